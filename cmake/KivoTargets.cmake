@@ -1,0 +1,113 @@
+# Helpers that make every target of the project the same way.
+#
+# kivo_add_library(NAME LEVEL <n> SOURCES ... [DEPS ...] [NO_QT])
+#   A static library at a layer level. kivo_check_layers() (called once at the end of the
+#   top-level CMakeLists) fails the configure step when a library links a kivo library of
+#   its own or a higher level, when a library below level 5 links QtWidgets or QtGui-based
+#   widgets, or when a NO_QT library links Qt at all. It reads the targets' real link
+#   lists, so a target_link_libraries() call made by hand is checked as well.
+#
+# kivo_add_test(NAME SOURCES ... [DEPS ...] LABEL unit|integration|widgets)
+#   A GoogleTest executable registered with ctest under its label. Widget tests run on
+#   the offscreen platform.
+#
+# kivo_add_bench(NAME SOURCES ... [DEPS ...])   Google Benchmark program (never run by ctest)
+# kivo_add_fuzz(NAME SOURCES ... [DEPS ...])    libFuzzer target (only with KIVO_FUZZ=ON)
+
+set_property(GLOBAL PROPERTY KIVO_LIBRARIES "")
+
+# Compile definitions for code below the widget layers: every text conversion written out.
+set(KIVO_CORE_DEFINITIONS QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY
+    QT_NO_URL_CAST_FROM_STRING QT_USE_QSTRINGBUILDER)
+
+function(kivo_add_library name)
+  cmake_parse_arguments(ARG "NO_QT" "LEVEL" "SOURCES;DEPS" ${ARGN})
+  if(NOT DEFINED ARG_LEVEL)
+    message(FATAL_ERROR "kivo_add_library(${name}): LEVEL is required")
+  endif()
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ARG_LEVEL LESS 5)
+    target_compile_definitions(${name} PRIVATE ${KIVO_CORE_DEFINITIONS})
+  endif()
+  set_target_properties(${name} PROPERTIES KIVO_LEVEL ${ARG_LEVEL} KIVO_NO_QT "${ARG_NO_QT}")
+  set_property(GLOBAL APPEND PROPERTY KIVO_LIBRARIES ${name})
+endfunction()
+
+function(kivo_check_layers)
+  get_property(libs GLOBAL PROPERTY KIVO_LIBRARIES)
+  set(errors "")
+  foreach(lib IN LISTS libs)
+    get_target_property(level ${lib} KIVO_LEVEL)
+    get_target_property(noqt ${lib} KIVO_NO_QT)
+    get_target_property(links ${lib} LINK_LIBRARIES)
+    get_target_property(ilinks ${lib} INTERFACE_LINK_LIBRARIES)
+    foreach(dep IN LISTS links ilinks)
+      if(NOT dep OR dep MATCHES "NOTFOUND$")
+        continue()
+      endif()
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" dep "${dep}")
+      if(dep IN_LIST libs)
+        get_target_property(deplevel ${dep} KIVO_LEVEL)
+        if(NOT deplevel LESS level)
+          list(APPEND errors "${lib} (level ${level}) links ${dep} (level ${deplevel}): a library may use only lower levels")
+        endif()
+      elseif(dep MATCHES "^Qt6?::")
+        if(noqt)
+          list(APPEND errors "${lib} is a plain C++ library but links ${dep}")
+        elseif(level LESS 5 AND dep MATCHES "^Qt6?::(Widgets|OpenGLWidgets|PrintSupport)$")
+          list(APPEND errors "${lib} (level ${level}) is a core library but links ${dep}")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  if(errors)
+    list(JOIN errors "\n  " text)
+    message(FATAL_ERROR "Layering violations:\n  ${text}")
+  endif()
+endfunction()
+
+function(kivo_add_test name)
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_LABEL MATCHES "^(unit|integration|widgets)$")
+    message(FATAL_ERROR "kivo_add_test(${name}): LABEL must be unit, integration or widgets")
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  if(ARG_LABEL STREQUAL "widgets")
+    target_link_libraries(${name} PRIVATE kivo_test_main_widgets)
+  else()
+    target_link_libraries(${name} PRIVATE kivo_test_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  add_test(NAME ${name} COMMAND ${name})
+  set(env "KIVO_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+          "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
+          "ASAN_OPTIONS=detect_stack_use_after_return=0:strict_string_checks=1"
+          "UBSAN_OPTIONS=print_stacktrace=1")
+  if(ARG_LABEL STREQUAL "widgets")
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  set(timeout 300)
+  if(ARG_LABEL STREQUAL "unit")
+    set(timeout 120)
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "${env}" TIMEOUT ${timeout})
+endfunction()
+
+function(kivo_add_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY KIVO_BENCHES ${name})
+endfunction()
+
+function(kivo_add_fuzz name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT KIVO_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
