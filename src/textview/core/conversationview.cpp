@@ -1,0 +1,104 @@
+#include "conversationview.h"
+
+#include "formatcodes.h"
+#include "textdecoding.h"
+#include "timeformat.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace kivo {
+
+namespace {
+
+// A log file name comes from channel names, nicks and host names, which the network chooses:
+// it names one file inside the log folder and can never reach outside it.
+QString safeFileName(const QByteArray &name)
+{
+    QString s = Utf8ToWide(name);
+    for (QChar &c : s) {
+        if (c == u'/' || c == u'\\' || c.unicode() < 0x20)
+            c = u'_';
+    }
+    if (s == u"." || s == u"..")
+        s.replace(u'.', u'_');
+    return s;
+}
+
+} // namespace
+
+ConversationView::ConversationView(TextBoxPort &box) : m_box(box) {}
+
+QByteArray ConversationView::SubstituteSmileys(const QByteArray &line) const
+{
+    const auto &table = m_settings.smileys;
+    if (!table || table->isEmpty() || !m_settings.smileysEnabled || !m_settings.smileyPackLoaded)
+        return line;
+    return table->Substitute(line);
+}
+
+QByteArray ConversationView::TimeStampFor(int kind) const
+{
+    const bool stamp = (kind == KindServer && m_settings.add_time_before_servermessages) ||
+                       (kind == KindConversation && m_settings.add_time_before_messages);
+    if (!stamp)
+        return {};
+    return TimeStampPrefix(m_settings.cTimeStmp, FormatDateTime(m_settings._timeform, Clock()));
+}
+
+void ConversationView::AddLine(const QByteArray &line)
+{
+    const QByteArray text = SubstituteSmileys(line);
+    const QByteArray prefix = TimeStampFor(ViewKind);
+    QByteArray shown = prefix;
+    shown.append(text);
+
+    if ((ViewKind == KindServer && m_settings.loggingServer) ||
+        (ViewKind == KindConversation && m_settings.loggingChannel))
+        WriteLogLine(shown);
+
+    if (Burst && m_box.PaintingEnabled())
+        m_box.SetPaintingEnabled(false);
+    m_box.AppendLine(shown);
+    if (!Burst)
+        WasAtBottom = m_box.IsAtBottom();
+
+    if (OnConsoleLine)
+        OnConsoleLine(StripCodes(shown));
+    Burst = true;
+}
+
+void ConversationView::rndroptiTimer()
+{
+    if (Burst) {
+        m_box.SetPaintingEnabled(true);
+        m_box.Repaint();
+        if (WasAtBottom)
+            m_box.ScrollToBottom();
+    }
+    Burst = false;
+}
+
+QString ConversationView::LogFilePath() const
+{
+    if (LogFileName.isEmpty())
+        return {};
+    return m_settings.loggingPath + u'/' + safeFileName(LogFileName);
+}
+
+void ConversationView::WriteLogLine(const QByteArray &line)
+{
+    if (LogFileName.isEmpty() || !m_settings.loggingEnable || m_settings.loggingPath.isEmpty())
+        return;
+    QDir().mkpath(m_settings.loggingPath);
+    // Opened, written and closed per line, so a crash loses nothing. A file that cannot be
+    // appended to is left alone (never truncated) and the line is dropped.
+    QFile file(LogFilePath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    file.write(line);
+    file.write("\r\n", 2);
+    file.close();
+}
+
+} // namespace kivo

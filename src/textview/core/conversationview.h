@@ -1,0 +1,73 @@
+#pragma once
+
+#include "smileytable.h"
+#include "textboxport.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace kivo {
+
+// The display settings a conversation view reads when it adds a line.
+struct ConversationSettings
+{
+    bool add_time_before_messages = false;
+    bool add_time_before_servermessages = false;
+    QByteArray _timeform = QByteArrayLiteral("[hh:mm]");
+    int cTimeStmp = 15;
+    bool loggingEnable = false;  // LOGGING/Enable
+    bool loggingChannel = false; // LOGGING/Channel
+    bool loggingServer = false;  // LOGGING/Server
+    QString loggingPath;         // LOGGING/Path
+    bool smileysEnabled = false; // smileys/enabled
+    bool smileyPackLoaded = false;
+    // The loaded pack's smiley texts, shared by every view.
+    std::shared_ptr<const SmileyTable> smileys;
+};
+
+// What a conversation view does with a line before the text box draws it: smileys, time
+// stamp, log file, console link, and the burst throttle that keeps a flood of lines from
+// painting once per line. Owned by one window; user-interface thread only.
+class ConversationView
+{
+public:
+    enum Kind { KindNone = 0, KindServer = 1, KindConversation = 2 };
+
+    explicit ConversationView(TextBoxPort &box);
+
+    ConversationSettings &Settings() { return m_settings; }
+    const ConversationSettings &Settings() const { return m_settings; }
+    void SetSettings(ConversationSettings settings) { m_settings = std::move(settings); }
+
+    // Local time for time stamps; tests set a fixed clock.
+    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
+    // The plain text of every added line, for the console's link to a channel window.
+    std::function<void(const QByteArray &)> OnConsoleLine;
+
+    int ViewKind = KindNone;
+    QByteArray LogFileName; // relative to the log folder; empty: no log
+    bool Burst = false;
+    bool WasAtBottom = false;
+
+    // The one entry for new text.
+    void AddLine(const QByteArray &line);
+    // Appends a line to this view's log file; failures are silent.
+    void WriteLogLine(const QByteArray &line);
+    // Every 300 ms: ends a burst (paints, follows the newest line when the burst began at it).
+    void rndroptiTimer();
+
+    QByteArray SubstituteSmileys(const QByteArray &line) const;
+    QByteArray TimeStampFor(int kind) const;
+    // The file WriteLogLine writes to (empty when there is no name).
+    QString LogFilePath() const;
+
+private:
+    TextBoxPort &m_box;
+    ConversationSettings m_settings;
+};
+
+} // namespace kivo

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+// Conversions between the byte strings conversation text is kept in and UTF-16.
+namespace kivo {
+
+// Lenient UTF-8: well-formed 2-, 3- and 4-byte forms decode to their bits (overlong forms and
+// encoded surrogates included); every other byte of 0x80 or more stands for U+0080..U+00FF of
+// the same value, so Latin text still shows its accented letters.
+QString Utf8ToWide(QByteArrayView bytes);
+
+// UTF-8 of each UTF-16 unit; a surrogate pair becomes the four-byte form of its code point,
+// a lone surrogate the three-byte form of its unit.
+QByteArray WideToUtf8(QStringView text);
+
+// True when ESC "$" "B" occurs anywhere in the text.
+bool LooksLikeIso2022Jp(QByteArrayView bytes);
+
+// ISO-2022-JP (ASCII, JIS X 0201 Roman, JIS X 0208) to UTF-8. Decoding stops at the first
+// byte of 0x80 or more, an unmapped or out-of-range pair, an unknown escape or a sequence cut
+// off by the end; what was decoded before stays. Decoded U+0000 characters are left out.
+QByteArray DecodeIso2022Jp(QByteArrayView bytes);
+
+// The system code page of byte strings when UTF-8 parsing is off: Windows-1252. The five
+// bytes it leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 controls of the
+// same value.
+QChar SystemCodePageChar(unsigned char byte);
+QString SystemCodePageToWide(QByteArrayView bytes);
+// Characters without a Windows-1252 byte become '?'.
+QByteArray WideToSystemCodePage(QStringView text);
+
+// Display text of a line: UTF-8 when `useUtf8`, else the system code page.
+inline QString DecodeDisplayText(QByteArrayView bytes, bool useUtf8)
+{
+    return useUtf8 ? Utf8ToWide(bytes) : SystemCodePageToWide(bytes);
+}
+
+} // namespace kivo
