@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <optional>
+#include <vector>
+
+namespace kivo {
+
+// The text of one INI file in the private-profile format, held in memory as its lines so that
+// writing it back keeps everything this program does not own: comments, blank lines, odd
+// spacing, foreign keys, line ends (LF or CRLF) and a missing final newline.
+//
+// Reading rules:
+// - "[name]" opens a section (blanks around the line and the name are dropped; the name ends at
+//   the last "]" of the line). A "[" line without "]" is an ordinary line.
+// - "key=value" holds a value: the key ends at the first "=", blanks around key and value are
+//   dropped. Lines starting with ";" or "#" are comments; other lines are kept but mean nothing.
+// - Section and key names are compared without letter case. The first occurrence of a key
+//   wins; sections of the same name that appear twice read as one section.
+// - A value enclosed in a matching pair of double quotes is returned without that pair.
+// - Integers are signed 32-bit decimals; a missing or unreadable value gives the default.
+//   Booleans are read as integers (non-zero is true) and written as 1 and 0.
+// - The file is UTF-8; bytes that are not UTF-8 read as U+FFFD but are kept as they are in
+//   lines that are not rewritten.
+//
+// Writing changes only the line of the written key (a key that does not exist is added after
+// the last key of its section, a section that does not exist is added at the end). A written
+// value that equals the stored one leaves the line untouched. Line breaks inside a written
+// value or name are turned into blanks, since they would split the line.
+class IniDocument
+{
+public:
+    IniDocument() = default;
+    static IniDocument parse(QByteArrayView bytes);
+    QByteArray toBytes() const;
+
+    bool hasSection(QStringView section) const;
+    bool hasKey(QStringView section, QStringView key) const;
+    // Section names in file order, each name once (as first spelled in the file).
+    QStringList sectionNames() const;
+    // Key names of a section in file order, each once.
+    QStringList keyNames(QStringView section) const;
+
+    // The value as read (blanks dropped, one pair of enclosing double quotes removed), or
+    // nothing when the section or key is missing.
+    std::optional<QString> value(QStringView section, QStringView key) const;
+    QString readString(QStringView section, QStringView key, const QString &defaultValue = {}) const;
+    int readInteger(QStringView section, QStringView key, int defaultValue) const;
+    bool readBool(QStringView section, QStringView key, bool defaultValue) const;
+
+    // Stores the text as it is (a caller that needs leading or trailing blanks to survive
+    // encloses the value in double quotes itself).
+    void writeString(QStringView section, QStringView key, QStringView value);
+    void writeInteger(QStringView section, QStringView key, int value);
+    void writeBool(QStringView section, QStringView key, bool value);
+    // Removes every line of the key in the section.
+    void removeKey(QStringView section, QStringView key);
+    // Removes the section with its header and all its lines (every occurrence).
+    void removeSection(QStringView section);
+
+    // Reads an integer the way readInteger does; nothing when the text is not one.
+    static std::optional<int> parseInteger(QStringView text);
+
+private:
+    struct Line
+    {
+        QByteArray text;       // the line without its line end
+        QByteArray eol;        // "\n", "\r\n", or empty for a last line without newline
+        qsizetype equals = -1; // position of "=" in a key line, -1 for any other line
+        QByteArray foldedKey;  // key name folded for comparison (key lines only)
+    };
+    struct Section
+    {
+        Line header; // unused for the lines before the first header
+        bool hasHeader = false;
+        QString name;
+        QByteArray folded;
+        std::vector<Line> lines;
+        QHash<QByteArray, qsizetype> keys; // folded key -> first line index
+        void reindex();
+    };
+
+    const Line *findKey(QByteArrayView foldedSection, QByteArrayView foldedKey) const;
+    void writeRaw(QStringView section, QStringView key, const QByteArray &value);
+    void rebuildSectionIndex();
+    QByteArray lineEnd() const;
+
+    std::vector<Section> m_sections;                    // [0] holds the lines before the first section header
+    QHash<QByteArray, std::vector<int>> m_sectionIndex; // folded name -> sections in order
+};
+
+} // namespace kivo

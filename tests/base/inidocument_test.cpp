@@ -1,0 +1,223 @@
+#include "inidocument.h"
+
+#include <QElapsedTimer>
+
+#include "qtprinters.h"
+
+#include <gtest/gtest.h>
+
+using kivo::IniDocument;
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// Odd spacing, mixed-case names, CRLF and LF line ends, duplicate keys and sections, a comment,
+// a foreign key, and no final newline.
+const QByteArray kHandWritten = "; written by hand\r\n"
+                                "stray=before any section\n"
+                                "[General]\r\n"
+                                "  Nick   =   bob  \r\n"
+                                "NICK=shadowed\n"
+                                "FullName=\"  spaced  \"\n"
+                                "quoteonly=\"\n"
+                                "inner=a \"b\" c\n"
+                                "number = -42 \n"
+                                "big=2147483648\n"
+                                "hex=0x10\n"
+                                "plus=+7\n"
+                                "  [ DCC ]  \n"
+                                "dcc_port=abc\n"
+                                "# another comment\n"
+                                "justtext\n"
+                                "=novalue\n"
+                                "[general]\n"
+                                "altnick=later\n"
+                                "foreign.key = keep me";
+
+TEST(IniDocument, ReadsHandWrittenFile)
+{
+    const IniDocument doc = IniDocument::parse(kHandWritten);
+    EXPECT_EQ(doc.readString(u"general", u"nick"), s("bob"));
+    EXPECT_EQ(doc.readString(u"GENERAL", u"fullname"), s("  spaced  "));
+    EXPECT_EQ(doc.readString(u"general", u"quoteonly"), s("\""));
+    EXPECT_EQ(doc.readString(u"general", u"inner"), s("a \"b\" c"));
+    EXPECT_EQ(doc.readInteger(u"general", u"number", 0), -42);
+    EXPECT_EQ(doc.readInteger(u"general", u"big", 5), 5);
+    EXPECT_EQ(doc.readInteger(u"general", u"hex", 5), 5);
+    EXPECT_EQ(doc.readInteger(u"general", u"plus", 5), 7);
+    EXPECT_EQ(doc.readInteger(u"dcc", u"dcc_port", 12000), 12000);
+    EXPECT_EQ(doc.readString(u"general", u"altnick"), s("later")); // second [general] block
+    EXPECT_EQ(doc.readString(u"general", u"foreign.key"), s("keep me"));
+    EXPECT_FALSE(doc.hasKey(u"general", u"stray"));
+    EXPECT_FALSE(doc.hasKey(u"dcc", u"justtext"));
+    EXPECT_EQ(doc.readString(u"nosuch", u"nick", s("dflt")), s("dflt"));
+    EXPECT_EQ(doc.sectionNames(), (QStringList{s("General"), s("DCC")}));
+    EXPECT_EQ(doc.keyNames(u"general"),
+              (QStringList{s("Nick"), s("FullName"), s("quoteonly"), s("inner"), s("number"), s("big"),
+                           s("hex"), s("plus"), s("altnick"), s("foreign.key")}));
+}
+
+TEST(IniDocument, BooleansReadAsIntegers)
+{
+    const IniDocument doc = IniDocument::parse("[a]\nt=1\nf=0\nn=7\nneg=-1\nbad=yes\nempty=\n");
+    EXPECT_TRUE(doc.readBool(u"a", u"t", false));
+    EXPECT_FALSE(doc.readBool(u"a", u"f", true));
+    EXPECT_TRUE(doc.readBool(u"a", u"n", false));
+    EXPECT_TRUE(doc.readBool(u"a", u"neg", false));
+    EXPECT_TRUE(doc.readBool(u"a", u"bad", true));
+    EXPECT_FALSE(doc.readBool(u"a", u"bad", false));
+    EXPECT_TRUE(doc.readBool(u"a", u"empty", true));
+    EXPECT_FALSE(doc.readBool(u"a", u"missing", false));
+}
+
+TEST(IniDocument, UnchangedWhenNothingWritten)
+{
+    EXPECT_EQ(IniDocument::parse(kHandWritten).toBytes(), kHandWritten);
+}
+
+TEST(IniDocument, WritesTouchOnlyTheirLines)
+{
+    IniDocument doc = IniDocument::parse(kHandWritten);
+    doc.writeString(u"GENERAL", u"nick", u"alice");
+    doc.writeInteger(u"dcc", u"DCC_PORT", 1234);
+    doc.writeBool(u"general", u"altnick", true);
+    doc.writeString(u"general", u"newkey", u"new");
+    doc.writeString(u"brand new", u"k", u"v");
+    doc.writeString(u"general", u"foreign.key", u"keep me"); // same value: line untouched
+
+    const QByteArray expected = "; written by hand\r\n"
+                                "stray=before any section\n"
+                                "[General]\r\n"
+                                "Nick=alice\r\n"
+                                "NICK=shadowed\n"
+                                "FullName=\"  spaced  \"\n"
+                                "quoteonly=\"\n"
+                                "inner=a \"b\" c\n"
+                                "number = -42 \n"
+                                "big=2147483648\n"
+                                "hex=0x10\n"
+                                "plus=+7\n"
+                                "newkey=new\r\n"
+                                "  [ DCC ]  \n"
+                                "dcc_port=1234\n"
+                                "# another comment\n"
+                                "justtext\n"
+                                "=novalue\n"
+                                "[general]\n"
+                                "altnick=1\n"
+                                "foreign.key = keep me\r\n"
+                                "\r\n"
+                                "[brand new]\r\n"
+                                "k=v\r\n";
+    EXPECT_EQ(doc.toBytes(), expected);
+    const IniDocument again = IniDocument::parse(doc.toBytes());
+    EXPECT_EQ(again.readString(u"general", u"nick"), s("alice"));
+    EXPECT_EQ(again.readString(u"general", u"newkey"), s("new"));
+    EXPECT_EQ(again.readString(u"Brand New", u"K"), s("v"));
+}
+
+TEST(IniDocument, EmptyDocumentGetsSections)
+{
+    IniDocument doc;
+    doc.writeString(u"general", u"nick", u"bob");
+    doc.writeBool(u"general", u"invisible", false);
+    doc.writeInteger(u"DCC", u"dcc_port", 12000);
+    EXPECT_EQ(doc.toBytes(), QByteArray("[general]\nnick=bob\ninvisible=0\n\n[DCC]\ndcc_port=12000\n"));
+}
+
+TEST(IniDocument, QuotedValuesKeepBlanks)
+{
+    IniDocument doc;
+    doc.writeString(u"advanced", u"_quitmsg", u"\" has quit \"");
+    doc.writeString(u"advanced", u"plain", u"  trimmed  ");
+    const IniDocument again = IniDocument::parse(doc.toBytes());
+    EXPECT_EQ(again.readString(u"advanced", u"_quitmsg"), s(" has quit "));
+    EXPECT_EQ(again.readString(u"advanced", u"plain"), s("trimmed"));
+}
+
+TEST(IniDocument, LineBreaksInValuesCannotInjectKeys)
+{
+    IniDocument doc;
+    doc.writeString(u"general", u"nick", u"bob\r\n[evil]\nx=1");
+    doc.writeString(u"general", u"a=b", u"v");
+    const IniDocument again = IniDocument::parse(doc.toBytes());
+    EXPECT_FALSE(again.hasSection(u"evil"));
+    EXPECT_EQ(again.readString(u"general", u"nick"), s("bob  [evil] x=1"));
+    EXPECT_EQ(again.readString(u"general", u"a_b"), s("v"));
+}
+
+TEST(IniDocument, RemovesKeysAndSections)
+{
+    IniDocument doc = IniDocument::parse("[a]\nx=1\ny=2\nX=3\n[b]\nz=1\n[A]\nx=4\nw=5\n");
+    doc.removeKey(u"a", u"x");
+    EXPECT_FALSE(doc.hasKey(u"a", u"x")); // every duplicate goes
+    EXPECT_EQ(doc.readInteger(u"a", u"w", 0), 5);
+    doc.removeSection(u"A");
+    EXPECT_FALSE(doc.hasSection(u"a"));
+    EXPECT_EQ(doc.toBytes(), QByteArray("[b]\nz=1\n"));
+}
+
+TEST(IniDocument, NewKeyAfterLastKeyOfSection)
+{
+    IniDocument doc = IniDocument::parse("[a]\nx=1\n\n; about b\n[b]\ny=2");
+    doc.writeString(u"a", u"new", u"n");
+    doc.writeString(u"b", u"more", u"m");
+    EXPECT_EQ(doc.toBytes(), QByteArray("[a]\nx=1\nnew=n\n\n; about b\n[b]\ny=2\nmore=m\n"));
+    IniDocument headerOnly = IniDocument::parse("[a]");
+    headerOnly.writeString(u"A", u"k", u"v");
+    EXPECT_EQ(headerOnly.toBytes(), QByteArray("[a]\nk=v\n"));
+}
+
+TEST(IniDocument, NonAsciiNamesCompareWithoutCase)
+{
+    const IniDocument doc = IniDocument::parse("[Schéma Été]\nCLÉ=1\n");
+    EXPECT_EQ(doc.readInteger(u"schéma été", u"clé", 0), 1);
+}
+
+// Hostile files read without crash, hang or runaway memory.
+TEST(IniDocument, BadInput)
+{
+    {
+        QByteArray hugeLine = "[a]\nk=" + QByteArray(10 * 1024 * 1024, 'x') + "\nafter=1\n";
+        const IniDocument doc = IniDocument::parse(hugeLine);
+        EXPECT_EQ(doc.readString(u"a", u"k").size(), 10 * 1024 * 1024);
+        EXPECT_EQ(doc.readInteger(u"a", u"after", 0), 1);
+        EXPECT_EQ(doc.toBytes(), hugeLine);
+    }
+    {
+        QByteArray garbage;
+        quint32 x = 12345;
+        for (int i = 0; i < 1 << 20; ++i) {
+            x = x * 1103515245u + 12345u;
+            garbage.append(char(x >> 24));
+        }
+        const IniDocument doc = IniDocument::parse(garbage);
+        EXPECT_EQ(doc.toBytes(), garbage);
+        (void)doc.sectionNames();
+    }
+    {
+        const QByteArray withNul("[a]\nk=x\0y\nn\0=2\nz=3\n", 20);
+        const IniDocument doc = IniDocument::parse(withNul);
+        EXPECT_EQ(doc.readString(u"a", u"k"), QString::fromUtf8(QByteArrayView("x\0y", 3)));
+        EXPECT_EQ(doc.readInteger(u"a", u"z", 0), 3);
+        EXPECT_EQ(doc.toBytes(), withNul);
+    }
+    {
+        const IniDocument doc = IniDocument::parse("[broken\nk=1\n[ok]\nk=2\n");
+        EXPECT_FALSE(doc.hasSection(u"broken"));
+        EXPECT_EQ(doc.readInteger(u"ok", u"k", 0), 2);
+        EXPECT_EQ(doc.sectionNames(), QStringList{s("ok")});
+    }
+    {
+        const QByteArray quotes = "[a]\nk=" + QByteArray(100000, '"') + "\n";
+        const IniDocument doc = IniDocument::parse(quotes);
+        EXPECT_EQ(doc.readString(u"a", u"k"), QString(99998, u'"'));
+        EXPECT_EQ(doc.readInteger(u"a", u"k", 9), 9);
+    }
+}
+
+} // namespace
