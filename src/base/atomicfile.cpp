@@ -48,7 +48,7 @@ ReadResult readWholeFile(const QString &path, qint64 maxSize, QByteArray &data, 
             *error = QStringLiteral("file is larger than %1 bytes").arg(maxSize);
         return ReadResult::TooLarge;
     }
-    // Read in pieces up to the limit: the size can change under us, and a special file
+    // Read in pieces up to the limit: the size can change under us, and a device file
     // may report none.
     QByteArray buffer;
     buffer.reserve(size);
