@@ -1,0 +1,407 @@
+#include "irctextbox.h"
+
+#include "formatcodes.h"
+
+#include <QFontInfo>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QThread>
+#include <QWheelEvent>
+
+namespace kivo {
+
+TIRCTextBox::TIRCTextBox(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::IBeamCursor);
+    setMouseTracking(true);
+    m_background = palette().color(QPalette::Base);
+    m_scrollBar = new QScrollBar(Qt::Vertical, this);
+    m_scrollBar->setRange(0, 0);
+    m_scrollBar->setSingleStep(1);
+    connect(m_scrollBar, &QScrollBar::actionTriggered, this, &TIRCTextBox::onScrollAction);
+    connect(m_scrollBar, &QScrollBar::valueChanged, this, &TIRCTextBox::onScrollValue);
+    m_scrollBar->show();
+    fontChanged();
+    UpdateScrollBar();
+}
+
+TIRCTextBox::~TIRCTextBox() = default;
+
+QRect TIRCTextBox::ClientRect() const
+{
+    const int bar = m_scrollBar->sizeHint().width();
+    return QRect(0, 0, qMax(0, width() - bar), height());
+}
+
+void TIRCTextBox::resizeEvent(QResizeEvent *)
+{
+    const int bar = m_scrollBar->sizeHint().width();
+    m_scrollBar->setGeometry(width() - bar, 0, bar, height());
+    // The wrap cache follows the width (checked at every paint); the back buffer the size.
+    UpdateScrollBar();
+}
+
+void TIRCTextBox::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && !m_backBuffer.isNull())
+        update();
+}
+
+const GlyphWidths &TIRCTextBox::widthsFor(bool bold, bool italic)
+{
+    auto &slot = m_widths[(bold ? 1 : 0) | (italic ? 2 : 0)];
+    if (!slot) {
+        QFont f = m_font;
+        f.setBold(bold);
+        f.setItalic(italic);
+        f.setUnderline(false);
+        slot = std::make_unique<GlyphWidths>(f);
+    }
+    return *slot;
+}
+
+void TIRCTextBox::fontChanged()
+{
+    for (auto &w : m_widths)
+        w.reset();
+    m_font.setKerning(false);
+    // Rows are as high as the text "|" in the base font.
+    m_rowHeight = qMax(1, QFontMetrics(m_font).height());
+    discardWrapCache();
+}
+
+void TIRCTextBox::SetFont(const QFont &font)
+{
+    m_font = font;
+    fontChanged();
+    Paint();
+    UpdateScrollBar();
+}
+
+void TIRCTextBox::SetUseUTF8(bool on)
+{
+    if (m_useUtf8 == on)
+        return;
+    m_useUtf8 = on;
+    discardWrapCache();
+    Paint();
+    UpdateScrollBar();
+}
+
+void TIRCTextBox::SetPicture(const QPixmap &picture)
+{
+    m_picture = picture;
+}
+
+void TIRCTextBox::SetSharedPicture(std::shared_ptr<const QPixmap> picture)
+{
+    m_sharedPicture = std::move(picture);
+}
+
+void TIRCTextBox::SetImages(std::shared_ptr<const QList<QPixmap>> images)
+{
+    m_images = std::move(images);
+}
+
+void TIRCTextBox::discardWrapCache()
+{
+    m_wrap.clear();
+    m_wrap.resize(size_t(m_buffer.Count()));
+    m_cachedRows = 0;
+    m_seenRevision = m_buffer.Revision();
+}
+
+void TIRCTextBox::SetLines(const QList<QByteArray> &lines)
+{
+    m_buffer.SetLines(lines);
+    discardWrapCache();
+    Paint();
+    UpdateScrollBar();
+}
+
+void TIRCTextBox::ClearLines()
+{
+    m_buffer.Clear();
+    discardWrapCache();
+    Paint();
+    UpdateScrollBar();
+}
+
+void TIRCTextBox::addLine(const QByteArray &line)
+{
+    if (m_buffer.Revision() != m_seenRevision || m_wrap.size() != size_t(m_buffer.Count()))
+        discardWrapCache();
+    const bool dropped = m_buffer.Append(line);
+    m_wrap.emplace_back();
+    if (dropped) {
+        m_cachedRows -= int(m_wrap.front().size());
+        m_wrap.pop_front();
+    }
+}
+
+void TIRCTextBox::AppendLine(const QByteArray &line)
+{
+    if (IsAtBottom())
+        AppendAndScroll(line);
+    else
+        AppendNoScroll(line);
+}
+
+void TIRCTextBox::AppendAndScroll(const QByteArray &line)
+{
+    if (m_paintingOn && UseSmoothScrolling) {
+        for (int k = 0; k < m_rowHeight; ++k) {
+            m_smoothOffset = -k;
+            Paint();
+            repaint();
+            pause5ms();
+        }
+        m_smoothOffset = 0;
+    }
+    addLine(line);
+    ScrollToBottom();
+    UpdateScrollBar();
+}
+
+void TIRCTextBox::AppendNoScroll(const QByteArray &line)
+{
+    addLine(line);
+    UpdateScrollBar();
+}
+
+void TIRCTextBox::ScrollToBottom()
+{
+    const int before = m_maxScroll;
+    SetScrollPos(m_maxScroll);
+    if (m_maxScroll != before)
+        SetScrollPos(m_maxScroll);
+}
+
+void TIRCTextBox::SetScrollPos(int pos)
+{
+    m_scrollPos = qBound(0, pos, qMax(0, m_maxScroll));
+    Paint();
+    UpdateScrollBar();
+}
+
+void TIRCTextBox::UpdateScrollBar()
+{
+    m_updatingBar = true;
+    m_scrollBar->setRange(0, qMax(0, m_maxScroll));
+    m_scrollBar->setValue(m_scrollPos);
+    const int fontHeight = qMax(1, QFontInfo(m_font).pixelSize());
+    m_scrollBar->setPageStep(qMax(1, ClientRect().height() / fontHeight));
+    m_updatingBar = false;
+}
+
+void TIRCTextBox::SetSelection(int start, int length)
+{
+    m_selStart = start;
+    m_selLength = length;
+}
+
+void TIRCTextBox::pause5ms()
+{
+    // Smooth scrolling blocks the user-interface thread for its animation, 5 ms per step.
+    QThread::msleep(5);
+}
+
+void TIRCTextBox::smoothStep(int direction)
+{
+    for (int k = 0; k < m_rowHeight; ++k) {
+        m_smoothOffset = direction * k;
+        Paint();
+        repaint();
+        pause5ms();
+    }
+    m_smoothOffset = 0;
+}
+
+void TIRCTextBox::Scroll(ScrollRequest request, int thumbPosition)
+{
+    const int fontHeight = qMax(1, QFontInfo(m_font).pixelSize());
+    const int page = ClientRect().height() / fontHeight;
+    switch (request) {
+    case LineUp:
+        if (UseSmoothScrolling)
+            smoothStep(1);
+        m_scrollPos = qBound(0, m_scrollPos - 1, qMax(0, m_maxScroll));
+        break;
+    case LineDown:
+        if (UseSmoothScrolling)
+            smoothStep(-1);
+        m_scrollPos = qBound(0, m_scrollPos + 1, qMax(0, m_maxScroll));
+        break;
+    case PageUp:
+    case PageDown: {
+        const int sign = request == PageUp ? -1 : 1;
+        if (UseSmoothScrolling) {
+            const int start = m_scrollPos;
+            for (int k = 0; k <= page / 2; ++k) {
+                SetScrollPos(start + sign * 2 * k);
+                repaint();
+                pause5ms();
+            }
+        } else {
+            m_scrollPos = qBound(0, m_scrollPos + sign * page, qMax(0, m_maxScroll));
+        }
+        break;
+    }
+    case ThumbPosition:
+        m_scrollPos = qBound(0, thumbPosition, qMax(0, m_maxScroll));
+        break;
+    case Top:
+    case Bottom:
+    case EndScroll:
+        break;
+    }
+    setFocus();
+    Paint();
+    UpdateScrollBar();
+}
+
+void TIRCTextBox::onScrollAction(int action)
+{
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub:
+        Scroll(LineUp);
+        break;
+    case QAbstractSlider::SliderSingleStepAdd:
+        Scroll(LineDown);
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        Scroll(PageUp);
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        Scroll(PageDown);
+        break;
+    case QAbstractSlider::SliderMove:
+        Scroll(ThumbPosition, m_scrollBar->sliderPosition());
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        Scroll(Top);
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        Scroll(Bottom);
+        break;
+    default:
+        return;
+    }
+    // The bar shows where the text box went, not where the bar's own step would have gone.
+    m_scrollBar->setSliderPosition(m_scrollPos);
+}
+
+void TIRCTextBox::onScrollValue(int value)
+{
+    if (m_updatingBar || value == m_scrollPos)
+        return;
+    Scroll(ThumbPosition, value);
+}
+
+void TIRCTextBox::wheelEvent(QWheelEvent *event)
+{
+    m_scrollPos = qBound(0, m_scrollPos - event->angleDelta().y() / 120, qMax(0, m_maxScroll));
+    UpdateScrollBar();
+    Paint();
+    event->accept();
+}
+
+void TIRCTextBox::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_selecting = true;
+        setFocus();
+        m_press = event->position().toPoint();
+        m_drag = QPoint(-10, -10);
+    }
+    m_pointer = event->position().toPoint();
+    emit mousePressed(event);
+}
+
+void TIRCTextBox::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_selecting) {
+        m_drag = event->position().toPoint();
+        m_pointer = m_drag;
+        Paint();
+    }
+    m_pointer = event->position().toPoint();
+    emit mouseMoved(event);
+}
+
+void TIRCTextBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_selecting = false;
+        if (m_drag == QPoint(-10, -10)) {
+            m_selStart = 0;
+            m_selLength = 0;
+            m_press = QPoint(-10, -10);
+        }
+        Paint();
+    }
+    m_pointer = event->position().toPoint();
+    emit mouseReleased(event);
+}
+
+int TIRCTextBox::RowUnderPointer() const
+{
+    const int H = m_rowHeight;
+    return (m_pointer.y() + H / 4 - ClientRect().height()) / H + int(m_displayedRows.size()) - 1;
+}
+
+int TIRCTextBox::CharUnderPointer() const
+{
+    const int row = RowUnderPointer();
+    if (row < 0 || row >= m_displayedRows.size())
+        return 0;
+    const QByteArray &text = m_displayedRows[row];
+    // Measured in the base font as system-code-page text, also when lines hold UTF-8.
+    const GlyphWidths &widths = const_cast<TIRCTextBox *>(this)->widthsFor(m_font.bold(), m_font.italic());
+    qreal w = 0;
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        w += widths.byteAdvance(static_cast<unsigned char>(text[k]));
+        if (w + 2 > m_pointer.x())
+            return int(k + 1);
+    }
+    return int(text.size());
+}
+
+QByteArray TIRCTextBox::WordUnderPointer() const
+{
+    const int row = RowUnderPointer();
+    if (row < 0 || row >= m_displayedRows.size())
+        return {};
+    const int pos = CharUnderPointer();
+    const QByteArray &text = m_displayedRows[row];
+    if (pos <= 0 || pos > text.size() || text[pos - 1] == ' ')
+        return {};
+    qsizetype start = pos - 1;
+    while (start > 0 && text[start - 1] != ' ')
+        --start;
+    qsizetype end = pos - 1;
+    while (end + 1 < text.size() && text[end + 1] != ' ')
+        ++end;
+    return text.mid(start, end - start + 1);
+}
+
+void TIRCTextBox::paintEvent(QPaintEvent *)
+{
+    const QRect client = ClientRect();
+    const qreal dpr = devicePixelRatioF();
+    const QSize want = client.size() * dpr;
+    if (m_paintingOn && (m_backBuffer.size() != want))
+        paintBuffer();
+    QPainter p(this);
+    if (m_backBuffer.isNull())
+        p.fillRect(client, m_background);
+    else
+        p.drawImage(QPointF(0, 0), m_backBuffer);
+}
+
+} // namespace kivo

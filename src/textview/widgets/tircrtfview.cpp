@@ -1,0 +1,62 @@
+#include "tircrtfview.h"
+
+#include "ircpalette.h"
+
+#include <QVBoxLayout>
+
+namespace kivo {
+
+Tircrtfview::Tircrtfview(QWidget *parent)
+    : QFrame(parent), IRCTextBox1(new TIRCTextBox(this)), rndropti(new QTimer(this)), m_view(*IRCTextBox1)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(IRCTextBox1);
+    IRCTextBox1->PictureOrientation = 0;
+    IRCTextBox1->Mark2Color = QColor(0, 255, 0);
+    rndropti->setInterval(300);
+    connect(rndropti, &QTimer::timeout, this, &Tircrtfview::rndroptiTimer);
+    rndropti->start();
+}
+
+void Tircrtfview::ApplyDisplaySettings(const DisplaySettings &s,
+                                       std::shared_ptr<const QPixmap> backgroundPicture)
+{
+    QFont font(QString::fromLatin1(s.font));
+    font.setPointSize(s.fontsize > 0 ? s.fontsize : 10);
+    font.setBold(s.font_bold);
+    font.setItalic(s.font_italic);
+    font.setUnderline(s.font_underline);
+    IRCTextBox1->SetFont(font);
+    IRCTextBox1->UseSmoothScrolling = s.smoothScrolling;
+    IRCTextBox1->SetUseUTF8(s.parseutf8);
+    IRCTextBox1->SetBackGroundColor(QColor::fromRgb(PaletteRgb(s.cWinBack)));
+    IRCTextBox1->SetFontColor(QColor::fromRgb(PaletteRgb(s.cMsg)));
+    m_view.SetSettings(s.conversation);
+    m_view.ViewKind = ConversationView::KindNone;
+    IRCTextBox1->ClearLines();
+    if (s.backgroundOrientation >= 0) {
+        IRCTextBox1->PictureOrientation = s.backgroundOrientation;
+        IRCTextBox1->SetSharedPicture(std::move(backgroundPicture));
+    }
+    IRCTextBox1->AppendLine(QByteArray());
+    IRCTextBox1->ScrollToBottom();
+}
+
+void Tircrtfview::ApplyTextColour(int cMsg)
+{
+    IRCTextBox1->SetFontColor(QColor::fromRgb(PaletteRgb(cMsg)));
+}
+
+void Tircrtfview::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    FrameResize();
+}
+
+void Tircrtfview::FrameResize()
+{
+    IRCTextBox1->ScrollToBottom();
+}
+
+} // namespace kivo

@@ -1,0 +1,75 @@
+#include "fixedfont.h"
+#include "tircrtfview.h"
+#include "wait.h"
+
+#include <gtest/gtest.h>
+
+namespace kivo {
+namespace {
+
+class View : public ::testing::Test
+{
+protected:
+    View()
+    {
+        DisplaySettings s;
+        s.font = "DejaVu Sans Mono";
+        view.ApplyDisplaySettings(s);
+        view.rndropti->stop(); // the tests tick by hand
+        view.resize(400, 300);
+        view.show();
+    }
+    TIRCTextBox &box() { return *view.IRCTextBox1; }
+    Tircrtfview view;
+};
+
+TEST_F(View, NewViewHoldsOneEmptyLineInTheSchemeColours)
+{
+    EXPECT_EQ(box().Lines(), QList<QByteArray>{QByteArray()});
+    EXPECT_EQ(view.ViewKind(), 0);
+    EXPECT_EQ(box().BackGroundColor(), QColor(255, 255, 255)); // cWinBack 0
+    EXPECT_EQ(box().FontColor(), QColor(0, 0, 0));             // cMsg 1
+    EXPECT_EQ(box().Font().family(), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_TRUE(box().IsAtBottom());
+}
+
+TEST_F(View, FirstLineIsPaintedAtOnceTheNextAtTheTick)
+{
+    view.AddLine("one");
+    EXPECT_EQ(box().DisplayedRows().last(), QByteArray("one"));
+    view.AddLine("two");
+    EXPECT_FALSE(box().PaintingEnabled());
+    EXPECT_EQ(box().DisplayedRows().last(), QByteArray("one"));
+    view.rndroptiTimer();
+    EXPECT_TRUE(box().PaintingEnabled());
+    EXPECT_EQ(box().DisplayedRows().last(), QByteArray("two"));
+    EXPECT_TRUE(box().IsAtBottom());
+}
+
+TEST_F(View, ScrolledUpViewIsStillScrolledUpAfterTheBurst)
+{
+    for (int i = 0; i < 60; ++i)
+        view.AddLine("line " + QByteArray::number(i));
+    view.rndroptiTimer();
+    box().SetScrollPos(box().MaxScroll() - 10);
+    const int pos = box().ScrollPos();
+    view.AddLine("new");
+    view.AddLine("newer");
+    view.rndroptiTimer();
+    EXPECT_EQ(box().ScrollPos(), pos);
+    EXPECT_FALSE(box().IsAtBottom());
+}
+
+TEST_F(View, TimerTicksOnItsOwn)
+{
+    view.rndropti->start();
+    EXPECT_EQ(view.rndropti->interval(), 300);
+    view.AddLine("a");
+    view.AddLine("b");
+    EXPECT_FALSE(box().PaintingEnabled());
+    KIVO_TRY_VERIFY(box().PaintingEnabled());
+    EXPECT_EQ(box().DisplayedRows().last(), QByteArray("b"));
+}
+
+} // namespace
+} // namespace kivo
