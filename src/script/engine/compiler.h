@@ -1,0 +1,38 @@
+// Compiler: tokens to the typed intermediate form, checking types on the way (one pass, as the
+// language declares everything before use).
+#pragma once
+
+#include "lexer.h"
+#include "program.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kivo::script {
+
+struct CompileInput
+{
+    LexResult lexed;
+    struct NativeFn
+    {
+        std::string declaration;
+        NativeFunction fn;
+    };
+    std::vector<NativeFn> natives;
+    std::vector<std::pair<std::string, int64_t>> constants;
+    std::vector<const NativeClass *> classes;
+    std::vector<std::pair<std::string, std::string>> types; // name, definition
+};
+
+struct CompileOutput
+{
+    std::unique_ptr<Program> program; // null on error
+    std::vector<CompilerMessage> messages;
+};
+
+CompileOutput compileProgram(CompileInput &in);
+// Checks that a declaration parses (used when it is registered).
+bool checkDeclaration(const std::string &declaration, std::string *error);
+
+} // namespace kivo::script

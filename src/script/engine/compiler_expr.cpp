@@ -1,0 +1,1504 @@
+// Compiler: expressions, designators and calls, with their type checks and conversions.
+#include "compiler_impl.h"
+#include "intrinsics.h"
+
+namespace kivo::script {
+
+namespace {
+bool isConst(const Expr *e)
+{
+    return dynamic_cast<const ConstInt *>(e) || dynamic_cast<const ConstFloat *>(e) ||
+           dynamic_cast<const ConstValue *>(e);
+}
+} // namespace
+
+Expr *Compiler::makeConst(const Value &v, Type *t, const Token &at)
+{
+    Expr *e;
+    if (t->isOrdinal() || t->k == TK::Set)
+        e = mk<ConstInt>(at, v.i);
+    else if (t->k == TK::Float)
+        e = mk<ConstFloat>(at, v.d);
+    else
+        e = mk<ConstValue>(at, v);
+    e->type = t;
+    return e;
+}
+
+// Folds an expression of constant operands into a constant node.
+static Expr *fold(Compiler &c, Expr *e, Expr *l, Expr *r, const Token &at)
+{
+    if (!isConst(l) || (r && !isConst(r)))
+        return e;
+    Ctx ctx;
+    try {
+        Value v;
+        if (e->type->isOrdinal() || e->type->k == TK::Set)
+            v = Value::ofInt(e->evalInt(ctx));
+        else if (e->type->k == TK::Float)
+            v = Value::ofFloat(e->evalFloat(ctx));
+        else if (e->type->k == TK::Str)
+            v = e->eval(ctx);
+        else
+            return e;
+        return c.makeConst(v, e->type, at);
+    } catch (ScriptError &err) {
+        c.errorAt(at, err.message);
+    }
+}
+
+bool Compiler::assignable(Expr *e, Type *t)
+{
+    Type *s = e->type;
+    if (!s || !t || s->k == TK::Void)
+        return false;
+    if (sameType(s, t) && s->k != TK::Enum && s->k != TK::Record && s->k != TK::StaticArr &&
+        s->k != TK::Class)
+        return true;
+    if (s == t)
+        return true;
+    if (t->k == TK::Variant)
+        return s->k != TK::Record && s->k != TK::StaticArr && s->k != TK::Void;
+    if (s->k == TK::Variant)
+        return t->isOrdinal() || t->k == TK::Float || t->k == TK::Str || t->k == TK::Class;
+    auto *sb = dynamic_cast<SetBuild *>(e);
+    switch (t->k) {
+    case TK::Int:
+        return s->k == TK::Int;
+    case TK::Float:
+        return s->k == TK::Int || s->k == TK::Float;
+    case TK::Str:
+        return s->k == TK::Str || s->k == TK::Char;
+    case TK::Char: {
+        auto *cv = dynamic_cast<ConstValue *>(e);
+        return s->k == TK::Char || (cv && s->k == TK::Str && cv->v.strLen() == 1);
+    }
+    case TK::Bool:
+        return s->k == TK::Bool;
+    case TK::Class:
+        return s->k == TK::Nil || (s->k == TK::Class && s->cls && t->cls && s->cls->inheritsFrom(t->cls));
+    case TK::ClassRef:
+        return s->k == TK::Nil || s->k == TK::ClassRef;
+    case TK::Proc:
+        return s->k == TK::Nil || s->k == TK::Proc;
+    case TK::DynArr:
+    case TK::OpenArr:
+        if (s->k == TK::Nil && t->k == TK::DynArr)
+            return true;
+        if (sb && !sb->type->elem) {
+            for (auto &[a, b] : sb->items)
+                if (b || !assignable(a, t->elem))
+                    return false;
+            return true;
+        }
+        return (s->k == TK::DynArr || s->k == TK::OpenArr ||
+                (t->k == TK::OpenArr && s->k == TK::StaticArr)) &&
+               sameType(s->elem, t->elem);
+    case TK::ConstArr:
+        if (sb && !sb->type->elem) {
+            for (auto &[a, b] : sb->items)
+                if (b || a->type->k == TK::Record || a->type->k == TK::StaticArr)
+                    return false;
+            return true;
+        }
+        return s->k == TK::ConstArr;
+    case TK::Set:
+        if (sb)
+            return !sb->type->elem || (sb->type->elem && sameType(sb->type->elem, t->elem)) ||
+                   (sb->type->elem->k == TK::Int && t->elem->k == TK::Int);
+        return s->k == TK::Set &&
+               (s == t || (s->elem && t->elem && (s->elem == t->elem || sameType(s->elem, t->elem))));
+    default:
+        return false;
+    }
+}
+
+Expr *Compiler::coerce(Expr *e, Type *t, const Token &at)
+{
+    Type *s = e->type;
+    if (!assignable(e, t))
+        errorAt(at, "Incompatible types: '" + typeName(t) + "' and '" + typeName(s) + "'");
+    if (s == t)
+        return e;
+    if (t->k == TK::Variant) {
+        if (s->k == TK::Variant)
+            return e;
+        if (auto *sb = dynamic_cast<SetBuild *>(e); sb && !sb->type->elem)
+            errorAt(at, "Incompatible types: 'Variant' and 'set'");
+        auto *n = mk<ToVariant>(at, e, s);
+        n->type = t;
+        return n;
+    }
+    if (s->k == TK::Variant) {
+        auto *n = mk<FromVariant>(at, e);
+        n->type = t;
+        return n;
+    }
+    switch (t->k) {
+    case TK::Float:
+        if (s->k == TK::Int) {
+            auto *n = mk<IntToFloat>(at, e);
+            n->type = t;
+            return fold(*this, n, e, nullptr, at);
+        }
+        return e;
+    case TK::Str:
+        if (s->k == TK::Char) {
+            auto *n = mk<CharToStr>(at, e);
+            n->type = t;
+            return fold(*this, n, e, nullptr, at);
+        }
+        return e;
+    case TK::Char:
+        if (s->k == TK::Str) {
+            auto *cv = static_cast<ConstValue *>(e);
+            Expr *n = mk<ConstInt>(at, static_cast<unsigned char>(cv->v.str()[0]));
+            n->type = tChar;
+            return n;
+        }
+        return e;
+    case TK::DynArr:
+    case TK::OpenArr:
+    case TK::ConstArr:
+        if (auto *sb = dynamic_cast<SetBuild *>(e); sb && !sb->type->elem) {
+            auto *ab = mk<ArrayBuild>(at);
+            ab->type = t->k == TK::ConstArr ? tConstArr : t;
+            for (auto &[a, b] : sb->items)
+                ab->items.push_back(coerce(a, t->k == TK::ConstArr ? tVariant : t->elem, at));
+            return ab;
+        }
+        if (s->k == TK::Nil) {
+            auto *n = mk<Retype>(at, e);
+            n->type = t;
+            return n;
+        }
+        return e;
+    case TK::Set:
+        if (auto *sb = dynamic_cast<SetBuild *>(e)) {
+            sb->lo = 0;
+            for (auto &[a, b] : sb->items) {
+                a = coerce(a, t->elem, at);
+                if (b)
+                    b = coerce(b, t->elem, at);
+            }
+            sb->type = t;
+            return sb;
+        }
+        return e;
+    case TK::Class:
+    case TK::Proc:
+    case TK::ClassRef:
+        if (s->k == TK::Nil) {
+            auto *n = mk<ConstValue>(at, Value());
+            initSlot(n->v, t);
+            n->type = t;
+            return n;
+        }
+        return e;
+    default:
+        return e;
+    }
+}
+
+// ---------------------------------------------------------------- operators
+
+namespace {
+template<template<Op> class N> Expr *cmpNode(Op op, Expr *l, Expr *r)
+{
+    switch (op) {
+    case Op::Eq:
+        return new N<Op::Eq>(l, r);
+    case Op::Ne:
+        return new N<Op::Ne>(l, r);
+    case Op::Lt:
+        return new N<Op::Lt>(l, r);
+    case Op::Le:
+        return new N<Op::Le>(l, r);
+    case Op::Gt:
+        return new N<Op::Gt>(l, r);
+    default:
+        return new N<Op::Ge>(l, r);
+    }
+}
+
+Expr *intNode(Op op, Expr *l, Expr *r)
+{
+    if (auto *k = dynamic_cast<ConstInt *>(r)) {
+        int64_t v = k->v;
+        switch (op) {
+        case Op::Add:
+            return new IntBinK<Op::Add>(l, v);
+        case Op::Sub:
+            return new IntBinK<Op::Sub>(l, v);
+        case Op::Mul:
+            return new IntBinK<Op::Mul>(l, v);
+        case Op::Eq:
+            return new IntBinK<Op::Eq>(l, v);
+        case Op::Ne:
+            return new IntBinK<Op::Ne>(l, v);
+        case Op::Lt:
+            return new IntBinK<Op::Lt>(l, v);
+        case Op::Le:
+            return new IntBinK<Op::Le>(l, v);
+        case Op::Gt:
+            return new IntBinK<Op::Gt>(l, v);
+        case Op::Ge:
+            return new IntBinK<Op::Ge>(l, v);
+        default:
+            break;
+        }
+    }
+    switch (op) {
+    case Op::Add:
+        return new IntBin<Op::Add>(l, r);
+    case Op::Sub:
+        return new IntBin<Op::Sub>(l, r);
+    case Op::Mul:
+        return new IntBin<Op::Mul>(l, r);
+    case Op::Div:
+        return new IntBin<Op::Div>(l, r);
+    case Op::Mod:
+        return new IntBin<Op::Mod>(l, r);
+    case Op::And:
+        return new IntBin<Op::And>(l, r);
+    case Op::Or:
+        return new IntBin<Op::Or>(l, r);
+    case Op::Xor:
+        return new IntBin<Op::Xor>(l, r);
+    case Op::Shl:
+        return new IntBin<Op::Shl>(l, r);
+    case Op::Shr:
+        return new IntBin<Op::Shr>(l, r);
+    default:
+        return cmpNode<IntBin>(op, l, r);
+    }
+}
+
+bool isCompare(Op op)
+{
+    return op == Op::Eq || op == Op::Ne || op == Op::Lt || op == Op::Le || op == Op::Gt || op == Op::Ge;
+}
+} // namespace
+
+Expr *Compiler::binary(Op op, Expr *l, Expr *r, const Token &at)
+{
+    Type *a = l->type, *b = r->type;
+    if (a->k == TK::Void || b->k == TK::Void)
+        errorAt(at, "Procedure has no result");
+    auto own = [&](Expr *n, Type *t) {
+        prog.nodes.emplace_back(n);
+        n->pos = posOf(at);
+        n->type = t;
+        return fold(*this, n, l, r, at);
+    };
+    auto mismatch = [&]() -> Expr * {
+        errorAt(at, "Incompatible types: '" + typeName(a) + "' and '" + typeName(b) + "'");
+    };
+    if (op == Op::In) {
+        if (!a->isOrdinal())
+            mismatch();
+        if (auto *sb = dynamic_cast<SetBuild *>(r)) {
+            bool allConst = true;
+            for (auto &[x, y] : sb->items)
+                if (!isConst(x) || (y && !isConst(y)))
+                    allConst = false;
+            if (allConst) {
+                auto *rt = mk<RangeTest>(at);
+                rt->e = l;
+                rt->type = tBool;
+                for (auto &[x, y] : sb->items) {
+                    Expr *cx = x->type->k == TK::Str ? coerce(x, tChar, at) : x;
+                    Expr *cy = y ? (y->type->k == TK::Str ? coerce(y, tChar, at) : y) : cx;
+                    rt->ranges.push_back({static_cast<ConstInt *>(cx)->v, static_cast<ConstInt *>(cy)->v});
+                }
+                return rt;
+            }
+            sb->lo = 0;
+            auto *n = mk<SetIn>(at, l, sb, 0);
+            n->type = tBool;
+            return n;
+        }
+        if (b->k != TK::Set)
+            mismatch();
+        auto *n = mk<SetIn>(at, l, r, 0);
+        n->type = tBool;
+        return n;
+    }
+    if (a->k == TK::Variant || b->k == TK::Variant) {
+        if (op == Op::Is || op == Op::As)
+            mismatch();
+        Expr *x = coerce(l, tVariant, at), *y = coerce(r, tVariant, at);
+        auto *n = mk<VariantBin>(at, op, x, y);
+        n->type = isCompare(op) ? tBool : tVariant;
+        return n;
+    }
+    // sets
+    if (a->k == TK::Set || b->k == TK::Set || dynamic_cast<SetBuild *>(l) || dynamic_cast<SetBuild *>(r)) {
+        Type *st = a->k == TK::Set && a->elem ? a : b;
+        if (st->k != TK::Set || !st->elem)
+            mismatch();
+        Expr *x = coerce(l, st, at), *y = coerce(r, st, at);
+        switch (op) {
+        case Op::Add:
+            return own(new IntBin<Op::Or>(x, y), st);
+        case Op::Mul:
+            return own(new IntBin<Op::And>(x, y), st);
+        case Op::Sub: {
+            auto *ny = mk<IntNot>(at, y);
+            ny->type = st;
+            return own(new IntBin<Op::And>(x, ny), st);
+        }
+        case Op::Eq:
+            return own(new IntBin<Op::Eq>(x, y), tBool);
+        case Op::Ne:
+            return own(new IntBin<Op::Ne>(x, y), tBool);
+        default:
+            mismatch();
+        }
+    }
+    bool ordA = a->isOrdinal(), ordB = b->isOrdinal();
+    // strings and characters
+    if ((a->k == TK::Str || a->k == TK::Char) && (b->k == TK::Str || b->k == TK::Char) &&
+        !(a->k == TK::Char && b->k == TK::Char && op != Op::Add)) {
+        Expr *x = coerce(l, tStr, at), *y = coerce(r, tStr, at);
+        if (op == Op::Add) {
+            if (auto *sc = dynamic_cast<StrConcat *>(x); sc && x != l) {
+            }
+            StrConcat *n;
+            if (auto *sc = dynamic_cast<StrConcat *>(x)) {
+                n = sc;
+            } else {
+                n = mk<StrConcat>(at);
+                n->type = tStr;
+                n->parts.push_back(x);
+            }
+            n->parts.push_back(y);
+            if (isConst(x) && isConst(y)) {
+                Ctx ctx;
+                return makeConst(n->eval(ctx), tStr, at);
+            }
+            return n;
+        }
+        if (!isCompare(op))
+            mismatch();
+        return own(cmpNode<StrCmp>(op, x, y), tBool);
+    }
+    // booleans
+    if (a->k == TK::Bool && b->k == TK::Bool) {
+        switch (op) {
+        case Op::And:
+            return own(new BoolAnd(l, r), tBool);
+        case Op::Or:
+            return own(new BoolOr(l, r), tBool);
+        case Op::Xor:
+            return own(new BoolXor(l, r), tBool);
+        default:
+            if (isCompare(op))
+                return own(intNode(op, l, r), tBool);
+            mismatch();
+        }
+    }
+    // objects, nil and procedures
+    if ((a->k == TK::Class || a->k == TK::Nil || a->k == TK::Proc || a->k == TK::ClassRef ||
+         a->k == TK::DynArr) &&
+        (b->k == TK::Class || b->k == TK::Nil || b->k == TK::Proc || b->k == TK::ClassRef ||
+         b->k == TK::DynArr)) {
+        if (op != Op::Eq && op != Op::Ne)
+            mismatch();
+        return own(new RefEq(l, r, op == Op::Ne), tBool);
+    }
+    // ordinal comparisons (characters, enumerations)
+    if (ordA && ordB && isCompare(op)) {
+        if (a->k != b->k && !(a->k == TK::Int && b->k == TK::Int))
+            mismatch();
+        if (a->k == TK::Enum && a != b && a->enumNames != b->enumNames)
+            mismatch();
+        return own(intNode(op, l, r), tBool);
+    }
+    if (a->isNumeric() && b->isNumeric()) {
+        if (op == Op::FDiv || a->k == TK::Float || b->k == TK::Float) {
+            Expr *x = coerce(l, tFloat, at), *y = coerce(r, tFloat, at);
+            switch (op) {
+            case Op::Add:
+                return own(new FloatBin<Op::Add>(x, y), tFloat);
+            case Op::Sub:
+                return own(new FloatBin<Op::Sub>(x, y), tFloat);
+            case Op::Mul:
+                return own(new FloatBin<Op::Mul>(x, y), tFloat);
+            case Op::FDiv:
+                return own(new FloatBin<Op::FDiv>(x, y), tFloat);
+            default:
+                if (isCompare(op))
+                    return own(cmpNode<FloatCmp>(op, x, y), tBool);
+                mismatch();
+            }
+        }
+        if (op == Op::Is || op == Op::As)
+            mismatch();
+        Type *rt = (a->bits == 64 || b->bits == 64 || (a->bits == 32 && !a->isSigned) ||
+                    (b->bits == 32 && !b->isSigned))
+                       ? tInt64
+                       : tInt;
+        return own(intNode(op, l, r), isCompare(op) ? tBool : rt);
+    }
+    return mismatch();
+}
+
+// expression -> simpleExpression [('=' | '<>' | '<' | '<=' | '>' | '>=' | IN | IS) simpleExpression]
+Expr *Compiler::expression()
+{
+    DepthGuard g(*this);
+    Expr *l = simpleExpression();
+    for (;;) {
+        Token at = cur();
+        Op op;
+        switch (cur().kind) {
+        case Tok::Eq:
+            op = Op::Eq;
+            break;
+        case Tok::Ne:
+            op = Op::Ne;
+            break;
+        case Tok::Lt:
+            op = Op::Lt;
+            break;
+        case Tok::Le:
+            op = Op::Le;
+            break;
+        case Tok::Gt:
+            op = Op::Gt;
+            break;
+        case Tok::Ge:
+            op = Op::Ge;
+            break;
+        case Tok::KIn:
+            op = Op::In;
+            break;
+        case Tok::KIs: {
+            next();
+            Token tt = cur();
+            ident();
+            Type *t = typeByName(lastLower);
+            if (!t || t->k != TK::Class)
+                errorAt(tt, "Class type required");
+            if (l->type->k != TK::Class && l->type->k != TK::Variant)
+                errorAt(at, "Object required");
+            auto *n = mk<IsObj>(at, l, t->cls);
+            n->type = tBool;
+            l = n;
+            continue;
+        }
+        default:
+            return l;
+        }
+        next();
+        Expr *r = simpleExpression();
+        l = binary(op, l, r, at);
+    }
+}
+
+// simpleExpression -> term { ('+' | '-' | OR | XOR) term }
+Expr *Compiler::simpleExpression()
+{
+    Expr *l = term();
+    for (;;) {
+        Token at = cur();
+        Op op;
+        switch (cur().kind) {
+        case Tok::Plus:
+            op = Op::Add;
+            break;
+        case Tok::Minus:
+            op = Op::Sub;
+            break;
+        case Tok::KOr:
+            op = Op::Or;
+            break;
+        case Tok::KXor:
+            op = Op::Xor;
+            break;
+        default:
+            return l;
+        }
+        next();
+        Expr *r = term();
+        l = binary(op, l, r, at);
+    }
+}
+
+// term -> factor { ('*' | '/' | DIV | MOD | AND | SHL | SHR | AS) factor }
+Expr *Compiler::term()
+{
+    Expr *l = factor();
+    for (;;) {
+        Token at = cur();
+        Op op;
+        switch (cur().kind) {
+        case Tok::Star:
+            op = Op::Mul;
+            break;
+        case Tok::Slash:
+            op = Op::FDiv;
+            break;
+        case Tok::KDiv:
+            op = Op::Div;
+            break;
+        case Tok::KMod:
+            op = Op::Mod;
+            break;
+        case Tok::KAnd:
+            op = Op::And;
+            break;
+        case Tok::KShl:
+            op = Op::Shl;
+            break;
+        case Tok::KShr:
+            op = Op::Shr;
+            break;
+        case Tok::KAs: {
+            next();
+            Token tt = cur();
+            ident();
+            Type *t = typeByName(lastLower);
+            if (!t || t->k != TK::Class)
+                errorAt(tt, "Class type required");
+            auto *n = mk<AsObj>(at, l, t->cls);
+            n->type = t;
+            l = n;
+            continue;
+        }
+        default:
+            return l;
+        }
+        next();
+        Expr *r = factor();
+        if ((op == Op::Div || op == Op::Mod || op == Op::Shl || op == Op::Shr) &&
+            !(l->type->k == TK::Int || l->type->k == TK::Variant))
+            errorAt(at, "Integer operands required");
+        l = binary(op, l, r, at);
+    }
+}
+
+// factor -> number | string | NIL | '(' expression ')' | NOT factor | ('-' | '+') factor |
+//           '@' designator | '[' [item {',' item}] ']' | designator
+Expr *Compiler::factor()
+{
+    DepthGuard g(*this);
+    Token at = cur();
+    switch (cur().kind) {
+    case Tok::Int: {
+        next();
+        Expr *e = mk<ConstInt>(at, at.ival);
+        e->type = (at.ival > INT32_MAX || at.ival < INT32_MIN) ? tInt64 : tInt;
+        return e;
+    }
+    case Tok::Float: {
+        next();
+        Expr *e = mk<ConstFloat>(at, at.fval);
+        e->type = tFloat;
+        return e;
+    }
+    case Tok::String: {
+        next();
+        if (at.text.size() == 1) { // a one-character literal is a Char that widens to a string
+            Expr *e = mk<ConstInt>(at, static_cast<unsigned char>(at.text[0]));
+            e->type = tChar;
+            return selectors(e);
+        }
+        Expr *e = mk<ConstValue>(at, Value::ofStr(at.text));
+        e->type = tStr;
+        return selectors(e);
+    }
+    case Tok::KNil: {
+        next();
+        Expr *e = mk<ConstValue>(at, Value());
+        e->type = tNil;
+        return e;
+    }
+    case Tok::LParen: {
+        next();
+        Expr *e = expression();
+        expect(Tok::RParen);
+        return selectors(e);
+    }
+    case Tok::KNot: {
+        next();
+        Expr *e = factor();
+        if (e->type->k == TK::Bool) {
+            auto *n = mk<BoolNot>(at, e);
+            n->type = tBool;
+            return fold(*this, n, e, nullptr, at);
+        }
+        if (e->type->k == TK::Int) {
+            auto *n = mk<IntNot>(at, e);
+            n->type = e->type;
+            return fold(*this, n, e, nullptr, at);
+        }
+        if (e->type->k == TK::Variant) {
+            auto *n = mk<BoolNot>(at, coerce(e, tBool, at));
+            n->type = tBool;
+            return n;
+        }
+        errorAt(at, "Boolean or integer required");
+    }
+    case Tok::Minus: {
+        next();
+        Expr *e = factor();
+        if (e->type->k == TK::Int) {
+            auto *n = mk<IntNeg>(at, e);
+            n->type = e->type->bits == 64 ? tInt64 : tInt;
+            return fold(*this, n, e, nullptr, at);
+        }
+        if (e->type->k == TK::Float) {
+            auto *n = mk<FloatNeg>(at, e);
+            n->type = tFloat;
+            return fold(*this, n, e, nullptr, at);
+        }
+        if (e->type->k == TK::Variant) {
+            Expr *z = mk<ConstInt>(at, 0);
+            z->type = tInt;
+            return binary(Op::Sub, z, e, at);
+        }
+        errorAt(at, "Number required");
+    }
+    case Tok::Plus: {
+        next();
+        Expr *e = factor();
+        if (!e->type->isNumeric() && e->type->k != TK::Variant)
+            errorAt(at, "Number required");
+        return e;
+    }
+    case Tok::At: {
+        next();
+        Token it = cur();
+        ident();
+        Symbol *s = lookup(lastLower);
+        if (s && s->kind == Symbol::Routines) {
+            Routine *r = s->routines.front();
+            if (r->isNative)
+                errorAt(it, "Cannot take the address of a native routine");
+            auto *n = mk<ProcRef>(at, r->index);
+            Type *t = newType(TK::Proc, "procedure");
+            t->sig = r->sig;
+            n->type = t;
+            return n;
+        }
+        // a method of the current object
+        for (auto sc = scopes.rbegin(); sc != scopes.rend(); ++sc)
+            if (sc->selfClass) {
+                if (Routine *m = sc->selfClass->findMethod(lastLower)) {
+                    auto *n = mk<ProcRef>(at, m->index);
+                    Symbol *self = lookup("self");
+                    n->self = varNode(*self, at);
+                    Type *t = newType(TK::Proc, "procedure");
+                    t->sig = m->sig;
+                    t->sig.ofObject = true;
+                    n->type = t;
+                    return n;
+                }
+                break;
+            }
+        if (s && s->kind == Symbol::Var) // address of a variable: its value (for var_debug style calls)
+            return varNode(*s, it);
+        errorAt(it, "Routine expected");
+    }
+    case Tok::LBracket: {
+        next();
+        auto *sb = mk<SetBuild>(at);
+        Type *elem = nullptr;
+        if (!is(Tok::RBracket)) {
+            do {
+                Expr *x = expression();
+                Expr *y = nullptr;
+                if (accept(Tok::DotDot))
+                    y = expression();
+                sb->items.push_back({x, y});
+            } while (accept(Tok::Comma));
+        }
+        expect(Tok::RBracket);
+        // typed set when every item is of one ordinal type
+        Type *t = newType(TK::Set, "set");
+        for (auto &[x, y] : sb->items) {
+            if (!x->type->isOrdinal() && !(x->type->k == TK::Str && dynamic_cast<ConstValue *>(x))) {
+                elem = nullptr;
+                break;
+            }
+            if (!elem)
+                elem = x->type;
+        }
+        t->elem = nullptr; // open: decided by the context (set, open array, array of const)
+        sb->type = t;
+        (void)elem;
+        return sb;
+    }
+    case Tok::Ident:
+    case Tok::KInherited:
+        return designator();
+    default:
+        error(std::string("Expression expected but ") + tokName(cur().kind) + " found");
+    }
+}
+
+// designator -> ident { '.' ident | '[' expression {',' expression} ']' | '(' args ')' | '^' }
+Expr *Compiler::designator()
+{
+    Token at = cur();
+    if (accept(Tok::KInherited)) {
+        Routine *cr = nullptr;
+        ClassInfo *cls = nullptr;
+        for (auto sc = scopes.rbegin(); sc != scopes.rend(); ++sc)
+            if (sc->selfClass) {
+                cls = sc->selfClass;
+                cr = sc->routine;
+                break;
+            }
+        if (!cls || !cr)
+            errorAt(at, "'inherited' outside a method");
+        std::string name = cr->name;
+        std::string lname = name;
+        for (char &ch : lname)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        bool explicitName = is(Tok::Ident);
+        if (explicitName) {
+            ident();
+            lname = lastLower;
+        }
+        Routine *m = cls->parent ? cls->parent->findMethod(lname) : nullptr;
+        if (!m || m->isNative) {
+            // nothing to call (TObject or a host class): parse and drop the arguments
+            if (explicitName || is(Tok::LParen))
+                parseArgs(is(Tok::LParen));
+            Expr *e = mk<ConstValue>(at, Value());
+            e->type = tVoid;
+            return e;
+        }
+        std::vector<Expr *> args = explicitName ? parseArgs(is(Tok::LParen)) : std::vector<Expr *>{};
+        if (!explicitName) {
+            for (const Param &pm : cr->sig.params) {
+                Symbol *s = lookup(pm.name);
+                args.push_back(varNode(*s, at));
+            }
+        }
+        Symbol *self = lookup("self");
+        auto *mc = mk<MethodCall>(at);
+        mc->r = m;
+        mc->obj = varNode(*self, at);
+        mc->virt = false;
+        if (!bindArgs(m, args, mc->args, at, false))
+            errorAt(at, "Invalid arguments");
+        mc->type = m->sig.result ? m->sig.result : tVoid;
+        return selectors(mc);
+    }
+    Expr *e = identifierExpr(at, true);
+    return selectors(e);
+}
+
+Expr *Compiler::varNode(const Symbol &s, const Token &at)
+{
+    Expr *e;
+    if (s.level == 0)
+        e = mk<GlobalVar>(at, s.slot);
+    else if (s.level == curLevel())
+        e = s.isRef ? static_cast<Expr *>(mk<LocalRefVar>(at, s.slot)) : mk<LocalVar>(at, s.slot);
+    else {
+        Expr *base = mk<OuterVar>(at, curLevel() - s.level, s.slot);
+        base->type = s.type;
+        e = s.isRef ? static_cast<Expr *>(mk<RefVar>(at, base)) : base;
+    }
+    e->type = s.type;
+    return e;
+}
+
+Expr *Compiler::withLookup(const std::string &lname, const Token &at)
+{
+    for (auto it = withs.rbegin(); it != withs.rend(); ++it) {
+        Type *t = it->type;
+        bool has = false;
+        if (t->k == TK::Record) {
+            for (auto &f : t->fields)
+                if (f.name == lname)
+                    has = true;
+        } else if (t->k == TK::Class && t->cls) {
+            has = lname == "free" || t->cls->findMethod(lname) || t->cls->findProp(lname);
+            for (auto &f : t->cls->fields)
+                if (f.name == lname)
+                    has = true;
+        }
+        if (has) {
+            --p; // memberAccess reads the name again
+            return memberAccess(it->subject, at);
+        }
+    }
+    return nullptr;
+}
+
+Expr *Compiler::identifierExpr(const Token &at, bool allowAssignTarget)
+{
+    std::string n = at.text;
+    next();
+    if (!withs.empty())
+        if (Expr *e = withLookup(n, at))
+            return e;
+    int si = -1;
+    Symbol *s = lookup(n, &si);
+    // members of Self inside methods come before globals
+    for (int i = static_cast<int>(scopes.size()) - 1; i >= 0; --i) {
+        Scope &sc = scopes[static_cast<size_t>(i)];
+        if (!sc.selfClass)
+            continue;
+        if (s && si >= i)
+            break;
+        ClassInfo *ci = sc.selfClass;
+        bool has = ci->findMethod(n) || ci->findProp(n);
+        for (auto &f : ci->fields)
+            if (f.name == n)
+                has = true;
+        if (has) {
+            Symbol *self = lookup("self");
+            Expr *obj = varNode(*self, at);
+            --p;
+            return memberAccess(obj, at);
+        }
+        break;
+    }
+    if (!s)
+        errorAt(at, "Unknown identifier '" + at.orig + "'");
+    switch (s->kind) {
+    case Symbol::Var:
+        return varNode(*s, at);
+    case Symbol::Const:
+        return makeConst(s->value, s->type, at);
+    case Symbol::TypeName: {
+        Type *t = s->type;
+        if (accept(Tok::LParen)) { // typecast
+            Expr *x = expression();
+            expect(Tok::RParen);
+            Type *f = x->type;
+            if (t->isOrdinal() && (f->isOrdinal() || f->k == TK::Variant)) {
+                if (f->k == TK::Variant)
+                    x = coerce(x, t->k == TK::Int ? t : tInt64, at);
+                Expr *n2 = t->k == TK::Char                  ? static_cast<Expr *>(mk<IntTrunc>(at, x, tByte))
+                           : t->k == TK::Int && t->bits < 64 ? static_cast<Expr *>(mk<IntTrunc>(at, x, t))
+                                                             : static_cast<Expr *>(mk<Retype>(at, x));
+                n2->type = t;
+                return fold(*this, n2, x, nullptr, at);
+            }
+            if (t->k == TK::Float && (f->isNumeric() || f->k == TK::Variant))
+                return coerce(x, t, at);
+            if (t->k == TK::Str && (f->k == TK::Str || f->k == TK::Char || f->k == TK::Variant))
+                return coerce(x, t, at);
+            if (t->k == TK::Variant)
+                return coerce(x, t, at);
+            if ((t->k == TK::Class && (f->k == TK::Class || f->k == TK::Nil || f->k == TK::Variant)) ||
+                (t->k == TK::Proc && f->k == TK::Proc)) {
+                Expr *y = f->k == TK::Variant ? coerce(x, t, at) : x;
+                auto *n2 = mk<Retype>(at, y);
+                n2->type = t;
+                return n2;
+            }
+            if (sameType(t, f) || t == f)
+                return x;
+            errorAt(at, "Invalid type cast");
+        }
+        if (t->k == TK::Class && accept(Tok::Dot)) {
+            Token mt = cur();
+            ident();
+            ClassInfo *ci = t->cls;
+            Routine *ctor = ci->findMethod(lastLower);
+            if (!ctor || (ci->native ? !ctor->method : ctor != ci->findMethod(lastLower))) {
+                if (lastLower != "create")
+                    errorAt(mt, "Unknown constructor '" + mt.orig + "'");
+            }
+            std::vector<Expr *> args = parseArgs(is(Tok::LParen));
+            bool scriptClass = !ci->native;
+            if (scriptClass) {
+                auto *sc = mk<ScriptCreate>(at);
+                sc->cls = ci;
+                sc->type = t;
+                if (ctor && !ctor->isNative) {
+                    auto *mc = mk<ScriptCall>(at);
+                    mc->r = ctor;
+                    if (!bindArgs(ctor, args, mc->args, at, false))
+                        errorAt(at, "Invalid arguments");
+                    mc->type = tVoid;
+                    sc->ctor = mc;
+                } else if (!args.empty()) {
+                    errorAt(at, "Too many parameters");
+                }
+                return sc;
+            }
+            auto *nc = mk<NativeCreate>(at);
+            nc->cls = ci;
+            nc->type = t;
+            if (ctor && ctor->method) {
+                nc->ctor = ctor;
+                if (!bindArgs(ctor, args, nc->args, at, false))
+                    errorAt(at, "Invalid arguments");
+            }
+            return nc;
+        }
+        errorAt(at, "Type name not allowed here: '" + at.orig + "'");
+    }
+    case Symbol::Routines: {
+        if (allowAssignTarget && is(Tok::Assign)) {
+            // assignment to the function's name inside its body sets the result
+            for (auto sc = scopes.rbegin(); sc != scopes.rend(); ++sc)
+                if (sc->routine && sc->routine->sig.result &&
+                    std::find(s->routines.begin(), s->routines.end(), sc->routine) != s->routines.end()) {
+                    Symbol r;
+                    r.kind = Symbol::Var;
+                    r.type = sc->routine->sig.result;
+                    r.level = sc->routine->level;
+                    r.slot = 1;
+                    return varNode(r, at);
+                }
+        }
+        return callRoutine(s->routines, at, nullptr, is(Tok::LParen));
+    }
+    case Symbol::Intrinsic:
+        return intrinsic(s->intrinsic, at);
+    }
+    errorAt(at, "Unknown identifier");
+}
+
+std::vector<Expr *> Compiler::parseArgs(bool hasParens)
+{
+    std::vector<Expr *> args;
+    if (!hasParens || !accept(Tok::LParen))
+        return args;
+    if (accept(Tok::RParen))
+        return args;
+    do {
+        args.push_back(expression());
+        if (args.size() > 64)
+            error("Too many parameters");
+    } while (accept(Tok::Comma));
+    expect(Tok::RParen);
+    return args;
+}
+
+bool Compiler::bindArgs(Routine *r, std::vector<Expr *> &args, std::vector<ArgBind> &out, const Token &at,
+                        bool dry)
+{
+    const auto &params = r->sig.params;
+    if (args.size() != params.size()) {
+        if (dry)
+            return false;
+        errorAt(at,
+                args.size() < params.size() ? "Not enough actual parameters" : "Too many actual parameters");
+    }
+    out.clear();
+    for (size_t i = 0; i < params.size(); ++i) {
+        const Param &pm = params[i];
+        Expr *a = args[i];
+        ArgBind b;
+        b.type = pm.type;
+        if (pm.isRef()) {
+            bool ok = a->isLvalue() &&
+                      (a->type == pm.type ||
+                       (sameType(a->type, pm.type) && a->type->k != TK::Record &&
+                        a->type->k != TK::StaticArr && a->type->k != TK::Class) ||
+                       (a->type->k == TK::Class && pm.type->k == TK::Class &&
+                        a->type->cls->inheritsFrom(pm.type->cls)) ||
+                       (a->type->k == TK::Int && pm.type->k == TK::Int && a->type->bits == pm.type->bits));
+            if (!ok) {
+                if (dry)
+                    return false;
+                errorAt(at, a->isLvalue() ? "Types of actual and formal var parameters must be identical"
+                                          : "Variable required");
+            }
+            b.kind = ArgBind::Ref;
+            b.e = a;
+        } else {
+            if (!assignable(a, pm.type)) {
+                if (dry)
+                    return false;
+                errorAt(at,
+                        "Incompatible types: '" + typeName(pm.type) + "' and '" + typeName(a->type) + "'");
+            }
+            if (dry) {
+                out.push_back(b);
+                continue;
+            }
+            b.e = coerce(a, pm.type, at);
+            const Type *t = pm.type;
+            if (t->isOrdinal() || t->k == TK::Set) {
+                b.kind = ArgBind::Int;
+                if (!(t->k == TK::Int && t->bits < 64))
+                    b.type = nullptr;
+            } else if (t->k == TK::Float)
+                b.kind = ArgBind::Float;
+            else if ((t->k == TK::Record || t->k == TK::StaticArr) && pm.mode == ParamMode::Value)
+                b.kind = ArgBind::Clone;
+            else
+                b.kind = ArgBind::Val;
+            if (r->isNative && !r->builtin)
+                b.type = pm.type; // conversions to host variants follow the declared type
+        }
+        out.push_back(b);
+    }
+    return true;
+}
+
+Expr *Compiler::buildCall(Routine *r, std::vector<Expr *> &args, const Token &at, Expr *self)
+{
+    Type *rt = r->sig.result ? r->sig.result : tVoid;
+    if (r->builtin) {
+        auto *n = mk<BuiltinCall>(at);
+        n->fn = r->builtin;
+        bindArgs(r, args, n->args, at, false);
+        n->type = rt;
+        return n;
+    }
+    if (r->isNative || r->isExternal) {
+        auto *n = mk<NativeCall>(at);
+        n->r = r;
+        n->obj = r->method ? self : nullptr;
+        bindArgs(r, args, n->args, at, false);
+        n->type = rt;
+        return n;
+    }
+    if (r->owner) {
+        auto *n = mk<MethodCall>(at);
+        n->r = r;
+        n->obj = self;
+        n->virt = true;
+        bindArgs(r, args, n->args, at, false);
+        n->type = rt;
+        return n;
+    }
+    auto *n = mk<ScriptCall>(at);
+    n->r = r;
+    n->up = r->level <= 1 ? -1 : curLevel() - r->level + 1;
+    bindArgs(r, args, n->args, at, false);
+    n->type = rt;
+    return n;
+}
+
+Expr *Compiler::callRoutine(std::vector<Routine *> &overloads, const Token &at, Expr *self, bool hasParens)
+{
+    std::vector<Expr *> args = parseArgs(hasParens);
+    Routine *chosen = nullptr;
+    std::vector<ArgBind> dry;
+    for (Routine *r : overloads)
+        if (bindArgs(r, args, dry, at, true)) {
+            chosen = r;
+            break;
+        }
+    if (!chosen) {
+        if (overloads.size() == 1)
+            chosen = overloads.front(); // reports the precise error
+        else
+            errorAt(at, "There is no overloaded version of '" + overloads.front()->name +
+                            "' that can be called with these arguments");
+    }
+    return buildCall(chosen, args, at, self);
+}
+
+Expr *Compiler::memberAccess(Expr *obj, const Token &at)
+{
+    Token mt = cur();
+    ident();
+    std::string n = lastLower;
+    Type *t = obj->type;
+    if (t->k == TK::Record) {
+        for (size_t i = 0; i < t->fields.size(); ++i)
+            if (t->fields[i].name == n) {
+                auto *e = mk<RecField>(mt, obj, static_cast<int>(i));
+                e->type = t->fields[i].type;
+                return e;
+            }
+        errorAt(mt, "Unknown field '" + mt.orig + "'");
+    }
+    if (t->k != TK::Class || !t->cls)
+        errorAt(mt, "Record, object or class type required");
+    ClassInfo *ci = t->cls;
+    if (n == "free" || n == "destroy") {
+        auto *f = mk<FreeObj>(mt);
+        f->obj = obj;
+        f->type = tVoid;
+        parseArgs(is(Tok::LParen));
+        return f;
+    }
+    if (n == "classname") {
+        parseArgs(is(Tok::LParen));
+        auto *e = mk<ConstValue>(mt, Value::ofStr(ci->name));
+        e->type = tStr;
+        return e;
+    }
+    for (size_t i = 0; i < ci->fields.size(); ++i)
+        if (ci->fields[i].name == n) {
+            auto *e = mk<ObjField>(mt, obj, static_cast<int>(i));
+            e->type = ci->fields[i].type;
+            return e;
+        }
+    if (PropertyInfo *pi = ci->findProp(n)) {
+        auto *pg = mk<PropGet>(mt);
+        pg->obj = obj;
+        pg->prop = pi;
+        pg->type = pi->type;
+        if (!pi->index.empty()) {
+            expect(Tok::LBracket);
+            for (size_t i = 0; i < pi->index.size(); ++i) {
+                if (i)
+                    expect(Tok::Comma);
+                Token it = cur();
+                pg->index.push_back(coerce(expression(), pi->index[i].type, it));
+            }
+            expect(Tok::RBracket);
+        }
+        return pg;
+    }
+    for (const ClassInfo *k = ci; k; k = k->parent) {
+        auto it = k->methods.find(n);
+        if (it != k->methods.end() && !it->second.empty()) {
+            std::vector<Routine *> ovl = it->second;
+            if (ovl.front() == k->constructorFn && k->native)
+                errorAt(mt, "Constructors are called on the class: " + ci->name + ".Create");
+            return callRoutine(ovl, mt, obj, is(Tok::LParen));
+        }
+    }
+    errorAt(mt, "Unknown member '" + mt.orig + "' of " + ci->name);
+}
+
+Expr *Compiler::selectors(Expr *e)
+{
+    for (;;) {
+        Token at = cur();
+        if (accept(Tok::Dot)) {
+            e = memberAccess(e, at);
+        } else if (is(Tok::LBracket) && e->type->k != TK::Set) {
+            next();
+            Type *t = e->type;
+            if (t->k == TK::Class && t->cls) {
+                PropertyInfo *pi = t->cls->findDefault();
+                if (!pi)
+                    errorAt(at, "Class has no default property");
+                auto *pg = mk<PropGet>(at);
+                pg->obj = e;
+                pg->prop = pi;
+                pg->type = pi->type;
+                for (size_t i = 0; i < pi->index.size(); ++i) {
+                    if (i)
+                        expect(Tok::Comma);
+                    Token it = cur();
+                    pg->index.push_back(coerce(expression(), pi->index[i].type, it));
+                }
+                expect(Tok::RBracket);
+                e = pg;
+                continue;
+            }
+            do {
+                Token it = cur();
+                Expr *idx = expression();
+                t = e->type;
+                if (t->k == TK::Str) {
+                    auto *n = mk<StrIndex>(at, e, coerce(idx, tInt64, it));
+                    n->type = tChar;
+                    e = n;
+                } else if (t->k == TK::StaticArr || t->k == TK::DynArr || t->k == TK::OpenArr ||
+                           t->k == TK::ConstArr) {
+                    if (!idx->type->isOrdinal())
+                        errorAt(it, "Ordinal type required");
+                    auto *n = mk<ArrIndex>(at, e, idx);
+                    n->type = t->elem;
+                    e = n;
+                } else if (t->k == TK::Variant) {
+                    errorAt(at, "Variants cannot be indexed");
+                } else {
+                    errorAt(at, "Array type required");
+                }
+            } while (accept(Tok::Comma));
+            expect(Tok::RBracket);
+        } else if (is(Tok::LParen) && e->type->k == TK::Proc) {
+            std::vector<Expr *> args = parseArgs(true);
+            auto *n = mk<ProcVarCall>(at);
+            n->fn = e;
+            Routine tmp;
+            tmp.sig = e->type->sig;
+            bindArgs(&tmp, args, n->args, at, false);
+            n->type = e->type->sig.result ? e->type->sig.result : tVoid;
+            e = n;
+        } else if (accept(Tok::Caret)) {
+        } else {
+            return e;
+        }
+    }
+}
+
+// intrinsic -> name ['(' args ')'] with rules of its own per routine
+Expr *Compiler::intrinsic(int id, const Token &at)
+{
+    auto open = [&] { expect(Tok::LParen); };
+    auto close = [&] { expect(Tok::RParen); };
+    auto typeArg = [&]() -> Type * {
+        if (is(Tok::Ident) && (peekTok().kind == Tok::RParen)) {
+            Type *t = typeByName(cur().text);
+            if (t) {
+                next();
+                return t;
+            }
+        }
+        return nullptr;
+    };
+    auto voidNode = [&](Stmt *s) {
+        // statements wrapped as expressions of no value
+        struct StmtExpr : Expr
+        {
+            Stmt *s;
+            Value eval(Ctx &c) override
+            {
+                s->exec(c);
+                return Value();
+            }
+        };
+        auto *e = mk<StmtExpr>(at);
+        e->s = s;
+        e->type = tVoid;
+        return e;
+    };
+    switch (id) {
+    case ILength: {
+        open();
+        Expr *e = expression();
+        close();
+        Type *t = e->type;
+        if (t->k == TK::StaticArr) {
+            Expr *k = mk<ConstInt>(at, t->hi - t->lo + 1);
+            k->type = tInt;
+            return k;
+        }
+        if (t->k == TK::Char) {
+            Expr *k = mk<ConstInt>(at, 1);
+            k->type = tInt;
+            return k;
+        }
+        if (t->k == TK::Variant)
+            e = coerce(e, tStr, at);
+        else if (t->k != TK::Str && t->k != TK::DynArr && t->k != TK::OpenArr && t->k != TK::ConstArr)
+            errorAt(at, "String or array required");
+        if (auto *cv = dynamic_cast<ConstValue *>(e)) {
+            Expr *k = mk<ConstInt>(at, static_cast<int64_t>(cv->v.strLen()));
+            k->type = tInt;
+            return k;
+        }
+        auto *n = mk<LengthOf>(at, e);
+        n->type = tInt;
+        return n;
+    }
+    case ISetLength: {
+        open();
+        Expr *v = expression();
+        expect(Tok::Comma);
+        Token lt = cur();
+        Expr *len = coerce(expression(), tInt64, lt);
+        while (accept(Tok::Comma))
+            expression();
+        close();
+        if (!v->isLvalue())
+            errorAt(at, "Variable required");
+        if (v->type->k != TK::Str && v->type->k != TK::DynArr)
+            errorAt(at, "String or dynamic array required");
+        auto *s = mk<SetLengthStmt>(at);
+        s->pos = posOf(at);
+        s->var = v;
+        s->len = len;
+        s->elem = v->type->k == TK::Str ? nullptr : v->type->elem;
+        return voidNode(s);
+    }
+    case IHigh:
+    case ILow: {
+        open();
+        Type *t = typeArg();
+        Expr *e = nullptr;
+        if (!t) {
+            e = expression();
+            t = e->type;
+        }
+        close();
+        bool high = id == IHigh;
+        auto k = [&](int64_t v, Type *ty) {
+            Expr *c = mk<ConstInt>(at, v);
+            c->type = ty;
+            return c;
+        };
+        switch (t->k) {
+        case TK::StaticArr:
+            return k(high ? t->hi : t->lo, tInt);
+        case TK::Int:
+            if (t->hi != t->lo || t->hi != 0)
+                return k(high ? t->hi : t->lo, t);
+            if (t->bits == 64)
+                return k(high ? INT64_MAX : INT64_MIN, t);
+            if (t->isSigned)
+                return k(high ? (int64_t(1) << (t->bits - 1)) - 1 : -(int64_t(1) << (t->bits - 1)), t);
+            return k(high ? (int64_t(1) << t->bits) - 1 : 0, t);
+        case TK::Char:
+        case TK::Bool:
+        case TK::Enum:
+            return k(high ? t->hi : t->lo, t);
+        case TK::Str:
+        case TK::DynArr:
+        case TK::OpenArr:
+        case TK::ConstArr: {
+            if (!e)
+                errorAt(at, "Variable required");
+            if (!high)
+                return k(t->k == TK::Str ? 1 : 0, tInt);
+            auto *n = mk<ArrHigh>(at, e, t->k == TK::Str);
+            n->type = tInt;
+            return n;
+        }
+        default:
+            errorAt(at, "Ordinal type or array required");
+        }
+    }
+    case IInc:
+    case IDec: {
+        open();
+        Expr *v = expression();
+        Expr *by = nullptr;
+        if (accept(Tok::Comma)) {
+            Token bt = cur();
+            by = coerce(expression(), tInt64, bt);
+        } else {
+            by = mk<ConstInt>(at, 1);
+            by->type = tInt;
+        }
+        close();
+        if (!v->isLvalue() || !v->type->isOrdinal())
+            errorAt(at, "Ordinal variable required");
+        if (id == IDec) {
+            auto *neg = mk<IntNeg>(at, by);
+            neg->type = tInt64;
+            by = fold(*this, neg, by, nullptr, at);
+        }
+        auto *s = mk<IncStmt>(at);
+        s->var = v;
+        s->by = by;
+        s->t = v->type->k == TK::Int ? v->type : tByte;
+        if (v->type->k == TK::Bool || v->type->k == TK::Enum)
+            s->t = tInt64;
+        return voidNode(s);
+    }
+    case IInclude:
+    case IExclude: {
+        open();
+        Expr *v = expression();
+        expect(Tok::Comma);
+        Token it = cur();
+        Expr *item = expression();
+        close();
+        if (!v->isLvalue() || v->type->k != TK::Set)
+            errorAt(at, "Set variable required");
+        auto *s = mk<IncludeStmt>(at);
+        s->var = v;
+        s->item = coerce(item, v->type->elem, it);
+        s->lo = 0;
+        s->exclude = id == IExclude;
+        return voidNode(s);
+    }
+    case IOrd: {
+        open();
+        Expr *e = expression();
+        close();
+        if (e->type->k == TK::Str && dynamic_cast<ConstValue *>(e))
+            e = coerce(e, tChar, at);
+        if (!e->type->isOrdinal())
+            errorAt(at, "Ordinal type required");
+        auto *n = mk<Retype>(at, e);
+        n->type = e->type->bits == 64 && e->type->k == TK::Int ? tInt64 : tInt;
+        return fold(*this, n, e, nullptr, at);
+    }
+    case IChr: {
+        open();
+        Token et = cur();
+        Expr *e = coerce(expression(), tInt64, et);
+        close();
+        auto *n = mk<IntTrunc>(at, e, tByte);
+        n->type = tChar;
+        return fold(*this, n, e, nullptr, at);
+    }
+    case ISucc:
+    case IPred: {
+        open();
+        Expr *e = expression();
+        close();
+        if (!e->type->isOrdinal())
+            errorAt(at, "Ordinal type required");
+        Expr *n = id == ISucc ? static_cast<Expr *>(mk<IntBinK<Op::Add>>(at, e, 1))
+                              : static_cast<Expr *>(mk<IntBinK<Op::Sub>>(at, e, 1));
+        n->type = e->type;
+        return fold(*this, n, e, nullptr, at);
+    }
+    case IAbs:
+    case ISqr: {
+        open();
+        Token et = cur();
+        Expr *e = expression();
+        close();
+        if (e->type->k == TK::Variant)
+            e = coerce(e, tFloat, et);
+        if (e->type->k == TK::Int) {
+            Expr *n = id == IAbs ? static_cast<Expr *>(mk<AbsInt>(at, e))
+                                 : static_cast<Expr *>(mk<IntBin<Op::Mul>>(at, e, e));
+            n->type = e->type->bits == 64 ? tInt64 : tInt;
+            return fold(*this, n, e, nullptr, at);
+        }
+        if (e->type->k == TK::Float) {
+            Expr *n = id == IAbs ? static_cast<Expr *>(mk<AbsFloat>(at, e))
+                                 : static_cast<Expr *>(mk<FloatBin<Op::Mul>>(at, e, e));
+            n->type = tFloat;
+            return fold(*this, n, e, nullptr, at);
+        }
+        errorAt(at, "Number required");
+    }
+    case IAssigned: {
+        open();
+        Expr *e = expression();
+        close();
+        if (e->type->k != TK::Class && e->type->k != TK::Proc && e->type->k != TK::DynArr &&
+            e->type->k != TK::ClassRef && e->type->k != TK::Variant)
+            errorAt(at, "Object, procedure or array required");
+        Expr *nil = mk<ConstValue>(at, Value());
+        nil->type = tNil;
+        auto *n = mk<RefEq>(at, e, nil, true);
+        n->type = tBool;
+        return n;
+    }
+    case ISizeOf: {
+        open();
+        Type *t = typeArg();
+        if (!t)
+            t = expression()->type;
+        close();
+        int64_t size = t->k == TK::Int ? t->bits / 8 : t->k == TK::Char || t->k == TK::Bool ? 1 : 8;
+        Expr *c = mk<ConstInt>(at, size);
+        c->type = tInt;
+        return c;
+    }
+    case IFreeAndNil: {
+        open();
+        Expr *v = expression();
+        close();
+        if (!v->isLvalue() || v->type->k != TK::Class)
+            errorAt(at, "Object variable required");
+        auto *f = mk<FreeObj>(at);
+        f->obj = v;
+        f->type = tVoid;
+        auto *s = mk<FreeAndNilStmt>(at);
+        s->free = f;
+        s->var = v;
+        return voidNode(s);
+    }
+    case IExit:
+    case IBreak:
+    case IContinue:
+        errorAt(at, "'" + at.orig + "' is only allowed as a statement");
+    default:
+        break;
+    }
+    errorAt(at, "Unknown identifier '" + at.orig + "'");
+}
+
+} // namespace kivo::script

@@ -1,0 +1,483 @@
+// Compiler: statements.
+#include "compiler_impl.h"
+#include "intrinsics.h"
+
+namespace kivo::script {
+
+// compound -> BEGIN statementList END
+Block *Compiler::compound()
+{
+    expect(Tok::KBegin);
+    Block *b = statementList(Tok::KEnd);
+    expect(Tok::KEnd);
+    return b;
+}
+
+// statementList -> statement {';' statement}
+Block *Compiler::statementList(Tok end1, Tok end2, Tok end3)
+{
+    auto *b = prog.make<Block>();
+    b->pos = posOf(cur());
+    for (;;) {
+        if (is(end1) || is(end2) || is(end3))
+            break;
+        if (is(Tok::End))
+            error(std::string(tokName(end1)) + " expected but end of file found");
+        Stmt *s = statement();
+        if (s)
+            b->list.push_back(s);
+        if (is(end1) || is(end2) || is(end3))
+            break;
+        if (!accept(Tok::Semi))
+            error(std::string("';' expected but ") + tokName(cur().kind) + " found");
+    }
+    return b;
+}
+
+// statement -> assignment | call | compound | if | case | for | while | repeat | with | try | raise |
+//              EXIT ['(' expression ')'] | BREAK | CONTINUE | empty
+Stmt *Compiler::statement()
+{
+    DepthGuard g(*this);
+    Token at = cur();
+    switch (cur().kind) {
+    case Tok::KBegin:
+        return compound();
+    case Tok::KIf:
+        return ifStatement();
+    case Tok::KWhile:
+        return whileStatement();
+    case Tok::KRepeat:
+        return repeatStatement();
+    case Tok::KFor:
+        return forStatement();
+    case Tok::KCase:
+        return caseStatement();
+    case Tok::KTry:
+        return tryStatement();
+    case Tok::KRaise:
+        return raiseStatement();
+    case Tok::KWith:
+        return withStatement();
+    case Tok::KGoto:
+        error("Labels and goto are not supported");
+    case Tok::Semi:
+    case Tok::KEnd:
+    case Tok::KUntil:
+    case Tok::KElse:
+    case Tok::KExcept:
+    case Tok::KFinally:
+        return nullptr;
+    case Tok::Ident: {
+        Symbol *s = lookup(cur().text);
+        if (s && s->kind == Symbol::Intrinsic &&
+            (s->intrinsic == IExit || s->intrinsic == IBreak || s->intrinsic == IContinue)) {
+            next();
+            if (s->intrinsic == IExit) {
+                auto *fl = prog.make<FlowStmt>(Flow::Exit);
+                fl->pos = posOf(at);
+                if (accept(Tok::LParen)) {
+                    if (accept(Tok::RParen))
+                        return fl;
+                    Token et = cur();
+                    Expr *v = expression();
+                    expect(Tok::RParen);
+                    Routine *r = curRoutine();
+                    if (!r || !r->sig.result)
+                        errorAt(et, "Exit with a value is only allowed in functions");
+                    Symbol res;
+                    res.kind = Symbol::Var;
+                    res.type = r->sig.result;
+                    res.level = r->level;
+                    res.slot = 1;
+                    Stmt *as = assignTo(varNode(res, et), v, et, et);
+                    auto *b = prog.make<Block>();
+                    b->list.push_back(as);
+                    b->list.push_back(fl);
+                    return b;
+                }
+                return fl;
+            }
+            if (loopDepth == 0)
+                errorAt(at, "'" + at.orig + "' is only allowed inside a loop");
+            auto *fl = prog.make<FlowStmt>(s->intrinsic == IBreak ? Flow::Break : Flow::Continue);
+            fl->pos = posOf(at);
+            return fl;
+        }
+        break;
+    }
+    case Tok::KInherited:
+        break;
+    default:
+        error(std::string("Statement expected but ") + tokName(cur().kind) + " found");
+    }
+    Expr *e = designator();
+    if (is(Tok::Assign))
+        return assignment(e, at);
+    if (dynamic_cast<CallBase *>(e) || dynamic_cast<NativeCall *>(e) || dynamic_cast<BuiltinCall *>(e) ||
+        dynamic_cast<ProcVarCall *>(e) || e->type == tVoid || dynamic_cast<NativeCreate *>(e) ||
+        dynamic_cast<ScriptCreate *>(e)) {
+        auto *s = prog.make<ExprStmt>(e);
+        s->pos = posOf(at);
+        return s;
+    }
+    errorAt(at, "Statement expected");
+}
+
+namespace {
+bool sameVar(Expr *a, Expr *b)
+{
+    if (auto *x = dynamic_cast<LocalVar *>(a))
+        if (auto *y = dynamic_cast<LocalVar *>(b))
+            return x->slot == y->slot;
+    if (auto *x = dynamic_cast<GlobalVar *>(a))
+        if (auto *y = dynamic_cast<GlobalVar *>(b))
+            return x->slot == y->slot;
+    if (auto *x = dynamic_cast<LocalRefVar *>(a))
+        if (auto *y = dynamic_cast<LocalRefVar *>(b))
+            return x->slot == y->slot;
+    return false;
+}
+} // namespace
+
+// assignment -> designator ':=' expression   (the designator is already parsed)
+Stmt *Compiler::assignment(Expr *lhs, const Token &at)
+{
+    expect(Tok::Assign);
+    Token vt = cur();
+    Expr *rhs = expression();
+    return assignTo(lhs, rhs, at, vt);
+}
+
+Stmt *Compiler::assignTo(Expr *lhs, Expr *rhs, const Token &at, const Token &vt)
+{
+    if (auto *pg = dynamic_cast<PropGet *>(lhs)) {
+        auto *s = prog.make<PropSet>();
+        s->pos = posOf(at);
+        s->obj = pg->obj;
+        s->prop = pg->prop;
+        s->index = pg->index;
+        s->value = coerce(rhs, pg->prop->type, vt);
+        return s;
+    }
+    if (auto *si = dynamic_cast<StrIndex *>(lhs)) {
+        if (!si->s->isLvalue())
+            errorAt(at, "Left side cannot be assigned to");
+        auto *s = prog.make<StrCharSet>();
+        s->pos = posOf(at);
+        s->s = si->s;
+        s->i = si->i;
+        s->v = coerce(rhs, tChar, vt);
+        return s;
+    }
+    if (!lhs->isLvalue())
+        errorAt(at, "Left side cannot be assigned to");
+    Type *t = lhs->type;
+    Expr *v = coerce(rhs, t, vt);
+    Stmt *s;
+    if (t->isOrdinal() || t->k == TK::Set) {
+        const Type *trunc = t->k == TK::Int && t->bits < 64 ? t : nullptr;
+        if (trunc)
+            if (auto *ci = dynamic_cast<ConstInt *>(v); ci && truncInt(ci->v, trunc) == ci->v)
+                trunc = nullptr;
+        if (auto *lv = dynamic_cast<LocalVar *>(lhs)) {
+            auto *n = prog.make<AssignLocalInt>(lv->slot, v);
+            n->t = trunc;
+            s = n;
+        } else if (auto *gv = dynamic_cast<GlobalVar *>(lhs)) {
+            auto *n = prog.make<AssignGlobalInt>(gv->slot, v);
+            n->t = trunc;
+            s = n;
+        } else {
+            auto *n = prog.make<AssignInt>(lhs, v);
+            n->t = trunc;
+            s = n;
+        }
+    } else if (t->k == TK::Float) {
+        s = prog.make<AssignFloat>(lhs, v);
+    } else if (t->k == TK::Str && dynamic_cast<StrConcat *>(v) &&
+               sameVar(static_cast<StrConcat *>(v)->parts[0], lhs)) {
+        auto *n = prog.make<AppendStr>();
+        n->lhs = lhs;
+        auto &parts = static_cast<StrConcat *>(v)->parts;
+        n->parts.assign(parts.begin() + 1, parts.end());
+        s = n;
+    } else {
+        auto *n = prog.make<AssignValue>(lhs, v);
+        if (t->k == TK::Record || t->k == TK::StaticArr)
+            n->clone = t;
+        s = n;
+    }
+    s->pos = posOf(at);
+    return s;
+}
+
+// if -> IF expression THEN statement [ELSE statement]
+Stmt *Compiler::ifStatement()
+{
+    Token at = cur();
+    expect(Tok::KIf);
+    Token ct = cur();
+    Expr *cond = coerce(expression(), tBool, ct);
+    expect(Tok::KThen);
+    auto *s = prog.make<IfStmt>();
+    s->pos = posOf(at);
+    s->cond = cond;
+    s->then = statement();
+    if (accept(Tok::KElse))
+        s->otherwise = statement();
+    return s;
+}
+
+// while -> WHILE expression DO statement
+Stmt *Compiler::whileStatement()
+{
+    Token at = cur();
+    expect(Tok::KWhile);
+    Token ct = cur();
+    Expr *cond = coerce(expression(), tBool, ct);
+    expect(Tok::KDo);
+    auto *s = prog.make<WhileStmt>();
+    s->pos = posOf(at);
+    s->cond = cond;
+    ++loopDepth;
+    s->body = statement();
+    --loopDepth;
+    return s;
+}
+
+// repeat -> REPEAT statementList UNTIL expression
+Stmt *Compiler::repeatStatement()
+{
+    Token at = cur();
+    expect(Tok::KRepeat);
+    auto *s = prog.make<RepeatStmt>();
+    s->pos = posOf(at);
+    ++loopDepth;
+    s->body = statementList(Tok::KUntil);
+    --loopDepth;
+    expect(Tok::KUntil);
+    Token ct = cur();
+    s->cond = coerce(expression(), tBool, ct);
+    return s;
+}
+
+// for -> FOR ident ':=' expression (TO | DOWNTO) expression DO statement
+Stmt *Compiler::forStatement()
+{
+    Token at = cur();
+    expect(Tok::KFor);
+    Token vt = cur();
+    ident();
+    Symbol *sym = lookup(lastLower);
+    if (!sym || sym->kind != Symbol::Var)
+        errorAt(vt, "Variable required");
+    Expr *var = varNode(*sym, vt);
+    if (!var->type->isOrdinal())
+        errorAt(vt, "Ordinal type required");
+    if (is(Tok::KIn))
+        error("for-in loops are not supported");
+    expect(Tok::Assign);
+    Token ft = cur();
+    Expr *from = coerce(expression(), var->type, ft);
+    bool down = false;
+    if (accept(Tok::KDownto))
+        down = true;
+    else
+        expect(Tok::KTo);
+    Token tt = cur();
+    Expr *to = coerce(expression(), var->type, tt);
+    expect(Tok::KDo);
+    auto *s = prog.make<ForStmt>();
+    s->pos = posOf(at);
+    s->var = var;
+    s->from = from;
+    s->to = to;
+    s->down = down;
+    ++loopDepth;
+    s->body = statement();
+    --loopDepth;
+    return s;
+}
+
+// case -> CASE expression OF arm {';' arm} [ELSE statementList] END
+// arm -> label {',' label} ':' statement;  label -> constExpr ['..' constExpr]
+Stmt *Compiler::caseStatement()
+{
+    Token at = cur();
+    expect(Tok::KCase);
+    Token st = cur();
+    Expr *sel = expression();
+    auto *s = prog.make<CaseStmt>();
+    s->pos = posOf(at);
+    Type *t = sel->type;
+    if (t->k == TK::Variant)
+        sel = coerce(sel, tStr, st), t = tStr;
+    s->isString = t->k == TK::Str;
+    if (!s->isString && !t->isOrdinal())
+        errorAt(st, "Ordinal or string expression required");
+    s->sel = sel;
+    expect(Tok::KOf);
+    while (!is(Tok::KElse) && !is(Tok::KEnd)) {
+        CaseStmt::Arm arm;
+        do {
+            Token lt = cur();
+            Type *lt1 = nullptr;
+            Value a = constExpr(&lt1);
+            if (s->isString) {
+                if (lt1->k == TK::Char)
+                    a = Value::ofStr(std::string(1, static_cast<char>(a.i)));
+                else if (lt1->k != TK::Str)
+                    errorAt(lt, "String constant required");
+                arm.strings.push_back(a.str());
+                continue;
+            }
+            if (lt1->k == TK::Str && a.strLen() == 1 && t->k == TK::Char)
+                a = Value::ofInt(static_cast<unsigned char>(a.str()[0]));
+            else if (!lt1->isOrdinal())
+                errorAt(lt, "Ordinal constant required");
+            Value b = a;
+            if (accept(Tok::DotDot)) {
+                Type *lt2 = nullptr;
+                b = constExpr(&lt2);
+                if (lt2->k == TK::Str && b.strLen() == 1)
+                    b = Value::ofInt(static_cast<unsigned char>(b.str()[0]));
+            }
+            arm.ranges.push_back({a.i, b.i});
+        } while (accept(Tok::Comma));
+        expect(Tok::Colon);
+        arm.body = statement();
+        s->arms.push_back(std::move(arm));
+        if (!accept(Tok::Semi))
+            break;
+    }
+    if (accept(Tok::KElse))
+        s->otherwise = statementList(Tok::KEnd);
+    expect(Tok::KEnd);
+    return s;
+}
+
+// try -> TRY statementList (EXCEPT handlers | FINALLY statementList) END
+// handlers -> statementList | ON [ident ':'] type DO statement {';' ...} [ELSE statementList]
+Stmt *Compiler::tryStatement()
+{
+    Token at = cur();
+    expect(Tok::KTry);
+    Block *body = statementList(Tok::KExcept, Tok::KFinally);
+    if (accept(Tok::KFinally)) {
+        auto *s = prog.make<TryFinally>();
+        s->pos = posOf(at);
+        s->body = body;
+        s->fin = statementList(Tok::KEnd);
+        expect(Tok::KEnd);
+        return s;
+    }
+    expect(Tok::KExcept);
+    auto *s = prog.make<TryExcept>();
+    s->pos = posOf(at);
+    s->body = body;
+    if (isIdent("on")) {
+        s->hasOn = true;
+        while (isIdent("on")) {
+            next();
+            TryExcept::Handler h;
+            Token nt = cur();
+            ident();
+            std::string varName;
+            if (accept(Tok::Colon)) {
+                varName = lastLower;
+                nt = cur();
+                ident();
+            }
+            Type *et = typeByName(lastLower);
+            if (!et || et->k != TK::Class)
+                errorAt(nt, "Exception class required");
+            h.cls = et->cls;
+            expect(Tok::KDo);
+            if (!varName.empty()) {
+                Scope sc;
+                sc.routine = curRoutine();
+                sc.level = curLevel();
+                sc.selfClass = nullptr;
+                bool global = curRoutine() == nullptr;
+                Symbol sym;
+                sym.kind = Symbol::Var;
+                sym.type = et;
+                sym.level = global ? 0 : curLevel();
+                sym.slot = allocVar(et, global);
+                h.slot = sym.slot;
+                h.global = global;
+                sc.syms[varName] = sym;
+                scopes.push_back(std::move(sc));
+                h.body = statement();
+                scopes.pop_back();
+            } else {
+                h.body = statement();
+            }
+            s->handlers.push_back(h);
+            accept(Tok::Semi);
+        }
+        if (accept(Tok::KElse))
+            s->otherwise = statementList(Tok::KEnd);
+    } else {
+        s->otherwise = statementList(Tok::KEnd);
+    }
+    expect(Tok::KEnd);
+    return s;
+}
+
+// raise -> RAISE [expression]
+Stmt *Compiler::raiseStatement()
+{
+    Token at = cur();
+    expect(Tok::KRaise);
+    auto *s = prog.make<RaiseStmt>();
+    s->pos = posOf(at);
+    if (!is(Tok::Semi) && !is(Tok::KEnd) && !is(Tok::KElse) && !is(Tok::KUntil) && !is(Tok::KExcept) &&
+        !is(Tok::KFinally)) {
+        Token et = cur();
+        s->e = expression();
+        if (s->e->type->k != TK::Class && s->e->type->k != TK::Str)
+            errorAt(et, "Exception object required");
+    }
+    return s;
+}
+
+// with -> WITH designator {',' designator} DO statement
+Stmt *Compiler::withStatement()
+{
+    Token at = cur();
+    expect(Tok::KWith);
+    auto *outer = prog.make<Block>();
+    outer->pos = posOf(at);
+    size_t before = withs.size();
+    std::vector<WithStmt *> chain;
+    do {
+        Token et = cur();
+        Expr *subject = expression();
+        Type *t = subject->type;
+        if (t->k != TK::Record && t->k != TK::Class)
+            errorAt(et, "Record or object required");
+        bool global = curRoutine() == nullptr;
+        int slot = allocVar(t, global);
+        auto *w = prog.make<WithStmt>();
+        w->pos = posOf(et);
+        w->slot = slot;
+        w->global = global;
+        w->subject = subject;
+        chain.push_back(w);
+        Expr *read = global ? static_cast<Expr *>(mk<GlobalVar>(et, slot)) : mk<LocalVar>(et, slot);
+        read->type = t;
+        withs.push_back({read, t});
+    } while (accept(Tok::Comma));
+    expect(Tok::KDo);
+    Stmt *body = statement();
+    withs.resize(before);
+    for (size_t i = chain.size(); i-- > 0;) {
+        chain[i]->body = body;
+        body = chain[i];
+    }
+    return body;
+}
+
+} // namespace kivo::script

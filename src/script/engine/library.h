@@ -1,0 +1,36 @@
+// The standard library: system routines, string and date utilities, and the classes library.
+#pragma once
+
+#include "program.h"
+
+#include <string>
+#include <vector>
+
+namespace kivo::script {
+
+// The object behind Exception and its descendants.
+class ExceptionObject : public NativeObject
+{
+public:
+    std::string message;
+};
+
+struct LibraryRoutine
+{
+    const char *declaration;
+    Builtin fn;
+};
+
+// Routines compiled as fast built-in calls (declaration text + implementation).
+const std::vector<LibraryRoutine> &libraryRoutines();
+// Registers the classes library (TObject, Exception, TStrings, TStringList, streams) on an engine.
+void registerLibraryClasses(Engine &engine);
+// Types the library declarations use (name, definition).
+const std::vector<std::pair<const char *, const char *>> &libraryTypes();
+// A routine declared `external 'name@library'`: loads the shared library on first call.
+NativeFunction externalFunction(const std::string &library, const std::string &name, const Signature &sig,
+                                std::string *error);
+// Format('%d items', [n]) with the arguments as variants.
+std::string formatText(const std::string &fmt, const std::vector<Value> &args);
+
+} // namespace kivo::script

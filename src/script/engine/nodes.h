@@ -1,0 +1,453 @@
+// Executable nodes: the typed intermediate form the compiler produces and the run time walks.
+// Integer, boolean, character and enumeration expressions evaluate through evalInt, floating ones
+// through evalFloat, so no statically typed operation goes through variant dispatch.
+#pragma once
+
+#include "program.h"
+
+#include <cmath>
+
+namespace kivo::script {
+
+struct Pos
+{
+    int file = 0, row = 0, col = 0;
+};
+
+struct Expr : Node
+{
+    Type *type = nullptr;
+    Pos pos;
+    virtual Value eval(Ctx &c) = 0;
+    virtual int64_t evalInt(Ctx &c) { return eval(c).i; }
+    virtual double evalFloat(Ctx &c) { return eval(c).d; }
+    // Lvalues: the storage slot; owner receives the heap object holding the slot (kept alive by
+    // var parameters). Null for expressions that are not variables.
+    virtual Value *ref(Ctx &c, Value *owner) { return nullptr; }
+    virtual bool isLvalue() const { return false; }
+    [[noreturn]] void fail(const std::string &msg, const char *cls = "Exception") const
+    {
+        rtError(msg, pos.file, pos.row, pos.col, cls);
+    }
+};
+
+struct IntExpr : Expr
+{
+    Value eval(Ctx &c) override { return Value::ofInt(evalInt(c)); }
+    int64_t evalInt(Ctx &c) override = 0;
+    double evalFloat(Ctx &c) override { return static_cast<double>(evalInt(c)); }
+};
+
+struct FloatExpr : Expr
+{
+    Value eval(Ctx &c) override { return Value::ofFloat(evalFloat(c)); }
+    double evalFloat(Ctx &c) override = 0;
+};
+
+struct Stmt : Node
+{
+    Pos pos;
+    virtual Flow exec(Ctx &c) = 0;
+};
+
+inline void countStep(Ctx &c)
+{
+    if (++c.steps > c.stepLimit)
+        fatalError("Step limit exceeded");
+}
+
+// ---------------------------------------------------------------- constants and variables
+
+struct ConstInt : IntExpr
+{
+    int64_t v;
+    explicit ConstInt(int64_t x) : v(x) {}
+    int64_t evalInt(Ctx &) override { return v; }
+};
+
+struct ConstFloat : FloatExpr
+{
+    double v;
+    explicit ConstFloat(double x) : v(x) {}
+    double evalFloat(Ctx &) override { return v; }
+};
+
+struct ConstValue : Expr
+{
+    Value v;
+    explicit ConstValue(Value x) : v(std::move(x)) {}
+    Value eval(Ctx &) override { return v; }
+    int64_t evalInt(Ctx &) override { return v.i; }
+    double evalFloat(Ctx &) override { return v.d; }
+};
+
+struct LocalVar : Expr
+{
+    int slot;
+    explicit LocalVar(int s) : slot(s) {}
+    Value eval(Ctx &c) override { return c.fp[slot]; }
+    int64_t evalInt(Ctx &c) override { return c.fp[slot].i; }
+    double evalFloat(Ctx &c) override { return c.fp[slot].d; }
+    Value *ref(Ctx &c, Value *) override { return &c.fp[slot]; }
+    bool isLvalue() const override { return true; }
+};
+
+struct GlobalVar : Expr
+{
+    int slot;
+    explicit GlobalVar(int s) : slot(s) {}
+    Value eval(Ctx &c) override { return c.globals[slot]; }
+    int64_t evalInt(Ctx &c) override { return c.globals[slot].i; }
+    double evalFloat(Ctx &c) override { return c.globals[slot].d; }
+    Value *ref(Ctx &c, Value *) override { return &c.globals[slot]; }
+    bool isLvalue() const override { return true; }
+};
+
+// A variable of an enclosing routine, reached through the static links.
+struct OuterVar : Expr
+{
+    int up, slot;
+    OuterVar(int u, int s) : up(u), slot(s) {}
+    Value *frame(Ctx &c) const
+    {
+        Value *f = c.fp;
+        for (int i = 0; i < up; ++i)
+            f = f[0].ref;
+        return f;
+    }
+    Value eval(Ctx &c) override { return frame(c)[slot]; }
+    int64_t evalInt(Ctx &c) override { return frame(c)[slot].i; }
+    double evalFloat(Ctx &c) override { return frame(c)[slot].d; }
+    Value *ref(Ctx &c, Value *) override { return &frame(c)[slot]; }
+    bool isLvalue() const override { return true; }
+};
+
+// A var/out parameter: the slot holds a reference (the slot after it keeps the owner alive).
+struct RefVar : Expr
+{
+    Expr *base; // the slot holding the reference
+    explicit RefVar(Expr *b) : base(b) {}
+    Value *target(Ctx &c) { return base->ref(c, nullptr)->ref; }
+    Value eval(Ctx &c) override { return *target(c); }
+    int64_t evalInt(Ctx &c) override { return target(c)->i; }
+    double evalFloat(Ctx &c) override { return target(c)->d; }
+    Value *ref(Ctx &c, Value *owner) override
+    {
+        Value *slot = base->ref(c, nullptr);
+        if (owner)
+            *owner = slot[1];
+        return slot->ref;
+    }
+    bool isLvalue() const override { return true; }
+};
+
+struct LocalRefVar : Expr
+{
+    int slot;
+    explicit LocalRefVar(int s) : slot(s) {}
+    Value eval(Ctx &c) override { return *c.fp[slot].ref; }
+    int64_t evalInt(Ctx &c) override { return c.fp[slot].ref->i; }
+    double evalFloat(Ctx &c) override { return c.fp[slot].ref->d; }
+    Value *ref(Ctx &c, Value *owner) override
+    {
+        if (owner)
+            *owner = c.fp[slot + 1];
+        return c.fp[slot].ref;
+    }
+    bool isLvalue() const override { return true; }
+};
+
+// ---------------------------------------------------------------- integer operations
+
+inline int64_t wrapAdd(int64_t a, int64_t b)
+{
+    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+inline int64_t wrapSub(int64_t a, int64_t b)
+{
+    return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
+}
+inline int64_t wrapMul(int64_t a, int64_t b)
+{
+    return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
+}
+
+enum class Op : uint8_t {
+    Add,
+    Sub,
+    Mul,
+    Div,
+    Mod,
+    And,
+    Or,
+    Xor,
+    Shl,
+    Shr,
+    Eq,
+    Ne,
+    Lt,
+    Le,
+    Gt,
+    Ge,
+    FDiv,
+    In,
+    Is,
+    As,
+    Not,
+    Neg
+};
+
+template<Op O> struct IntBin : IntExpr
+{
+    Expr *l, *r;
+    IntBin(Expr *a, Expr *b) : l(a), r(b) {}
+    int64_t evalInt(Ctx &c) override
+    {
+        int64_t a = l->evalInt(c);
+        int64_t b = r->evalInt(c);
+        if constexpr (O == Op::Add)
+            return wrapAdd(a, b);
+        else if constexpr (O == Op::Sub)
+            return wrapSub(a, b);
+        else if constexpr (O == Op::Mul)
+            return wrapMul(a, b);
+        else if constexpr (O == Op::Div) {
+            if (b == 0)
+                fail("Division by zero", "EDivByZero");
+            if (b == -1)
+                return wrapSub(0, a);
+            return a / b;
+        } else if constexpr (O == Op::Mod) {
+            if (b == 0)
+                fail("Division by zero", "EDivByZero");
+            if (b == -1)
+                return 0;
+            return a % b;
+        } else if constexpr (O == Op::And)
+            return a & b;
+        else if constexpr (O == Op::Or)
+            return a | b;
+        else if constexpr (O == Op::Xor)
+            return a ^ b;
+        else if constexpr (O == Op::Shl)
+            return static_cast<int64_t>(static_cast<uint64_t>(a) << (b & 63));
+        else if constexpr (O == Op::Shr)
+            return static_cast<int64_t>(static_cast<uint64_t>(a) >> (b & 63));
+        else if constexpr (O == Op::Eq)
+            return a == b;
+        else if constexpr (O == Op::Ne)
+            return a != b;
+        else if constexpr (O == Op::Lt)
+            return a < b;
+        else if constexpr (O == Op::Le)
+            return a <= b;
+        else if constexpr (O == Op::Gt)
+            return a > b;
+        else
+            return a >= b;
+    }
+};
+
+// Integer operation with a constant right operand (the common `i + 1`, `n < 2`).
+template<Op O> struct IntBinK : IntExpr
+{
+    Expr *l;
+    int64_t b;
+    IntBinK(Expr *a, int64_t k) : l(a), b(k) {}
+    int64_t evalInt(Ctx &c) override
+    {
+        int64_t a = l->evalInt(c);
+        if constexpr (O == Op::Add)
+            return wrapAdd(a, b);
+        else if constexpr (O == Op::Sub)
+            return wrapSub(a, b);
+        else if constexpr (O == Op::Mul)
+            return wrapMul(a, b);
+        else if constexpr (O == Op::Eq)
+            return a == b;
+        else if constexpr (O == Op::Ne)
+            return a != b;
+        else if constexpr (O == Op::Lt)
+            return a < b;
+        else if constexpr (O == Op::Le)
+            return a <= b;
+        else if constexpr (O == Op::Gt)
+            return a > b;
+        else
+            return a >= b;
+    }
+};
+
+struct IntNeg : IntExpr
+{
+    Expr *e;
+    explicit IntNeg(Expr *x) : e(x) {}
+    int64_t evalInt(Ctx &c) override { return wrapSub(0, e->evalInt(c)); }
+};
+
+struct IntNot : IntExpr // bitwise
+{
+    Expr *e;
+    explicit IntNot(Expr *x) : e(x) {}
+    int64_t evalInt(Ctx &c) override { return ~e->evalInt(c); }
+};
+
+struct BoolNot : IntExpr
+{
+    Expr *e;
+    explicit BoolNot(Expr *x) : e(x) {}
+    int64_t evalInt(Ctx &c) override { return !e->evalInt(c); }
+};
+
+struct BoolAnd : IntExpr
+{
+    Expr *l, *r;
+    BoolAnd(Expr *a, Expr *b) : l(a), r(b) {}
+    int64_t evalInt(Ctx &c) override { return l->evalInt(c) && r->evalInt(c); }
+};
+
+struct BoolOr : IntExpr
+{
+    Expr *l, *r;
+    BoolOr(Expr *a, Expr *b) : l(a), r(b) {}
+    int64_t evalInt(Ctx &c) override { return l->evalInt(c) || r->evalInt(c); }
+};
+
+struct BoolXor : IntExpr
+{
+    Expr *l, *r;
+    BoolXor(Expr *a, Expr *b) : l(a), r(b) {}
+    int64_t evalInt(Ctx &c) override { return (l->evalInt(c) != 0) != (r->evalInt(c) != 0); }
+};
+
+// Truncation to the storage size of a narrow integer type (Byte, Word, Integer ...).
+struct IntTrunc : IntExpr
+{
+    Expr *e;
+    const Type *t;
+    IntTrunc(Expr *x, const Type *ty) : e(x), t(ty) {}
+    int64_t evalInt(Ctx &c) override { return truncInt(e->evalInt(c), t); }
+};
+
+// ---------------------------------------------------------------- floating operations
+
+struct IntToFloat : FloatExpr
+{
+    Expr *e;
+    explicit IntToFloat(Expr *x) : e(x) {}
+    double evalFloat(Ctx &c) override { return static_cast<double>(e->evalInt(c)); }
+};
+
+template<Op O> struct FloatBin : FloatExpr
+{
+    Expr *l, *r;
+    FloatBin(Expr *a, Expr *b) : l(a), r(b) {}
+    double evalFloat(Ctx &c) override
+    {
+        double a = l->evalFloat(c), b = r->evalFloat(c);
+        if constexpr (O == Op::Add)
+            return a + b;
+        else if constexpr (O == Op::Sub)
+            return a - b;
+        else if constexpr (O == Op::Mul)
+            return a * b;
+        else {
+            if (b == 0)
+                fail("Division by zero", "EZeroDivide");
+            return a / b;
+        }
+    }
+};
+
+template<Op O> struct FloatCmp : IntExpr
+{
+    Expr *l, *r;
+    FloatCmp(Expr *a, Expr *b) : l(a), r(b) {}
+    int64_t evalInt(Ctx &c) override
+    {
+        double a = l->evalFloat(c), b = r->evalFloat(c);
+        if constexpr (O == Op::Eq)
+            return a == b;
+        else if constexpr (O == Op::Ne)
+            return a != b;
+        else if constexpr (O == Op::Lt)
+            return a < b;
+        else if constexpr (O == Op::Le)
+            return a <= b;
+        else if constexpr (O == Op::Gt)
+            return a > b;
+        else
+            return a >= b;
+    }
+};
+
+struct FloatNeg : FloatExpr
+{
+    Expr *e;
+    explicit FloatNeg(Expr *x) : e(x) {}
+    double evalFloat(Ctx &c) override { return -e->evalFloat(c); }
+};
+
+// ---------------------------------------------------------------- strings
+
+struct CharToStr : Expr
+{
+    Expr *e;
+    explicit CharToStr(Expr *x) : e(x) {}
+    Value eval(Ctx &c) override { return Value::ofStr(std::string(1, static_cast<char>(e->evalInt(c)))); }
+};
+
+struct StrConcat : Expr
+{
+    std::vector<Expr *> parts;
+    Value eval(Ctx &c) override
+    {
+        Value first = parts[0]->eval(c);
+        std::string s = first.str();
+        for (size_t i = 1; i < parts.size(); ++i) {
+            Value v = parts[i]->eval(c);
+            s += v.str();
+        }
+        return Value::ofStr(std::move(s));
+    }
+};
+
+template<Op O> struct StrCmp : IntExpr
+{
+    Expr *l, *r;
+    StrCmp(Expr *a, Expr *b) : l(a), r(b) {}
+    int64_t evalInt(Ctx &c) override
+    {
+        Value a = l->eval(c), b = r->eval(c);
+        int k = a.str().compare(b.str());
+        if constexpr (O == Op::Eq)
+            return k == 0;
+        else if constexpr (O == Op::Ne)
+            return k != 0;
+        else if constexpr (O == Op::Lt)
+            return k < 0;
+        else if constexpr (O == Op::Le)
+            return k <= 0;
+        else if constexpr (O == Op::Gt)
+            return k > 0;
+        else
+            return k >= 0;
+    }
+};
+
+// s[i] of a string: a Char.
+struct StrIndex : IntExpr
+{
+    Expr *s, *i;
+    StrIndex(Expr *a, Expr *b) : s(a), i(b) {}
+    int64_t evalInt(Ctx &c) override
+    {
+        Value v = s->eval(c);
+        int64_t k = i->evalInt(c);
+        if (k < 1 || static_cast<size_t>(k) > v.strLen())
+            fail("Index out of range (" + std::to_string(k) + ")", "ERangeError");
+        return static_cast<unsigned char>(v.str()[static_cast<size_t>(k - 1)]);
+    }
+};
+
+} // namespace kivo::script

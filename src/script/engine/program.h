@@ -1,0 +1,244 @@
+// The compiled form of a script: types, routines, class descriptions and the execution context.
+#pragma once
+
+#include "scriptengine.h"
+#include "value.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace kivo::script {
+
+struct Ctx;
+struct Stmt;
+struct Expr;
+struct Routine;
+
+enum class TK : uint8_t {
+    Void,
+    Int,
+    Bool,
+    Char,
+    Enum,
+    Float,
+    Str,
+    Variant,
+    StaticArr,
+    DynArr,
+    OpenArr,
+    ConstArr,
+    Record,
+    Class,
+    Set,
+    Proc,
+    Nil,
+    ClassRef
+};
+
+struct Type;
+
+struct Field
+{
+    std::string name; // lower case
+    Type *type;
+};
+
+enum class ParamMode : uint8_t { Value, Const, Var, Out };
+
+struct Param
+{
+    std::string name;
+    Type *type;
+    ParamMode mode = ParamMode::Value;
+    bool isRef() const { return mode == ParamMode::Var || mode == ParamMode::Out; }
+};
+
+struct Signature
+{
+    std::vector<Param> params;
+    Type *result = nullptr; // null: procedure
+    bool ofObject = false;
+};
+
+struct Type
+{
+    TK k = TK::Void;
+    std::string name;
+    int bits = 64; // integers: 8, 16, 32, 64
+    bool isSigned = true;
+    int64_t lo = 0, hi = 0; // enumerations, static array bounds, subranges
+    Type *elem = nullptr;   // arrays, sets
+    std::vector<Field> fields;
+    std::vector<std::string> enumNames;
+    ClassInfo *cls = nullptr; // classes, class references
+    Signature sig;            // procedural types
+    bool isOrdinal() const { return k == TK::Int || k == TK::Bool || k == TK::Char || k == TK::Enum; }
+    bool isNumeric() const { return k == TK::Int || k == TK::Float; }
+    bool isManaged() const { return !(isOrdinal() || k == TK::Float || k == TK::Set); }
+};
+
+// A routine of the script or a native one.
+using Builtin = Value (*)(Ctx &c, Value *args, int n);
+
+struct Routine
+{
+    std::string name; // as declared
+    Signature sig;
+    int level = 1;     // 1: global routine
+    int frameSize = 2; // slot 0: static link, slot 1: result
+    std::vector<int> paramSlot;
+    int selfSlot = -1;
+    std::vector<Type *> slotTypes;  // for initialising the frame
+    std::vector<uint8_t> initKinds; // 0 empty, 1 integer, 2 float, 3 string, 4 by type
+    Stmt *body = nullptr;
+    bool defined = false; // body seen (false for forward declarations)
+    bool isNative = false;
+    NativeFunction native;
+    Builtin builtin = nullptr;
+    NativeMethod method; // native class method
+    ClassInfo *owner = nullptr;
+    int index = -1;
+    int row = 0, col = 0, file = 0;
+    // external 'name@library' calls
+    std::string extName, extLib;
+    bool isExternal = false;
+};
+
+struct PropertyInfo
+{
+    std::string name;
+    Type *type = nullptr;
+    std::vector<Param> index;
+    NativeGetter get;
+    NativeSetter set;
+    // script class properties: field or routine
+    int readField = -1, writeField = -1;
+    Routine *readFn = nullptr, *writeFn = nullptr;
+};
+
+struct ClassInfo
+{
+    std::string name;
+    ClassInfo *parent = nullptr;
+    Type *type = nullptr;
+    bool native = true;
+    std::vector<Field> fields; // script classes (including inherited)
+    std::unordered_map<std::string, std::vector<Routine *>> methods;
+    std::unordered_map<std::string, PropertyInfo *> props;
+    PropertyInfo *defaultProp = nullptr;
+    Routine *constructorFn = nullptr; // native factory or script constructor
+    NativeFactory factory;
+    bool inheritsFrom(const ClassInfo *o) const
+    {
+        for (const ClassInfo *c = this; c; c = c->parent)
+            if (c == o)
+                return true;
+        return false;
+    }
+    Routine *findMethod(const std::string &n) const
+    {
+        for (const ClassInfo *c = this; c; c = c->parent) {
+            auto it = c->methods.find(n);
+            if (it != c->methods.end() && !it->second.empty())
+                return it->second.front();
+        }
+        return nullptr;
+    }
+    PropertyInfo *findProp(const std::string &n) const
+    {
+        for (const ClassInfo *c = this; c; c = c->parent) {
+            auto it = c->props.find(n);
+            if (it != c->props.end())
+                return it->second;
+        }
+        return nullptr;
+    }
+    PropertyInfo *findDefault() const
+    {
+        for (const ClassInfo *c = this; c; c = c->parent)
+            if (c->defaultProp)
+                return c->defaultProp;
+        return nullptr;
+    }
+};
+
+struct Node
+{
+    virtual ~Node() = default;
+};
+
+struct Program
+{
+    std::vector<std::unique_ptr<Node>> nodes;
+    std::vector<std::unique_ptr<Type>> types;
+    std::vector<std::unique_ptr<Routine>> routines;
+    std::vector<std::unique_ptr<ClassInfo>> classes;
+    std::vector<std::unique_ptr<PropertyInfo>> props;
+    std::vector<Type *> globalTypes;
+    std::vector<std::string> globalNames;                // lower case
+    std::unordered_map<std::string, Routine *> callable; // global script routines by lower-case name
+    std::vector<std::string> files;
+    std::unordered_map<std::string, ClassInfo *> classByName; // lower case
+    std::vector<std::pair<int, Value>> globalInit;            // initialised global variables
+    ClassInfo *exceptionClass = nullptr;
+    Stmt *main = nullptr;
+    template<class T, class... A> T *make(A &&...a)
+    {
+        auto p = std::make_unique<T>(std::forward<A>(a)...);
+        T *r = p.get();
+        nodes.push_back(std::move(p));
+        return r;
+    }
+};
+
+enum class Flow : uint8_t { Normal, Break, Continue, Exit };
+
+struct Ctx
+{
+    Value *stack = nullptr;
+    Value *stackEnd = nullptr;
+    Value *fp = nullptr;
+    Value *sp = nullptr;
+    Value *globals = nullptr;
+    uint64_t steps = 0;
+    uint64_t stepLimit = UINT64_MAX;
+    const char *nativeLimit = nullptr; // lowest native stack address allowed
+    Program *prog = nullptr;
+    EngineState *engine = nullptr;
+    std::vector<ScriptError> excStack;        // exceptions being handled (innermost last)
+    std::vector<ObjObj *> *objects = nullptr; // script objects alive
+    uint64_t randomState = 0x853c49e6748fea9bULL;
+};
+
+[[noreturn]] void rtError(const std::string &msg, int file, int row, int col, const char *cls = "Exception");
+[[noreturn]] void fatalError(const std::string &msg);
+
+// Value helpers shared by the compiler, the nodes and the library.
+void initSlot(Value &v, const Type *t);
+Value cloneValue(const Value &v, const Type *t);
+inline int64_t truncInt(int64_t v, const Type *t)
+{
+    switch (t->bits) {
+    case 8:
+        return t->isSigned ? static_cast<int8_t>(v) : static_cast<uint8_t>(v);
+    case 16:
+        return t->isSigned ? static_cast<int16_t>(v) : static_cast<uint16_t>(v);
+    case 32:
+        return t->isSigned ? static_cast<int32_t>(v) : static_cast<uint32_t>(v);
+    default:
+        return v;
+    }
+}
+std::string valueToString(const Value &v);
+Variant toVariant(const Value &v, const Type *t);
+Value fromVariant(const Variant &v, const Type *t);
+Value variantToType(const Value &v, const Type *t, int file, int row, int col);
+std::string floatToStr(double d);
+bool strToInt64(const std::string &s, int64_t &out);
+// Runs a script routine with arguments already converted to its parameter types.
+Value invokeRoutine(Ctx &c, Routine *rt, const std::vector<Value> &args, Value *self);
+
+} // namespace kivo::script

@@ -1,0 +1,710 @@
+// Executable nodes for structured data, calls and statements.
+#pragma once
+
+#include "nodes.h"
+
+namespace kivo::script {
+
+// ---------------------------------------------------------------- arrays, records, objects
+
+inline ArrObj *arrOf(const Value &v)
+{
+    return v.tag == Tag::Arr ? static_cast<ArrObj *>(v.p) : nullptr;
+}
+
+struct ArrIndex : Expr
+{
+    Expr *arr, *idx;
+    ArrIndex(Expr *a, Expr *i) : arr(a), idx(i) {}
+    Value *slot(ArrObj *a, int64_t k)
+    {
+        if (!a)
+            fail("Index out of range (" + std::to_string(k) + ")", "ERangeError");
+        int64_t off = k - a->low;
+        if (off < 0 || off >= static_cast<int64_t>(a->items.size()))
+            fail("Index out of range (" + std::to_string(k) + ")", "ERangeError");
+        return &a->items[static_cast<size_t>(off)];
+    }
+    Value eval(Ctx &c) override
+    {
+        Value a = arr->eval(c);
+        return *slot(arrOf(a), idx->evalInt(c));
+    }
+    int64_t evalInt(Ctx &c) override
+    {
+        Value a = arr->eval(c);
+        return slot(arrOf(a), idx->evalInt(c))->i;
+    }
+    double evalFloat(Ctx &c) override
+    {
+        Value a = arr->eval(c);
+        return slot(arrOf(a), idx->evalInt(c))->d;
+    }
+    Value *ref(Ctx &c, Value *owner) override
+    {
+        int64_t k = idx->evalInt(c);
+        Value *base = arr->ref(c, nullptr);
+        if (!base)
+            fail("Left side cannot be assigned to");
+        ArrObj *a = arrOf(*base);
+        Value *s = slot(a, k);
+        if (owner) {
+            ++a->refs;
+            *owner = Value::ofHeap(Tag::Arr, a);
+        }
+        return s;
+    }
+    bool isLvalue() const override { return arr->isLvalue(); }
+};
+
+struct RecField : Expr
+{
+    Expr *rec;
+    int index;
+    RecField(Expr *r, int i) : rec(r), index(i) {}
+    Value *slot(const Value &v)
+    {
+        if (v.tag != Tag::Rec || !v.p)
+            fail("Record is not initialised");
+        return &static_cast<RecObj *>(v.p)->fields[static_cast<size_t>(index)];
+    }
+    Value eval(Ctx &c) override
+    {
+        Value r = rec->eval(c);
+        return *slot(r);
+    }
+    int64_t evalInt(Ctx &c) override
+    {
+        Value r = rec->eval(c);
+        return slot(r)->i;
+    }
+    double evalFloat(Ctx &c) override
+    {
+        Value r = rec->eval(c);
+        return slot(r)->d;
+    }
+    Value *ref(Ctx &c, Value *owner) override
+    {
+        Value *base = rec->ref(c, nullptr);
+        if (!base)
+            fail("Left side cannot be assigned to");
+        Value *s = slot(*base);
+        if (owner) {
+            ++base->p->refs;
+            *owner = Value::ofHeap(Tag::Rec, base->p);
+        }
+        return s;
+    }
+    bool isLvalue() const override { return rec->isLvalue(); }
+};
+
+inline ObjObj *liveObject(const Value &v, const Expr *at)
+{
+    if (v.tag != Tag::Obj || !v.p)
+        at->fail("Access violation: object is nil", "EAccessViolation");
+    auto *o = static_cast<ObjObj *>(v.p);
+    if (o->freed)
+        at->fail("Access violation: object was freed", "EAccessViolation");
+    return o;
+}
+
+struct ObjField : Expr
+{
+    Expr *obj;
+    int index;
+    ObjField(Expr *o, int i) : obj(o), index(i) {}
+    Value eval(Ctx &c) override
+    {
+        Value o = obj->eval(c);
+        return liveObject(o, this)->fields[static_cast<size_t>(index)];
+    }
+    Value *ref(Ctx &c, Value *owner) override
+    {
+        Value o = obj->eval(c);
+        ObjObj *x = liveObject(o, this);
+        if (owner)
+            *owner = o;
+        return &x->fields[static_cast<size_t>(index)];
+    }
+    bool isLvalue() const override { return true; }
+};
+
+// ---------------------------------------------------------------- conversions
+
+struct ToVariant : Expr // typed value to a variant (characters become strings)
+{
+    Expr *e;
+    const Type *from;
+    ToVariant(Expr *x, const Type *f) : e(x), from(f) {}
+    Value eval(Ctx &c) override;
+};
+
+struct FromVariant : Expr
+{
+    Expr *e;
+    FromVariant(Expr *x) : e(x) {}
+    Value eval(Ctx &c) override { return variantToType(e->eval(c), type, pos.file, pos.row, pos.col); }
+    int64_t evalInt(Ctx &c) override { return eval(c).i; }
+    double evalFloat(Ctx &c) override { return eval(c).d; }
+};
+
+// Dynamic operation on variants.
+struct VariantBin : Expr
+{
+    Op op;
+    Expr *l, *r;
+    VariantBin(Op o, Expr *a, Expr *b) : op(o), l(a), r(b) {}
+    Value eval(Ctx &c) override;
+};
+
+struct SetIn : IntExpr // ordinal in set (sets are bit masks of up to 64 elements)
+{
+    Expr *e, *set;
+    int64_t lo;
+    SetIn(Expr *a, Expr *b, int64_t l) : e(a), set(b), lo(l) {}
+    int64_t evalInt(Ctx &c) override
+    {
+        int64_t k = e->evalInt(c) - lo;
+        uint64_t bits = static_cast<uint64_t>(set->evalInt(c));
+        return k >= 0 && k < 64 && ((bits >> k) & 1);
+    }
+};
+
+struct RangeTest : IntExpr // ordinal in [a..b, c, ...] of constant ranges
+{
+    Expr *e;
+    std::vector<std::pair<int64_t, int64_t>> ranges;
+    int64_t evalInt(Ctx &c) override
+    {
+        int64_t v = e->evalInt(c);
+        for (auto &[a, b] : ranges)
+            if (v >= a && v <= b)
+                return 1;
+        return 0;
+    }
+};
+
+struct SetBuild : IntExpr // [a, b..c] as a bit mask
+{
+    std::vector<std::pair<Expr *, Expr *>> items;
+    int64_t lo = 0;
+    int64_t evalInt(Ctx &c) override
+    {
+        uint64_t bits = 0;
+        for (auto &[a, b] : items) {
+            int64_t x = a->evalInt(c) - lo;
+            int64_t y = b ? b->evalInt(c) - lo : x;
+            for (int64_t k = std::max<int64_t>(x, 0); k <= y && k < 64; ++k)
+                bits |= uint64_t(1) << k;
+        }
+        return static_cast<int64_t>(bits);
+    }
+};
+
+// [a, b, c] for an open array or array of const parameter.
+struct ArrayBuild : Expr
+{
+    std::vector<Expr *> items;
+    Value eval(Ctx &c) override
+    {
+        auto *a = new ArrObj;
+        Value r = Value::ofHeap(Tag::Arr, a);
+        a->items.reserve(items.size());
+        for (Expr *e : items)
+            a->items.push_back(e->eval(c));
+        return r;
+    }
+};
+
+// ---------------------------------------------------------------- calls
+
+struct ArgBind
+{
+    enum Kind : uint8_t { Int, Float, Val, Clone, Ref } kind = Val;
+    Expr *e = nullptr;
+    const Type *type = nullptr;
+    int slot = 0;
+};
+
+struct CallBase : Expr
+{
+    Routine *r = nullptr;
+    std::vector<ArgBind> args;
+    int up = -1; // static link: number of links to walk from the caller frame (-1: none)
+    Value *selfObj = nullptr;
+    Value call(Ctx &c, Value *self = nullptr);
+    Value eval(Ctx &c) override { return call(c); }
+    int64_t evalInt(Ctx &c) override { return call(c).i; }
+    double evalFloat(Ctx &c) override { return call(c).d; }
+};
+
+struct ScriptCall : CallBase
+{
+};
+
+struct MethodCall : CallBase // script class method; self evaluated from obj
+{
+    Expr *obj = nullptr;
+    bool virt = false;
+    Value eval(Ctx &c) override;
+    int64_t evalInt(Ctx &c) override { return eval(c).i; }
+    double evalFloat(Ctx &c) override { return eval(c).d; }
+};
+
+// A native routine (host or library): arguments are bound as values or references.
+struct NativeCall : Expr
+{
+    Routine *r = nullptr;
+    std::vector<ArgBind> args;
+    Expr *obj = nullptr; // native class method
+    Value eval(Ctx &c) override;
+};
+
+struct BuiltinCall : Expr
+{
+    Builtin fn = nullptr;
+    std::vector<ArgBind> args;
+    Value eval(Ctx &c) override;
+    int64_t evalInt(Ctx &c) override { return eval(c).i; }
+    double evalFloat(Ctx &c) override { return eval(c).d; }
+};
+
+struct ProcVarCall : Expr // call through a procedural variable
+{
+    Expr *fn = nullptr;
+    std::vector<ArgBind> args;
+    Value eval(Ctx &c) override;
+};
+
+struct NativeCreate : Expr // TSomething.Create(...)
+{
+    ClassInfo *cls = nullptr;
+    Routine *ctor = nullptr;
+    std::vector<ArgBind> args;
+    Value eval(Ctx &c) override;
+};
+
+struct ScriptCreate : Expr // script class constructor
+{
+    ClassInfo *cls = nullptr;
+    CallBase *ctor = nullptr; // may be null
+    Value eval(Ctx &c) override;
+};
+
+struct PropGet : Expr
+{
+    Expr *obj = nullptr;
+    PropertyInfo *prop = nullptr;
+    std::vector<Expr *> index;
+    Value eval(Ctx &c) override;
+    int64_t evalInt(Ctx &c) override { return eval(c).i; }
+    double evalFloat(Ctx &c) override { return eval(c).d; }
+};
+
+struct ProcRef : Expr // @Routine
+{
+    int routine;
+    Expr *self = nullptr;
+    explicit ProcRef(int r) : routine(r) {}
+    Value eval(Ctx &c) override
+    {
+        Value v;
+        v.tag = Tag::Proc;
+        v.i = routine;
+        if (self) {
+            Value s = self->eval(c);
+            if (s.tag == Tag::Obj && s.p) {
+                ++s.p->refs;
+                v.aux = s.p;
+            }
+        }
+        return v;
+    }
+};
+
+struct IsObj : IntExpr
+{
+    Expr *e;
+    const ClassInfo *cls;
+    IsObj(Expr *x, const ClassInfo *k) : e(x), cls(k) {}
+    int64_t evalInt(Ctx &c) override
+    {
+        Value v = e->eval(c);
+        if (v.tag != Tag::Obj || !v.p)
+            return 0;
+        auto *o = static_cast<ObjObj *>(v.p);
+        return o->cls && o->cls->inheritsFrom(cls);
+    }
+};
+
+struct AsObj : Expr
+{
+    Expr *e;
+    const ClassInfo *cls;
+    AsObj(Expr *x, const ClassInfo *k) : e(x), cls(k) {}
+    Value eval(Ctx &c) override
+    {
+        Value v = e->eval(c);
+        if (v.tag == Tag::Obj && v.p) {
+            auto *o = static_cast<ObjObj *>(v.p);
+            if (!o->cls || !o->cls->inheritsFrom(cls))
+                fail("Invalid class typecast", "EInvalidCast");
+        }
+        return v;
+    }
+};
+
+struct RefEq : IntExpr // object, nil and procedure comparisons
+{
+    Expr *l, *r;
+    bool ne;
+    RefEq(Expr *a, Expr *b, bool n) : l(a), r(b), ne(n) {}
+    int64_t evalInt(Ctx &c) override
+    {
+        Value a = l->eval(c), b = r->eval(c);
+        bool eq;
+        if (a.tag == Tag::Proc || b.tag == Tag::Proc)
+            eq = (a.tag == Tag::Proc ? a.i : -1) == (b.tag == Tag::Proc ? b.i : -1) && a.aux == b.aux;
+        else
+            eq = (a.isHeap() ? a.p : nullptr) == (b.isHeap() ? b.p : nullptr);
+        return eq != ne;
+    }
+};
+
+// ---------------------------------------------------------------- statements
+
+struct ExprStmt : Stmt
+{
+    Expr *e;
+    explicit ExprStmt(Expr *x) : e(x) {}
+    Flow exec(Ctx &c) override
+    {
+        e->eval(c);
+        return Flow::Normal;
+    }
+};
+
+struct AssignInt : Stmt
+{
+    Expr *lhs, *rhs;
+    const Type *t = nullptr; // narrow integer types are truncated on store
+    AssignInt(Expr *l, Expr *r) : lhs(l), rhs(r) {}
+    Flow exec(Ctx &c) override
+    {
+        int64_t v = rhs->evalInt(c);
+        lhs->ref(c, nullptr)->i = t ? truncInt(v, t) : v;
+        return Flow::Normal;
+    }
+};
+
+struct AssignLocalInt : Stmt
+{
+    int slot;
+    Expr *rhs;
+    const Type *t = nullptr;
+    AssignLocalInt(int s, Expr *r) : slot(s), rhs(r) {}
+    Flow exec(Ctx &c) override
+    {
+        int64_t v = rhs->evalInt(c);
+        c.fp[slot].i = t ? truncInt(v, t) : v;
+        return Flow::Normal;
+    }
+};
+
+struct AssignGlobalInt : Stmt
+{
+    int slot;
+    Expr *rhs;
+    const Type *t = nullptr;
+    AssignGlobalInt(int s, Expr *r) : slot(s), rhs(r) {}
+    Flow exec(Ctx &c) override
+    {
+        int64_t v = rhs->evalInt(c);
+        c.globals[slot].i = t ? truncInt(v, t) : v;
+        return Flow::Normal;
+    }
+};
+
+struct AssignFloat : Stmt
+{
+    Expr *lhs, *rhs;
+    AssignFloat(Expr *l, Expr *r) : lhs(l), rhs(r) {}
+    Flow exec(Ctx &c) override
+    {
+        double v = rhs->evalFloat(c);
+        lhs->ref(c, nullptr)->d = v;
+        return Flow::Normal;
+    }
+};
+
+struct AssignValue : Stmt
+{
+    Expr *lhs, *rhs;
+    const Type *clone = nullptr; // records and static arrays are copied
+    AssignValue(Expr *l, Expr *r) : lhs(l), rhs(r) {}
+    Flow exec(Ctx &c) override
+    {
+        Value v = rhs->eval(c);
+        if (clone)
+            v = cloneValue(v, clone);
+        Value *d = lhs->ref(c, nullptr);
+        *d = std::move(v);
+        return Flow::Normal;
+    }
+};
+
+// s := s + a + b ...: appends in place when the string is not shared.
+struct AppendStr : Stmt
+{
+    Expr *lhs;
+    std::vector<Expr *> parts;
+    Flow exec(Ctx &c) override
+    {
+        if (parts.size() == 1) {
+            Value v = parts[0]->eval(c);
+            Value *d = lhs->ref(c, nullptr);
+            if (v.strLen())
+                d->mutableStr() += v.str();
+            return Flow::Normal;
+        }
+        std::string tail;
+        for (Expr *e : parts) {
+            Value v = e->eval(c);
+            tail += v.str();
+        }
+        Value *d = lhs->ref(c, nullptr);
+        if (!tail.empty())
+            d->mutableStr() += tail;
+        return Flow::Normal;
+    }
+};
+
+struct StrCharSet : Stmt // s[i] := c
+{
+    Expr *s, *i, *v;
+    Flow exec(Ctx &c) override
+    {
+        int64_t ch = v->evalInt(c);
+        int64_t k = i->evalInt(c);
+        Value *d = s->ref(c, nullptr);
+        if (k < 1 || static_cast<size_t>(k) > d->strLen())
+            rtError("Index out of range (" + std::to_string(k) + ")", pos.file, pos.row, pos.col,
+                    "ERangeError");
+        d->mutableStr()[static_cast<size_t>(k - 1)] = static_cast<char>(ch);
+        return Flow::Normal;
+    }
+};
+
+struct PropSet : Stmt
+{
+    Expr *obj = nullptr;
+    PropertyInfo *prop = nullptr;
+    std::vector<Expr *> index;
+    Expr *value = nullptr;
+    Flow exec(Ctx &c) override;
+};
+
+struct Block : Stmt
+{
+    std::vector<Stmt *> list;
+    Flow exec(Ctx &c) override
+    {
+        for (Stmt *s : list) {
+            Flow f = s->exec(c);
+            if (f != Flow::Normal)
+                return f;
+        }
+        return Flow::Normal;
+    }
+};
+
+struct IfStmt : Stmt
+{
+    Expr *cond;
+    Stmt *then = nullptr, *otherwise = nullptr;
+    Flow exec(Ctx &c) override
+    {
+        if (cond->evalInt(c))
+            return then ? then->exec(c) : Flow::Normal;
+        return otherwise ? otherwise->exec(c) : Flow::Normal;
+    }
+};
+
+struct WhileStmt : Stmt
+{
+    Expr *cond;
+    Stmt *body = nullptr;
+    Flow exec(Ctx &c) override
+    {
+        while (cond->evalInt(c)) {
+            countStep(c);
+            if (body) {
+                Flow f = body->exec(c);
+                if (f == Flow::Break)
+                    break;
+                if (f == Flow::Exit)
+                    return f;
+            }
+        }
+        return Flow::Normal;
+    }
+};
+
+struct RepeatStmt : Stmt
+{
+    Expr *cond;
+    Stmt *body = nullptr;
+    Flow exec(Ctx &c) override
+    {
+        do {
+            countStep(c);
+            if (body) {
+                Flow f = body->exec(c);
+                if (f == Flow::Break)
+                    break;
+                if (f == Flow::Exit)
+                    return f;
+            }
+        } while (!cond->evalInt(c));
+        return Flow::Normal;
+    }
+};
+
+struct ForStmt : Stmt
+{
+    Expr *var, *from, *to;
+    bool down = false;
+    Stmt *body = nullptr;
+    Flow exec(Ctx &c) override
+    {
+        int64_t a = from->evalInt(c);
+        int64_t b = to->evalInt(c);
+        Value *v = var->ref(c, nullptr);
+        if (down ? a < b : a > b)
+            return Flow::Normal;
+        for (int64_t i = a;; down ? --i : ++i) {
+            v->i = i;
+            countStep(c);
+            if (body) {
+                Flow f = body->exec(c);
+                if (f == Flow::Break)
+                    break;
+                if (f == Flow::Exit)
+                    return f;
+            }
+            if (i == b)
+                break;
+        }
+        return Flow::Normal;
+    }
+};
+
+struct CaseStmt : Stmt
+{
+    Expr *sel;
+    bool isString = false;
+    struct Arm
+    {
+        std::vector<std::pair<int64_t, int64_t>> ranges;
+        std::vector<std::string> strings;
+        Stmt *body;
+    };
+    std::vector<Arm> arms;
+    Stmt *otherwise = nullptr;
+    Flow exec(Ctx &c) override
+    {
+        if (isString) {
+            Value v = sel->eval(c);
+            const std::string &s = v.str();
+            for (Arm &a : arms)
+                for (const std::string &x : a.strings)
+                    if (x == s)
+                        return a.body ? a.body->exec(c) : Flow::Normal;
+        } else {
+            int64_t v = sel->evalInt(c);
+            for (Arm &a : arms)
+                for (auto &[lo, hi] : a.ranges)
+                    if (v >= lo && v <= hi)
+                        return a.body ? a.body->exec(c) : Flow::Normal;
+        }
+        return otherwise ? otherwise->exec(c) : Flow::Normal;
+    }
+};
+
+struct FlowStmt : Stmt // break, continue, exit
+{
+    Flow f;
+    explicit FlowStmt(Flow x) : f(x) {}
+    Flow exec(Ctx &) override { return f; }
+};
+
+struct TryExcept : Stmt
+{
+    Stmt *body = nullptr;
+    struct Handler
+    {
+        const ClassInfo *cls = nullptr; // null: any
+        int slot = -1;                  // variable of `on E: X do` (frame slot)
+        bool global = false;
+        Stmt *body = nullptr;
+    };
+    std::vector<Handler> handlers; // empty: the plain except part in otherwise
+    Stmt *otherwise = nullptr;
+    bool hasOn = false;
+    Flow exec(Ctx &c) override;
+};
+
+struct TryFinally : Stmt
+{
+    Stmt *body = nullptr, *fin = nullptr;
+    Flow exec(Ctx &c) override
+    {
+        Flow f;
+        try {
+            f = body ? body->exec(c) : Flow::Normal;
+        } catch (ScriptError &) {
+            if (fin)
+                fin->exec(c);
+            throw;
+        }
+        if (fin) {
+            Flow g = fin->exec(c);
+            if (g != Flow::Normal)
+                return g;
+        }
+        return f;
+    }
+};
+
+struct RaiseStmt : Stmt
+{
+    Expr *e = nullptr; // null: re-raise
+    Flow exec(Ctx &c) override;
+};
+
+struct WithStmt : Stmt // evaluates the subject once into a hidden slot, then runs the body
+{
+    int slot = 0;
+    bool global = false;
+    Expr *subject = nullptr;
+    Stmt *body = nullptr;
+    Flow exec(Ctx &c) override
+    {
+        Value v = subject->eval(c);
+        (global ? c.globals : c.fp)[slot] = std::move(v);
+        return body ? body->exec(c) : Flow::Normal;
+    }
+};
+
+} // namespace kivo::script
+
+namespace kivo::script {
+
+struct FreeObj : Expr // obj.Free: runs the destructor of script classes, releases host objects
+{
+    Expr *obj = nullptr;
+    Routine *destructor = nullptr; // resolved at run time by class when null
+    Value eval(Ctx &c) override;
+};
+
+} // namespace kivo::script
