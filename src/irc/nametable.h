@@ -1,0 +1,303 @@
+#pragma once
+
+#include "nickfold.h"
+
+#include <QByteArray>
+
+#include <bit>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace kivo::irc {
+
+// Items kept in arrival order with a case-insensitive index on their names.
+//
+// The order is what IndexOf/Items see; the index makes lookups by name O(1). Removal leaves
+// a hole that a rank tree (Fenwick tree over 64-slot blocks) skips, so position <-> index
+// conversions are O(log n) and no operation walks the whole list, except a compaction that
+// runs when holes outnumber items (amortised O(1) per removal).
+//
+// Slots are stable until a removal compacts the table; Traits::moved tells the item its new
+// slot then. Traits needs: static const QByteArray &name(const Item &),
+// static void setName(Item &, const QByteArray &), static void moved(Item &, int slot),
+// static bool indexed(const Item &) (false for an item taken out of the index).
+template<typename Item, typename Traits> class NameTable
+{
+public:
+    static constexpr int kMaxSlots = (1 << 26) - 4;
+
+    int count() const { return m_live; }
+    int slotEnd() const { return static_cast<int>(m_items.size()); }
+    bool isLive(int slot) const
+    {
+        return slot >= 0 && slot < slotEnd() && (m_bits[slot >> 6] >> (slot & 63)) & 1u;
+    }
+    Item &at(int slot) { return m_items[slot]; }
+    const Item &at(int slot) const { return m_items[slot]; }
+
+    // Slot of the item with this name, or -1.
+    int find(QByteArrayView name) const
+    {
+        if (m_table.empty())
+            return -1;
+        const std::uint32_t h = nickfold::hash(name);
+        const std::uint32_t tag = h >> 26;
+        const std::uint32_t mask = static_cast<std::uint32_t>(m_table.size() - 1);
+        for (std::uint32_t i = h & mask;; i = (i + 1) & mask) {
+            const std::uint32_t e = m_table[i];
+            if (e == kEmpty)
+                return -1;
+            if (e != kDeleted && (e >> 26) == tag) {
+                const int slot = static_cast<int>(e & kSlotMask) - 2;
+                if (nickfold::equals(Traits::name(m_items[slot]), name))
+                    return slot;
+            }
+        }
+    }
+
+    // Appends an item (the caller made sure its name is not present); returns its slot, or
+    // -1 when the table is full.
+    int append(Item item)
+    {
+        if (slotEnd() >= kMaxSlots) {
+            compact();
+            if (slotEnd() >= kMaxSlots)
+                return -1;
+        }
+        const int slot = slotEnd();
+        m_items.push_back(std::move(item));
+        if ((slot & 63) == 0) {
+            m_bits.push_back(0);
+            const int k = static_cast<int>(m_bits.size()); // 1-based Fenwick node of this block
+            m_tree.push_back(prefix(k - 1) - prefix(k - (k & -k)));
+        }
+        m_bits[slot >> 6] |= std::uint64_t(1) << (slot & 63);
+        addToBlock(slot >> 6, 1);
+        ++m_live;
+        placeOrRehash(slot);
+        return slot;
+    }
+
+    // Removes the item at this slot; other slots may move (Traits::moved reports it).
+    void erase(int slot)
+    {
+        if (!isLive(slot))
+            return;
+        if (Traits::indexed(m_items[slot]))
+            removeIndex(slot);
+        m_bits[slot >> 6] &= ~(std::uint64_t(1) << (slot & 63));
+        addToBlock(slot >> 6, -1);
+        m_items[slot] = Item();
+        --m_live;
+        ++m_dead;
+        if (slot == slotEnd() - 1)
+            trimTail();
+        if (m_dead > 64 && m_dead > m_live)
+            compact();
+    }
+
+    // Takes the item out of the index (it keeps its place in the order); the caller then
+    // makes Traits::indexed false for it.
+    void unindex(int slot)
+    {
+        if (isLive(slot))
+            removeIndex(slot);
+    }
+
+    // Gives the item at this slot a new name and re-indexes it.
+    void rename(int slot, const QByteArray &name)
+    {
+        if (!isLive(slot))
+            return;
+        removeIndex(slot);
+        Traits::setName(m_items[slot], name);
+        placeOrRehash(slot);
+    }
+
+    // Position among the live items (what IndexOf reports).
+    int indexOfSlot(int slot) const
+    {
+        if (!isLive(slot))
+            return -1;
+        const int block = slot >> 6;
+        const std::uint64_t below = m_bits[block] & ((std::uint64_t(1) << (slot & 63)) - 1);
+        return prefix(block) + std::popcount(below);
+    }
+
+    // Slot of the live item at this position, or -1.
+    int slotOfIndex(int index) const
+    {
+        if (index < 0 || index >= m_live)
+            return -1;
+        const int n = static_cast<int>(m_tree.size());
+        int pos = 0;
+        int rem = index;
+        for (int step = std::bit_floor(static_cast<unsigned>(n)); step > 0; step >>= 1) {
+            if (pos + step <= n && m_tree[pos + step - 1] <= rem) {
+                pos += step;
+                rem -= m_tree[pos - 1];
+            }
+        }
+        std::uint64_t bits = m_bits[pos];
+        for (; rem > 0; --rem)
+            bits &= bits - 1;
+        return pos * 64 + std::countr_zero(bits);
+    }
+
+    // Calls f(item) for every live item in order. f must not add or remove items.
+    template<typename F> void forEach(F &&f) const
+    {
+        for (int b = 0; b < static_cast<int>(m_bits.size()); ++b) {
+            for (std::uint64_t bits = m_bits[b]; bits; bits &= bits - 1)
+                f(m_items[b * 64 + std::countr_zero(bits)]);
+        }
+    }
+
+    // Live slots in order (a snapshot, for walks that may change the table).
+    std::vector<int> liveSlots() const
+    {
+        std::vector<int> out;
+        out.reserve(m_live);
+        for (int b = 0; b < static_cast<int>(m_bits.size()); ++b) {
+            for (std::uint64_t bits = m_bits[b]; bits; bits &= bits - 1)
+                out.push_back(b * 64 + std::countr_zero(bits));
+        }
+        return out;
+    }
+
+    void clear()
+    {
+        m_items.clear();
+        m_bits.clear();
+        m_tree.clear();
+        m_table.clear();
+        m_live = 0;
+        m_dead = 0;
+        m_used = 0;
+    }
+
+private:
+    static constexpr std::uint32_t kEmpty = 0;
+    static constexpr std::uint32_t kDeleted = 1;
+    static constexpr std::uint32_t kSlotMask = (1u << 26) - 1;
+
+    int prefix(int blocks) const
+    {
+        int sum = 0;
+        for (int k = blocks; k > 0; k -= k & -k)
+            sum += m_tree[k - 1];
+        return sum;
+    }
+
+    void addToBlock(int block, int delta)
+    {
+        const int n = static_cast<int>(m_tree.size());
+        for (int k = block + 1; k <= n; k += k & -k)
+            m_tree[k - 1] += delta;
+    }
+
+    // The item at `slot` is live and not in the index yet.
+    void placeOrRehash(int slot)
+    {
+        if ((m_used + 1) * 5 > static_cast<std::int64_t>(m_table.size()) * 4) {
+            rehash(m_live); // places every live item, this one included
+            return;
+        }
+        placeInTable(slot);
+        ++m_used;
+    }
+
+    void placeInTable(int slot)
+    {
+        const std::uint32_t h = nickfold::hash(Traits::name(m_items[slot]));
+        const std::uint32_t mask = static_cast<std::uint32_t>(m_table.size() - 1);
+        std::uint32_t i = h & mask;
+        while (m_table[i] != kEmpty)
+            i = (i + 1) & mask;
+        m_table[i] = ((h >> 26) << 26) | static_cast<std::uint32_t>(slot + 2);
+    }
+
+    void removeIndex(int slot)
+    {
+        const std::uint32_t h = nickfold::hash(Traits::name(m_items[slot]));
+        const std::uint32_t mask = static_cast<std::uint32_t>(m_table.size() - 1);
+        const std::uint32_t want = ((h >> 26) << 26) | static_cast<std::uint32_t>(slot + 2);
+        for (std::uint32_t i = h & mask;; i = (i + 1) & mask) {
+            if (m_table[i] == kEmpty)
+                return;
+            if (m_table[i] == want) {
+                m_table[i] = kDeleted;
+                return;
+            }
+        }
+    }
+
+    // Rebuilds the index for at least `live` names, dropping deleted marks.
+    void rehash(int live)
+    {
+        std::size_t cap = 16;
+        while (static_cast<std::size_t>(live) * 5 > cap * 3)
+            cap *= 2;
+        m_table.assign(cap, kEmpty);
+        m_used = 0;
+        for (int b = 0; b < static_cast<int>(m_bits.size()); ++b) {
+            for (std::uint64_t bits = m_bits[b]; bits; bits &= bits - 1) {
+                const int slot = b * 64 + std::countr_zero(bits);
+                if (Traits::indexed(m_items[slot])) {
+                    placeInTable(slot);
+                    ++m_used;
+                }
+            }
+        }
+    }
+
+    void trimTail()
+    {
+        while (!m_items.empty() && !isLive(slotEnd() - 1)) {
+            const int slot = slotEnd() - 1;
+            m_items.pop_back();
+            --m_dead;
+            if ((slot & 63) == 0) {
+                m_bits.pop_back();
+                m_tree.pop_back();
+            }
+        }
+    }
+
+    void compact()
+    {
+        std::vector<Item> items;
+        items.reserve(m_live);
+        for (int b = 0; b < static_cast<int>(m_bits.size()); ++b) {
+            for (std::uint64_t bits = m_bits[b]; bits; bits &= bits - 1)
+                items.push_back(std::move(m_items[b * 64 + std::countr_zero(bits)]));
+        }
+        m_items = std::move(items);
+        m_dead = 0;
+        const int n = static_cast<int>(m_items.size());
+        m_bits.assign((n + 63) / 64, 0);
+        for (int s = 0; s < n; ++s) {
+            m_bits[s >> 6] |= std::uint64_t(1) << (s & 63);
+            Traits::moved(m_items[s], s);
+        }
+        m_tree.assign(m_bits.size(), 0);
+        for (int k = 1; k <= static_cast<int>(m_tree.size()); ++k) {
+            m_tree[k - 1] += std::popcount(m_bits[k - 1]);
+            const int parent = k + (k & -k);
+            if (parent <= static_cast<int>(m_tree.size()))
+                m_tree[parent - 1] += m_tree[k - 1];
+        }
+        rehash(m_live);
+    }
+
+    std::vector<Item> m_items;
+    std::vector<std::uint64_t> m_bits;
+    std::vector<int> m_tree;
+    std::vector<std::uint32_t> m_table;
+    int m_live = 0;
+    int m_dead = 0;
+    std::int64_t m_used = 0; // table entries that are not empty (live or deleted)
+};
+
+} // namespace kivo::irc

@@ -1,0 +1,402 @@
+#include "tidirc.h"
+
+#include "tidircsockettransport.h"
+
+#include <cstring>
+#include <exception>
+
+namespace kivo::irc {
+
+namespace {
+
+QByteArray cat(std::initializer_list<QByteArrayView> parts)
+{
+    qsizetype n = 0;
+    for (QByteArrayView p : parts)
+        n += p.size();
+    QByteArray out;
+    out.reserve(n);
+    for (QByteArrayView p : parts)
+        out.append(p.data(), p.size());
+    return out;
+}
+
+} // namespace
+
+TIdIRC::TIdIRC() : m_users(this), m_channels(this, &m_users) {}
+
+TIdIRC::~TIdIRC()
+{
+    if (m_destroyed)
+        *m_destroyed = true;
+    if (Connected())
+        Disconnect(true);
+    if (m_transport) {
+        m_transport->onConnected = nullptr;
+        m_transport->onConnectFailed = nullptr;
+        m_transport->onData = nullptr;
+        m_transport->onClosed = nullptr;
+        m_transport->onSslErrors = nullptr;
+        m_transport->close();
+    }
+    // Channels before users: channel records refer to user records only by nick.
+    m_channels.Clear();
+    m_users.Clear();
+}
+
+void TIdIRC::SetTransport(std::unique_ptr<TIdIRCTransport> transport)
+{
+    if (m_transport)
+        m_transport->close();
+    m_transport = std::move(transport);
+    m_ownsDefaultTransport = false;
+    attachTransport();
+}
+
+void TIdIRC::attachTransport()
+{
+    if (!m_transport)
+        return;
+    m_transport->onConnected = [this] { onTransportConnected(); };
+    m_transport->onConnectFailed = [this](const QString &e) { onTransportFailed(e); };
+    m_transport->onData = [this](QByteArrayView b) { onTransportData(b); };
+    m_transport->onClosed = [this](const QString &e) { onTransportClosed(e); };
+    m_transport->onSslErrors = [this](const QSslCertificate &peer, const QList<QSslError> &errors) {
+        bool go = false;
+        if (OnSslErrors)
+            OnSslErrors(this, peer, errors, go);
+        return go;
+    };
+}
+
+bool TIdIRC::Connected() const
+{
+    return m_transport && m_transport->isConnected();
+}
+
+QSslCertificate TIdIRC::PeerCertificate() const
+{
+    return m_transport ? m_transport->peerCertificate() : QSslCertificate();
+}
+
+QByteArray TIdIRC::GetNick() const
+{
+    return Connected() ? m_currentNick : m_nick;
+}
+
+void TIdIRC::SetNick(const QByteArray &value)
+{
+    if (Connected())
+        SendLine(cat({"NICK ", value}));
+    else
+        m_nick = value;
+}
+
+void TIdIRC::SetUserMode(TIdIRCUserModes value)
+{
+    if (!Connected())
+        m_userMode = value;
+}
+
+void TIdIRC::setState(TIdIRCState state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    if (OnStateChange)
+        OnStateChange(this);
+}
+
+void TIdIRC::releaseOwnUser()
+{
+    TIdIRCUser *own = m_ownUser;
+    m_ownUser = nullptr;
+    m_users.Remove(own);
+}
+
+void TIdIRC::Connect()
+{
+    if (Connected())
+        Disconnect(true);
+    m_channels.Clear();
+    m_users.Clear();
+    m_ownUser = m_users.Add(m_nick, {});
+    m_currentNick = m_nick;
+    m_refusedNicks.clear();
+    m_input.clear();
+    m_inputPos = 0;
+    ++m_connection;
+    m_disconnectReported = true;
+
+    if (!m_transport || m_ownsDefaultTransport) {
+        // A transport object may still be on the stack (Connect from one of its callbacks):
+        // the old one is retired, not destroyed, until the engine goes.
+        if (m_transport) {
+            m_transport->close();
+            auto *old = dynamic_cast<QObject *>(m_transport.get());
+            if (old) {
+                (void)m_transport.release();
+                old->deleteLater();
+            }
+        }
+        m_transport = std::make_unique<TIdIRCSocketTransport>(UseSSL, SslConfiguration);
+        m_ownsDefaultTransport = true;
+        attachTransport();
+    }
+    setState(irsConnecting);
+    m_transport->open(Host, Port, BoundIP);
+}
+
+void TIdIRC::onTransportFailed(const QString &error)
+{
+    // The state stays irsConnecting until the next Connect; the caller hears why.
+    m_lastError = error;
+    if (OnSocketError)
+        OnSocketError(this, error);
+}
+
+void TIdIRC::onTransportConnected()
+{
+    const quint64 connection = m_connection;
+    setState(irsLoggingOn);
+    m_disconnectReported = false;
+    if (OnConnect)
+        OnConnect(this);
+    if (connection != m_connection)
+        return; // the handler reconnected or disconnected
+    if (!Connected()) {
+        m_lastError = QStringLiteral("IRC Connect Failed");
+        if (OnSocketError)
+            OnSocketError(this, m_lastError);
+        return;
+    }
+    const QByteArray local = (BoundIP.isEmpty() ? m_transport->localAddress() : BoundIP).toLatin1();
+    const QByteArray server = m_serverName.isEmpty() ? local : m_serverName;
+    if (!Password.isEmpty())
+        SendLine(cat({"PASS ", Password}));
+    SendLine(cat({"NICK ", m_nick}));
+    SendLine(cat({"USER ", Username, " ", local, " ", server, " :", RealName}));
+}
+
+void TIdIRC::Disconnect(bool Force)
+{
+    if (m_state != irsOnline && !Force)
+        return;
+    releaseOwnUser();
+    setState(irsDisconnecting);
+    if (OnDisconnect)
+        OnDisconnect(this);
+    const quint64 connection = ++m_connection;
+    m_input.clear();
+    m_inputPos = 0;
+    if (m_transport)
+        m_transport->close();
+    if (!m_disconnectReported) {
+        m_disconnectReported = true;
+        if (OnDisconnected)
+            OnDisconnected(this);
+    }
+    if (connection == m_connection)
+        setState(irsDisconnected);
+}
+
+void TIdIRC::connectionLost(const QString &error)
+{
+    m_lastError = error;
+    const quint64 connection = ++m_connection;
+    m_input.clear();
+    m_inputPos = 0;
+    if (m_transport)
+        m_transport->close();
+    releaseOwnUser();
+    setState(irsDisconnected);
+    if (connection == m_connection && !m_disconnectReported) {
+        m_disconnectReported = true;
+        if (OnDisconnected)
+            OnDisconnected(this);
+    }
+}
+
+void TIdIRC::onTransportClosed(const QString &error)
+{
+    connectionLost(error);
+}
+
+void TIdIRC::onTransportData(QByteArrayView bytes)
+{
+    if (m_inputPos > 0 && m_inputPos == m_input.size()) {
+        m_input.resize(0);
+        m_inputPos = 0;
+    }
+    m_input.append(bytes.data(), bytes.size());
+    processInput();
+}
+
+void TIdIRC::reportHandlerError(const QString &message)
+{
+    m_lastError = message;
+    if (!OnHandlerError)
+        return;
+    try {
+        OnHandlerError(this, message);
+    } catch (...) {
+        // The error reporter failed as well; nothing is left to tell.
+    }
+}
+
+void TIdIRC::processInput()
+{
+    if (m_processing)
+        return; // the running loop picks the new bytes up
+    m_processing = true;
+    bool destroyed = false;
+    m_destroyed = &destroyed;
+    const quint64 connection = m_connection;
+    while (connection == m_connection) {
+        const char *base = m_input.constData();
+        const qsizetype size = m_input.size();
+        const char *start = base + m_inputPos;
+        const char *lf =
+            static_cast<const char *>(std::memchr(start, '\n', static_cast<size_t>(size - m_inputPos)));
+        if (!lf) {
+            // No line end yet: a tail longer than any allowed line (plus its CR) is an error.
+            if (size - m_inputPos > kMaxLineLength + 1)
+                connectionLost(QStringLiteral("Line too long: more than %1 bytes without a line end.")
+                                   .arg(kMaxLineLength));
+            break;
+        }
+        qsizetype length = lf - start;
+        m_inputPos = (lf - base) + 1;
+        if (length > 0 && start[length - 1] == '\r')
+            --length;
+        if (length > kMaxLineLength) {
+            connectionLost(
+                QStringLiteral("Line too long: more than %1 bytes without a line end.").arg(kMaxLineLength));
+            break;
+        }
+        try {
+            HandleLine(QByteArrayView(start, length));
+        } catch (const std::exception &e) {
+            if (destroyed)
+                return;
+            reportHandlerError(QStringLiteral("Error in an event handler: ") +
+                               QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            if (destroyed)
+                return;
+            reportHandlerError(QStringLiteral("Error in an event handler."));
+        }
+        if (destroyed)
+            return;
+    }
+    m_destroyed = nullptr;
+    m_processing = false;
+    if (connection == m_connection && m_inputPos > 0) {
+        m_input.remove(0, m_inputPos);
+        m_inputPos = 0;
+    }
+}
+
+void TIdIRC::HandleLine(QByteArrayView line)
+{
+    if (m_state == irsDisconnected)
+        return;
+    m_line.SetLine(line.data(), line.size());
+    if (line.isEmpty())
+        return;
+    if (OnReceive) {
+        const quint64 connection = m_connection;
+        OnReceive(this, m_line.CurrentLine);
+        if (connection != m_connection)
+            return;
+    }
+    Dispatch();
+}
+
+// ---- outgoing ----
+
+void TIdIRC::SendLine(QByteArrayView Text)
+{
+    if (!Connected()) {
+        if (OnError)
+            OnError(this, nullptr, QByteArray(), QByteArrayLiteral("Not connected to server."));
+        return;
+    }
+    // A line ends at the first CR, LF or NUL: text from elsewhere (a CTCP argument echoed
+    // back, a nick) can never smuggle a second command into the stream.
+    qsizetype n = 0;
+    while (n < Text.size() && Text[n] != '\r' && Text[n] != '\n' && Text[n] != '\0')
+        ++n;
+    const QByteArrayView line = Text.first(n);
+    QByteArray wire;
+    wire.reserve(n + 2);
+    wire.append(line.data(), n);
+    wire.append("\r\n", 2);
+    m_transport->write(wire);
+    if (OnSend) {
+        wire.chop(2);
+        OnSend(this, wire);
+    }
+}
+
+void TIdIRC::SendPrivmsg(QByteArrayView Target, QByteArrayView Text)
+{
+    SendLine(cat({"PRIVMSG ", Target, " :", Text}));
+}
+
+void TIdIRC::SendNotice(QByteArrayView Target, QByteArrayView Text)
+{
+    SendLine(cat({"NOTICE ", Target, " :", Text}));
+}
+
+void TIdIRC::SendAction(QByteArrayView Target, QByteArrayView Text)
+{
+    SendCtcpQuery(Target, "ACTION", Text);
+}
+
+void TIdIRC::SendCtcpQuery(QByteArrayView Target, QByteArrayView Command, QByteArrayView Args)
+{
+    SendPrivmsg(Target, cat({QByteArrayView("\x01", 1), Command.toByteArray().toUpper(), " ", Args,
+                             QByteArrayView("\x01", 1)}));
+}
+
+void TIdIRC::SendCtcpReply(QByteArrayView Target, QByteArrayView Command, QByteArrayView Args)
+{
+    SendNotice(Target, cat({QByteArrayView("\x01", 1), Command, " ", Args, QByteArrayView("\x01", 1)}));
+}
+
+void TIdIRC::SendJoin(QByteArrayView Channel, QByteArrayView Key)
+{
+    if (Key.isEmpty())
+        SendLine(cat({"JOIN ", Channel}));
+    else
+        SendLine(cat({"JOIN ", Channel, " ", Key}));
+}
+
+void TIdIRC::SendPart(QByteArrayView Channel, QByteArrayView Reason)
+{
+    if (Reason.isEmpty())
+        SendLine(cat({"PART ", Channel}));
+    else
+        SendLine(cat({"PART ", Channel, " :", Reason}));
+}
+
+void TIdIRC::SendKick(QByteArrayView Channel, QByteArrayView Nick, QByteArrayView Reason)
+{
+    SendLine(cat({"KICK ", Channel, " ", Nick, " :", Reason}));
+}
+
+void TIdIRC::SendQuit(QByteArrayView Reason)
+{
+    SendLine(cat({"QUIT :", Reason}));
+}
+
+void TIdIRC::SendMode(QByteArrayView Target, QByteArrayView Modes, QByteArrayView Params)
+{
+    if (Params.isEmpty())
+        SendLine(cat({"MODE ", Target, " ", Modes}));
+    else
+        SendLine(cat({"MODE ", Target, " ", Modes, " ", Params}));
+}
+
+} // namespace kivo::irc

@@ -1,0 +1,293 @@
+#pragma once
+
+#include "tidircchannels.h"
+#include "tidircline.h"
+#include "tidircreplies.h"
+#include "tidirctransport.h"
+#include "tidirctypes.h"
+#include "tidircusers.h"
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QDateTime>
+#include <QSslConfiguration>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace kivo::irc {
+
+// The IRC client engine: one connection to a server, its registration, the tokenizer and
+// dispatcher of received lines, the user and channel registry, CTCP and DCC decoding, and
+// the outgoing commands.
+//
+// Threading: an engine lives on one thread (the UI thread). Received bytes arrive through
+// the transport's callbacks on that thread; lines are handled one at a time in arrival
+// order, and a line that arrives while a handler runs (a handler that runs a nested event
+// loop, for example) waits until the current one is done.
+//
+// Events are std::function members; an unassigned event is skipped together with the work
+// that only feeds it, registry updates always happen. A handler may throw: the exception
+// is caught at the end of that line, reported through OnHandlerError, and the next line is
+// handled as usual. A handler must not destroy the engine directly (use deleteLater on its
+// owner); it may call Connect, Disconnect and every send operation.
+class TIdIRC
+{
+public:
+    TIdIRC();
+    ~TIdIRC();
+    TIdIRC(const TIdIRC &) = delete;
+    TIdIRC &operator=(const TIdIRC &) = delete;
+
+    // ---- configuration ----
+    QByteArray AltNick = QByteArrayLiteral("OtherNick");
+    QByteArray Username = QByteArrayLiteral("username");
+    QByteArray RealName = QByteArrayLiteral("Real name");
+    QString Host;
+    quint16 Port = 6667;
+    QByteArray Password; // PASS is sent only when non-empty
+    QString BoundIP;     // local address to bind, empty for any
+    bool UseSSL = false; // TLS connection (through the default transport)
+    QSslConfiguration SslConfiguration = QSslConfiguration::defaultConfiguration();
+    TIdIRCReplies Replies;
+    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+
+    // The transport the next Connect uses; without one, Connect makes a socket transport
+    // (TLS when UseSSL is set).
+    void SetTransport(std::unique_ptr<TIdIRCTransport> transport);
+    TIdIRCTransport *Transport() const { return m_transport.get(); }
+
+    // The Nick property: reads CurrentNick while connected, the wanted nick otherwise;
+    // written while connected it sends NICK and leaves the wanted nick alone.
+    QByteArray GetNick() const;
+    void SetNick(const QByteArray &value);
+    TIdIRCUserModes UserMode() const { return m_userMode; }
+    void SetUserMode(TIdIRCUserModes value); // only while not connected
+
+    // ---- state ----
+    TIdIRCState State() const { return m_state; }
+    bool Connected() const;
+    const QByteArray &CurrentNick() const { return m_currentNick; }
+    const QByteArray &ServerName() const { return m_serverName; }
+    bool Away() const { return m_away; }
+    TIdIRCUser *OwnUser() const { return m_ownUser; }
+    TIdIRCUsers &Users() { return m_users; }
+    TIdIRCChannels &Channels() { return m_channels; }
+    const QByteArrayList &ListBuffer() const { return m_listBuffer; }
+    int ListPosition() const { return m_listPosition; }
+    QString LastError() const { return m_lastError; } // why reading stopped, last handler error
+    QSslCertificate PeerCertificate() const;
+
+    // The current-message fields of the line being handled (kept until the next line).
+    const TIdIRCLine &Current() const { return m_line; }
+    const QByteArray &CurrentLine() const { return m_line.CurrentLine; }
+    const QByteArray &SenderNick() const { return m_line.SenderNick; }
+    const QByteArray &SenderAddress() const { return m_line.SenderAddress; }
+    const QByteArray &Command() const { return m_line.Command; }
+    const QByteArray &RawParams() const { return m_line.RawParams; }
+    const QByteArray &Params(int n) const { return m_line.Param(n); }
+
+    // ---- operations ----
+    void Connect();
+    void Disconnect(bool Force);
+    void SendLine(QByteArrayView Text);
+    void SendPrivmsg(QByteArrayView Target, QByteArrayView Text);
+    void SendNotice(QByteArrayView Target, QByteArrayView Text);
+    void SendAction(QByteArrayView Target, QByteArrayView Text);
+    void SendCtcpQuery(QByteArrayView Target, QByteArrayView Command, QByteArrayView Args);
+    void SendCtcpReply(QByteArrayView Target, QByteArrayView Command, QByteArrayView Args);
+    void SendJoin(QByteArrayView Channel, QByteArrayView Key = {});
+    void SendPart(QByteArrayView Channel, QByteArrayView Reason = {});
+    void SendKick(QByteArrayView Channel, QByteArrayView Nick, QByteArrayView Reason);
+    void SendQuit(QByteArrayView Reason);
+    void SendMode(QByteArrayView Target, QByteArrayView Modes, QByteArrayView Params = {});
+
+    // Handles one received line as the transport hands it over (terminator removed).
+    // Public for tests and tools that replay transcripts.
+    void HandleLine(QByteArrayView line);
+
+    // ---- events ----
+    using SenderEvent = std::function<void(TIdIRC *Sender)>;
+    using TextEvent = std::function<void(TIdIRC *Sender, const QByteArray &AText)>;
+    using MessageEvent = std::function<void(TIdIRC *Sender, TIdIRCUser *AUser, TIdIRCChannel *AChannel,
+                                            const QByteArray &Content)>;
+    using UserChannelEvent = std::function<void(TIdIRC *Sender, TIdIRCUser *AUser, TIdIRCChannel *AChannel)>;
+    using ChannelEvent = std::function<void(TIdIRC *Sender, TIdIRCChannel *AChannel)>;
+    using UserEvent = std::function<void(TIdIRC *Sender, TIdIRCUser *AUser)>;
+    using ModeTargetEvent =
+        std::function<void(TIdIRC *Sender, TIdIRCUser *AUser, TIdIRCChannel *AChannel, TIdIRCUser *ATarget)>;
+    using BanEvent = std::function<void(TIdIRC *Sender, TIdIRCUser *AUser, TIdIRCChannel *AChannel,
+                                        const QByteArray &AHostmask)>;
+    using DccTransferEvent =
+        std::function<void(TIdIRC *Sender, const QByteArray &ANick, const QByteArray &APort,
+                           const QByteArray &AFileName, const QByteArray &APosition)>;
+
+    SenderEvent OnConnect, OnDisconnect, OnDisconnected, OnStateChange, OnUserModeChanged, OnPingPong;
+    TextEvent OnReceive, OnSend; // the whole received / sent line
+    std::function<void(TIdIRC *Sender, TIdIRCUser *AUser, const QByteArray &ANumeric,
+                       const QByteArray &AError)>
+        OnError;
+    std::function<void(TIdIRC *Sender, QByteArray &ANick)> OnNicksInUse;
+    std::function<void(TIdIRC *Sender, TIdIRCUser *AUser, const QByteArray &ACommand,
+                       const QByteArray &AContent, bool &Suppress)>
+        OnRaw;
+    MessageEvent OnMessage, OnNotice, OnAction;
+    UserChannelEvent OnJoin, OnPart;
+    ChannelEvent OnJoined, OnParted;
+    std::function<void(TIdIRC *Sender, TIdIRCUser *AUser, TIdIRCUser *AVictim, TIdIRCChannel *AChannel)>
+        OnKick;
+    UserChannelEvent OnKicked;
+    std::function<void(TIdIRC *Sender, TIdIRCUser *AUser, const QByteArray &ANewNick)> OnNickChange;
+    TextEvent OnNickChanged; // the old nick
+    std::function<void(TIdIRC *Sender, TIdIRCUser *AUser, TIdIRCChannel *AChannel,
+                       const QByteArray &AChanName, const QByteArray &ATopic)>
+        OnTopic;
+    std::function<void(TIdIRC *Sender, TIdIRCChannel *AChannel, const QByteArray &AContent)> OnNoTopic;
+    UserEvent OnQuit, OnAway;
+    std::function<void(TIdIRC *Sender, TIdIRCUsers *AUsers, TIdIRCChannel *AChannel)> OnNames;
+    std::function<void(TIdIRC *Sender, TIdIRCUser *AUser, const QByteArray &AChannel)> OnInvite;
+    std::function<void(TIdIRC *Sender, const QByteArray &ANick, const QByteArray &AChannel)> OnInviting;
+    std::function<void(TIdIRC *Sender, TIdIRCUser *User, const QByteArray &AVictim,
+                       const QByteArray &AReason)>
+        OnKill;
+    std::function<void(TIdIRC *Sender, TIdIRCUser *AUser, const QByteArray &AContent)> OnWallops;
+    std::function<void(TIdIRC *Sender, TIdIRCUser *AUser, int ACmdCode, const QByteArray &ACommand,
+                       const QByteArray &AContent)>
+        OnSystem;
+    std::function<void(TIdIRC *Sender, TIdIRCUser *AUser, const QByteArray &ACommand,
+                       const QByteArray &AContent)>
+        OnUnknownCommand;
+    std::function<void(TIdIRC *Sender, TIdIRCUser *AUser, TIdIRCChannel *AChannel,
+                       const QByteArray &AChanName, const QByteArray &AModes)>
+        OnChannelMode;
+    TextEvent OnUserMode, OnNowAway, OnUnAway;
+    std::function<void(TIdIRC *Sender, const QByteArray &AMask, const QByteArray &AServer,
+                       const QByteArray &AHopCount, const QByteArray &AServerInfo)>
+        OnLinks;
+    std::function<void(TIdIRC *Sender, const QByteArrayList &AChans, int APosition, bool ALast)> OnList;
+    ModeTargetEvent OnOp, OnDeop, OnVoice, OnDevoice;
+    BanEvent OnBan, OnUnban;
+    std::function<void(TIdIRC *Sender, TIdIRCUser *User, TIdIRCChannel *AChannel, const QByteArray &Command,
+                       const QByteArray &Args, bool &ASuppress)>
+        OnCTCPQuery;
+    std::function<void(TIdIRC *Sender, TIdIRCUser *AUser, TIdIRCChannel *AChannel, const QByteArray &Command,
+                       const QByteArray &Args)>
+        OnCTCPReply;
+    std::function<void(TIdIRC *Sender, const QByteArray &ANick, const QByteArray &AIp,
+                       const QByteArray &APort, const QByteArray &AFileName, const QByteArray &AFileSize,
+                       const QByteArray &AId)>
+        OnDCCSend;
+    std::function<void(TIdIRC *Sender, const QByteArray &ANick, const QByteArray &AIp,
+                       const QByteArray &APort)>
+        OnDCCChat;
+    DccTransferEvent OnDCCResume, OnDCCAccept;
+    // Copied into every channel record the engine creates.
+    TIdIRCChannel::UpdateEvent OnChannelUpdate;
+
+    // Beyond the classic set: the connection could not be made (the state stays
+    // irsConnecting); TLS certificate problems (set AContinue to go on; refused when
+    // unassigned); an exception thrown by a handler while a line was handled.
+    std::function<void(TIdIRC *Sender, const QString &AError)> OnSocketError;
+    std::function<void(TIdIRC *Sender, const QSslCertificate &APeer, const QList<QSslError> &AErrors,
+                       bool &AContinue)>
+        OnSslErrors;
+    std::function<void(TIdIRC *Sender, const QString &AMessage)> OnHandlerError;
+
+    // Longest line accepted from the server; a longer one ends the connection.
+    static constexpr qsizetype kMaxLineLength = 16384;
+    // Refusals of the wanted nicks after which registration gives up.
+    static constexpr int kMaxNickAttempts = 16;
+
+private:
+    // Dispatch (tidirc_dispatch.cpp, tidirc_commands.cpp, tidirc_numerics.cpp).
+    void Tokenize() { m_line.Tokenize(); }
+    void Dispatch();
+    void dispatchCommand(TIdIRCUser *user);
+    void dispatchNumeric(TIdIRCUser *user, int numeric);
+    void NickFallback();
+    friend struct CommandRow;
+    friend struct NumericRow;
+    friend struct IrcTables;
+    void cmdPrivmsg(TIdIRCUser *u);
+    void cmdNotice(TIdIRCUser *u);
+    void cmdJoin(TIdIRCUser *u);
+    void cmdPart(TIdIRCUser *u);
+    void cmdKick(TIdIRCUser *u);
+    void cmdMode(TIdIRCUser *u);
+    void cmdNick(TIdIRCUser *u);
+    void cmdQuit(TIdIRCUser *u);
+    void cmdInvite(TIdIRCUser *u);
+    void cmdKill(TIdIRCUser *u);
+    void cmdPing(TIdIRCUser *u);
+    void cmdWallops(TIdIRCUser *u);
+    void cmdTopic(TIdIRCUser *u);
+    void numWelcome(TIdIRCUser *u);
+    void numAway(TIdIRCUser *u);
+    void numUnAway(TIdIRCUser *u);
+    void numNowAway(TIdIRCUser *u);
+    void numListStart(TIdIRCUser *u);
+    void numListRow(TIdIRCUser *u);
+    void numListEnd(TIdIRCUser *u);
+    void numChannelModes(TIdIRCUser *u);
+    void numNoTopic(TIdIRCUser *u);
+    void numTopic(TIdIRCUser *u);
+    void numInviting(TIdIRCUser *u);
+    void numNames(TIdIRCUser *u);
+    void numLinks(TIdIRCUser *u);
+    void numEndOfNames(TIdIRCUser *u);
+    void numMotdStart(TIdIRCUser *u);
+    void numError(TIdIRCUser *u);
+
+    // Modes (tidirc_modes.cpp).
+    bool ParseChannelModes(int slot);
+    bool ParseUserModes();
+    QByteArray joinedModes(int firstSlot) const;
+
+    // CTCP and DCC (tidirc_ctcp.cpp).
+    void DecodeCtcpQuery();
+    void DecodeCtcpReply();
+    void DecodeDcc(const QByteArray &args);
+
+    // Connection (tidirc.cpp).
+    void setState(TIdIRCState state);
+    void attachTransport();
+    void onTransportConnected();
+    void onTransportFailed(const QString &error);
+    void onTransportData(QByteArrayView bytes);
+    void onTransportClosed(const QString &error);
+    void processInput();
+    void connectionLost(const QString &error);
+    void reportHandlerError(const QString &message);
+    void releaseOwnUser();
+    bool registryChanged(quint64 usersGeneration, quint64 channelsGeneration) const
+    {
+        return m_users.Generation() != usersGeneration || m_channels.Generation() != channelsGeneration;
+    }
+
+    QByteArray m_nick = QByteArrayLiteral("Nick");
+    TIdIRCUserModes m_userMode;
+    TIdIRCState m_state = irsDisconnected;
+    QByteArray m_currentNick;
+    QByteArray m_serverName;
+    bool m_away = false;
+    TIdIRCUser *m_ownUser = nullptr;
+    TIdIRCUsers m_users;
+    TIdIRCChannels m_channels;
+    QByteArrayList m_listBuffer;
+    int m_listPosition = 0;
+    QString m_lastError;
+    TIdIRCLine m_line;
+
+    std::unique_ptr<TIdIRCTransport> m_transport;
+    bool m_ownsDefaultTransport = false;
+    QByteArray m_input;        // received bytes not yet handled
+    qsizetype m_inputPos = 0;  // start of the first unhandled line in m_input
+    bool m_processing = false; // a line is being handled (re-entrancy guard)
+    quint64 m_connection = 0;  // changes with every Connect and every loss of connection
+    bool m_disconnectReported = true;
+    QByteArrayList m_refusedNicks; // nicks the server refused during this registration
+    bool *m_destroyed = nullptr;
+};
+
+} // namespace kivo::irc

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "tidircnames.h"
+#include "tidirctypes.h"
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QByteArrayView>
+
+#include <functional>
+
+namespace kivo::irc {
+
+// One channel the client has joined: topic, simple modes, limit, key and the member list
+// with operator and voice flags. Changes are reported through OnChannelUpdate when it is
+// assigned.
+class TIdIRCChannel
+{
+public:
+    using UpdateEvent = std::function<void(TIdIRCChannel *Sender, TIdIRCChannelUpdateType AUpdateType,
+                                           TIdIRCUser *AUser, int AInfo)>;
+
+    TIdIRCChannel(TIdIRC *client, TIdIRCUsers *users, const QByteArray &name);
+    TIdIRCChannel(const TIdIRCChannel &) = delete;
+    TIdIRCChannel &operator=(const TIdIRCChannel &) = delete;
+
+    TIdIRC *Client;
+    QByteArray Name;
+    QByteArray Topic;
+    TIdIRCChannelModes Mode;
+    int Limit = 0;
+    QByteArray Key;
+    TIdIRCNames Names;
+    QByteArrayList BanList; // kept empty
+    bool IsJoined = false;
+    TIdIRCEndReason EndReason = erNone;
+    UpdateEvent OnChannelUpdate;
+
+    void SetTopic(const QByteArray &text);
+    void SetMode(TIdIRCChannelModes modes);
+    void SetLimit(int limit);
+    void SetKey(const QByteArray &key);
+
+    // One word of a names reply ("@nick", "+nick", "@nick+", "nick"). Takes a hold on the
+    // member's record and returns it; returns nil and changes nothing when the nick is
+    // already listed (or the word holds no nick).
+    TIdIRCUser *AddNamesEntry(QByteArrayView word, QByteArrayView address);
+    // Whether the nick is listed, and where.
+    bool Find(QByteArrayView nick, int &index) const;
+
+    void GrantOp(TIdIRCUser *user) { changeFlags(user, TIdIRCNames::FlagOp, true); }
+    void RevokeOp(TIdIRCUser *user) { changeFlags(user, TIdIRCNames::FlagOp, false); }
+    void GrantVoice(TIdIRCUser *user) { changeFlags(user, TIdIRCNames::FlagVoice, true); }
+    void RevokeVoice(TIdIRCUser *user) { changeFlags(user, TIdIRCNames::FlagVoice, false); }
+    // Renames the user's entry (flags kept); reported before the record's own nick changes.
+    void RenameMember(TIdIRCUser *user, const QByteArray &newNick);
+    void MemberJoined(TIdIRCUser *user);
+    void MemberParted(TIdIRCUser *user) { removeMember(user, cuPart); }
+    void MemberKicked(TIdIRCUser *user) { removeMember(user, cuKick); }
+    void MemberQuit(TIdIRCUser *user) { removeMember(user, cuQuit); }
+
+    // Reports a change (used by the engine for cuNames).
+    void Report(TIdIRCChannelUpdateType type, TIdIRCUser *user, int info)
+    {
+        if (OnChannelUpdate)
+            OnChannelUpdate(this, type, user, info);
+    }
+
+private:
+    void changeFlags(TIdIRCUser *user, int flag, bool on);
+    void removeMember(TIdIRCUser *user, TIdIRCChannelUpdateType type);
+
+    TIdIRCUsers *m_users;
+};
+
+} // namespace kivo::irc

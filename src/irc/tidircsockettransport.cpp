@@ -1,0 +1,131 @@
+#include "tidircsockettransport.h"
+
+#include <QHostAddress>
+
+namespace kivo::irc {
+
+TIdIRCSocketTransport::TIdIRCSocketTransport(bool useTls, const QSslConfiguration &tls, QObject *parent)
+    : QObject(parent), m_tls(useTls)
+{
+    if (m_tls)
+        m_socket.setSslConfiguration(tls);
+    connect(&m_socket, &QSslSocket::connected, this, [this] {
+        if (!m_tls)
+            onReady();
+    });
+    connect(&m_socket, &QSslSocket::encrypted, this, [this] {
+        if (m_tls)
+            onReady();
+    });
+    connect(&m_socket, &QSslSocket::readyRead, this, &TIdIRCSocketTransport::onReadyRead);
+    connect(&m_socket, &QSslSocket::disconnected, this, &TIdIRCSocketTransport::onDisconnected);
+    connect(&m_socket, &QSslSocket::errorOccurred, this, &TIdIRCSocketTransport::onError);
+    connect(&m_socket, &QSslSocket::sslErrors, this, &TIdIRCSocketTransport::onSslErrorsReported);
+}
+
+TIdIRCSocketTransport::~TIdIRCSocketTransport()
+{
+    m_closing = true;
+    m_socket.abort();
+}
+
+void TIdIRCSocketTransport::open(const QString &host, quint16 port, const QString &bindAddress)
+{
+    m_closing = false;
+    m_ready = false;
+    if (!bindAddress.isEmpty())
+        m_socket.bind(QHostAddress(bindAddress));
+    if (m_tls)
+        m_socket.connectToHostEncrypted(host, port);
+    else
+        m_socket.connectToHost(host, port);
+}
+
+void TIdIRCSocketTransport::close()
+{
+    m_closing = true;
+    m_ready = false;
+    m_socket.abort();
+}
+
+bool TIdIRCSocketTransport::isConnected() const
+{
+    return m_ready && m_socket.state() == QAbstractSocket::ConnectedState;
+}
+
+void TIdIRCSocketTransport::write(QByteArrayView data)
+{
+    m_socket.write(data.data(), data.size());
+}
+
+QString TIdIRCSocketTransport::localAddress() const
+{
+    return m_socket.localAddress().toString();
+}
+
+QSslCertificate TIdIRCSocketTransport::peerCertificate() const
+{
+    return m_socket.peerCertificate();
+}
+
+void TIdIRCSocketTransport::onReady()
+{
+    m_ready = true;
+    if (onConnected)
+        onConnected();
+    // Bytes that came with the handshake are waiting already.
+    if (m_ready && m_socket.bytesAvailable() > 0)
+        onReadyRead();
+}
+
+void TIdIRCSocketTransport::onReadyRead()
+{
+    if (!m_ready || m_closing)
+        return;
+    const QByteArray bytes = m_socket.readAll();
+    if (!bytes.isEmpty() && onData)
+        onData(bytes);
+}
+
+void TIdIRCSocketTransport::onDisconnected()
+{
+    if (m_closing)
+        return;
+    const bool wasReady = m_ready;
+    m_ready = false;
+    if (wasReady) {
+        if (onClosed)
+            onClosed(QStringLiteral("Connection closed by peer."));
+    } else if (onConnectFailed) {
+        onConnectFailed(m_socket.errorString());
+    }
+}
+
+void TIdIRCSocketTransport::onError(QAbstractSocket::SocketError error)
+{
+    if (m_closing)
+        return;
+    if (error == QAbstractSocket::RemoteHostClosedError &&
+        m_socket.state() != QAbstractSocket::UnconnectedState)
+        return; // disconnected() follows
+    const QString text = m_socket.errorString();
+    const bool wasReady = m_ready;
+    m_closing = true; // report once
+    m_ready = false;
+    m_socket.abort();
+    if (wasReady) {
+        if (onClosed)
+            onClosed(text);
+    } else if (onConnectFailed) {
+        onConnectFailed(text);
+    }
+}
+
+void TIdIRCSocketTransport::onSslErrorsReported(const QList<QSslError> &errors)
+{
+    // Refused unless the caller looks at the certificate and accepts it.
+    if (onSslErrors && onSslErrors(m_socket.peerCertificate(), errors))
+        m_socket.ignoreSslErrors(errors);
+}
+
+} // namespace kivo::irc

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "tidirctransport.h"
+
+#include <QObject>
+#include <QSslConfiguration>
+#include <QSslSocket>
+
+namespace kivo::irc {
+
+// The real transport: a QSslSocket, plain or TLS, driven by the event loop of the thread
+// that owns it. Received bytes are handed to the engine from readyRead, so every line is
+// handled on that thread in arrival order.
+class TIdIRCSocketTransport : public QObject, public TIdIRCTransport
+{
+    Q_OBJECT
+public:
+    explicit TIdIRCSocketTransport(bool useTls,
+                                   const QSslConfiguration &tls = QSslConfiguration::defaultConfiguration(),
+                                   QObject *parent = nullptr);
+    ~TIdIRCSocketTransport() override;
+
+    void open(const QString &host, quint16 port, const QString &bindAddress) override;
+    void close() override;
+    bool isConnected() const override;
+    void write(QByteArrayView data) override;
+    QString localAddress() const override;
+    QSslCertificate peerCertificate() const override;
+
+private:
+    void onReady();
+    void onReadyRead();
+    void onDisconnected();
+    void onError(QAbstractSocket::SocketError error);
+    void onSslErrorsReported(const QList<QSslError> &errors);
+
+    QSslSocket m_socket;
+    bool m_tls;
+    bool m_ready = false;   // connected (and encrypted when TLS)
+    bool m_closing = false; // close() in progress: report nothing
+};
+
+} // namespace kivo::irc

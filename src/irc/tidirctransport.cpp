@@ -1,0 +1,7 @@
+#include "tidirctransport.h"
+
+namespace kivo::irc {
+
+TIdIRCTransport::~TIdIRCTransport() = default;
+
+} // namespace kivo::irc

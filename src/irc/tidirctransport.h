@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QSslCertificate>
+#include <QSslError>
+#include <QString>
+
+#include <functional>
+
+namespace kivo::irc {
+
+// The byte stream under the engine: a TCP (or TLS) connection, or a fake in tests.
+//
+// The transport reports through the callbacks the engine sets; all of them run on the
+// thread that owns the engine (the UI thread).
+class TIdIRCTransport
+{
+public:
+    virtual ~TIdIRCTransport();
+
+    // Starts connecting; onConnected or onConnectFailed follows.
+    virtual void open(const QString &host, quint16 port, const QString &bindAddress) = 0;
+    // Closes the connection without reporting onClosed.
+    virtual void close() = 0;
+    virtual bool isConnected() const = 0;
+    virtual void write(QByteArrayView data) = 0;
+    // The local end's address as text (what the registration's USER line carries).
+    virtual QString localAddress() const = 0;
+    // The peer's certificate of a TLS connection (null for plain connections).
+    virtual QSslCertificate peerCertificate() const { return QSslCertificate(); }
+
+    std::function<void()> onConnected;                         // ready to write (TLS: encrypted)
+    std::function<void(const QString &error)> onConnectFailed; // the connection never came up
+    std::function<void(QByteArrayView bytes)> onData;          // bytes received
+    std::function<void(const QString &error)> onClosed;        // the peer closed, or a read error
+    // TLS certificate problems: return true to go on with the connection anyway.
+    std::function<bool(const QSslCertificate &peer, const QList<QSslError> &errors)> onSslErrors;
+};
+
+} // namespace kivo::irc

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "tidirctypes.h"
+
+#include <QByteArray>
+
+namespace kivo::irc {
+
+// One user known to the engine: the sender of a line, a kick victim, a member seen in a
+// names reply, or the client itself. Records are counted: whoever takes a hold through
+// TIdIRCUsers::Add gives it back with TIdIRCUsers::Remove, and the record is freed when the
+// last hold goes.
+class TIdIRCUser
+{
+public:
+    TIdIRC *Client = nullptr;
+    QByteArray Nick;      // lookup key (compared without case)
+    QByteArray Address;   // user@host, or the server name for a server's record
+    void *Data = nullptr; // free for the application
+    QByteArray Reason;    // last part/kick/quit reason or away text seen for this user
+    int HoldCount = 1;
+
+private:
+    friend class TIdIRCUsers;
+    friend struct UserTraits;
+    int m_slot = -1;       // slot in the collection's table
+    bool m_indexed = true; // false once another record took over this nick
+};
+
+} // namespace kivo::irc

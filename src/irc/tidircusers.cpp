@@ -1,0 +1,89 @@
+#include "tidircusers.h"
+
+namespace kivo::irc {
+
+TIdIRCUsers::~TIdIRCUsers()
+{
+    Clear();
+}
+
+TIdIRCUser *TIdIRCUsers::Add(QByteArrayView nick, QByteArrayView address)
+{
+    const int slot = m_table.find(nick);
+    if (slot >= 0) {
+        TIdIRCUser *user = m_table.at(slot);
+        if (!address.isEmpty() && user->Address != address)
+            user->Address = address.toByteArray();
+        ++user->HoldCount;
+        return user;
+    }
+    auto *user = new TIdIRCUser;
+    user->Client = m_client;
+    user->Nick = nick.toByteArray();
+    user->Address = address.toByteArray();
+    user->m_slot = m_table.append(user);
+    if (user->m_slot < 0) {
+        delete user;
+        return nullptr;
+    }
+    return user;
+}
+
+void TIdIRCUsers::Remove(TIdIRCUser *user)
+{
+    if (!user || --user->HoldCount > 0)
+        return;
+    destroy(user);
+}
+
+void TIdIRCUsers::destroy(TIdIRCUser *user)
+{
+    // A record whose nick another record took over is no longer in the index, but it still
+    // has its place in the order and is freed like any other.
+    m_table.erase(user->m_slot);
+    delete user;
+}
+
+TIdIRCUser *TIdIRCUsers::Find(QByteArrayView nick) const
+{
+    const int slot = m_table.find(nick);
+    return slot >= 0 ? m_table.at(slot) : nullptr;
+}
+
+int TIdIRCUsers::IndexOf(QByteArrayView nick) const
+{
+    return m_table.indexOfSlot(m_table.find(nick));
+}
+
+TIdIRCUser *TIdIRCUsers::Items(int index) const
+{
+    const int slot = m_table.slotOfIndex(index);
+    return slot >= 0 ? m_table.at(slot) : nullptr;
+}
+
+void TIdIRCUsers::Clear()
+{
+    m_table.forEach([](TIdIRCUser *u) { delete u; });
+    m_table.clear();
+    ++m_generation;
+}
+
+void TIdIRCUsers::Rename(TIdIRCUser *user, const QByteArray &newNick)
+{
+    if (!user)
+        return;
+    if (!user->m_indexed) {
+        user->Nick = newNick;
+        return;
+    }
+    const int other = m_table.find(newNick);
+    if (other >= 0 && other != user->m_slot) {
+        // Take the nick over: the other record stays in the order but leaves the index.
+        TIdIRCUser *stale = m_table.at(other);
+        m_table.unindex(other);
+        stale->m_indexed = false;
+    }
+    m_table.rename(user->m_slot, newNick);
+}
+
+} // namespace kivo::irc

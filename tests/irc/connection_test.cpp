@@ -1,0 +1,363 @@
+#include "ircenginetest.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace kivo::irc;
+using kivo::test::IrcEngineTest;
+
+namespace {
+
+class Connection : public IrcEngineTest
+{
+protected:
+    std::vector<int> states;
+    void watchStates()
+    {
+        irc.OnStateChange = [this](TIdIRC *s) { states.push_back(s->State()); };
+    }
+};
+
+TEST_F(Connection, RegistersWithNickAndUserAndNoPassWhenEmpty)
+{
+    watchStates();
+    irc.Username = "uname";
+    irc.RealName = "Real Person";
+    irc.Port = 6697;
+    int connects = 0;
+    irc.OnConnect = [&](TIdIRC *s) {
+        ++connects;
+        EXPECT_EQ(s->State(), irsLoggingOn);
+    };
+    irc.Connect();
+    EXPECT_EQ(fake->openedHost, "irc.example.net");
+    EXPECT_EQ(fake->openedPort, 6697);
+    EXPECT_EQ(connects, 1);
+    EXPECT_EQ(fake->takeSent(), (QByteArrayList{"NICK me", "USER uname 192.0.2.10 192.0.2.10 :Real Person"}));
+    EXPECT_EQ(states, (std::vector<int>{irsConnecting, irsLoggingOn}));
+    fake->feed(":irc.example.net 001 me :Welcome");
+    EXPECT_EQ(irc.State(), irsOnline);
+    EXPECT_EQ(irc.ServerName(), "irc.example.net");
+}
+
+TEST_F(Connection, PassComesFirstAndTheServerNameIsUsedOnTheNextConnect)
+{
+    irc.Password = "sekrit";
+    irc.BoundIP = QStringLiteral("198.51.100.7");
+    irc.Connect();
+    EXPECT_EQ(fake->openedBind, "198.51.100.7");
+    EXPECT_EQ(fake->takeSent(), (QByteArrayList{"PASS sekrit", "NICK me",
+                                                "USER username 198.51.100.7 198.51.100.7 :Real name"}));
+    fake->feed(":irc.example.net 004 me irc.example.net v1 i o");
+    irc.Connect(); // reconnect: the old connection is dropped first
+    EXPECT_EQ(fake->takeSent(), (QByteArrayList{"PASS sekrit", "NICK me",
+                                                "USER username 198.51.100.7 irc.example.net :Real name"}));
+}
+
+TEST_F(Connection, NickPropertyFollowsTheServer)
+{
+    EXPECT_EQ(irc.GetNick(), "me");
+    connectOnline();
+    irc.SetNick("newme");
+    EXPECT_EQ(fake->takeSent(), QByteArrayList{"NICK newme"});
+    EXPECT_EQ(irc.GetNick(), "me") << "changes only when the server confirms";
+    fake->feed(":me!u@h NICK :newme");
+    EXPECT_EQ(irc.GetNick(), "newme");
+    irc.Disconnect(true);
+    EXPECT_EQ(irc.GetNick(), "me") << "the wanted nick is unchanged";
+    irc.SetNick("other");
+    EXPECT_EQ(irc.GetNick(), "other");
+}
+
+TEST_F(Connection, UserModeChangesOnlyWhileNotConnected)
+{
+    irc.SetUserMode({umInvisible});
+    connectOnline();
+    irc.SetUserMode({umWallops});
+    EXPECT_EQ(irc.UserMode(), TIdIRCUserModes({umInvisible}));
+}
+
+TEST_F(Connection, RefusedNicksFallBackToAltNickThenAskThenGiveUp)
+{
+    QByteArrayList errors;
+    irc.OnError = [&](TIdIRC *, TIdIRCUser *, const QByteArray &n, const QByteArray &) { errors << n; };
+    irc.Connect();
+    fake->takeSent();
+    fake->feed(":irc.example.net 433 * me :Nickname is already in use");
+    EXPECT_EQ(fake->takeSent(), QByteArrayList{"NICK me_"});
+    EXPECT_EQ(errors, QByteArrayList{"433"});
+
+    // Without an OnNicksInUse handler the second refusal drops the connection.
+    int disconnected = 0;
+    irc.OnDisconnected = [&](TIdIRC *) { ++disconnected; };
+    fake->feed(":irc.example.net 433 * me_ :Nickname is already in use");
+    EXPECT_TRUE(fake->takeSent().isEmpty());
+    EXPECT_EQ(irc.State(), irsDisconnected);
+    EXPECT_EQ(disconnected, 1);
+}
+
+TEST_F(Connection, NicksInUseHandlerIsAskedAgainAndARepeatedNickEndsIt)
+{
+    QByteArrayList asked;
+    QByteArrayList answers{"third", "fourth", "third"};
+    irc.OnNicksInUse = [&](TIdIRC *, QByteArray &nick) {
+        asked << nick;
+        nick = answers.takeFirst();
+    };
+    irc.Connect();
+    fake->takeSent();
+    fake->feed(":s 433 * me :in use");
+    fake->feed(":s 432 * me_ :erroneous");
+    EXPECT_EQ(fake->takeSent(), (QByteArrayList{"NICK me_", "NICK third"}));
+    fake->feed(":s 433 * third :in use");
+    EXPECT_EQ(fake->takeSent(), QByteArrayList{"NICK fourth"});
+    // The handler offers a nick that was refused already: no loop, the connection ends.
+    fake->feed(":s 433 * fourth :in use");
+    EXPECT_TRUE(fake->takeSent().isEmpty());
+    EXPECT_EQ(asked, (QByteArrayList{"me_", "third", "fourth"}));
+    EXPECT_EQ(irc.State(), irsDisconnected);
+}
+
+TEST_F(Connection, EndlessFreshNicksStillGiveUp)
+{
+    int n = 0;
+    irc.OnNicksInUse = [&](TIdIRC *, QByteArray &nick) { nick = "try" + QByteArray::number(++n); };
+    irc.Connect();
+    for (int i = 0; i < 100 && irc.State() == irsLoggingOn; ++i)
+        fake->feed(":s 433 * " + irc.CurrentNick() + " :in use");
+    EXPECT_EQ(irc.State(), irsDisconnected);
+    EXPECT_LE(n, TIdIRC::kMaxNickAttempts);
+}
+
+TEST_F(Connection, NickInUseWhenNickEqualsAltNickDoesNotRepeat)
+{
+    irc.AltNick = "me";
+    irc.Connect();
+    fake->takeSent();
+    fake->feed(":s 433 * me :in use");
+    EXPECT_TRUE(fake->takeSent().isEmpty());
+    EXPECT_EQ(irc.State(), irsDisconnected);
+}
+
+TEST_F(Connection, NickInUseOnlineOnlyRaisesError)
+{
+    connectOnline();
+    int errors = 0;
+    irc.OnError = [&](TIdIRC *, TIdIRCUser *, const QByteArray &, const QByteArray &) { ++errors; };
+    fake->feed(":s 433 me other :in use");
+    EXPECT_EQ(errors, 1);
+    EXPECT_TRUE(fake->takeSent().isEmpty());
+    EXPECT_EQ(irc.State(), irsOnline);
+}
+
+TEST_F(Connection, DisconnectFollowsStateAndForce)
+{
+    irc.Connect();
+    int disconnect = 0, disconnected = 0;
+    irc.OnDisconnect = [&](TIdIRC *s) {
+        ++disconnect;
+        EXPECT_EQ(s->State(), irsDisconnecting);
+    };
+    irc.OnDisconnected = [&](TIdIRC *) { ++disconnected; };
+    irc.Disconnect(false);
+    EXPECT_EQ(irc.State(), irsLoggingOn) << "Disconnect(false) while logging on does nothing";
+    EXPECT_TRUE(irc.Connected());
+    fake->feed(":s 375 me :- MOTD");
+    EXPECT_EQ(irc.State(), irsOnline) << "375 counts as welcome";
+    watchStates();
+    irc.Disconnect(false);
+    EXPECT_EQ(states, (std::vector<int>{irsDisconnecting, irsDisconnected}));
+    EXPECT_EQ(disconnect, 1);
+    EXPECT_EQ(disconnected, 1);
+    EXPECT_FALSE(irc.Connected());
+    EXPECT_EQ(irc.OwnUser(), nullptr);
+    irc.Disconnect(true);
+    EXPECT_EQ(disconnected, 1) << "once per connection";
+}
+
+TEST_F(Connection, LinesWhileDisconnectedAreIgnoredAndEmptyLinesRaiseNothing)
+{
+    int received = 0;
+    irc.OnReceive = [&](TIdIRC *, const QByteArray &) { ++received; };
+    irc.HandleLine("PING :x");
+    EXPECT_EQ(received, 0);
+    connectOnline();
+    received = 0;
+    fake->feedRaw("\r\n\n");
+    EXPECT_EQ(received, 0);
+    fake->feedRaw("PING :a\nPING :b\r\n");
+    EXPECT_EQ(received, 2);
+    EXPECT_EQ(fake->takeSent(), (QByteArrayList{"PONG :a", "PONG :b"}));
+}
+
+TEST_F(Connection, LinesSplitAcrossReadsAreJoined)
+{
+    connectOnline();
+    QByteArrayList got;
+    irc.OnReceive = [&](TIdIRC *, const QByteArray &l) { got << l; };
+    fake->feedRaw(":a!b@c PRIVMSG #x :hel");
+    fake->feedRaw("lo\r");
+    fake->feedRaw("\n:a!b@c PRIVMSG #x :two\r\n");
+    EXPECT_EQ(got, (QByteArrayList{":a!b@c PRIVMSG #x :hello", ":a!b@c PRIVMSG #x :two"}));
+}
+
+TEST_F(Connection, ALineLongerThan16384BytesEndsTheConnection)
+{
+    connectOnline();
+    int disconnected = 0;
+    irc.OnDisconnected = [&](TIdIRC *) { ++disconnected; };
+    fake->feed(":a!b@c PRIVMSG #x :" + QByteArray(16384 - 19, 'x')); // exactly 16384 bytes
+    EXPECT_EQ(disconnected, 0);
+    fake->feedRaw(QByteArray(16386, 'y'));
+    EXPECT_EQ(disconnected, 1);
+    EXPECT_FALSE(irc.Connected());
+    EXPECT_EQ(irc.State(), irsDisconnected);
+    EXPECT_TRUE(irc.LastError().contains(QStringLiteral("too long")));
+}
+
+TEST_F(Connection, PeerCloseReportsDisconnectedOnce)
+{
+    connectOnline();
+    int disconnected = 0;
+    irc.OnDisconnected = [&](TIdIRC *s) {
+        ++disconnected;
+        EXPECT_EQ(s->State(), irsDisconnected);
+    };
+    fake->peerClose();
+    EXPECT_EQ(disconnected, 1);
+    irc.Disconnect(true);
+    EXPECT_EQ(disconnected, 1);
+}
+
+TEST_F(Connection, ReconnectFromTheDisconnectedHandlerWorks)
+{
+    connectOnline();
+    irc.OnDisconnected = [](TIdIRC *s) { s->Connect(); };
+    fake->peerClose();
+    EXPECT_EQ(irc.State(), irsLoggingOn);
+    EXPECT_EQ(fake->openCount, 2);
+    EXPECT_EQ(fake->takeSent(),
+              (QByteArrayList{"NICK me", "USER username 192.0.2.10 irc.example.net :Real name"}));
+}
+
+TEST_F(Connection, AFailedConnectStaysConnectingAndIsReported)
+{
+    fake->manualAccept = true;
+    QString error;
+    irc.OnSocketError = [&](TIdIRC *, const QString &e) { error = e; };
+    irc.Connect();
+    fake->refuse(QStringLiteral("Connection refused"));
+    EXPECT_EQ(error, QStringLiteral("Connection refused"));
+    EXPECT_EQ(irc.State(), irsConnecting);
+}
+
+TEST_F(Connection, SendFormsWriteTheirLines)
+{
+    connectOnline();
+    QByteArrayList echoed;
+    irc.OnSend = [&](TIdIRC *, const QByteArray &l) { echoed << l; };
+    irc.SendPrivmsg("#c", "hi there");
+    irc.SendNotice("bob", "psst");
+    irc.SendAction("#c", "waves");
+    irc.SendCtcpQuery("x", "version", "");
+    irc.SendCtcpReply("x", "ping", "123");
+    irc.SendJoin("#c");
+    irc.SendJoin("#k", "key");
+    irc.SendPart("#c");
+    irc.SendPart("#c", "bye now");
+    irc.SendKick("#c", "bob", "out");
+    irc.SendQuit("later");
+    irc.SendMode("#c", "+o", "bob");
+    irc.SendMode("#c", "+m");
+    const QByteArrayList want{"PRIVMSG #c :hi there",
+                              "NOTICE bob :psst",
+                              "PRIVMSG #c :\x01"
+                              "ACTION waves\x01",
+                              "PRIVMSG x :\x01VERSION \x01",
+                              "NOTICE x :\x01ping 123\x01",
+                              "JOIN #c",
+                              "JOIN #k key",
+                              "PART #c",
+                              "PART #c :bye now",
+                              "KICK #c bob :out",
+                              "QUIT :later",
+                              "MODE #c +o bob",
+                              "MODE #c +m"};
+    EXPECT_EQ(fake->takeSent(), want);
+    EXPECT_EQ(echoed, want);
+}
+
+TEST_F(Connection, ALineNeverCarriesASecondCommand)
+{
+    connectOnline();
+    irc.SendPrivmsg("#c", "hello\r\nQUIT :pwned");
+    irc.SendLine(QByteArray("PRIVMSG #c :a\0b", 15));
+    EXPECT_EQ(fake->takeSent(), (QByteArrayList{"PRIVMSG #c :hello", "PRIVMSG #c :a"}));
+}
+
+TEST_F(Connection, SendingWhileNotConnectedRaisesAnError)
+{
+    QByteArray error;
+    TIdIRCUser *user = reinterpret_cast<TIdIRCUser *>(1);
+    QByteArray numeric = "unset";
+    irc.OnError = [&](TIdIRC *, TIdIRCUser *u, const QByteArray &n, const QByteArray &e) {
+        user = u;
+        numeric = n;
+        error = e;
+    };
+    irc.SendPrivmsg("#c", "hi");
+    EXPECT_EQ(error, "Not connected to server.");
+    EXPECT_EQ(numeric, "");
+    EXPECT_EQ(user, nullptr);
+    EXPECT_TRUE(fake->sent().isEmpty());
+}
+
+TEST_F(Connection, AThrowingHandlerIsReportedAndReadingGoesOn)
+{
+    connectOnline();
+    QStringList reported;
+    irc.OnHandlerError = [&](TIdIRC *, const QString &m) { reported << m; };
+    QByteArrayList messages;
+    irc.OnMessage = [&](TIdIRC *, TIdIRCUser *, TIdIRCChannel *, const QByteArray &t) {
+        if (t == "boom")
+            throw std::runtime_error("handler broke");
+        messages << t;
+    };
+    fake->feedRaw(":a!b@c PRIVMSG #x :one\r\n:a!b@c PRIVMSG #x :boom\r\n:a!b@c PRIVMSG #x :two\r\n");
+    EXPECT_EQ(messages, (QByteArrayList{"one", "two"}));
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported[0].contains(QStringLiteral("handler broke")));
+    EXPECT_EQ(irc.Users().Find("a"), nullptr) << "the sender's hold was given back";
+    EXPECT_TRUE(irc.Connected());
+}
+
+TEST_F(Connection, ALineArrivingDuringAHandlerWaitsItsTurn)
+{
+    connectOnline();
+    QByteArrayList order;
+    irc.OnMessage = [&](TIdIRC *, TIdIRCUser *, TIdIRCChannel *, const QByteArray &t) {
+        order << "begin " + t;
+        if (t == "first")
+            fake->feed(":a!b@c PRIVMSG #x :second"); // as if a nested event loop read more
+        order << "end " + t;
+    };
+    fake->feed(":a!b@c PRIVMSG #x :first");
+    EXPECT_EQ(order, (QByteArrayList{"begin first", "end first", "begin second", "end second"}));
+}
+
+TEST_F(Connection, DestroyingAConnectedEngineDisconnects)
+{
+    auto engine = std::make_unique<TIdIRC>();
+    auto transport = std::make_unique<kivo::test::FakeIrcTransport>();
+    auto *f = transport.get();
+    engine->SetTransport(std::move(transport));
+    engine->Connect();
+    int disconnected = 0;
+    engine->OnDisconnected = [&](TIdIRC *) { ++disconnected; };
+    engine.reset();
+    EXPECT_EQ(disconnected, 1);
+    (void)f;
+}
+
+} // namespace

@@ -1,0 +1,342 @@
+#include "ircenginetest.h"
+#include "nametable.h"
+#include "tidircusers.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+
+#include <vector>
+
+using namespace kivo::irc;
+using kivo::test::IrcEngineTest;
+
+namespace {
+
+// ---- the ordered, indexed table under every collection ----
+
+struct Named
+{
+    QByteArray name;
+};
+struct NamedTraits
+{
+    static const QByteArray &name(const Named &n) { return n.name; }
+    static void setName(Named &n, const QByteArray &v) { n.name = v; }
+    static void moved(Named &, int) {}
+    static bool indexed(const Named &) { return true; }
+};
+
+TEST(NameTable, AgreesWithALinearListUnderRandomChurn)
+{
+    NameTable<Named, NamedTraits> table;
+    std::vector<QByteArray> model; // the plain list the table must behave like
+    QRandomGenerator rng(1234);
+    const auto modelIndex = [&](const QByteArray &n) {
+        for (size_t i = 0; i < model.size(); ++i) {
+            if (nickfold::equals(model[i], n))
+                return static_cast<int>(i);
+        }
+        return -1;
+    };
+    for (int step = 0; step < 20000; ++step) {
+        const QByteArray name = "Nick" + QByteArray::number(rng.bounded(600));
+        const int op = rng.bounded(10);
+        if (op < 5) {
+            if (modelIndex(name) < 0) {
+                ASSERT_GE(table.append(Named{name}), 0);
+                model.push_back(name);
+            }
+        } else if (op < 9) {
+            const int i = modelIndex(name);
+            table.erase(table.find(name.toLower()));
+            if (i >= 0)
+                model.erase(model.begin() + i);
+        } else {
+            const int i = modelIndex(name);
+            if (i >= 0) {
+                const QByteArray renamed = "R" + QByteArray::number(step);
+                table.rename(table.find(name.toUpper()), renamed);
+                model[i] = renamed;
+            }
+        }
+        ASSERT_EQ(table.count(), static_cast<int>(model.size())) << "step " << step;
+        if (step % 97 == 0) {
+            for (size_t i = 0; i < model.size(); ++i) {
+                ASSERT_EQ(table.indexOfSlot(table.find(model[i])), static_cast<int>(i)) << "step " << step;
+                ASSERT_EQ(table.at(table.slotOfIndex(static_cast<int>(i))).name, model[i]) << "step " << step;
+            }
+        }
+    }
+}
+
+// ---- users ----
+
+TEST(Users, HoldsCountAndTheLastReleaseFrees)
+{
+    TIdIRCUsers users;
+    TIdIRCUser *a = users.Add("Alice", "a@host");
+    EXPECT_EQ(a->HoldCount, 1);
+    EXPECT_EQ(users.Add("ALICE", {}), a);
+    EXPECT_EQ(a->HoldCount, 2);
+    EXPECT_EQ(a->Address, "a@host") << "an empty address never replaces one";
+    EXPECT_EQ(users.Add("alice", "a@other"), a);
+    EXPECT_EQ(a->Address, "a@other");
+    EXPECT_EQ(a->Nick, "Alice");
+    users.Remove(a);
+    users.Remove(a);
+    EXPECT_EQ(users.Find("alice"), a);
+    users.Remove(a);
+    EXPECT_EQ(users.Find("alice"), nullptr);
+    EXPECT_EQ(users.Count(), 0);
+}
+
+TEST(Users, IndexOfFollowsCreationOrderAcrossRemovals)
+{
+    TIdIRCUsers users;
+    std::vector<TIdIRCUser *> all;
+    for (int i = 0; i < 300; ++i)
+        all.push_back(users.Add("u" + QByteArray::number(i), {}));
+    for (int i = 0; i < 300; i += 3)
+        users.Remove(all[i]);
+    EXPECT_EQ(users.Count(), 200);
+    EXPECT_EQ(users.IndexOf("u1"), 0);
+    EXPECT_EQ(users.IndexOf("U2"), 1);
+    EXPECT_EQ(users.IndexOf("u4"), 2);
+    EXPECT_EQ(users.IndexOf("u3"), -1);
+    EXPECT_EQ(users.Items(199)->Nick, "u299");
+    EXPECT_EQ(users.Items(200), nullptr);
+}
+
+TEST(Users, NamesCompareAsTextWithCaseIgnored)
+{
+    TIdIRCUsers users;
+    TIdIRCUser *u = users.Add("\xC3\x86r\xC3\xB8", {}); // "Ærø" in UTF-8
+    EXPECT_EQ(users.Find("\xC3\xA6R\xC3\x98"), u);      // "æRØ"
+    EXPECT_EQ(users.Find("\xC6r\xD8"), u) << "the same name in Latin-1 bytes";
+    EXPECT_EQ(users.Find("[x]"), nullptr);
+    TIdIRCUser *b = users.Add("[x]", {});
+    EXPECT_EQ(users.Find("{x}"), nullptr) << "no IRC case mapping";
+    EXPECT_EQ(users.Find("[X]"), b);
+}
+
+TEST(Users, RenameOntoALeftoverRecordTakesItsNickOver)
+{
+    TIdIRCUsers users;
+    TIdIRCUser *stale = users.Add("bob", {});
+    TIdIRCUser *alice = users.Add("alice", {});
+    users.Rename(alice, "Bob");
+    EXPECT_EQ(users.Find("bob"), alice);
+    EXPECT_EQ(users.Count(), 2);
+    users.Remove(stale); // the leftover is freed with its last hold all the same
+    EXPECT_EQ(users.Count(), 1);
+    EXPECT_EQ(users.Find("BOB"), alice);
+    users.Remove(alice);
+    EXPECT_EQ(users.Count(), 0);
+}
+
+// ---- channels through the engine ----
+
+class Registry : public IrcEngineTest
+{
+protected:
+    struct Update
+    {
+        TIdIRCChannelUpdateType type;
+        QByteArray nick;
+        int info;
+        bool operator==(const Update &) const = default;
+    };
+    std::vector<Update> updates;
+
+    void watchUpdates()
+    {
+        irc.OnChannelUpdate = [this](TIdIRCChannel *, TIdIRCChannelUpdateType t, TIdIRCUser *u, int info) {
+            updates.push_back({t, u ? u->Nick : QByteArray("-"), info});
+        };
+    }
+    TIdIRCChannel *chan() { return irc.Channels().Find("#c"); }
+    int flags(const QByteArray &nick) { return chan()->Names.FlagsOf(nick); }
+};
+
+TEST_F(Registry, NamesReplyWordsGiveFlagsAndNames)
+{
+    joinWithNames("#c", "@alice +bob @carol+ dave %erin");
+    TIdIRCChannel *c = chan();
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->Names.Count(), 5);
+    const QByteArrayList names{"alice", "bob", "carol", "dave", "%erin"};
+    const int want[] = {1, 2, 3, 0, 0};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(c->Names.Strings(i), names[i]);
+        EXPECT_EQ(c->Names.Flags(i), want[i]) << names[i].toStdString();
+    }
+    // Names-reply members keep a record (with a hold) after the line.
+    ASSERT_TRUE(irc.Users().Find("carol"));
+    EXPECT_EQ(irc.Users().Find("carol")->HoldCount, 1);
+
+    // Listed again, alice keeps her entry and flags; empty words are no members.
+    fake->feed(":irc.example.net 353 me = #c :alice  +dave @");
+    EXPECT_EQ(c->Names.Count(), 5);
+    EXPECT_EQ(flags("alice"), 1);
+    EXPECT_EQ(flags("dave"), 0);
+    int index = -1;
+    EXPECT_TRUE(c->Find("ALICE", index));
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(irc.Channels().Find("#C"), c);
+}
+
+TEST_F(Registry, ModeParametersAreConsumedInOrder)
+{
+    joinWithNames("#c", "alice +bob");
+    fake->feed(":op!o@h MODE #c +o-v+k alice bob s3cret");
+    EXPECT_EQ(flags("alice"), 1);
+    EXPECT_EQ(flags("bob"), 0);
+    EXPECT_EQ(chan()->Key, "s3cret");
+    EXPECT_TRUE(chan()->Mode.contains(mdKey));
+
+    fake->feed(":op!o@h MODE #c -k+l x 10");
+    EXPECT_EQ(chan()->Key, "");
+    EXPECT_FALSE(chan()->Mode.contains(mdKey));
+    EXPECT_EQ(chan()->Limit, 0) << "-k takes no parameter, so the limit is read from x";
+    EXPECT_TRUE(chan()->Mode.contains(mdLimit));
+
+    fake->feed(":op!o@h MODE #c +hv alice");
+    EXPECT_EQ(flags("alice"), 1 | 2) << "h is ignored and takes no parameter";
+
+    fake->feed(":op!o@h MODE #c +nt-l");
+    EXPECT_TRUE(chan()->Mode.contains(mdNoOutside));
+    EXPECT_TRUE(chan()->Mode.contains(mdTopicLock));
+    EXPECT_FALSE(chan()->Mode.contains(mdLimit));
+}
+
+TEST_F(Registry, ModeEventsCarrySetterChannelAndTarget)
+{
+    joinWithNames("#c", "@op alice");
+    QByteArrayList seen;
+    const auto target = [&](const char *what) {
+        return [&seen, what](TIdIRC *, TIdIRCUser *u, TIdIRCChannel *c, TIdIRCUser *t) {
+            seen << QByteArray(what) + ' ' + (u ? u->Nick : "-") + ' ' + (c ? c->Name : "-") + ' ' +
+                        (t ? t->Nick : "-");
+        };
+    };
+    const auto mask = [&](const char *what) {
+        return [&seen, what](TIdIRC *, TIdIRCUser *u, TIdIRCChannel *c, const QByteArray &m) {
+            seen << QByteArray(what) + ' ' + (u ? u->Nick : "-") + ' ' + (c ? c->Name : "-") + ' ' + m;
+        };
+    };
+    irc.OnOp = target("op");
+    irc.OnDeop = target("deop");
+    irc.OnVoice = target("voice");
+    irc.OnDevoice = target("devoice");
+    irc.OnBan = mask("ban");
+    irc.OnUnban = mask("unban");
+    fake->feed(":op!o@h MODE #c +ob-b+v-o alice *!*@bad *!*@ok alice alice");
+    EXPECT_EQ(seen, (QByteArrayList{"op op #c alice", "ban op #c *!*@bad", "unban op #c *!*@ok",
+                                    "voice op #c alice", "deop op #c alice"}));
+    EXPECT_EQ(flags("alice"), 2);
+}
+
+TEST_F(Registry, ModeForAMemberWhoJoinedAfterTheNamesStillSetsTheFlag)
+{
+    joinWithNames("#c", "@me");
+    fake->feed(":late!l@h JOIN #c");
+    EXPECT_EQ(irc.Users().Find("late"), nullptr) << "a joiner holds no record";
+    TIdIRCUser *target = nullptr;
+    QByteArray targetNick;
+    irc.OnOp = [&](TIdIRC *, TIdIRCUser *, TIdIRCChannel *, TIdIRCUser *t) {
+        target = t;
+        targetNick = t ? t->Nick : QByteArray();
+    };
+    fake->feed(":me!u@h MODE #c +o late");
+    EXPECT_EQ(targetNick, "late");
+    EXPECT_EQ(flags("late"), 1);
+    EXPECT_EQ(irc.Users().Find("late"), nullptr) << "the record held for the change is released";
+    (void)target;
+    // A mode for a nick that is not a member raises the event with a nil target.
+    targetNick = "unset";
+    fake->feed(":me!u@h MODE #c +o ghost");
+    EXPECT_EQ(targetNick, "");
+    // Too many mode letters for the parameters do not read past the slots.
+    fake->feed(":me!u@h MODE #c +oooooooooooooooooooooooooooooooooooooooo a b c");
+    EXPECT_EQ(chan()->Names.Count(), 2);
+}
+
+TEST_F(Registry, UnchangedModesDoNotReportAModeChange)
+{
+    joinWithNames("#c", "alice");
+    watchUpdates();
+    chan()->OnChannelUpdate = irc.OnChannelUpdate;
+    fake->feed(":op!o@h MODE #c +o alice");
+    EXPECT_EQ(updates, (std::vector<Update>{{cuUser, "alice", 1}}));
+    updates.clear();
+    fake->feed(":op!o@h MODE #c +n");
+    EXPECT_EQ(updates, (std::vector<Update>{{cuMode, "-", 0}}));
+    updates.clear();
+    fake->feed(":op!o@h MODE #c +n");
+    EXPECT_TRUE(updates.empty());
+}
+
+TEST_F(Registry, MembershipChangesAreReportedWithPositions)
+{
+    watchUpdates();
+    joinWithNames("#c", "@me alice bob");
+    EXPECT_EQ(updates, (std::vector<Update>{{cuNames, "-", 0}}));
+    updates.clear();
+    fake->feed(":carol!c@h JOIN #c");
+    fake->feed(":alice!a@h PART #c :bye");
+    fake->feed(":bob!b@h NICK robert");
+    fake->feed(":me!u@h KICK #c carol :out");
+    fake->feed(":robert!b@h QUIT :gone");
+    fake->feed(":irc.example.net 332 me #c :new topic");
+    EXPECT_EQ(updates, (std::vector<Update>{{cuJoin, "carol", 3},
+                                            {cuPart, "alice", 1},
+                                            {cuNick, "bob", 1},
+                                            {cuKick, "carol", 2},
+                                            {cuQuit, "robert", 1},
+                                            {cuTopic, "-", 0}}));
+    ASSERT_EQ(chan()->Names.Count(), 1);
+    EXPECT_EQ(chan()->Names.Strings(0), "me");
+    EXPECT_EQ(chan()->Topic, "new topic");
+}
+
+TEST_F(Registry, KickVictimRecordIsReleased)
+{
+    joinWithNames("#c", "@me");
+    fake->feed(":joe!j@h JOIN #c");
+    QByteArray reason;
+    irc.OnKick = [&](TIdIRC *, TIdIRCUser *, TIdIRCUser *victim, TIdIRCChannel *) {
+        reason = victim->Reason;
+    };
+    fake->feed(":me!u@h KICK #c joe :flooding");
+    EXPECT_EQ(reason, "flooding");
+    EXPECT_EQ(irc.Users().Find("joe"), nullptr);
+    EXPECT_FALSE(chan()->Names.Contains("joe"));
+    // Only the records from the names reply and our own remain.
+    EXPECT_EQ(irc.Users().Count(), 1);
+}
+
+TEST_F(Registry, ManyMembersComeAndGo)
+{
+    QByteArray names;
+    for (int i = 0; i < 3000; ++i)
+        names += "n" + QByteArray::number(i) + ' ';
+    connectOnline();
+    fake->feed(":me!u@h JOIN #c");
+    // Several names lines, as a server sends them.
+    for (int start = 0; start < 3000; start += 50) {
+        QByteArray line = ":irc.example.net 353 me = #c :";
+        for (int i = start; i < start + 50; ++i)
+            line += "N" + QByteArray::number(i) + ' ';
+        fake->feed(line);
+    }
+    ASSERT_EQ(chan()->Names.Count(), 3000);
+    for (int i = 0; i < 3000; i += 2)
+        fake->feed(":n" + QByteArray::number(i) + "!x@h QUIT :q");
+    ASSERT_EQ(chan()->Names.Count(), 1500);
+    EXPECT_EQ(chan()->Names.IndexOf("n1"), 0);
+    EXPECT_EQ(chan()->Names.IndexOf("n2999"), 1499);
+    EXPECT_EQ(chan()->Names.Strings(700), "N1401");
+}
+
+} // namespace

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "fakeirctransport.h"
+#include "tidirc.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <memory>
+
+namespace kivo::test {
+
+// A test fixture with an engine on a fake transport. connectOnline() registers it as "me"
+// on irc.example.net. On failure the whole conversation is printed.
+class IrcEngineTest : public ::testing::Test
+{
+protected:
+    IrcEngineTest() : engine(std::make_unique<kivo::irc::TIdIRC>()), irc(*engine)
+    {
+        auto transport = std::make_unique<FakeIrcTransport>();
+        fake = transport.get();
+        irc.SetTransport(std::move(transport));
+        irc.Host = QStringLiteral("irc.example.net");
+        irc.SetNick("me");
+        irc.AltNick = "me_";
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure())
+            std::cout << "---- conversation ----\n"
+                      << fake->dump().toStdString() << "----------------------\n";
+        // The handlers may refer to locals of the test body, which are gone by now: the
+        // engine is destroyed (and disconnects) without them.
+        irc.OnStateChange = nullptr;
+        irc.OnDisconnect = nullptr;
+        irc.OnDisconnected = nullptr;
+        fake = nullptr;
+        engine.reset();
+    }
+
+    void connectOnline()
+    {
+        irc.Connect();
+        fake->feed(":irc.example.net 001 me :Welcome");
+        fake->takeSent();
+    }
+
+    // Connects, joins `channel` and feeds a names reply with `names`.
+    void joinWithNames(const QByteArray &channel, const QByteArray &names)
+    {
+        connectOnline();
+        fake->feed(":me!u@h JOIN " + channel);
+        fake->feed(":irc.example.net 353 me = " + channel + " :" + names);
+        fake->feed(":irc.example.net 366 me " + channel + " :End of /NAMES list.");
+        fake->takeSent();
+    }
+
+    std::unique_ptr<kivo::irc::TIdIRC> engine;
+    kivo::irc::TIdIRC &irc;
+    FakeIrcTransport *fake = nullptr;
+};
+
+} // namespace kivo::test
