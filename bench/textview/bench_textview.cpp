@@ -1,0 +1,223 @@
+// Conversation view speed: a flood of lines through AddLine with the burst timer running, a
+// full repaint of a full buffer, a re-wrap after a width change, and the memory a buffered
+// line costs. Offscreen, a 1280x800 view in the settings' default font.
+#include "displaysettings.h"
+#include "formatcodes.h"
+#include "smileytable.h"
+#include "tircrtfview.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+namespace {
+
+using namespace kivo;
+
+const QList<QByteArray> SmileyTexts = {":)", ":(", ";)",  ":D", ":P", ":-)", ":-(", ":O", "<3",  ":|",
+                                       "8)", ":S", ":'(", "xD", ":*", "^^",  "o_O", ":3", ">:(", ":/"};
+
+// Words, some coloured, some bold, some smileys; `minBytes`..`maxBytes` per line.
+QList<QByteArray> makeLines(int count, int minBytes, int maxBytes, quint32 seed)
+{
+    static const char *words[] = {"hello", "there",  "channel", "network", "message", "flood",  "quite",
+                                  "a",     "longer", "word",    "irc",     "server",  "client", "text"};
+    QRandomGenerator rng(seed);
+    QList<QByteArray> lines;
+    lines.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const int target = minBytes + int(rng.bounded(maxBytes - minBytes + 1));
+        QByteArray line = ColourPrefix(int(rng.bounded(16)));
+        line.append("<nick");
+        line.append(QByteArray::number(i % 50));
+        line.append(">");
+        line.append(ColourPrefix(1));
+        while (line.size() < target) {
+            line.append(' ');
+            const quint32 r = rng.bounded(20);
+            if (r == 0) {
+                line.append(SmileyTexts[int(rng.bounded(SmileyTexts.size()))]);
+            } else if (r == 1) {
+                line.append('\003');
+                line.append(QByteArray::number(rng.bounded(16)));
+                line.append(',');
+                line.append(QByteArray::number(rng.bounded(16)));
+            } else if (r == 2) {
+                line.append('\002');
+            }
+            line.append(words[rng.bounded(int(sizeof words / sizeof *words))]);
+        }
+        line.truncate(target);
+        lines.append(line);
+    }
+    return lines;
+}
+
+DisplaySettings benchSettings()
+{
+    DisplaySettings s; // the settings' default font and colours
+    s.conversation.smileysEnabled = true;
+    s.conversation.smileyPackLoaded = true;
+    s.conversation.smileys = std::make_shared<SmileyTable>(SmileyTexts);
+    return s;
+}
+
+void BM_AddLineFlood(benchmark::State &state)
+{
+    const QList<QByteArray> lines = makeLines(100000, 80, 300, 1);
+    qint64 bytes = 0;
+    for (const QByteArray &l : lines)
+        bytes += l.size();
+    for (auto _ : state) {
+        Tircrtfview view;
+        view.ApplyDisplaySettings(benchSettings());
+        view.SetViewKind(ConversationView::KindConversation);
+        view.resize(1280, 800);
+        view.show();
+        QApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < lines.size(); ++i) {
+            view.AddLine(lines[i]);
+            // Lines arrive through the event loop: let the 300 ms timer and paints run.
+            if ((i & 63) == 0)
+                QApplication::processEvents();
+        }
+        view.rndroptiTimer();
+        QApplication::processEvents();
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        benchmark::DoNotOptimize(view.IRCTextBox1->MaxScroll());
+    }
+    state.counters["lines/s"] =
+        benchmark::Counter(double(lines.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["avg_bytes"] = double(bytes) / double(lines.size());
+}
+BENCHMARK(BM_AddLineFlood)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Reference for the flood: the same lines only appended to a bounded list.
+void BM_ReferenceListAppend(benchmark::State &state)
+{
+    const QList<QByteArray> lines = makeLines(100000, 80, 300, 1);
+    for (auto _ : state) {
+        QList<QByteArray> list;
+        for (const QByteArray &l : lines) {
+            list.append(l);
+            if (list.size() > 600)
+                list.removeFirst();
+        }
+        benchmark::DoNotOptimize(list.size());
+    }
+    state.counters["lines/s"] =
+        benchmark::Counter(double(lines.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReferenceListAppend)->Unit(benchmark::kMillisecond);
+
+struct FullView
+{
+    Tircrtfview view;
+    FullView()
+    {
+        view.ApplyDisplaySettings(benchSettings());
+        view.resize(1280, 800);
+        view.show();
+        QApplication::processEvents();
+        for (const QByteArray &l : makeLines(600, 300, 300, 2))
+            view.IRCTextBox1->AppendNoScroll(l);
+        view.IRCTextBox1->ScrollToBottom();
+    }
+};
+
+void BM_FullRepaint(benchmark::State &state)
+{
+    FullView f;
+    TIRCTextBox &box = *f.view.IRCTextBox1;
+    box.Paint();
+    for (auto _ : state) {
+        box.Paint();
+        benchmark::DoNotOptimize(box.BackBuffer().constBits());
+    }
+    state.counters["rows"] = box.MaxScroll() + 1;
+    state.counters["lines"] = double(box.Lines().size());
+}
+BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_RewrapAfterWidthChange(benchmark::State &state)
+{
+    FullView f;
+    TIRCTextBox &box = *f.view.IRCTextBox1;
+    box.Paint();
+    int w = 1280;
+    for (auto _ : state) {
+        w = w == 1280 ? 1279 : 1280;
+        state.PauseTiming();
+        f.view.resize(w, 800); // the next paint finds the width changed and wraps everything again
+        state.ResumeTiming();
+        box.Paint();
+        benchmark::DoNotOptimize(box.MaxScroll());
+    }
+    state.counters["rows"] = box.MaxScroll() + 1;
+}
+BENCHMARK(BM_RewrapAfterWidthChange)->Unit(benchmark::kMillisecond);
+
+void BM_MemoryPerBufferedLine(benchmark::State &state)
+{
+    const QList<QByteArray> lines = makeLines(600, 80, 300, 3);
+    double perLine = 0, avgBytes = 0;
+    {
+        // Warm-up: the font engine's glyph caches are shared by all views; fill them first.
+        Tircrtfview warm;
+        warm.ApplyDisplaySettings(benchSettings());
+        warm.resize(1280, 800);
+        warm.show();
+        for (const QByteArray &l : lines)
+            warm.AddLine(l);
+        warm.rndroptiTimer();
+        QApplication::processEvents();
+    }
+    for (auto _ : state) {
+        Tircrtfview view;
+        view.ApplyDisplaySettings(benchSettings());
+        view.SetViewKind(ConversationView::KindConversation);
+        view.resize(1280, 800);
+        view.show();
+        QApplication::processEvents();
+        // 600 lines, each a copy of its own as a line read from the network would be; what the
+        // heap holds more once the view has them (and the copies are let go) is their cost,
+        // wrap rows and list slots included.
+        const size_t before = mallinfo2().uordblks;
+        QList<QByteArray> copies;
+        qint64 bytes = 0;
+        for (const QByteArray &l : lines) {
+            copies.append(QByteArray(l.constData(), l.size()));
+            bytes += l.size();
+        }
+        for (const QByteArray &l : copies)
+            view.AddLine(l);
+        view.rndroptiTimer();
+        copies = QList<QByteArray>();
+        const size_t after = mallinfo2().uordblks;
+        perLine = (double(after) - double(before)) / double(lines.size());
+        avgBytes = double(bytes) / double(lines.size());
+    }
+    state.counters["bytes_per_line"] = perLine;
+    state.counters["avg_line_bytes"] = avgBytes;
+    state.counters["aim_bytes"] = 2 * avgBytes + 64;
+}
+BENCHMARK(BM_MemoryPerBufferedLine)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
