@@ -1,0 +1,211 @@
+#include "serverlist.h"
+
+#include "delimitedtext.h"
+#include "inifile.h"
+
+#include <utility>
+
+namespace kivo {
+namespace {
+
+int freeKey(const IniDocument &doc)
+{
+    for (int key = 0;; ++key) {
+        const std::optional<QString> value = doc.value(ServerList::section, QString::number(key));
+        if (!value || *value == ServerList::deletedMarker)
+            return key;
+    }
+}
+
+} // namespace
+
+ServerList::ServerList(QString path, std::optional<SecretBox> secrets)
+    : m_path(std::move(path)), m_secrets(std::move(secrets))
+{
+    reload();
+}
+
+bool ServerList::reload()
+{
+    IniFile file(m_path);
+    m_entries.clear();
+    const IniDocument &doc = file.document();
+    for (int key = 0;; ++key) {
+        const std::optional<QString> value = doc.value(section, QString::number(key));
+        if (!value)
+            break;
+        if (*value == deletedMarker)
+            continue;
+        m_entries.append(parseEntry(key, *value));
+    }
+    return file.errorString().isEmpty();
+}
+
+ServerEntry ServerList::parseEntry(int key, const QString &value) const
+{
+    const QStringList items = splitDelimited(value, u' ', u'|');
+    ServerEntry e;
+    e.key = key;
+    e.itemCount = int(items.size());
+    e.description = items.value(0);
+    e.host = items.value(1);
+    e.port = items.value(2);
+    e.group = items.value(3);
+    const QString password = items.value(4);
+    if (password == QString(emptyPasswordPlaceholder)) {
+        e.password.clear();
+    } else if (SecretBox::isProtected(password)) {
+        std::optional<QString> plain = m_secrets ? m_secrets->unprotect(password) : std::nullopt;
+        e.passwordUnreadable = !plain;
+        e.password = plain.value_or(QString());
+    } else {
+        e.password = password; // found unprotected: plain text
+    }
+    e.nick = items.value(5);
+    return e;
+}
+
+QString ServerList::formatEntry(const ServerEntry &e) const
+{
+    QStringList items = {e.description, e.host, e.port, e.group};
+    if (e.itemCount > 4 || !e.password.isEmpty() || !e.nick.isEmpty()) {
+        if (e.password.isEmpty())
+            items.append(QString(emptyPasswordPlaceholder));
+        else
+            items.append(m_secrets ? m_secrets->protect(e.password) : e.password);
+        items.append(e.nick);
+    }
+    return joinDelimited(items, u' ', u'|');
+}
+
+QStringList ServerList::groups() const
+{
+    QStringList out = {allGroups.toString()};
+    for (const ServerEntry &e : m_entries) {
+        if (!e.group.isEmpty() && !out.contains(e.group, Qt::CaseInsensitive))
+            out.append(e.group);
+    }
+    return out;
+}
+
+QList<ServerEntry> ServerList::entriesInGroup(QStringView group) const
+{
+    if (group.compare(allGroups, Qt::CaseInsensitive) == 0)
+        return m_entries;
+    QList<ServerEntry> out;
+    for (const ServerEntry &e : m_entries) {
+        if (group.compare(e.group, Qt::CaseInsensitive) == 0)
+            out.append(e);
+    }
+    return out;
+}
+
+std::optional<ServerEntry> ServerList::entry(int key) const
+{
+    for (const ServerEntry &e : m_entries) {
+        if (e.key == key)
+            return e;
+    }
+    return std::nullopt;
+}
+
+int ServerList::firstFreeKey() const
+{
+    return freeKey(IniFile(m_path).document());
+}
+
+int ServerList::add(const ServerEntry &entry)
+{
+    IniFile file(m_path);
+    int key = -1;
+    const bool ok = file.update([&](IniDocument &doc) {
+        key = freeKey(doc);
+        doc.writeString(section, QString::number(key), formatEntry(entry));
+    });
+    reload();
+    return ok ? key : -1;
+}
+
+bool ServerList::update(int key, const ServerEntry &entry)
+{
+    if (key < 0)
+        return false;
+    IniFile file(m_path);
+    const bool ok = file.writeString(section, QString::number(key), formatEntry(entry));
+    reload();
+    return ok;
+}
+
+bool ServerList::remove(int key)
+{
+    if (key < 0)
+        return false;
+    IniFile file(m_path);
+    const bool ok = file.writeString(section, QString::number(key), deletedMarker);
+    reload();
+    return ok;
+}
+
+bool ServerList::learnNetwork(const QString &host, const QString &network, const QString &name)
+{
+    if (host.isEmpty() || network.isEmpty())
+        return false;
+    IniFile file(m_path);
+    bool changed = false;
+    const bool ok = file.update([&](IniDocument &doc) {
+        int key = 0;
+        bool listed = false;
+        for (;; ++key) {
+            const std::optional<QString> value = doc.value(section, QString::number(key));
+            if (!value || *value == deletedMarker)
+                break;
+            ServerEntry e = parseEntry(key, *value);
+            if (e.host.compare(host, Qt::CaseInsensitive) != 0)
+                continue;
+            listed = true;
+            if (e.group != network) {
+                e.group = network;
+                // Keep the stored password text exactly as it was.
+                QStringList items = splitDelimited(*value, u' ', u'|');
+                while (items.size() < 4)
+                    items.append(QString());
+                items[3] = network;
+                doc.writeString(section, QString::number(key), joinDelimited(items, u' ', u'|'));
+                changed = true;
+            }
+        }
+        if (!listed) {
+            const QString description = name.isEmpty() ? host : name + u" - " + host;
+            const QStringList items = {description, host, QStringLiteral("6667"), network};
+            doc.writeString(section, QString::number(key), joinDelimited(items, u' ', u'|'));
+            changed = true;
+        }
+    });
+    reload();
+    return ok && changed;
+}
+
+std::optional<ServerEntry> ServerList::fromEditor(const QString &description, const QString &host,
+                                                  const QString &port, const QString &group,
+                                                  const QString &password, const QString &nick)
+{
+    if (description.isEmpty() || host.isEmpty() || port.isEmpty())
+        return std::nullopt;
+    ServerEntry e;
+    e.description = description;
+    e.host = host;
+    e.port = port;
+    e.group = group.isEmpty() ? QStringLiteral("Servers") : group;
+    e.password = password;
+    e.nick = nick;
+    e.itemCount = 6;
+    return e;
+}
+
+QString ServerList::connectCommand(const ServerEntry &entry)
+{
+    return (entry.isSsl() ? QStringLiteral("/SSLSERVER ") : QStringLiteral("/SERVER ")) + entry.host + u':' +
+           entry.portNumber();
+}
+
+} // namespace kivo

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "secretbox.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace kivo {
+
+// One server of the serverbook: the value of key <key> in section [SERVERS] of servers.ini,
+// a list of items separated by blanks, items with blanks enclosed in "|":
+//   description host port group [password [nickname]]
+// A port starting with "+" means SSL. Entries written by network detection have four items.
+struct ServerEntry
+{
+    int key = -1;
+    QString description;
+    QString host;
+    QString port; // as stored, "+" for SSL included
+    QString group;
+    QString password; // plain text; empty when there is none
+    QString nick;
+    int itemCount = 0;               // items found when read (missing ones read as empty)
+    bool passwordUnreadable = false; // protected with a key we do not have
+
+    bool isSsl() const { return port.startsWith(u'+'); }
+    QString portNumber() const { return isSsl() ? port.mid(1) : port; }
+    bool operator==(const ServerEntry &) const = default;
+};
+
+// servers.ini: the serverbook's file. Every change is written to the file at once.
+class ServerList
+{
+public:
+    static constexpr QStringView section = u"SERVERS";
+    static constexpr QStringView deletedMarker = u"!";
+    static constexpr QChar emptyPasswordPlaceholder = QChar(u'\u00A0');
+    static constexpr QStringView allGroups = u"All";
+
+    // `secrets` protects passwords written from now on; without it they are written as they
+    // are. Protected passwords found in the file need it to be read.
+    explicit ServerList(QString path, std::optional<SecretBox> secrets = std::nullopt);
+
+    const QString &path() const { return m_path; }
+    bool reload();
+
+    // Listed entries: keys 0, 1, ... up to the first missing key, "!" entries skipped.
+    QList<ServerEntry> entries() const { return m_entries; }
+    // "All", then every group in order of first appearance (letter case ignored; the first
+    // spelling wins).
+    QStringList groups() const;
+    // The entries of a group (letter case ignored); "All" gives every entry.
+    QList<ServerEntry> entriesInGroup(QStringView group) const;
+    std::optional<ServerEntry> entry(int key) const;
+
+    // The first key whose value is missing or "!".
+    int firstFreeKey() const;
+    // Writes a new entry under the first free key; returns the key, or -1 when the file could
+    // not be written.
+    int add(const ServerEntry &entry);
+    // Rewrites the entry under its own key.
+    bool update(int key, const ServerEntry &entry);
+    // Marks the entry deleted ("!"); its key is reused by the next add.
+    bool remove(int key);
+
+    // Network detection: walks the entries from key 0 to the first missing or deleted one; an
+    // entry for `host` (letter case ignored) whose group differs gets `network` as its group;
+    // a host not listed is added under the first free key as (description, host, "6667",
+    // network), the description being `name` + " - " + host, or the host alone without a name.
+    // Returns whether the file changed.
+    bool learnNetwork(const QString &host, const QString &network, const QString &name = {});
+
+    // An entry as the editor makes it: an empty group becomes "Servers". Nothing when the
+    // description, host or port is empty (the editor then refuses OK).
+    static std::optional<ServerEntry> fromEditor(const QString &description, const QString &host,
+                                                 const QString &port, const QString &group,
+                                                 const QString &password, const QString &nick);
+    // The console command that connects to the entry: "/SSLSERVER host:port" or "/SERVER host:port".
+    static QString connectCommand(const ServerEntry &entry);
+
+    ServerEntry parseEntry(int key, const QString &value) const;
+    QString formatEntry(const ServerEntry &entry) const;
+
+private:
+    QString m_path;
+    std::optional<SecretBox> m_secrets;
+    QList<ServerEntry> m_entries;
+};
+
+} // namespace kivo

@@ -1,0 +1,226 @@
+#include "settingsstore.h"
+
+#include "delimitedtext.h"
+#include "inifile.h"
+
+#include <utility>
+
+namespace kivo {
+namespace {
+
+template<class... Ts> struct Overloaded : Ts...
+{
+    using Ts::operator()...;
+};
+template<class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
+
+void readField(const IniDocument &file, const SettingsField &field, const settings &defaults, settings &s)
+{
+    std::visit(
+        Overloaded{
+            [&](QString settings::*m) { s.*m = file.readString(field.section, field.key, defaults.*m); },
+            [&](int settings::*m) { s.*m = file.readInteger(field.section, field.key, defaults.*m); },
+            [&](bool settings::*m) { s.*m = file.readBool(field.section, field.key, defaults.*m); },
+        },
+        field.member);
+}
+
+void writeField(IniDocument &file, const SettingsField &field, const settings &s)
+{
+    std::visit(Overloaded{
+                   [&](QString settings::*m) {
+                       if (field.storage == SettingsField::Quoted)
+                           file.writeString(field.section, field.key, QString(u'"' + s.*m + u'"'));
+                       else
+                           file.writeString(field.section, field.key, s.*m);
+                   },
+                   [&](int settings::*m) { file.writeInteger(field.section, field.key, s.*m); },
+                   [&](bool settings::*m) { file.writeBool(field.section, field.key, s.*m); },
+               },
+               field.member);
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(AppFolders folders)
+    : m_folders(std::move(folders)), m_settings(defaultSettings(m_folders.data))
+{
+    // Start-up values of the runtime fields, then the option table.
+    m_settings.threadedScripts = false;
+    m_settings.smoothScrolling = false;
+    m_settings.profiling = true;
+    registerSettingsOptions(m_options, m_settings);
+}
+
+bool SettingsStore::LoadSettings()
+{
+    IniFile file(iniPath());
+    const bool readable = file.errorString().isEmpty();
+    const IniDocument &doc = file.document();
+    const settings defaults = defaultSettings(m_folders.data);
+    for (const SettingsField &field : settingsFields()) {
+        if (field.storage == SettingsField::Stored || field.storage == SettingsField::Quoted ||
+            field.storage == SettingsField::ReadOnly)
+            readField(doc, field, defaults, m_settings);
+    }
+    m_loadedTransparencyLevel = m_settings.transparency_level;
+    m_loadedTransparencyEnabled = m_settings.transparency_enabled;
+    m_kept = readKeptValues(doc);
+
+    kivo::applyPolicy(m_policy, m_settings);
+    if (m_loadHooks.applyLanguage)
+        m_loadHooks.applyLanguage();
+    m_colorRoles = defaultColorRoles();
+    m_colorRoles = readColorScheme(IniFile(colorsPath()).document(), m_settings.colorscheme);
+    if (m_loadHooks.recolour)
+        m_loadHooks.recolour();
+    if (m_loadHooks.reloadFavorites)
+        m_loadHooks.reloadFavorites();
+    if (m_loadHooks.reloadHighlights)
+        m_loadHooks.reloadHighlights();
+    return readable;
+}
+
+bool SettingsStore::SaveSettings()
+{
+    IniFile file(iniPath());
+    const bool transparencyChanged = m_settings.transparency_level != m_loadedTransparencyLevel ||
+                                     m_settings.transparency_enabled != m_loadedTransparencyEnabled;
+    const bool ok = file.update([&](IniDocument &doc) {
+        for (const SettingsField &field : settingsFields()) {
+            const bool write = field.storage == SettingsField::Stored ||
+                               field.storage == SettingsField::Quoted ||
+                               field.storage == SettingsField::WriteOnly ||
+                               (field.storage == SettingsField::ReadOnly && transparencyChanged);
+            if (write)
+                writeField(doc, field, m_settings);
+        }
+    });
+    if (ok && transparencyChanged) {
+        m_loadedTransparencyLevel = m_settings.transparency_level;
+        m_loadedTransparencyEnabled = m_settings.transparency_enabled;
+    }
+    return ok;
+}
+
+void SettingsStore::setApplyStep(ApplyStep step, std::function<void()> hook)
+{
+    m_applySteps[static_cast<int>(step)] = std::move(hook);
+}
+
+void SettingsStore::ApplySettings()
+{
+    for (int i = 0; i < applyStepCount; ++i) {
+        switch (static_cast<ApplyStep>(i)) {
+        case ApplyStep::Policy:
+            applyPolicy();
+            break;
+        case ApplyStep::Save:
+            SaveSettings();
+            break;
+        case ApplyStep::Load:
+            LoadSettings();
+            break;
+        default:
+            break;
+        }
+        if (m_applySteps[i])
+            m_applySteps[i]();
+    }
+}
+
+QString SettingsStore::policyFile() const
+{
+    return m_policyFile.isEmpty() ? policyFilePath() : m_policyFile;
+}
+
+void SettingsStore::readPolicy()
+{
+    const PolicyReadResult result =
+        kivo::readPolicy(IniFile(policyFile()).document(), m_policy, m_folders.pathVariables());
+    m_policy = result.value;
+    if (result.portNotNumeric && m_policyError)
+        m_policyError(policyPortErrorTitle.toString(), policyPortErrorText.toString());
+}
+
+void SettingsStore::applyPolicy()
+{
+    kivo::applyPolicy(m_policy, m_settings);
+}
+
+QStringList SettingsStore::optionCommand(const QString &arguments)
+{
+    QStringList lines;
+    if (arguments.trimmed().isEmpty()) {
+        lines.append(QStringLiteral("/OPTION < current options set >"));
+        for (const QString &keyword : m_options.keywords())
+            lines.append(u"    [" + keyword + u"] = " + m_options.get(keyword));
+        return lines;
+    }
+    const QStringList items = splitDelimited(arguments, u',', u'"');
+    if (items.size() < 2)
+        return lines;
+    const QString keyword = items.front();
+    QString value = items.mid(1).join(u',');
+    value.remove(u'"');
+    const QString old = m_options.get(keyword);
+    const TParAbstract::SetResult result = m_options.set(keyword, value);
+    if (!m_options.exists(keyword)) {
+        lines.append(u"/OPTION ERROR: " + keyword + u" invalid parameter");
+        return lines;
+    }
+    if (result == TParAbstract::SetResult::NotANumber) {
+        lines.append(u"/OPTION ERROR: [" + keyword + u"] needs a number, \"" + value + u"\" is none; kept " +
+                     old);
+        return lines;
+    }
+    lines.append(u"/OPTION SET: [" + keyword + u"] = " + old + u" ==>> [" + keyword + u"] = " +
+                 m_options.get(keyword));
+    ApplySettings();
+    return lines;
+}
+
+QStringList SettingsStore::policyCommand(const QString &arguments)
+{
+    const QString word = arguments.trimmed().toUpper();
+    if (word.isEmpty()) {
+        return {QStringLiteral("USAGE: /POLICY"),
+                QStringLiteral("/POLICY RELOAD (reloads policy (GPO) from registry)"),
+                QStringLiteral("/POLICY REAPPLY (reapplies policy (GPO))"),
+                QStringLiteral("/POLICY UPDATE (reloads/reapplies policy (GPO))")};
+    }
+    if (word == u"RELOAD") {
+        readPolicy();
+        return {QStringLiteral("Reloading policy (GPO) settings..")};
+    }
+    if (word == u"REAPPLY") {
+        applyPolicy();
+        return {QStringLiteral("Reapplying policy (GPO) settings..")};
+    }
+    if (word == u"UPDATE") {
+        readPolicy();
+        applyPolicy();
+        return {QStringLiteral("Updating policy (GPO) settings..")};
+    }
+    return {};
+}
+
+bool SettingsStore::saveFavorites(const QStringList &favorites)
+{
+    m_kept.favorites = favorites;
+    return IniFile(iniPath()).update([&](IniDocument &doc) { writeFavorites(doc, favorites); });
+}
+
+bool SettingsStore::saveHighlights(const QStringList &highlights)
+{
+    m_kept.highlights = highlights;
+    return IniFile(iniPath()).update([&](IniDocument &doc) { writeHighlights(doc, highlights); });
+}
+
+bool SettingsStore::saveSession(const QStringList &session)
+{
+    m_kept.session = session;
+    return IniFile(iniPath()).update([&](IniDocument &doc) { writeSession(doc, session); });
+}
+
+} // namespace kivo

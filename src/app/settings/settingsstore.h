@@ -1,0 +1,129 @@
+#pragma once
+
+#include "appfolders.h"
+#include "colorroles.h"
+#include "keptvalues.h"
+#include "parabstract.h"
+#include "policy.h"
+#include "settings.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+
+namespace kivo {
+
+// The settings side of the main window: the settings record with the values kept beside it,
+// the colour roles of the current scheme, the administrator policy and the option table, and
+// the operations LoadSettings, SaveSettings and ApplySettings on Kivo.ini in the data folder.
+//
+// The object is not copyable or movable: the option table points into the record.
+// Everything runs on the user-interface thread.
+class SettingsStore
+{
+public:
+    explicit SettingsStore(AppFolders folders);
+    SettingsStore(const SettingsStore &) = delete;
+    SettingsStore &operator=(const SettingsStore &) = delete;
+
+    const AppFolders &folders() const { return m_folders; }
+    QString iniPath() const { return m_folders.dataFile(u"Kivo.ini"); }
+    QString colorsPath() const { return m_folders.dataFile(u"colors.ini"); }
+    QString serversPath() const { return m_folders.dataFile(u"servers.ini"); }
+
+    settings &record() { return m_settings; }
+    const settings &record() const { return m_settings; }
+    const SettingsKeptValues &kept() const { return m_kept; }
+    const ColorRoles &colorRoles() const { return m_colorRoles; }
+    const policy &currentPolicy() const { return m_policy; }
+    TParAbstract &options() { return m_options; }
+    const TParAbstract &options() const { return m_options; }
+
+    // Work that LoadSettings hands to the subsystems that own it, in this order after the
+    // record and the kept values are read and the policy is applied. Unset hooks are skipped.
+    struct LoadHooks
+    {
+        std::function<void()> applyLanguage;    // language module (kept().languageModule/Enabled)
+        std::function<void()> recolour;         // console, info panel lists, window list (cEditBack/cEdit)
+        std::function<void()> reloadFavorites;  // kept().favorites
+        std::function<void()> reloadHighlights; // kept().highlights
+    };
+    LoadHooks &loadHooks() { return m_loadHooks; }
+
+    // Reads every stored field (a missing key gives its default) and the kept values, then
+    // applies the policy, runs the language hook, reads the colour roles of the scheme
+    // `colorscheme` from colors.ini, and runs the recolour, favorites and highlights hooks.
+    // False when Kivo.ini exists but could not be read (everything then has its default).
+    bool LoadSettings();
+
+    // Writes every stored field to Kivo.ini in one replacement of the file, templates in double
+    // quotes (except _timeform), enableprofiling too. The transparency keys are written only
+    // when the record's values differ from those last read, so the transparency menu, which
+    // writes them on its own, is never overwritten by a stale record.
+    bool SaveSettings();
+
+    // The steps run after the options dialog is confirmed and after each "/OPTION" change, in
+    // this order. Policy, Save and Load are built in; the others run the hook set for them by
+    // the subsystem that owns the step, and are skipped while none is set.
+    enum class ApplyStep {
+        Policy,          // apply the administrator policy to the DCC fields
+        TrayIcon,        // show or hide the tray icon (highlights_balloon)
+        DccServer,       // restart the DCC server on dcc_port
+        Ident,           // switch the ident server (IDENTD_enable)
+        DccEnabled,      // report and stop the DCC server when dcc_disabled
+        Smileys,         // load the smiley pack
+        Utf8,            // UTF-8 mapping of every text box (parseutf8)
+        Audio,           // reopen the audio device
+        Save,            // SaveSettings
+        PanelToolbar,    // show or hide the info panel and the toolbar
+        Highlights,      // reload the highlight rules
+        Fonts,           // apply the font
+        Load,            // LoadSettings
+        RecolourWindows, // re-apply fonts and colours of every window
+        CompactToolbar,  // apply the compact toolbar setting
+    };
+    static constexpr int applyStepCount = 15;
+    void setApplyStep(ApplyStep step, std::function<void()> hook);
+    void ApplySettings();
+
+    // The administrator policy. readPolicy reads the policy file (policyFilePath() unless
+    // setPolicyFile named another); a KivoDCCPort that is not a number is reported through
+    // the hook (title, text) and leaves the port as it was.
+    void setPolicyFile(const QString &path) { m_policyFile = path; }
+    QString policyFile() const;
+    std::function<void(const QString &title, const QString &text)> &policyErrorHook()
+    {
+        return m_policyError;
+    }
+    void readPolicy();
+    void applyPolicy();
+
+    // Console command "/OPTION" (arguments after the command word): the lines the console
+    // shows. A successful change runs ApplySettings.
+    QStringList optionCommand(const QString &arguments);
+    // Console command "/POLICY": the lines the console shows.
+    QStringList policyCommand(const QString &arguments);
+
+    // Writers of the kept lists (each one replacement of Kivo.ini); the record side is kept in step.
+    bool saveFavorites(const QStringList &favorites);
+    bool saveHighlights(const QStringList &highlights);
+    bool saveSession(const QStringList &session);
+
+private:
+    AppFolders m_folders;
+    settings m_settings;
+    SettingsKeptValues m_kept;
+    ColorRoles m_colorRoles = defaultColorRoles();
+    policy m_policy;
+    TParAbstract m_options;
+    LoadHooks m_loadHooks;
+    std::array<std::function<void()>, applyStepCount> m_applySteps;
+    QString m_policyFile;
+    std::function<void(const QString &, const QString &)> m_policyError;
+    int m_loadedTransparencyLevel = 0;
+    bool m_loadedTransparencyEnabled = false;
+};
+
+} // namespace kivo

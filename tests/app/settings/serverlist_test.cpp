@@ -1,0 +1,180 @@
+#include "inifile.h"
+#include "secretbox.h"
+#include "serverlist.h"
+
+#include "qtprinters.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+class ServerListTest : public ::testing::Test
+{
+protected:
+    QString path() const { return dir.filePath(s("servers.ini")); }
+    void write(const QByteArray &bytes) const
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    QByteArray read() const
+    {
+        QFile f(path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(ServerListTest, MissingFileGivesEmptyListAndAllGroup)
+{
+    kivo::ServerList list(path());
+    EXPECT_TRUE(list.entries().isEmpty());
+    EXPECT_EQ(list.groups(), QStringList{s("All")});
+    EXPECT_EQ(list.firstFreeKey(), 0);
+}
+
+TEST_F(ServerListTest, ReadsEntries)
+{
+    write("[SERVERS]\n"
+          "0=|Libera: Random| irc.libera.chat +6697 Libera\n"
+          "1=short.example 6667\n"
+          "2=! \n"
+          "3=|My server| h.example +6697 ExampleNet\n"
+          "4=Pw pw.example 6667 examplenet \xc2\xa0 bob\n"
+          "6=after.the.gap 6667 Lost\n");
+    kivo::ServerList list(path());
+    const QList<kivo::ServerEntry> entries = list.entries();
+    ASSERT_EQ(entries.size(), 4); // 2 is deleted; the list ends at the missing key 5
+    EXPECT_EQ(entries[0].description, s("Libera: Random"));
+    EXPECT_TRUE(entries[0].isSsl());
+    EXPECT_EQ(entries[0].portNumber(), s("6697"));
+    EXPECT_EQ(entries[1].description, s("short.example"));
+    EXPECT_EQ(entries[1].host, s("6667"));
+    EXPECT_EQ(entries[1].group, s(""));
+    const kivo::ServerEntry mine = entries[2];
+    EXPECT_EQ(mine.key, 3);
+    EXPECT_EQ(mine.description, s("My server"));
+    EXPECT_EQ(kivo::ServerList::connectCommand(mine), s("/SSLSERVER h.example:6697"));
+    EXPECT_EQ(entries[3].password, s("")); // the placeholder stands for none
+    EXPECT_EQ(entries[3].nick, s("bob"));
+    EXPECT_EQ(kivo::ServerList::connectCommand(entries[3]), s("/SERVER pw.example:6667"));
+    EXPECT_EQ(list.groups(), (QStringList{s("All"), s("Libera"), s("ExampleNet")}));
+    EXPECT_EQ(list.entriesInGroup(u"EXAMPLENET").size(), 2);
+    EXPECT_EQ(list.entriesInGroup(u"all").size(), 4);
+}
+
+TEST_F(ServerListTest, DeleteWritesMarkerAndKeyIsReused)
+{
+    write("[SERVERS]\n0=a a.example 6667 G\n1=b b.example 6667 G\n2=c c.example 6667 G\n");
+    kivo::ServerList list(path());
+    ASSERT_TRUE(list.remove(1));
+    EXPECT_TRUE(read().contains("1=!\n"));
+    ASSERT_EQ(list.entries().size(), 2);
+    EXPECT_EQ(list.entries()[1].key, 2);
+    const auto entry = kivo::ServerList::fromEditor(s("New one"), s("n.example"), s("+7000"), QString(),
+                                                    QString(), QString());
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->group, s("Servers"));
+    EXPECT_EQ(list.add(*entry), 1);
+    EXPECT_EQ(list.add(*entry), 3);
+    EXPECT_EQ(list.entry(1)->description, s("New one"));
+    EXPECT_EQ(list.entry(1)->group, s("Servers"));
+    EXPECT_TRUE(read().contains("1=|New one| n.example +7000 Servers \xc2\xa0 ||\n"));
+}
+
+TEST_F(ServerListTest, EditorRefusesEmptyFields)
+{
+    EXPECT_FALSE(kivo::ServerList::fromEditor(s("d"), s("h"), QString(), s("g"), QString(), QString()));
+    EXPECT_FALSE(kivo::ServerList::fromEditor(QString(), s("h"), s("1"), s("g"), QString(), QString()));
+    EXPECT_FALSE(kivo::ServerList::fromEditor(s("d"), QString(), s("1"), s("g"), QString(), QString()));
+}
+
+TEST_F(ServerListTest, GroupInOtherCaseShowsExistingGroup)
+{
+    write("[SERVERS]\n0=a a.example 6667 ExampleNet\n1=b b.example 6667 EXAMPLENET\n");
+    EXPECT_EQ(kivo::ServerList(path()).groups(), (QStringList{s("All"), s("ExampleNet")}));
+}
+
+TEST_F(ServerListTest, NetworkDetection)
+{
+    write("[SERVERS]\n0=|Some server| irc.example.net 6667 Servers \xc2\xa0 nick\n1=!\n2=x other.example "
+          "6667 G\n");
+    kivo::ServerList list(path());
+    EXPECT_TRUE(list.learnNetwork(s("IRC.example.net"), s("ExampleNet")));
+    EXPECT_TRUE(read().contains("0=|Some server| irc.example.net 6667 ExampleNet \xc2\xa0 nick\n"));
+    EXPECT_FALSE(list.learnNetwork(s("irc.example.net"), s("ExampleNet"))); // already right
+    // The walk stops at the deleted entry 1: a new host goes there.
+    EXPECT_TRUE(list.learnNetwork(s("new.example"), s("NewNet"), s("NewNet")));
+    EXPECT_TRUE(read().contains("1=|NewNet - new.example| new.example 6667 NewNet\n"));
+    EXPECT_TRUE(list.learnNetwork(s("bare.example"), s("Bare")));
+    EXPECT_TRUE(read().contains("3=bare.example bare.example 6667 Bare\n"));
+    EXPECT_EQ(list.entry(3)->itemCount, 4);
+}
+
+TEST_F(ServerListTest, PasswordsAreStoredProtected)
+{
+    const QString keyFile = dir.filePath(s("servers.key"));
+    std::optional<kivo::SecretBox> box = kivo::SecretBox::open(keyFile);
+    ASSERT_TRUE(box);
+    struct stat st = {};
+    ASSERT_EQ(::stat(QFile::encodeName(keyFile).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    kivo::ServerList list(path(), box);
+    auto entry =
+        kivo::ServerList::fromEditor(s("d"), s("h.example"), s("6667"), s("G"), s("s3cret pass"), s("n"));
+    ASSERT_EQ(list.add(*entry), 0);
+    EXPECT_FALSE(read().contains("s3cret"));
+    EXPECT_EQ(list.entry(0)->password, s("s3cret pass"));
+
+    // The same key file opens again; another key cannot read the password.
+    kivo::ServerList again(path(), kivo::SecretBox::open(keyFile));
+    EXPECT_EQ(again.entry(0)->password, s("s3cret pass"));
+    kivo::ServerList stranger(path(), kivo::SecretBox(QByteArray(32, 'x')));
+    EXPECT_EQ(stranger.entry(0)->password, s(""));
+    EXPECT_TRUE(stranger.entry(0)->passwordUnreadable);
+
+    // A password found unprotected reads as plain text.
+    write("[SERVERS]\n0=d h.example 6667 G plain n\n");
+    EXPECT_EQ(kivo::ServerList(path(), box).entry(0)->password, s("plain"));
+}
+
+TEST(SecretBox, DamagedValuesDoNotDecrypt)
+{
+    const kivo::SecretBox box(QByteArray(32, 'k'));
+    const QString sealed = box.protect(s("pw \u00e9"));
+    EXPECT_TRUE(kivo::SecretBox::isProtected(sealed));
+    EXPECT_EQ(box.unprotect(sealed), s("pw \u00e9"));
+    QString tampered = sealed;
+    tampered[tampered.size() - 3] = tampered[tampered.size() - 3] == u'A' ? u'B' : u'A';
+    EXPECT_FALSE(box.unprotect(tampered));
+    EXPECT_FALSE(box.unprotect(s("kivo1$!!!")));
+    EXPECT_FALSE(box.unprotect(s("kivo1$")));
+    EXPECT_NE(box.protect(s("same")), box.protect(s("same"))); // a fresh nonce each time
+}
+
+TEST(ServerListTemplate, ShippedTemplateReads)
+{
+    const QString source = qEnvironmentVariable("KIVO_TEST_SOURCE_DIR") + s("/resources/servers.ini");
+    kivo::ServerList list(source);
+    ASSERT_GE(list.entries().size(), 5);
+    for (const kivo::ServerEntry &e : list.entries()) {
+        EXPECT_FALSE(e.description.isEmpty());
+        EXPECT_TRUE(e.host.contains(u'.')) << e.host.toStdString();
+        EXPECT_FALSE(e.portNumber().isEmpty());
+        EXPECT_FALSE(e.group.isEmpty());
+    }
+}
+
+} // namespace
