@@ -65,6 +65,8 @@ struct TIRCTextBox::Painter
     QColor highlight, highlightText;
     QFont fonts[8];
     bool fontMade[8] = {};
+    bool startSetOnRow = false;
+    int currentFont = -1;
 
     const QFont &fontFor(const RunState &s)
     {
@@ -132,8 +134,11 @@ struct TIRCTextBox::Painter
             void smiley(int index, const RunState &) { pt.drawSmiley(index, y, x); }
             void tab(const RunState &) {}
         } d{*this, row, y, offset, x, pressRow, dragRow, pressX};
+        startSetOnRow = false;
         WalkStyledRuns(row, RunFlavour::TextBox, base, state, d);
-        if (pressRow && press.x() < 7)
+        // A press at the very left edge starts three offsets earlier, taking in the line end
+        // before the row.
+        if (pressRow && startSetOnRow && press.x() < 7)
             newStart = qMax(0, newStart - 3);
     }
 
@@ -167,7 +172,11 @@ struct TIRCTextBox::Painter
                 p.fillRect(QRectF(x, y, w, H), colourOf(st.background));
             p.setPen(colourOf(st.foreground));
         }
-        p.setFont(fontFor(st));
+        const int fontKey = (st.bold ? 1 : 0) | (st.italic ? 2 : 0) | (st.underline ? 4 : 0);
+        if (fontKey != currentFont) {
+            p.setFont(fontFor(st));
+            currentFont = fontKey;
+        }
         p.drawText(QPointF(x, y + widths.ascent()), DecodeDisplayText(bytes, utf8));
         x += w;
     }
@@ -183,8 +192,10 @@ struct TIRCTextBox::Painter
             qreal w = 0;
             for (qsizetype k = 0; k < n; ++k) {
                 const qreal left = x + (utf8 ? acc.width() : w);
-                if (pressRow && pressX + 2 >= left)
+                if (pressRow && pressX + 2 >= left) {
                     newStart = first + int(k);
+                    startSetOnRow = true;
+                }
                 if (dragRow && drag.x() + 2 >= left)
                     newEnd = first + int(k) + 1;
                 const unsigned char c = static_cast<unsigned char>(row[s + k]);
