@@ -8,6 +8,8 @@ namespace kivo {
 GlyphWidths::GlyphWidths(const QFont &font) : m_font(font), m_metrics(font)
 {
     m_font.setKerning(false);
+    // Text is placed by the sum of its characters' advances; shaping would only cost time.
+    m_font.setStyleStrategy(QFont::StyleStrategy(m_font.styleStrategy() | QFont::PreferNoShaping));
     m_metrics = QFontMetricsF(m_font);
     m_height = QFontMetrics(m_font).height();
     m_ascent = m_metrics.ascent();

@@ -70,6 +70,8 @@ void TIRCTextBox::fontChanged()
     for (auto &w : m_widths)
         w.reset();
     m_font.setKerning(false);
+    // Text is placed by the sum of its characters' advances; shaping would only cost time.
+    m_font.setStyleStrategy(QFont::StyleStrategy(m_font.styleStrategy() | QFont::PreferNoShaping));
     // Rows are as high as the text "|" in the base font.
     m_rowHeight = qMax(1, QFontMetrics(m_font).height());
     discardWrapCache();

@@ -77,6 +77,7 @@ struct TIRCTextBox::Painter
             f.setItalic(s.italic);
             f.setUnderline(s.underline);
             f.setKerning(false);
+            f.setStyleStrategy(QFont::StyleStrategy(f.styleStrategy() | QFont::PreferNoShaping));
             fonts[k] = f;
             fontMade[k] = true;
         }
