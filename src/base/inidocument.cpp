@@ -59,7 +59,11 @@ QByteArray keyName(QStringView key)
 {
     QByteArray out = singleLine(key);
     out.replace('=', '_');
-    return trimmed(out).toByteArray();
+    out = trimmed(out).toByteArray();
+    // A key that would read back as a section header or a comment cannot be stored.
+    if (out.startsWith('[') || out.startsWith(';') || out.startsWith('#'))
+        return {};
+    return out;
 }
 
 QByteArrayView storedValue(const QByteArray &line, qsizetype equals)

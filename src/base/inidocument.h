@@ -32,7 +32,9 @@ namespace kivo {
 // Writing changes only the line of the written key (a key that does not exist is added after
 // the last key of its section, a section that does not exist is added at the end). A written
 // value that equals the stored one leaves the line untouched. Line breaks inside a written
-// value or name are turned into blanks, since they would split the line.
+// value or name are turned into blanks, since they would split the line; "=" in a key becomes
+// "_", and a key starting with "[", ";" or "#" (which would read back as a section header or a
+// comment) is not written at all.
 class IniDocument
 {
 public:

@@ -148,6 +148,11 @@ TEST(IniDocument, LineBreaksInValuesCannotInjectKeys)
     EXPECT_FALSE(again.hasSection(u"evil"));
     EXPECT_EQ(again.readString(u"general", u"nick"), s("bob  [evil] x=1"));
     EXPECT_EQ(again.readString(u"general", u"a_b"), s("v"));
+    doc.writeString(u"general", u"[evil]", u"x");
+    doc.writeString(u"general", u";k", u"x");
+    EXPECT_EQ(IniDocument::parse(doc.toBytes()).sectionNames(), QStringList{s("general")});
+    EXPECT_FALSE(doc.toBytes().contains("\n[evil]"));
+    EXPECT_FALSE(doc.toBytes().contains("\n;k"));
 }
 
 TEST(IniDocument, RemovesKeysAndSections)

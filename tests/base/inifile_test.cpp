@@ -104,6 +104,18 @@ TEST_F(IniFileTest, UnchangedWriteDoesNotTouchTheFile)
     EXPECT_EQ(readAll(path()), QByteArray("[general]\r\n  nick =  bob\r\n"));
 }
 
+TEST_F(IniFileTest, UnopenableFileIsNeverReplaced)
+{
+    // A folder where the file should be: it exists but cannot be read as a file.
+    ASSERT_TRUE(QDir().mkpath(path()));
+    writeAll(path() + s("/inside"), "keep");
+    IniFile ini(path());
+    EXPECT_FALSE(ini.reload());
+    EXPECT_FALSE(ini.writeString(u"general", u"nick", u"x"));
+    EXPECT_EQ(readAll(path() + s("/inside")), QByteArray("keep"));
+    EXPECT_TRUE(QFileInfo(path()).isDir());
+}
+
 TEST_F(IniFileTest, UnreadableFileIsNeverReplaced)
 {
     if (::geteuid() == 0)

@@ -2,6 +2,7 @@
 
 #include "delimitedtext.h"
 #include "inifile.h"
+#include "settings.h"
 
 #include <utility>
 
@@ -29,14 +30,20 @@ bool ServerList::reload()
 {
     IniFile file(m_path);
     m_entries.clear();
+    m_detection.clear();
     const IniDocument &doc = file.document();
+    bool walking = true;
     for (int key = 0;; ++key) {
         const std::optional<QString> value = doc.value(section, QString::number(key));
         if (!value)
             break;
-        if (*value == deletedMarker)
+        if (*value == deletedMarker) {
+            walking = false;
             continue;
+        }
         m_entries.append(parseEntry(key, *value));
+        if (walking)
+            m_detection.append(m_entries.back());
     }
     return file.errorString().isEmpty();
 }
@@ -146,6 +153,53 @@ bool ServerList::remove(int key)
     return ok;
 }
 
+namespace {
+
+QString withNetwork(const QString &stored, const QString &network)
+{
+    QStringList items = splitDelimited(stored, u' ', u'|');
+    while (items.size() < 4)
+        items.append(QString());
+    items[3] = network;
+    return joinDelimited(items, u' ', u'|');
+}
+
+QString detectedEntry(const QString &description, const QString &host, const QString &network)
+{
+    return joinDelimited({description, host, QStringLiteral("6667"), network}, u' ', u'|');
+}
+
+} // namespace
+
+bool ServerList::setEntryNetwork(int key, const QString &network)
+{
+    if (key < 0)
+        return false;
+    IniFile file(m_path);
+    bool found = false;
+    const bool ok = file.update([&](IniDocument &doc) {
+        const std::optional<QString> value = doc.value(section, QString::number(key));
+        if (!value || *value == deletedMarker)
+            return;
+        found = true;
+        doc.writeString(section, QString::number(key), withNetwork(*value, network));
+    });
+    reload();
+    return ok && found;
+}
+
+int ServerList::addDetectedHost(const QString &description, const QString &host, const QString &network)
+{
+    IniFile file(m_path);
+    int key = -1;
+    const bool ok = file.update([&](IniDocument &doc) {
+        key = freeKey(doc);
+        doc.writeString(section, QString::number(key), detectedEntry(description, host, network));
+    });
+    reload();
+    return ok ? key : -1;
+}
+
 bool ServerList::learnNetwork(const QString &host, const QString &network, const QString &name)
 {
     if (host.isEmpty() || network.isEmpty())
@@ -163,21 +217,14 @@ bool ServerList::learnNetwork(const QString &host, const QString &network, const
             if (e.host.compare(host, Qt::CaseInsensitive) != 0)
                 continue;
             listed = true;
-            if (e.group != network) {
-                e.group = network;
-                // Keep the stored password text exactly as it was.
-                QStringList items = splitDelimited(*value, u' ', u'|');
-                while (items.size() < 4)
-                    items.append(QString());
-                items[3] = network;
-                doc.writeString(section, QString::number(key), joinDelimited(items, u' ', u'|'));
+            if (e.group.compare(network, Qt::CaseInsensitive) != 0) {
+                doc.writeString(section, QString::number(key), withNetwork(*value, network));
                 changed = true;
             }
         }
         if (!listed) {
             const QString description = name.isEmpty() ? host : name + u" - " + host;
-            const QStringList items = {description, host, QStringLiteral("6667"), network};
-            doc.writeString(section, QString::number(key), joinDelimited(items, u' ', u'|'));
+            doc.writeString(section, QString::number(key), detectedEntry(description, host, network));
             changed = true;
         }
     });
@@ -206,6 +253,29 @@ QString ServerList::connectCommand(const ServerEntry &entry)
 {
     return (entry.isSsl() ? QStringLiteral("/SSLSERVER ") : QStringLiteral("/SERVER ")) + entry.host + u':' +
            entry.portNumber();
+}
+
+void connectToServerEntry(const ServerEntry &entry, settings &s,
+                          const std::function<void(const QString &)> &console,
+                          const std::function<void(const QString &)> &run)
+{
+    const bool customNick = !entry.nick.isEmpty();
+    QString rememberedAltnick;
+    if (customNick) {
+        if (console)
+            console(QStringLiteral("Server custom nick, changing nickprefs"));
+        rememberedAltnick = s.altnick;
+        s.altnick = s.nick;
+        s.nick = entry.nick;
+    }
+    if (run)
+        run(ServerList::connectCommand(entry));
+    if (customNick) {
+        if (console)
+            console(QStringLiteral("Server custom nick, restoring nickprefs"));
+        s.nick = s.altnick;
+        s.altnick = rememberedAltnick;
+    }
 }
 
 } // namespace kivo

@@ -6,9 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace kivo {
+
+struct settings;
 
 // One server of the serverbook: the value of key <key> in section [SERVERS] of servers.ini,
 // a list of items separated by blanks, items with blanks enclosed in "|":
@@ -66,8 +69,18 @@ public:
     // Marks the entry deleted ("!"); its key is reused by the next add.
     bool remove(int key);
 
-    // Network detection: walks the entries from key 0 to the first missing or deleted one; an
-    // entry for `host` (letter case ignored) whose group differs gets `network` as its group;
+    // Network detection works on these three:
+    // the entries from key 0 up to the first missing or deleted one (a "!" ends this walk).
+    QList<ServerEntry> detectionEntries() const { return m_detection; }
+    // Writes `network` as the group (item 3) of the entry under `key`, every other item kept
+    // exactly as stored (a protected password stays as it is).
+    bool setEntryNetwork(int key, const QString &network);
+    // Adds (description, host, "6667", network) under the first free key; returns the key, or
+    // -1 when the file could not be written.
+    int addDetectedHost(const QString &description, const QString &host, const QString &network);
+
+    // Network detection in one call, without asking: walks the entries from key 0 to the first missing or
+    // deleted one; an entry for `host` (letter case ignored) whose group differs gets `network` as its group;
     // a host not listed is added under the first free key as (description, host, "6667",
     // network), the description being `name` + " - " + host, or the host alone without a name.
     // Returns whether the file changed.
@@ -88,6 +101,15 @@ private:
     QString m_path;
     std::optional<SecretBox> m_secrets;
     QList<ServerEntry> m_entries;
+    QList<ServerEntry> m_detection;
 };
+
+// Connects to an entry of the serverbook: an entry with a nickname connects under that nick
+// (the console shows "Server custom nick, changing nickprefs"), and afterwards nick and
+// alternative nick are back to what they were ("Server custom nick, restoring nickprefs").
+// `console` shows a console line; `run` runs a console command line (the connect command).
+void connectToServerEntry(const ServerEntry &entry, settings &s,
+                          const std::function<void(const QString &)> &console,
+                          const std::function<void(const QString &)> &run);
 
 } // namespace kivo

@@ -65,8 +65,9 @@ public:
     bool SaveSettings();
 
     // The steps run after the options dialog is confirmed and after each "/OPTION" change, in
-    // this order. Policy, Save and Load are built in; the others run the hook set for them by
-    // the subsystem that owns the step, and are skipped while none is set.
+    // this order. Policy, Save and Load are built in (a hook set for one of them runs right
+    // after it); the others run the hook set for them by the subsystem that owns the step, and
+    // are skipped while none is set. Hooks report their failures on the console themselves.
     enum class ApplyStep {
         Policy,          // apply the administrator policy to the DCC fields
         TrayIcon,        // show or hide the tray icon (highlights_balloon)

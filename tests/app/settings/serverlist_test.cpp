@@ -1,6 +1,7 @@
 #include "inifile.h"
 #include "secretbox.h"
 #include "serverlist.h"
+#include "settings.h"
 
 #include "qtprinters.h"
 
@@ -120,6 +121,24 @@ TEST_F(ServerListTest, NetworkDetection)
     EXPECT_TRUE(list.learnNetwork(s("bare.example"), s("Bare")));
     EXPECT_TRUE(read().contains("3=bare.example bare.example 6667 Bare\n"));
     EXPECT_EQ(list.entry(3)->itemCount, 4);
+    EXPECT_FALSE(list.learnNetwork(s("bare.example"), s("BARE"))); // network compared without case
+}
+
+TEST_F(ServerListTest, DetectionPrimitives)
+{
+    write("[SERVERS]\n0=a a.example 6667 Net kivo1$opaque n\n1=b b.example 6667\n2=!\n3=c c.example 6667 "
+          "Net\n");
+    kivo::ServerList list(path());
+    const QList<kivo::ServerEntry> walk = list.detectionEntries();
+    ASSERT_EQ(walk.size(), 2); // the deleted entry 2 ends the walk
+    EXPECT_EQ(list.entries().size(), 3);
+    ASSERT_TRUE(list.setEntryNetwork(0, s("Other Net")));
+    EXPECT_TRUE(read().contains("0=a a.example 6667 |Other Net| kivo1$opaque n\n")); // password text kept
+    ASSERT_TRUE(list.setEntryNetwork(1, s("X")));
+    EXPECT_TRUE(read().contains("1=b b.example 6667 X\n"));
+    EXPECT_FALSE(list.setEntryNetwork(2, s("X")));
+    EXPECT_EQ(list.addDetectedHost(s("Net - d.example"), s("d.example"), s("Net")), 2);
+    EXPECT_TRUE(read().contains("2=|Net - d.example| d.example 6667 Net\n"));
 }
 
 TEST_F(ServerListTest, PasswordsAreStoredProtected)
@@ -148,6 +167,35 @@ TEST_F(ServerListTest, PasswordsAreStoredProtected)
     // A password found unprotected reads as plain text.
     write("[SERVERS]\n0=d h.example 6667 G plain n\n");
     EXPECT_EQ(kivo::ServerList(path(), box).entry(0)->password, s("plain"));
+}
+
+TEST(ServerListConnect, CustomNickIsUsedForTheConnectionOnly)
+{
+    kivo::settings record;
+    QStringList console;
+    QStringList run;
+    kivo::ServerEntry entry;
+    entry.host = s("h.example");
+    entry.port = s("+6697");
+    entry.nick = s("bob");
+    kivo::connectToServerEntry(
+        entry, record, [&](const QString &line) { console << line; },
+        [&](const QString &command) { run << command + u' ' + record.nick + u' ' + record.altnick; });
+    EXPECT_EQ(run, QStringList{s("/SSLSERVER h.example:6697 bob johndoe")});
+    EXPECT_EQ(console, (QStringList{s("Server custom nick, changing nickprefs"),
+                                    s("Server custom nick, restoring nickprefs")}));
+    EXPECT_EQ(record.nick, s("johndoe"));
+    EXPECT_EQ(record.altnick, s("john_doe"));
+
+    entry.nick.clear();
+    entry.port = s("6667");
+    run.clear();
+    console.clear();
+    kivo::connectToServerEntry(
+        entry, record, [&](const QString &line) { console << line; },
+        [&](const QString &command) { run << command; });
+    EXPECT_EQ(run, QStringList{s("/SERVER h.example:6667")});
+    EXPECT_TRUE(console.isEmpty());
 }
 
 TEST(SecretBox, DamagedValuesDoNotDecrypt)
