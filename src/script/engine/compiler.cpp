@@ -84,7 +84,7 @@ void Compiler::declare(const std::string &lname, Symbol s, const Token &at)
     auto &syms = scopes.back().syms;
     auto it = syms.find(lname);
     if (it != syms.end()) {
-        if (scopes.size() == 1 && it->second.kind == Symbol::Intrinsic) {
+        if (scopes.size() <= 2 && it->second.kind == Symbol::Intrinsic) {
             it->second = std::move(s); // a script may redefine a library routine
             return;
         }
@@ -488,9 +488,10 @@ void Compiler::parseProgram()
     }
     if (accept(Tok::KUses)) {
         do {
+            Token ut = cur();
             std::string u = ident();
             if (lastLower == "comobj" || lastLower == "activex" || lastLower == "comobj2")
-                error("COM objects are not available on this platform (unit '" + u + "')");
+                errorAt(ut, "COM objects are not available on this platform (unit '" + u + "')");
         } while (accept(Tok::Comma));
         expect(Tok::Semi);
     }
@@ -687,6 +688,9 @@ Routine *Compiler::newRoutine(const std::string &name)
 {
     auto r = std::make_unique<Routine>();
     r->name = name;
+    r->key = name;
+    for (char &ch : r->key)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     r->index = static_cast<int>(prog.routines.size());
     r->slotTypes = {nullptr, nullptr};
     Routine *x = r.get();

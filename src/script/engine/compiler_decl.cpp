@@ -516,6 +516,7 @@ void Compiler::compileAll()
     for (const CompilerMessage &m : messages)
         if (m.kind == CompilerMessage::Kind::Error)
             return;
+    scopes.push_back(Scope{}); // the program's own scope may shadow library and host names
     try {
         parseProgram();
     } catch (CompileError &e) {

@@ -172,6 +172,11 @@ Expr *Compiler::coerce(Expr *e, Type *t, const Token &at)
             n->type = t;
             return n;
         }
+        if (s->k == TK::StaticArr) { // open arrays count from 0
+            auto *n = mk<ToOpenArray>(at, e);
+            n->type = t;
+            return n;
+        }
         return e;
     case TK::Set:
         if (auto *sb = dynamic_cast<SetBuild *>(e)) {
@@ -221,10 +226,87 @@ template<template<Op> class N> Expr *cmpNode(Op op, Expr *l, Expr *r)
     }
 }
 
+template<bool Local> Expr *varKNode(Op op, int slot, int64_t v)
+{
+    switch (op) {
+    case Op::Add:
+        return new IntVarK<Op::Add, Local>(slot, v);
+    case Op::Sub:
+        return new IntVarK<Op::Sub, Local>(slot, v);
+    case Op::Mul:
+        return new IntVarK<Op::Mul, Local>(slot, v);
+    case Op::Div:
+        return new IntVarK<Op::Div, Local>(slot, v);
+    case Op::Mod:
+        return new IntVarK<Op::Mod, Local>(slot, v);
+    case Op::Eq:
+        return new IntVarK<Op::Eq, Local>(slot, v);
+    case Op::Ne:
+        return new IntVarK<Op::Ne, Local>(slot, v);
+    case Op::Lt:
+        return new IntVarK<Op::Lt, Local>(slot, v);
+    case Op::Le:
+        return new IntVarK<Op::Le, Local>(slot, v);
+    case Op::Gt:
+        return new IntVarK<Op::Gt, Local>(slot, v);
+    case Op::Ge:
+        return new IntVarK<Op::Ge, Local>(slot, v);
+    default:
+        return nullptr;
+    }
+}
+
+template<bool Local> Expr *varOpNode(Op op, int slot, Expr *r)
+{
+    switch (op) {
+    case Op::Add:
+        return new IntVarOp<Op::Add, Local>(slot, r);
+    case Op::Sub:
+        return new IntVarOp<Op::Sub, Local>(slot, r);
+    case Op::Mul:
+        return new IntVarOp<Op::Mul, Local>(slot, r);
+    case Op::Eq:
+        return new IntVarOp<Op::Eq, Local>(slot, r);
+    case Op::Ne:
+        return new IntVarOp<Op::Ne, Local>(slot, r);
+    case Op::Lt:
+        return new IntVarOp<Op::Lt, Local>(slot, r);
+    case Op::Le:
+        return new IntVarOp<Op::Le, Local>(slot, r);
+    case Op::Gt:
+        return new IntVarOp<Op::Gt, Local>(slot, r);
+    case Op::Ge:
+        return new IntVarOp<Op::Ge, Local>(slot, r);
+    default:
+        return nullptr;
+    }
+}
+
 Expr *intNode(Op op, Expr *l, Expr *r)
 {
+    if (!dynamic_cast<ConstInt *>(r)) {
+        if (auto *lv = dynamic_cast<LocalVar *>(l))
+            if (Expr *n = varOpNode<true>(op, lv->slot, r))
+                return n;
+        if (auto *gv = dynamic_cast<GlobalVar *>(l))
+            if (Expr *n = varOpNode<false>(op, gv->slot, r))
+                return n;
+    }
     if (auto *k = dynamic_cast<ConstInt *>(r)) {
         int64_t v = k->v;
+        bool divOk = (op != Op::Div && op != Op::Mod) || (v != 0 && v != -1);
+        if (divOk) {
+            if (auto *lv = dynamic_cast<LocalVar *>(l))
+                if (Expr *n = varKNode<true>(op, lv->slot, v))
+                    return n;
+            if (auto *gv = dynamic_cast<GlobalVar *>(l))
+                if (Expr *n = varKNode<false>(op, gv->slot, v))
+                    return n;
+            if (op == Op::Div)
+                return new IntBinK<Op::Div>(l, v);
+            if (op == Op::Mod)
+                return new IntBinK<Op::Mod>(l, v);
+        }
         switch (op) {
         case Op::Add:
             return new IntBinK<Op::Add>(l, v);
@@ -994,13 +1076,16 @@ bool Compiler::bindArgs(Routine *r, std::vector<Expr *> &args, std::vector<ArgBi
         ArgBind b;
         b.type = pm.type;
         if (pm.isRef()) {
-            bool ok = a->isLvalue() &&
-                      (a->type == pm.type ||
-                       (sameType(a->type, pm.type) && a->type->k != TK::Record &&
-                        a->type->k != TK::StaticArr && a->type->k != TK::Class) ||
-                       (a->type->k == TK::Class && pm.type->k == TK::Class &&
-                        a->type->cls->inheritsFrom(pm.type->cls)) ||
-                       (a->type->k == TK::Int && pm.type->k == TK::Int && a->type->bits == pm.type->bits));
+            bool ok =
+                a->isLvalue() &&
+                (a->type == pm.type ||
+                 (sameType(a->type, pm.type) && a->type->k != TK::Record && a->type->k != TK::StaticArr &&
+                  a->type->k != TK::Class) ||
+                 (a->type->k == TK::Class && pm.type->k == TK::Class &&
+                  a->type->cls->inheritsFrom(pm.type->cls)) ||
+                 (a->type->k == TK::Int && pm.type->k == TK::Int && a->type->bits == pm.type->bits) ||
+                 (pm.type->k == TK::OpenArr && (a->type->k == TK::DynArr || a->type->k == TK::OpenArr) &&
+                  sameType(a->type->elem, pm.type->elem)));
             if (!ok) {
                 if (dry)
                     return false;
@@ -1026,6 +1111,8 @@ bool Compiler::bindArgs(Routine *r, std::vector<Expr *> &args, std::vector<ArgBi
                 b.kind = ArgBind::Int;
                 if (!(t->k == TK::Int && t->bits < 64))
                     b.type = nullptr;
+                else if (t->bits == 32 && t->isSigned && !r->isNative && !r->builtin)
+                    b.kind = ArgBind::Int32;
             } else if (t->k == TK::Float)
                 b.kind = ArgBind::Float;
             else if ((t->k == TK::Record || t->k == TK::StaticArr) && pm.mode == ParamMode::Value)

@@ -186,7 +186,7 @@ public:
     // ---- statements
     Stmt *statement();
     Block *statementList(Tok end1, Tok end2 = Tok::End, Tok end3 = Tok::End);
-    Block *compound();
+    Stmt *compound();
     Stmt *assignment(Expr *lhs, const Token &at);
     Stmt *assignTo(Expr *lhs, Expr *rhs, const Token &at, const Token &vt);
     Stmt *ifStatement();

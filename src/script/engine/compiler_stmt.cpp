@@ -5,11 +5,13 @@
 namespace kivo::script {
 
 // compound -> BEGIN statementList END
-Block *Compiler::compound()
+Stmt *Compiler::compound()
 {
     expect(Tok::KBegin);
     Block *b = statementList(Tok::KEnd);
     expect(Tok::KEnd);
+    if (b->list.size() == 1)
+        return b->list.front();
     return b;
 }
 
@@ -180,14 +182,20 @@ Stmt *Compiler::assignTo(Expr *lhs, Expr *rhs, const Token &at, const Token &vt)
         if (trunc)
             if (auto *ci = dynamic_cast<ConstInt *>(v); ci && truncInt(ci->v, trunc) == ci->v)
                 trunc = nullptr;
-        if (auto *lv = dynamic_cast<LocalVar *>(lhs)) {
-            auto *n = prog.make<AssignLocalInt>(lv->slot, v);
-            n->t = trunc;
-            s = n;
-        } else if (auto *gv = dynamic_cast<GlobalVar *>(lhs)) {
-            auto *n = prog.make<AssignGlobalInt>(gv->slot, v);
-            n->t = trunc;
-            s = n;
+        int mode = !trunc ? 0 : (trunc->bits == 32 && trunc->isSigned) ? 1 : 2;
+        auto *lv = dynamic_cast<LocalVar *>(lhs);
+        auto *gv = dynamic_cast<GlobalVar *>(lhs);
+        if (lv || gv) {
+            int slot = lv ? lv->slot : gv->slot;
+            if (mode == 0)
+                s = lv ? static_cast<Stmt *>(prog.make<AssignVarInt<0, true>>(slot, v, trunc))
+                       : prog.make<AssignVarInt<0, false>>(slot, v, trunc);
+            else if (mode == 1)
+                s = lv ? static_cast<Stmt *>(prog.make<AssignVarInt<1, true>>(slot, v, trunc))
+                       : prog.make<AssignVarInt<1, false>>(slot, v, trunc);
+            else
+                s = lv ? static_cast<Stmt *>(prog.make<AssignVarInt<2, true>>(slot, v, trunc))
+                       : prog.make<AssignVarInt<2, false>>(slot, v, trunc);
         } else {
             auto *n = prog.make<AssignInt>(lhs, v);
             n->t = trunc;

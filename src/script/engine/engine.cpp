@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <pthread.h>
 
 namespace kivo::script {
@@ -143,7 +144,10 @@ struct EngineState
     std::vector<CompilerMessage> messages;
     std::unique_ptr<Program> prog;
     std::vector<Value> globals;
-    std::vector<Value> stack;
+    // The value stack: zeroed memory is a run of empty values, so it is taken from calloc and only the
+    // pages a script reaches are ever touched.
+    std::unique_ptr<Value[], void (*)(Value *)> stack{nullptr, [](Value *p) { std::free(p); }};
+    size_t stackSize = 1 << 18;
     std::vector<ObjObj *> objects;
     std::string lastError, lastErrorMessage;
     Ctx ctx;
@@ -190,10 +194,13 @@ struct EngineState
     {
         if (running++ > 0)
             return;
-        if (stack.empty())
-            stack.resize(1 << 16);
-        ctx.stack = stack.data();
-        ctx.stackEnd = stack.data() + stack.size();
+        if (!stack) {
+            stack.reset(static_cast<Value *>(std::calloc(stackSize, sizeof(Value))));
+            if (!stack)
+                throw std::bad_alloc();
+        }
+        ctx.stack = stack.get();
+        ctx.stackEnd = stack.get() + stackSize;
         ctx.sp = ctx.stack;
         ctx.fp = nullptr;
         ctx.globals = globals.data();
@@ -205,7 +212,7 @@ struct EngineState
         // native stack: leave a margin above the thread's stack limit
         char probe;
         const char *here = &probe;
-        const char *low = here - (4 << 20);
+        const char *low = reinterpret_cast<const char *>(reinterpret_cast<uintptr_t>(here) - (4u << 20));
         pthread_attr_t attr;
         if (pthread_getattr_np(pthread_self(), &attr) == 0) {
             void *addr = nullptr;
@@ -215,7 +222,7 @@ struct EngineState
                 if (base > low && base < here)
                     low = base;
                 else if (base >= here)
-                    low = here - (64 << 10);
+                    low = reinterpret_cast<const char *>(reinterpret_cast<uintptr_t>(here) - (64u << 10));
             }
             pthread_attr_destroy(&attr);
         }

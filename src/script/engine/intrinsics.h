@@ -16,6 +16,21 @@ struct Retype : Expr // the same value seen as another type (casts between ordin
     bool isLvalue() const override { return e->isLvalue(); }
 };
 
+struct ToOpenArray : Expr // a static array passed as an open array: a copy indexed from 0
+{
+    Expr *e;
+    explicit ToOpenArray(Expr *x) : e(x) {}
+    Value eval(Ctx &c) override
+    {
+        Value v = e->eval(c);
+        auto *a = new ArrObj;
+        Value r = Value::ofHeap(Tag::Arr, a);
+        if (v.tag == Tag::Arr && v.p)
+            a->items = static_cast<ArrObj *>(v.p)->items;
+        return r;
+    }
+};
+
 struct LengthOf : IntExpr
 {
     Expr *e;

@@ -263,6 +263,75 @@ template<Op O> struct IntBinK : IntExpr
             return wrapSub(a, b);
         else if constexpr (O == Op::Mul)
             return wrapMul(a, b);
+        else if constexpr (O == Op::Div)
+            return a / b; // b is a constant other than 0 and -1
+        else if constexpr (O == Op::Mod)
+            return a % b;
+        else if constexpr (O == Op::Eq)
+            return a == b;
+        else if constexpr (O == Op::Ne)
+            return a != b;
+        else if constexpr (O == Op::Lt)
+            return a < b;
+        else if constexpr (O == Op::Le)
+            return a <= b;
+        else if constexpr (O == Op::Gt)
+            return a > b;
+        else
+            return a >= b;
+    }
+};
+
+// Integer operation on a variable and a constant (`i + 1`, `n < 2`, `i mod 7`).
+template<Op O, bool Local> struct IntVarK : IntExpr
+{
+    int slot;
+    int64_t b;
+    IntVarK(int s, int64_t k) : slot(s), b(k) {}
+    int64_t evalInt(Ctx &c) override
+    {
+        int64_t a = (Local ? c.fp : c.globals)[slot].i;
+        if constexpr (O == Op::Add)
+            return wrapAdd(a, b);
+        else if constexpr (O == Op::Sub)
+            return wrapSub(a, b);
+        else if constexpr (O == Op::Mul)
+            return wrapMul(a, b);
+        else if constexpr (O == Op::Div)
+            return a / b; // b is a constant other than 0 and -1
+        else if constexpr (O == Op::Mod)
+            return a % b;
+        else if constexpr (O == Op::Eq)
+            return a == b;
+        else if constexpr (O == Op::Ne)
+            return a != b;
+        else if constexpr (O == Op::Lt)
+            return a < b;
+        else if constexpr (O == Op::Le)
+            return a <= b;
+        else if constexpr (O == Op::Gt)
+            return a > b;
+        else
+            return a >= b;
+    }
+};
+
+// Integer operation of a variable and an expression (`s + i * 3`).
+template<Op O, bool Local> struct IntVarOp : IntExpr
+{
+    int slot;
+    Expr *r;
+    IntVarOp(int s, Expr *x) : slot(s), r(x) {}
+    int64_t evalInt(Ctx &c) override
+    {
+        int64_t a = (Local ? c.fp : c.globals)[slot].i;
+        int64_t b = r->evalInt(c);
+        if constexpr (O == Op::Add)
+            return wrapAdd(a, b);
+        else if constexpr (O == Op::Sub)
+            return wrapSub(a, b);
+        else if constexpr (O == Op::Mul)
+            return wrapMul(a, b);
         else if constexpr (O == Op::Eq)
             return a == b;
         else if constexpr (O == Op::Ne)

@@ -86,6 +86,7 @@ using Builtin = Value (*)(Ctx &c, Value *args, int n);
 struct Routine
 {
     std::string name; // as declared
+    std::string key;  // lower case
     Signature sig;
     int level = 1;     // 1: global routine
     int frameSize = 2; // slot 0: static link, slot 1: result
@@ -223,11 +224,14 @@ inline int64_t truncInt(int64_t v, const Type *t)
 {
     switch (t->bits) {
     case 8:
-        return t->isSigned ? static_cast<int8_t>(v) : static_cast<uint8_t>(v);
+        return t->isSigned ? static_cast<int64_t>(static_cast<int8_t>(v))
+                           : static_cast<int64_t>(static_cast<uint8_t>(v));
     case 16:
-        return t->isSigned ? static_cast<int16_t>(v) : static_cast<uint16_t>(v);
+        return t->isSigned ? static_cast<int64_t>(static_cast<int16_t>(v))
+                           : static_cast<int64_t>(static_cast<uint16_t>(v));
     case 32:
-        return t->isSigned ? static_cast<int32_t>(v) : static_cast<uint32_t>(v);
+        return t->isSigned ? static_cast<int64_t>(static_cast<int32_t>(v))
+                           : static_cast<int64_t>(static_cast<uint32_t>(v));
     default:
         return v;
     }

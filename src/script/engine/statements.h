@@ -220,7 +220,7 @@ struct ArrayBuild : Expr
 
 struct ArgBind
 {
-    enum Kind : uint8_t { Int, Float, Val, Clone, Ref } kind = Val;
+    enum Kind : uint8_t { Int, Int32, Float, Val, Clone, Ref } kind = Val;
     Expr *e = nullptr;
     const Type *type = nullptr;
     int slot = 0;
@@ -234,8 +234,8 @@ struct CallBase : Expr
     Value *selfObj = nullptr;
     Value call(Ctx &c, Value *self = nullptr);
     Value eval(Ctx &c) override { return call(c); }
-    int64_t evalInt(Ctx &c) override { return call(c).i; }
-    double evalFloat(Ctx &c) override { return call(c).d; }
+    int64_t evalInt(Ctx &c) override;
+    double evalFloat(Ctx &c) override;
 };
 
 struct ScriptCall : CallBase
@@ -397,30 +397,21 @@ struct AssignInt : Stmt
     }
 };
 
-struct AssignLocalInt : Stmt
+// Store to a local or global integer variable; Mode 1 truncates to 32 bits, Mode 2 to the type.
+template<int Mode, bool Local> struct AssignVarInt : Stmt
 {
     int slot;
     Expr *rhs;
     const Type *t = nullptr;
-    AssignLocalInt(int s, Expr *r) : slot(s), rhs(r) {}
+    AssignVarInt(int s, Expr *r, const Type *ty) : slot(s), rhs(r), t(ty) {}
     Flow exec(Ctx &c) override
     {
         int64_t v = rhs->evalInt(c);
-        c.fp[slot].i = t ? truncInt(v, t) : v;
-        return Flow::Normal;
-    }
-};
-
-struct AssignGlobalInt : Stmt
-{
-    int slot;
-    Expr *rhs;
-    const Type *t = nullptr;
-    AssignGlobalInt(int s, Expr *r) : slot(s), rhs(r) {}
-    Flow exec(Ctx &c) override
-    {
-        int64_t v = rhs->evalInt(c);
-        c.globals[slot].i = t ? truncInt(v, t) : v;
+        if constexpr (Mode == 1)
+            v = static_cast<int32_t>(v);
+        else if constexpr (Mode == 2)
+            v = truncInt(v, t);
+        (Local ? c.fp : c.globals)[slot].i = v;
         return Flow::Normal;
     }
 };

@@ -14,7 +14,8 @@ struct NativeClassInfo;
 struct ClassInfo;
 
 // Tags from Str on own a reference-counted heap part in p.
-enum class Tag : uint8_t { Empty, Int, Float, Ref, Proc, Nil, Str, Arr, Rec, Obj, Set };
+// Bool appears only in variants (typed booleans are stored as Int).
+enum class Tag : uint8_t { Empty, Int, Float, Ref, Proc, Nil, Bool, Str, Arr, Rec, Obj, Set };
 
 struct Heap
 {

@@ -163,6 +163,8 @@ std::string valueToString(const Value &v)
     switch (v.tag) {
     case Tag::Int:
         return std::to_string(v.i);
+    case Tag::Bool:
+        return v.i ? "True" : "False";
     case Tag::Float:
         return floatToStr(v.d);
     case Tag::Str:
@@ -200,6 +202,8 @@ Variant toVariant(const Value &v, const Type *t)
     switch (x.tag) {
     case Tag::Int:
         return Variant(x.i);
+    case Tag::Bool:
+        return Variant(x.i != 0);
     case Tag::Float:
         return Variant(x.d);
     case Tag::Str:
@@ -328,7 +332,11 @@ Value fromVariant(const Variant &v, const Type *t)
     }
     case TK::Variant:
         switch (v.kind()) {
-        case Variant::Kind::Bool:
+        case Variant::Kind::Bool: {
+            Value b = Value::ofInt(v.toInt() != 0);
+            b.tag = Tag::Bool;
+            return b;
+        }
         case Variant::Kind::Int:
             return Value::ofInt(v.toInt());
         case Variant::Kind::Float:
@@ -347,8 +355,14 @@ Value fromVariant(const Variant &v, const Type *t)
 }
 
 // A variant (dynamic value) converted to a static type at run time.
-Value variantToType(const Value &v, const Type *t, int file, int row, int col)
+Value variantToType(const Value &vin, const Type *t, int file, int row, int col)
 {
+    Value v = vin;
+    if (v.tag == Tag::Bool) {
+        if (t->k == TK::Str)
+            return Value::ofStr(v.i ? "True" : "False");
+        v.tag = Tag::Int;
+    }
     auto bad = [&]() -> Value {
         rtError("Could not convert variant of type (" +
                     std::string(v.tag == Tag::Str     ? "String"
@@ -427,8 +441,11 @@ Value ToVariant::eval(Ctx &c)
 {
     if (from->k == TK::Char)
         return Value::ofStr(std::string(1, static_cast<char>(e->evalInt(c))));
-    if (from->k == TK::Bool)
-        return Value::ofInt(e->evalInt(c) != 0);
+    if (from->k == TK::Bool) {
+        Value v = Value::ofInt(e->evalInt(c) != 0);
+        v.tag = Tag::Bool;
+        return v;
+    }
     return e->eval(c);
 }
 
@@ -472,6 +489,10 @@ int variantCompare(const Value &a, const Value &b, const Expr *at)
 Value VariantBin::eval(Ctx &c)
 {
     Value a = l->eval(c), b = r->eval(c);
+    if (a.tag == Tag::Bool)
+        a.tag = Tag::Int;
+    if (b.tag == Tag::Bool)
+        b.tag = Tag::Int;
     switch (op) {
     case Op::Eq:
         return Value::ofInt(variantCompare(a, b, this) == 0);
@@ -620,6 +641,9 @@ inline void bindArg(Ctx &c, Value *nf, const ArgBind &a, int slot)
     case ArgBind::Int:
         nf[slot].i = a.type ? truncInt(a.e->evalInt(c), a.type) : a.e->evalInt(c);
         break;
+    case ArgBind::Int32:
+        nf[slot].i = static_cast<int32_t>(a.e->evalInt(c));
+        break;
     case ArgBind::Float:
         nf[slot].d = a.e->evalFloat(c);
         break;
@@ -643,26 +667,48 @@ inline void bindArg(Ctx &c, Value *nf, const ArgBind &a, int slot)
     }
 }
 
-Value invoke(Ctx &c, Routine *rt, std::vector<ArgBind> &args, Value *link, Value *self)
+template<class Get>
+inline auto invokeWith(Ctx &c, Routine *rt, std::vector<ArgBind> &args, Value *link, Value *self, Get get)
 {
-    if (!rt->body && !rt->defined)
+    if (!rt->body)
         fatalError("Routine " + rt->name + " has no body");
     Value *nf = c.sp;
     enterFrame(c, rt, nf);
     FrameGuard g{c, nf, rt->frameSize, c.fp};
     c.sp = nf + rt->frameSize;
     nf[0].ref = link;
+    const int *slots = rt->paramSlot.data();
     for (size_t i = 0; i < args.size(); ++i)
-        bindArg(c, nf, args[i], rt->paramSlot[i]);
+        bindArg(c, nf, args[i], slots[i]);
     if (self && rt->selfSlot >= 0)
         nf[rt->selfSlot] = *self;
     c.fp = nf;
     countStep(c);
-    if (rt->body)
-        rt->body->exec(c);
-    return std::move(nf[1]);
+    rt->body->exec(c);
+    return get(nf[1]);
 }
 
+Value invoke(Ctx &c, Routine *rt, std::vector<ArgBind> &args, Value *link, Value *self)
+{
+    return invokeWith(c, rt, args, link, self, [](Value &v) { return std::move(v); });
+}
+
+} // namespace
+
+namespace {
+[[noreturn]] void rethrowAt(const Expr *at)
+{
+    try {
+        throw;
+    } catch (ScriptError &e) {
+        if (e.row == 0) {
+            e.file = at->pos.file;
+            e.row = at->pos.row;
+            e.col = at->pos.col;
+        }
+        throw;
+    }
+}
 } // namespace
 
 Value CallBase::call(Ctx &c, Value *self)
@@ -673,7 +719,41 @@ Value CallBase::call(Ctx &c, Value *self)
         for (int i = 0; i < up; ++i)
             link = link[0].ref;
     }
-    return invoke(c, r, args, link, self);
+    try {
+        return invoke(c, r, args, link, self);
+    } catch (ScriptError &) {
+        rethrowAt(this);
+    }
+}
+
+int64_t CallBase::evalInt(Ctx &c)
+{
+    Value *link = nullptr;
+    if (up >= 0) {
+        link = c.fp;
+        for (int i = 0; i < up; ++i)
+            link = link[0].ref;
+    }
+    try {
+        return invokeWith(c, r, args, link, nullptr, [](Value &v) { return v.i; });
+    } catch (ScriptError &) {
+        rethrowAt(this);
+    }
+}
+
+double CallBase::evalFloat(Ctx &c)
+{
+    Value *link = nullptr;
+    if (up >= 0) {
+        link = c.fp;
+        for (int i = 0; i < up; ++i)
+            link = link[0].ref;
+    }
+    try {
+        return invokeWith(c, r, args, link, nullptr, [](Value &v) { return v.d; });
+    } catch (ScriptError &) {
+        rethrowAt(this);
+    }
 }
 
 Value MethodCall::eval(Ctx &c)
@@ -682,7 +762,7 @@ Value MethodCall::eval(Ctx &c)
     ObjObj *o = liveObject(self, this);
     Routine *target = r;
     if (virt && o->cls) {
-        Routine *over = o->cls->findMethod(r->name);
+        Routine *over = o->cls->findMethod(r->key);
         if (over && over->sig.params.size() == r->sig.params.size())
             target = over;
     }
@@ -784,6 +864,7 @@ Value BuiltinCall::eval(Ctx &c)
             const ArgBind &b = args[i];
             switch (b.kind) {
             case ArgBind::Int:
+            case ArgBind::Int32:
                 a[i].tag = Tag::Int;
                 a[i].i = b.e->evalInt(c);
                 break;

@@ -1,0 +1,38 @@
+#!/bin/sh
+# Times the script benchmarks under kivo-ps and the same programs under Lua 5.4, side by side.
+#   bench/script/run_script_bench.sh BUILD_DIR [RUNS]
+# BUILD_DIR is a build folder holding kivo-ps (an optimised build: cmake --preset release).
+# Each program runs RUNS times (default 5); the best wall-clock time of each is reported.
+set -eu
+build=${1:?usage: run_script_bench.sh BUILD_DIR [RUNS]}
+runs=${2:-5}
+here=$(cd "$(dirname "$0")" && pwd)
+kivo="$build/kivo-ps"
+[ -x "$kivo" ] || { echo "no kivo-ps in $build" >&2; exit 1; }
+command -v lua5.4 >/dev/null || { echo "lua5.4 is not installed" >&2; exit 1; }
+
+best() { # best wall time in milliseconds of RUNS runs of "$@"
+    min=""
+    i=0
+    while [ "$i" -lt "$runs" ]; do
+        start=$(date +%s%N)
+        "$@" >/dev/null
+        end=$(date +%s%N)
+        t=$(( (end - start) / 1000 ))
+        if [ -z "$min" ] || [ "$t" -lt "$min" ]; then min=$t; fi
+        i=$((i + 1))
+    done
+    echo "$min"
+}
+
+printf '%-10s %12s %12s %8s\n' program kivo-ps lua5.4 ratio
+for p in fib loop strings; do
+    out_k=$("$kivo" "$here/$p.pas")
+    out_l=$(lua5.4 "$here/$p.lua")
+    [ "$out_k" = "$out_l" ] || { echo "$p: outputs differ: kivo-ps '$out_k' lua '$out_l'" >&2; exit 1; }
+    k=$(best "$kivo" "$here/$p.pas")
+    l=$(best lua5.4 "$here/$p.lua")
+    printf '%-10s %9d.%01d ms %9d.%01d ms %8s\n' "$p" $((k / 1000)) $((k % 1000 / 100)) $((l / 1000)) $((l % 1000 / 100)) \
+        "$(awk "BEGIN { printf \"%.2f\", $k / $l }")"
+done
+echo "(ratio = kivo-ps time / lua5.4 time; below 1 means kivo-ps is faster)"
