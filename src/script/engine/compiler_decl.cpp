@@ -360,7 +360,7 @@ void Compiler::registerNativeFunction(const std::string &decl, const NativeFunct
     syms[lname] = s; // later registrations replace earlier ones
 }
 
-void Compiler::registerNativeClass(const NativeClass &nc)
+void Compiler::declareNativeClass(const NativeClass &nc)
 {
     std::string lname = lowerStr(nc.name_);
     auto *ci = new ClassInfo;
@@ -377,6 +377,12 @@ void Compiler::registerNativeClass(const NativeClass &nc)
     s.type = t;
     scopes[0].syms[lname] = s;
     prog.classByName[lname] = ci;
+}
+
+void Compiler::registerNativeClass(const NativeClass &nc)
+{
+    ClassInfo *ci = prog.classByName[lowerStr(nc.name_)];
+    Type *t = ci->type;
     for (const auto &m : nc.methods_) {
         TokenSwap swap(*this, m.declaration);
         bool isCtor = is(Tok::KConstructor);
@@ -461,7 +467,7 @@ void Compiler::compileAll()
         }
     };
     for (const NativeClass *nc : in.classes)
-        guarded([&] { registerNativeClass(*nc); }, "class " + nc->name_);
+        declareNativeClass(*nc);
     if (auto it = prog.classByName.find("exception"); it != prog.classByName.end())
         prog.exceptionClass = it->second;
     for (auto &[name, def] : libraryTypes())
@@ -487,6 +493,8 @@ void Compiler::compileAll()
                 scopes[0].syms[lowerStr(name)] = s;
             },
             "type " + name);
+    for (const NativeClass *nc : in.classes)
+        guarded([&] { registerNativeClass(*nc); }, "class " + nc->name_);
     for (const LibraryRoutine &lr : libraryRoutines())
         guarded([&] { registerNativeFunction(lr.declaration, nullptr, lr.fn); }, lr.declaration);
     for (auto &n : in.natives)

@@ -148,6 +148,7 @@ public:
     Signature parseSignature(bool isFunction, bool allowNoParens = true);
     void parseParams(Signature &sig);
     ClassInfo *parseClassType(const std::string &name, Type *t);
+    void declareNativeClass(const NativeClass &nc);
     void registerNativeClass(const NativeClass &nc);
     void registerNativeFunction(const std::string &decl, const NativeFunction &fn, Builtin builtin);
     Routine *newRoutine(const std::string &name);

@@ -71,4 +71,369 @@ TEST(ScriptEngine, RegistersClientDeclarationsAsWritten)
     EXPECT_FALSE(why.empty());
 }
 
+TEST(ScriptEngine, WritesVarParametersBack)
+{
+    Compiled c(R"(
+var
+  win, chat: LongInt;
+  chan, answer: string;
+begin
+  GetKivoState(win, chan, chat);
+  writecon(IntToStr(win) + ' ' + chan + ' ' + IntToStr(chat));
+  answer := 'default';
+  if InputQuery('Caption', 'Prompt', answer) then
+    writecon('answer ' + answer);
+end.
+)",
+               [](Engine &e) {
+                   e.registerFunction(
+                       "Procedure GetKivoState (var ActServWin: LongInt; var ActChannel: String; "
+                       "var ActChatWin: LongInt)",
+                       [](NativeArgs &a) {
+                           a[0] = Variant(int64_t(7));
+                           a[1] = Variant("#kivo");
+                           a[2] = Variant(int64_t(9));
+                           return Variant();
+                       });
+                   e.registerFunction(
+                       "function InputQuery(const ACaption, APrompt: string; var Value: string): Boolean;",
+                       [](NativeArgs &a) {
+                           a[2] = Variant(a[2].toString() + "+edited");
+                           return Variant(true);
+                       });
+               });
+    ASSERT_TRUE(c.engine.compile()) << firstError(c.engine);
+    ASSERT_TRUE(c.engine.runMain()) << c.engine.lastError();
+    EXPECT_EQ(c.out, (std::vector<std::string>{"7 #kivo 9", "answer default+edited"}));
+}
+
+TEST(ScriptEngine, CallsRoutinesByNameWithoutRegardToCase)
+{
+    Compiled c(R"(
+var
+  count: Integer;
+
+procedure onMessage(ServWin: LongInt; Channel, User, Msg: String);
+begin
+  count := count + 1;
+  writecon(IntToStr(ServWin) + Channel + User + Msg);
+end;
+
+function onCTCP(ServWin: LongInt; User, Channel, Command, Args: String): String;
+begin
+  if Command = 'VERSION' then
+    Result := 'kivo script'
+  else
+    Result := '';
+end;
+
+function Add(a, b: Integer): Integer;
+begin
+  Result := a + b;
+end;
+
+procedure Bump(var x: Integer);
+begin
+  x := x + 1;
+end;
+
+begin
+end.
+)");
+    ASSERT_TRUE(c.engine.compile()) << firstError(c.engine);
+    ASSERT_TRUE(c.engine.runMain());
+    Variant result;
+    ASSERT_TRUE(c.engine.call("ONMESSAGE", {int64_t(3), "#c", "bob", "hi"}, &result)) << c.engine.lastError();
+    ASSERT_TRUE(c.engine.call("onmessage", {int64_t(4), "#d", "amy", "yo"}, &result));
+    EXPECT_EQ(c.out, (std::vector<std::string>{"3#cbobhi", "4#damyyo"}));
+    EXPECT_TRUE(result.isEmpty());
+    ASSERT_TRUE(c.engine.call("OnCtcp", {int64_t(1), "bob", "", "VERSION", ""}, &result));
+    EXPECT_EQ(result.toString(), "kivo script");
+    // arguments are converted to the parameter types
+    ASSERT_TRUE(c.engine.call("add", {"40", int64_t(2)}, &result));
+    EXPECT_EQ(result.toInt(), 42);
+    // a var parameter of a routine called by the host is a temporary
+    ASSERT_TRUE(c.engine.call("bump", {int64_t(1)}, &result));
+    EXPECT_EQ(c.engine.read(c.engine.global("count")).toInt(), 2);
+}
+
+TEST(ScriptEngine, UnknownProcedureFails)
+{
+    Compiled c("procedure Known; begin end; begin end.");
+    ASSERT_TRUE(c.engine.compile());
+    Variant result("unchanged");
+    EXPECT_FALSE(c.engine.call("onJoin", {int64_t(1), "#c", "bob"}, &result));
+    EXPECT_EQ(c.engine.lastError(), "Unknown procedure");
+    EXPECT_TRUE(result.isEmpty());
+    EXPECT_TRUE(c.engine.hasRoutine("KNOWN"));
+    EXPECT_FALSE(c.engine.hasRoutine("onJoin"));
+    Engine notCompiled;
+    EXPECT_FALSE(notCompiled.call("anything", {}));
+    EXPECT_EQ(notCompiled.lastError(), "Unknown procedure");
+}
+
+TEST(ScriptEngine, IncludesAndConditionalDefines)
+{
+    std::map<std::string, std::string> files = {
+        {"lib.ps", "function LibName: string;\nbegin\n  Result := 'lib';\nend;\n{$I nested.ps}\n"},
+        {"nested.ps", "const Nested = 5;\n"},
+    };
+    Compiled c(R"({$I lib.ps}
+begin
+{$IFDEF HOSTFLAG}
+  writecon('host flag ' + LibName + IntToStr(Nested));
+{$ELSE}
+  writecon('no flag');
+{$ENDIF}
+end.
+)",
+               [&](Engine &e) {
+                   e.setIncludeHandler([&](const std::string &name) -> std::optional<std::string> {
+                       auto it = files.find(name);
+                       if (it == files.end())
+                           return std::nullopt;
+                       return it->second;
+                   });
+                   e.define("hostflag");
+               });
+    ASSERT_TRUE(c.engine.compile()) << firstError(c.engine);
+    ASSERT_TRUE(c.engine.runMain());
+    EXPECT_EQ(c.out, (std::vector<std::string>{"host flag lib5"}));
+}
+
+TEST(ScriptEngine, MessagesNameTheIncludedFileAndRow)
+{
+    struct Case
+    {
+        const char *name;
+        std::string include;
+        std::string file;
+        int row, col;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"error in include", "procedure P;\nbegin\n  undefinedThing;\nend;\n", "inc.ps", 3, 3,
+         "Unknown identifier"},
+        {"lexer error in include", "const A = 1;\nconst B = 'open;\n", "inc.ps", 2, 11,
+         "Unterminated string"},
+        {"error after include", "const A = 1;\n", "main.ps", 3, 14, "Incompatible types"},
+        {"missing include", "", "main.ps", 1, 1, "Cannot open include file: missing.ps"},
+    };
+    for (const Case &k : cases) {
+        Engine e;
+        e.setIncludeHandler([&](const std::string &name) -> std::optional<std::string> {
+            if (name == "inc.ps")
+                return k.include;
+            return std::nullopt;
+        });
+        std::string main =
+            std::string(k.file == "main.ps" && k.row == 1 ? "{$I missing.ps}" : "{$I inc.ps}") +
+            "\nvar s: string;\nbegin s := 1 + 'x'; end.\n";
+        e.setScript(main, "main.ps");
+        EXPECT_FALSE(e.compile()) << k.name;
+        ASSERT_FALSE(e.messages().empty()) << k.name;
+        const CompilerMessage &m = e.messages().front();
+        EXPECT_EQ(m.kind, CompilerMessage::Kind::Error) << k.name;
+        EXPECT_EQ(m.file, k.file) << k.name;
+        EXPECT_EQ(m.row, k.row) << k.name << ": " << m.toString();
+        EXPECT_EQ(m.col, k.col) << k.name << ": " << m.toString();
+        EXPECT_NE(m.text.find(k.text), std::string::npos) << k.name << ": " << m.toString();
+    }
+}
+
+TEST(ScriptEngine, RunTimeErrorsCarryPositionsAndLeaveTheEngineUsable)
+{
+    Compiled c(R"(
+function Divide(a, b: Integer): Integer;
+begin
+  Result := a div b;
+end;
+
+procedure Forever;
+begin
+  while True do ;
+end;
+
+begin
+end.
+)");
+    ASSERT_TRUE(c.engine.compile());
+    Variant r;
+    EXPECT_FALSE(c.engine.call("Divide", {int64_t(1), int64_t(0)}, &r));
+    EXPECT_EQ(c.engine.lastError(), "main.ps(4:15): Division by zero");
+    EXPECT_EQ(c.engine.lastErrorMessage(), "Division by zero");
+    EXPECT_TRUE(c.engine.call("Divide", {int64_t(9), int64_t(3)}, &r));
+    EXPECT_EQ(r.toInt(), 3);
+    c.engine.setStepLimit(100000);
+    EXPECT_FALSE(c.engine.call("Forever", {}));
+    EXPECT_NE(c.engine.lastError().find("Step limit exceeded"), std::string::npos);
+    EXPECT_TRUE(c.engine.call("Divide", {int64_t(8), int64_t(2)}, &r));
+    EXPECT_EQ(r.toInt(), 4);
+}
+
+TEST(ScriptEngine, NativeErrorsBecomeScriptExceptions)
+{
+    Compiled c(R"(
+begin
+  try
+    HostFails('bad input');
+  except
+    writecon('caught: ' + ExceptionMessage);
+  end;
+end.
+)",
+               [](Engine &e) {
+                   e.registerFunction(
+                       "procedure HostFails(const Why: string);",
+                       [](NativeArgs &a) -> Variant { throw std::runtime_error(a[0].toString()); });
+               });
+    ASSERT_TRUE(c.engine.compile()) << firstError(c.engine);
+    ASSERT_TRUE(c.engine.runMain()) << c.engine.lastError();
+    EXPECT_EQ(c.out, (std::vector<std::string>{"caught: bad input"}));
+}
+
+TEST(ScriptEngine, ConstantsGlobalsAndHooks)
+{
+    std::vector<std::string> calls;
+    Compiled c(R"(
+var
+  counter: LongInt;
+  name: string;
+procedure Tick;
+begin
+  counter := counter + HOST_STEP;
+  name := 'ticked';
+end;
+begin
+  counter := 1;
+end.
+)",
+               [&](Engine &e) {
+                   e.registerConstant("HOST_STEP", 10);
+                   e.setCallHooks([&](const std::string &n) { calls.push_back("before " + n); },
+                                  [&](const std::string &n, bool ok) {
+                                      calls.push_back("after " + n + (ok ? " ok" : " failed"));
+                                  });
+               });
+    ASSERT_TRUE(c.engine.compile()) << firstError(c.engine);
+    GlobalRef counter = c.engine.global("COUNTER");
+    ASSERT_TRUE(counter.valid());
+    EXPECT_FALSE(c.engine.global("nothing").valid());
+    EXPECT_EQ(c.engine.read(counter).toInt(), 0);
+    ASSERT_TRUE(c.engine.runMain());
+    EXPECT_EQ(c.engine.read(counter).toInt(), 1);
+    ASSERT_TRUE(c.engine.call("tick", {}));
+    ASSERT_TRUE(c.engine.call("tick", {}));
+    EXPECT_EQ(c.engine.read(counter).toInt(), 21);
+    EXPECT_EQ(c.engine.read(c.engine.global("name")).toString(), "ticked");
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"before Tick", "after Tick ok", "before Tick", "after Tick ok"}));
+}
+
+class Button : public NativeObject
+{
+public:
+    std::string caption = "OK";
+    std::vector<std::string> items{"a", "b", "c"};
+    Variant onClick;
+};
+
+TEST(ScriptEngine, HostClassesWithMethodsPropertiesAndEvents)
+{
+    std::shared_ptr<Button> made;
+    Compiled c(
+        R"(
+var
+  b: TButton;
+  clicks: Integer;
+
+procedure Clicked(Sender: TObject);
+begin
+  clicks := clicks + 1;
+  writecon('clicked ' + TButton(Sender).Caption);
+end;
+
+begin
+  b := TButton.Create(nil);
+  b.Caption := 'Press';
+  writecon(b.Caption + ' ' + b[1] + ' ' + b.Items[2] + ' ' + IntToStr(b.Twice(21)));
+  b[0] := 'z';
+  b.OnClick := @Clicked;
+end.
+)",
+        [&](Engine &e) {
+            e.registerType("TNotifyEvent", "procedure(Sender: TObject) of object");
+            auto &cls = e.registerClass("TButton", "TObject");
+            cls.constructor("constructor Create(AOwner: TObject);", [&](NativeArgs &) {
+                made = std::make_shared<Button>();
+                return made;
+            });
+            cls.method("function Twice(x: Integer): Integer;",
+                       [](NativeObject *, NativeArgs &a) { return Variant(a[0].toInt() * 2); });
+            cls.property(
+                "property Caption: string;",
+                [](NativeObject *o, NativeArgs &) { return Variant(static_cast<Button *>(o)->caption); },
+                [](NativeObject *o, NativeArgs &, const Variant &v) {
+                    static_cast<Button *>(o)->caption = v.toString();
+                });
+            cls.property(
+                "property Items[Index: Integer]: string; default;",
+                [](NativeObject *o, NativeArgs &i) {
+                    return Variant(static_cast<Button *>(o)->items.at(static_cast<size_t>(i[0].toInt())));
+                },
+                [](NativeObject *o, NativeArgs &i, const Variant &v) {
+                    static_cast<Button *>(o)->items.at(static_cast<size_t>(i[0].toInt())) = v.toString();
+                });
+            cls.property(
+                "property OnClick: TNotifyEvent;",
+                [](NativeObject *o, NativeArgs &) { return static_cast<Button *>(o)->onClick; },
+                [](NativeObject *o, NativeArgs &, const Variant &v) {
+                    static_cast<Button *>(o)->onClick = v;
+                });
+        });
+    ASSERT_TRUE(c.engine.compile()) << firstError(c.engine);
+    ASSERT_TRUE(c.engine.runMain()) << c.engine.lastError();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->caption, "Press");
+    EXPECT_EQ(made->items[0], "z");
+    ASSERT_EQ(made->onClick.kind(), Variant::Kind::Callable);
+    // the host raises the event: the handler runs with the object as Sender
+    ASSERT_TRUE(
+        c.engine.call(made->onClick.toCallable(), {Variant(std::static_pointer_cast<NativeObject>(made))}))
+        << c.engine.lastError();
+    EXPECT_EQ(c.engine.read(c.engine.global("clicks")).toInt(), 1);
+    EXPECT_EQ(c.out, (std::vector<std::string>{"Press b c 42", "clicked Press"}));
+}
+
+TEST(ScriptEngine, EnginesAreIndependentAndRunOnWorkerThreads)
+{
+    Compiled a("var x: Integer; procedure Set1; begin x := 1; end; begin x := 10; end.");
+    Compiled b("var x: Integer; procedure Set1; begin x := 2; end; begin x := 20; end.");
+    ASSERT_TRUE(a.engine.compile());
+    ASSERT_TRUE(b.engine.compile());
+    ASSERT_TRUE(a.engine.runMain());
+    ASSERT_TRUE(b.engine.runMain());
+    bool ok = false;
+    std::thread worker([&] { ok = a.engine.call("set1", {}); });
+    worker.join();
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(a.engine.read(a.engine.global("x")).toInt(), 1);
+    EXPECT_EQ(b.engine.read(b.engine.global("x")).toInt(), 20);
+}
+
+TEST(ScriptEngine, RecompilingReplacesTheScript)
+{
+    Compiled c("procedure Old; begin end; begin end.");
+    ASSERT_TRUE(c.engine.compile());
+    EXPECT_TRUE(c.engine.hasRoutine("old"));
+    c.engine.setScript("procedure New; begin end; begin end.", "main.ps");
+    ASSERT_TRUE(c.engine.compile());
+    EXPECT_FALSE(c.engine.hasRoutine("old"));
+    EXPECT_TRUE(c.engine.hasRoutine("new"));
+    c.engine.setScript("begin x end.", "main.ps");
+    EXPECT_FALSE(c.engine.compile());
+    EXPECT_FALSE(c.engine.isCompiled());
+    EXPECT_FALSE(c.engine.call("new", {}));
+}
+
 } // namespace
