@@ -24,6 +24,17 @@ bool equalsUpper(const char *text, const QByteArray &entryUpper)
     return true;
 }
 
+// Whether " entry" occurs before position p (a blank at a smaller index).
+bool occursBefore(QByteArrayView text, qsizetype p, const QByteArray &entryUpper)
+{
+    const char *d = text.data();
+    for (qsizetype q = 0; q < p; ++q) {
+        if (d[q] == ' ' && q + 1 + entryUpper.size() <= text.size() && equalsUpper(d + q + 1, entryUpper))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 SmileyTable::SmileyTable(const QList<QByteArray> &entries)
@@ -48,12 +59,11 @@ SmileyTable::SmileyTable(const QList<QByteArray> &entries)
 
 SmileyTable::Match SmileyTable::findFirst(QByteArrayView text) const
 {
-    // For every entry keep the first " E " occurrence, else the " E" at the end; the entry
-    // with the lowest index that has either wins.
+    // For every entry the first " E " occurrence, else the first " E" when it ends the text;
+    // the entry with the lowest index that has either wins.
     const char *d = text.data();
     const qsizetype n = text.size();
     Match best;
-    bool bestSpaced = false;
     for (qsizetype p = 0; p + 1 < n; ++p) {
         if (d[p] != ' ')
             continue;
@@ -69,16 +79,12 @@ SmileyTable::Match SmileyTable::findFirst(QByteArrayView text) const
             const bool atEnd = end == n;
             if (!spaced && !atEnd)
                 continue;
-            if (best.entry == idx) {
-                // Same entry seen earlier: a spaced occurrence beats the end one.
-                if (!bestSpaced && spaced) {
-                    best.pos = p + 1;
-                    bestSpaced = true;
-                }
+            if (best.entry == idx)
+                continue; // an earlier spaced occurrence of this entry is already kept
+            // The end occurrence counts only when it is the entry's first occurrence after a blank.
+            if (atEnd && occursBefore(text, p, e))
                 continue;
-            }
             best = Match{idx, p + 1};
-            bestSpaced = spaced;
         }
     }
     return best;

@@ -1,6 +1,7 @@
 #include "tircrtfview.h"
 
 #include "ircpalette.h"
+#include "textdecoding.h"
 
 #include <QVBoxLayout>
 
@@ -22,7 +23,7 @@ Tircrtfview::Tircrtfview(QWidget *parent)
 void Tircrtfview::ApplyDisplaySettings(const DisplaySettings &s,
                                        std::shared_ptr<const QPixmap> backgroundPicture)
 {
-    QFont font(QString::fromLatin1(s.font));
+    QFont font(SystemCodePageToWide(s.font));
     font.setPointSize(s.fontsize > 0 ? s.fontsize : 10);
     font.setBold(s.font_bold);
     font.setItalic(s.font_italic);

@@ -36,6 +36,9 @@ TEST(SmileyTable, Substitution)
         {"every_occurrence", B("a :) b :) c ;)"), B("a \0070 b \0070 c \0072")},
         {"not_followed_by_space", B("a :)b"), B("a :)b")},
         {"case_ignored", B("ok :D yes :-)"), B("ok :D yes \0073")},
+        {"end_counts_only_as_first_occurrence", B("a :)x b :)"), B("a :)x b :)")},
+        {"later_spaced_occurrence_counts", B("a :)x b :) c"), B("a :)x b \0070 c")},
+        {"every_entry_in_turn", B("x ;) y :) z"), B("x \0072 y \0070 z")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(table.Substitute(c.in), c.out) << c.name;
