@@ -11,6 +11,49 @@
 
 namespace kivo::irc {
 
+// A vector in chunks of 1024 elements: growing never moves elements nor allocates more
+// than one chunk ahead, so a large table keeps almost no unused room. The first chunk
+// grows as a plain vector does, so a small table stays small.
+template<typename T> class ChunkedVector
+{
+public:
+    static constexpr int kShift = 10;
+    static constexpr int kChunk = 1 << kShift;
+
+    int size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    T &operator[](int i) { return m_chunks[i >> kShift][i & (kChunk - 1)]; }
+    const T &operator[](int i) const { return m_chunks[i >> kShift][i & (kChunk - 1)]; }
+    T &back() { return (*this)[m_size - 1]; }
+    void push_back(T value)
+    {
+        if ((m_size >> kShift) == static_cast<int>(m_chunks.size())) {
+            m_chunks.emplace_back();
+            if (m_size > 0)
+                m_chunks.back().reserve(kChunk);
+        }
+        m_chunks.back().push_back(std::move(value));
+        ++m_size;
+    }
+    void pop_back()
+    {
+        m_chunks.back().pop_back();
+        --m_size;
+        if (m_chunks.back().empty())
+            m_chunks.pop_back();
+    }
+    void reserve(int) {}
+    void clear()
+    {
+        m_chunks = std::vector<std::vector<T>>();
+        m_size = 0;
+    }
+
+private:
+    std::vector<std::vector<T>> m_chunks;
+    int m_size = 0;
+};
+
 // Items kept in arrival order with a case-insensitive index on their names.
 //
 // The order is what IndexOf/Items see; the index makes lookups by name O(1). Removal leaves
@@ -28,13 +71,16 @@ public:
     static constexpr int kMaxSlots = (1 << 26) - 4;
 
     int count() const { return m_live; }
-    int slotEnd() const { return static_cast<int>(m_items.size()); }
+    int slotEnd() const { return m_items.size(); }
     bool isLive(int slot) const
     {
         return slot >= 0 && slot < slotEnd() && (m_bits[slot >> 6] >> (slot & 63)) & 1u;
     }
     Item &at(int slot) { return m_items[slot]; }
     const Item &at(int slot) const { return m_items[slot]; }
+    // A byte kept beside each item (a channel member's flags).
+    quint8 &tag(int slot) { return m_tags[slot]; }
+    quint8 tag(int slot) const { return m_tags[slot]; }
 
     // Slot of the item with this name, or -1.
     int find(QByteArrayView name) const
@@ -58,7 +104,7 @@ public:
 
     // Appends an item (the caller made sure its name is not present); returns its slot, or
     // -1 when the table is full.
-    int append(Item item)
+    int append(Item item, quint8 tag = 0)
     {
         if (slotEnd() >= kMaxSlots) {
             compact();
@@ -67,6 +113,7 @@ public:
         }
         const int slot = slotEnd();
         m_items.push_back(std::move(item));
+        m_tags.push_back(tag);
         if ((slot & 63) == 0) {
             m_bits.push_back(0);
             const int k = static_cast<int>(m_bits.size()); // 1-based Fenwick node of this block
@@ -89,6 +136,7 @@ public:
         m_bits[slot >> 6] &= ~(std::uint64_t(1) << (slot & 63));
         addToBlock(slot >> 6, -1);
         m_items[slot] = Item();
+        m_tags[slot] = 0;
         --m_live;
         ++m_dead;
         if (slot == slotEnd() - 1)
@@ -169,6 +217,7 @@ public:
     void clear()
     {
         m_items.clear();
+        m_tags.clear();
         m_bits.clear();
         m_tree.clear();
         m_table.clear();
@@ -257,6 +306,7 @@ private:
         while (!m_items.empty() && !isLive(slotEnd() - 1)) {
             const int slot = slotEnd() - 1;
             m_items.pop_back();
+            m_tags.pop_back();
             --m_dead;
             if ((slot & 63) == 0) {
                 m_bits.pop_back();
@@ -267,15 +317,19 @@ private:
 
     void compact()
     {
-        std::vector<Item> items;
-        items.reserve(m_live);
+        ChunkedVector<Item> items;
+        ChunkedVector<quint8> tags;
         for (int b = 0; b < static_cast<int>(m_bits.size()); ++b) {
-            for (std::uint64_t bits = m_bits[b]; bits; bits &= bits - 1)
-                items.push_back(std::move(m_items[b * 64 + std::countr_zero(bits)]));
+            for (std::uint64_t bits = m_bits[b]; bits; bits &= bits - 1) {
+                const int slot = b * 64 + std::countr_zero(bits);
+                items.push_back(std::move(m_items[slot]));
+                tags.push_back(m_tags[slot]);
+            }
         }
         m_items = std::move(items);
+        m_tags = std::move(tags);
         m_dead = 0;
-        const int n = static_cast<int>(m_items.size());
+        const int n = m_items.size();
         m_bits.assign((n + 63) / 64, 0);
         for (int s = 0; s < n; ++s) {
             m_bits[s >> 6] |= std::uint64_t(1) << (s & 63);
@@ -291,7 +345,8 @@ private:
         rehash(m_live);
     }
 
-    std::vector<Item> m_items;
+    ChunkedVector<Item> m_items;
+    ChunkedVector<quint8> m_tags;
     std::vector<std::uint64_t> m_bits;
     std::vector<int> m_tree;
     std::vector<std::uint32_t> m_table;

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kivo::irc {
 
@@ -46,10 +47,10 @@ public:
     QByteArray RealName = QByteArrayLiteral("Real name");
     QString Host;
     quint16 Port = 6667;
-    QByteArray Password; // PASS is sent only when non-empty
-    QString BoundIP;     // local address to bind, empty for any
-    bool UseSSL = false; // TLS connection (through the default transport)
-    QSslConfiguration SslConfiguration = QSslConfiguration::defaultConfiguration();
+    QByteArray Password;                               // PASS is sent only when non-empty
+    QString BoundIP;                                   // local address to bind, empty for any
+    bool UseSSL = false;                               // TLS connection (through the default transport)
+    std::optional<QSslConfiguration> SslConfiguration; // unset: the system's default configuration
     TIdIRCReplies Replies;
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
 

@@ -54,7 +54,7 @@ TIdIRCUser *TIdIRCChannel::AddNamesEntry(QByteArrayView word, QByteArrayView add
     if (!user)
         return nullptr;
     // The entry shares the record's nick bytes.
-    if (Names.m_table.append(TIdIRCNameEntry{user->Nick, flags}) < 0) {
+    if (Names.m_table.append(user->Nick, static_cast<quint8>(flags)) < 0) {
         m_users->Remove(user);
         return nullptr;
     }
@@ -74,9 +74,9 @@ void TIdIRCChannel::changeFlags(TIdIRCUser *user, int flag, bool on)
     const int slot = Names.m_table.find(user->Nick);
     if (slot < 0)
         return;
-    TIdIRCNameEntry &e = Names.m_table.at(slot);
-    e.Flags = on ? (e.Flags | flag) : (e.Flags & ~flag);
-    Report(cuUser, user, e.Flags);
+    quint8 &flags = Names.m_table.tag(slot);
+    flags = static_cast<quint8>(on ? (flags | flag) : (flags & ~flag));
+    Report(cuUser, user, flags);
 }
 
 void TIdIRCChannel::RenameMember(TIdIRCUser *user, const QByteArray &newNick)
@@ -108,7 +108,7 @@ void TIdIRCChannel::MemberJoined(TIdIRCUser *user)
 {
     if (!user || Names.m_table.find(user->Nick) >= 0)
         return;
-    const int slot = Names.m_table.append(TIdIRCNameEntry{user->Nick, 0});
+    const int slot = Names.m_table.append(user->Nick, 0);
     if (slot >= 0 && OnChannelUpdate)
         Report(cuJoin, user, Names.m_table.indexOfSlot(slot));
 }

@@ -7,19 +7,13 @@
 
 namespace kivo::irc {
 
-// One member of a channel: the nick and its flags (1 operator, 2 voice).
-struct TIdIRCNameEntry
-{
-    QByteArray Name;
-    int Flags = 0;
-};
-
+// A channel member is its nick; its flags (1 operator, 2 voice) are the table's tag byte.
 struct NameEntryTraits
 {
-    static const QByteArray &name(const TIdIRCNameEntry &e) { return e.Name; }
-    static void setName(TIdIRCNameEntry &e, const QByteArray &n) { e.Name = n; }
-    static void moved(TIdIRCNameEntry &, int) {}
-    static bool indexed(const TIdIRCNameEntry &) { return true; }
+    static const QByteArray &name(const QByteArray &e) { return e; }
+    static void setName(QByteArray &e, const QByteArray &n) { e = n; }
+    static void moved(QByteArray &, int) {}
+    static bool indexed(const QByteArray &) { return true; }
 };
 
 // A channel's member list: entries in the order they were added, each nick at most once
@@ -34,23 +28,25 @@ public:
     int IndexOf(QByteArrayView nick) const { return m_table.indexOfSlot(m_table.find(nick)); }
     bool Contains(QByteArrayView nick) const { return m_table.find(nick) >= 0; }
     // The entry at a position (0 <= index < Count()).
-    const QByteArray &Strings(int index) const { return m_table.at(m_table.slotOfIndex(index)).Name; }
-    int Flags(int index) const { return m_table.at(m_table.slotOfIndex(index)).Flags; }
+    const QByteArray &Strings(int index) const { return m_table.at(m_table.slotOfIndex(index)); }
+    int Flags(int index) const { return m_table.tag(m_table.slotOfIndex(index)); }
     // Flags of the nick's entry, or -1 when it has none.
     int FlagsOf(QByteArrayView nick) const
     {
         const int slot = m_table.find(nick);
-        return slot >= 0 ? m_table.at(slot).Flags : -1;
+        return slot >= 0 ? m_table.tag(slot) : -1;
     }
 
+    // Calls f(nick, flags) for every member in order.
     template<typename F> void ForEach(F &&f) const
     {
-        m_table.forEach([&](const TIdIRCNameEntry &e) { f(e.Name, e.Flags); });
+        for (int slot : m_table.liveSlots())
+            f(m_table.at(slot), int(m_table.tag(slot)));
     }
 
 private:
     friend class TIdIRCChannel;
-    NameTable<TIdIRCNameEntry, NameEntryTraits> m_table;
+    NameTable<QByteArray, NameEntryTraits> m_table;
 };
 
 } // namespace kivo::irc

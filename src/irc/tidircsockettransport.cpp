@@ -4,11 +4,12 @@
 
 namespace kivo::irc {
 
-TIdIRCSocketTransport::TIdIRCSocketTransport(bool useTls, const QSslConfiguration &tls, QObject *parent)
+TIdIRCSocketTransport::TIdIRCSocketTransport(bool useTls, const std::optional<QSslConfiguration> &tls,
+                                             QObject *parent)
     : QObject(parent), m_tls(useTls)
 {
-    if (m_tls)
-        m_socket.setSslConfiguration(tls);
+    if (m_tls && tls)
+        m_socket.setSslConfiguration(*tls);
     connect(&m_socket, &QSslSocket::connected, this, [this] {
         if (!m_tls)
             onReady();

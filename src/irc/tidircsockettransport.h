@@ -6,6 +6,8 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 
+#include <optional>
+
 namespace kivo::irc {
 
 // The real transport: a QSslSocket, plain or TLS, driven by the event loop of the thread
@@ -15,8 +17,8 @@ class TIdIRCSocketTransport : public QObject, public TIdIRCTransport
 {
     Q_OBJECT
 public:
-    explicit TIdIRCSocketTransport(bool useTls,
-                                   const QSslConfiguration &tls = QSslConfiguration::defaultConfiguration(),
+    // Without a TLS configuration the system's default one applies.
+    explicit TIdIRCSocketTransport(bool useTls, const std::optional<QSslConfiguration> &tls = std::nullopt,
                                    QObject *parent = nullptr);
     ~TIdIRCSocketTransport() override;
 

@@ -23,8 +23,8 @@ public:
 private:
     friend class TIdIRCUsers;
     friend struct UserTraits;
-    int m_slot = -1;       // slot in the collection's table
-    bool m_indexed = true; // false once another record took over this nick
+    int m_slot : 31 = -1;         // slot in the collection's table
+    unsigned m_unindexed : 1 = 0; // 1 once another record took over this nick
 };
 
 } // namespace kivo::irc

@@ -1,6 +1,42 @@
 #include "tidircusers.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KIVO_IRC_NO_POOL 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KIVO_IRC_NO_POOL 1
+#endif
+#endif
+
 namespace kivo::irc {
+
+TIdIRCUser *TIdIRCUsers::allocate()
+{
+#ifdef KIVO_IRC_NO_POOL
+    return new TIdIRCUser;
+#else
+    if (!m_free.empty()) {
+        TIdIRCUser *user = m_free.back();
+        m_free.pop_back();
+        return user;
+    }
+    if (m_chunkUsed == kChunk) {
+        m_chunks.push_back(std::make_unique<TIdIRCUser[]>(kChunk));
+        m_chunkUsed = 0;
+    }
+    return &m_chunks.back()[m_chunkUsed++];
+#endif
+}
+
+void TIdIRCUsers::release(TIdIRCUser *user)
+{
+#ifdef KIVO_IRC_NO_POOL
+    delete user;
+#else
+    *user = TIdIRCUser();
+    m_free.push_back(user);
+#endif
+}
 
 TIdIRCUsers::~TIdIRCUsers()
 {
@@ -17,13 +53,13 @@ TIdIRCUser *TIdIRCUsers::Add(QByteArrayView nick, QByteArrayView address)
         ++user->HoldCount;
         return user;
     }
-    auto *user = new TIdIRCUser;
+    TIdIRCUser *user = allocate();
     user->Client = m_client;
     user->Nick = nick.toByteArray();
     user->Address = address.toByteArray();
     user->m_slot = m_table.append(user);
     if (user->m_slot < 0) {
-        delete user;
+        release(user);
         return nullptr;
     }
     return user;
@@ -41,7 +77,7 @@ void TIdIRCUsers::destroy(TIdIRCUser *user)
     // A record whose nick another record took over is no longer in the index, but it still
     // has its place in the order and is freed like any other.
     m_table.erase(user->m_slot);
-    delete user;
+    release(user);
 }
 
 TIdIRCUser *TIdIRCUsers::Find(QByteArrayView nick) const
@@ -63,8 +99,13 @@ TIdIRCUser *TIdIRCUsers::Items(int index) const
 
 void TIdIRCUsers::Clear()
 {
+#ifdef KIVO_IRC_NO_POOL
     m_table.forEach([](TIdIRCUser *u) { delete u; });
+#endif
     m_table.clear();
+    m_chunks.clear();
+    m_free.clear();
+    m_chunkUsed = kChunk;
     ++m_generation;
 }
 
@@ -72,7 +113,7 @@ void TIdIRCUsers::Rename(TIdIRCUser *user, const QByteArray &newNick)
 {
     if (!user)
         return;
-    if (!user->m_indexed) {
+    if (user->m_unindexed) {
         user->Nick = newNick;
         return;
     }
@@ -81,7 +122,7 @@ void TIdIRCUsers::Rename(TIdIRCUser *user, const QByteArray &newNick)
         // Take the nick over: the other record stays in the order but leaves the index.
         TIdIRCUser *stale = m_table.at(other);
         m_table.unindex(other);
-        stale->m_indexed = false;
+        stale->m_unindexed = 1;
     }
     m_table.rename(user->m_slot, newNick);
 }

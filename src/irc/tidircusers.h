@@ -5,6 +5,9 @@
 
 #include <QByteArrayView>
 
+#include <memory>
+#include <vector>
+
 namespace kivo::irc {
 
 struct UserTraits
@@ -16,7 +19,7 @@ struct UserTraits
     }
     static void setName(TIdIRCUser *&u, const QByteArray &nick) { u->Nick = nick; }
     static void moved(TIdIRCUser *&u, int slot) { u->m_slot = slot; }
-    static bool indexed(TIdIRCUser *const &u) { return u && u->m_indexed; }
+    static bool indexed(TIdIRCUser *const &u) { return u && !u->m_unindexed; }
 };
 
 // The engine's user records, in the order they were created, found by nick without case.
@@ -54,6 +57,16 @@ public:
 
 private:
     void destroy(TIdIRCUser *user);
+    TIdIRCUser *allocate();
+    void release(TIdIRCUser *user);
+
+    // Records come from chunks of kChunk (no allocation per record, no allocator overhead);
+    // freed records are reused. Sanitizer builds allocate each record on its own so that a
+    // record used after its release is caught.
+    static constexpr int kChunk = 256;
+    std::vector<std::unique_ptr<TIdIRCUser[]>> m_chunks;
+    std::vector<TIdIRCUser *> m_free;
+    int m_chunkUsed = kChunk;
 
     TIdIRC *m_client;
     NameTable<TIdIRCUser *, UserTraits> m_table;
