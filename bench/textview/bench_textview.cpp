@@ -57,8 +57,22 @@ QList<QByteArray> makeLines(int count, int minBytes, int maxBytes, quint32 seed)
     return lines;
 }
 
+// The application object the widgets need, made on first use and kept to the end.
+void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "bench_textview";
+    static char *argv[] = {name, nullptr};
+    if (QApplication::instance())
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QApplication(argc, argv);
+}
+
 DisplaySettings benchSettings()
 {
+    ensureApplication();
     DisplaySettings s; // the settings' default font and colours
     s.conversation.smileysEnabled = true;
     s.conversation.smileyPackLoaded = true;
@@ -68,6 +82,7 @@ DisplaySettings benchSettings()
 
 void BM_AddLineFlood(benchmark::State &state)
 {
+    ensureApplication();
     const QList<QByteArray> lines = makeLines(100000, 80, 300, 1);
     qint64 bytes = 0;
     for (const QByteArray &l : lines)
@@ -121,6 +136,7 @@ struct FullView
     Tircrtfview view;
     FullView()
     {
+        ensureApplication();
         view.ApplyDisplaySettings(benchSettings());
         view.resize(1280, 800);
         view.show();
@@ -211,13 +227,4 @@ BENCHMARK(BM_MemoryPerBufferedLine)->Iterations(1)->Unit(benchmark::kMillisecond
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

@@ -74,6 +74,9 @@ void TIRCTextBox::fontChanged()
     m_font.setStyleStrategy(QFont::StyleStrategy(m_font.styleStrategy() | QFont::PreferNoShaping));
     // Rows are as high as the text "|" in the base font.
     m_rowHeight = qMax(1, QFontMetrics(m_font).height());
+    // The font height that page steps are counted in.
+    m_fontPixelSize = qMax(1, QFontInfo(m_font).pixelSize());
+    m_barHeight = -1; // the page step changes with the font
     discardWrapCache();
 }
 
@@ -193,10 +196,14 @@ void TIRCTextBox::SetScrollPos(int pos)
 
 void TIRCTextBox::UpdateScrollBar()
 {
+    if (m_scrollBar->maximum() == qMax(0, m_maxScroll) && m_scrollBar->value() == m_scrollPos &&
+        m_scrollBar->minimum() == 0 && m_barHeight == height())
+        return;
+    m_barHeight = height();
     m_updatingBar = true;
     m_scrollBar->setRange(0, qMax(0, m_maxScroll));
     m_scrollBar->setValue(m_scrollPos);
-    const int fontHeight = qMax(1, QFontInfo(m_font).pixelSize());
+    const int fontHeight = m_fontPixelSize;
     m_scrollBar->setPageStep(qMax(1, ClientRect().height() / fontHeight));
     m_updatingBar = false;
 }
@@ -226,7 +233,7 @@ void TIRCTextBox::smoothStep(int direction)
 
 void TIRCTextBox::Scroll(ScrollRequest request, int thumbPosition)
 {
-    const int fontHeight = qMax(1, QFontInfo(m_font).pixelSize());
+    const int fontHeight = m_fontPixelSize;
     const int page = ClientRect().height() / fontHeight;
     switch (request) {
     case LineUp:

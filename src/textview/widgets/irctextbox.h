@@ -159,6 +159,8 @@ private:
     bool m_paintingOn = true;
     std::unique_ptr<GlyphWidths> m_widths[4]; // by bold, italic
     int m_rowHeight = 1;
+    int m_fontPixelSize = 1;
+    int m_barHeight = -1;
 
     QPixmap m_picture;
     std::shared_ptr<const QPixmap> m_sharedPicture;
