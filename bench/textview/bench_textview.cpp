@@ -133,6 +133,7 @@ BENCHMARK(BM_ReferenceListAppend)->Unit(benchmark::kMillisecond);
 
 struct FullView
 {
+    bool applicationReady = (ensureApplication(), true); // before the first widget
     Tircrtfview view;
     FullView()
     {
@@ -181,6 +182,7 @@ BENCHMARK(BM_RewrapAfterWidthChange)->Unit(benchmark::kMillisecond);
 
 void BM_MemoryPerBufferedLine(benchmark::State &state)
 {
+    ensureApplication();
     const QList<QByteArray> lines = makeLines(600, 80, 300, 3);
     double perLine = 0, avgBytes = 0;
     {
