@@ -258,3 +258,18 @@ TEST_F(TextBox, SmileyImagesAreDrawnAndMissingOnesSkipped)
 
 } // namespace
 } // namespace kivo
+
+namespace kivo {
+namespace {
+
+TEST_F(TextBox, BackBufferIsAtTheScreensPixelRatio)
+{
+    box.AppendLine("sharp");
+    box.Paint();
+    const qreal dpr = box.devicePixelRatioF();
+    EXPECT_EQ(box.BackBuffer().devicePixelRatio(), dpr);
+    EXPECT_EQ(box.BackBuffer().size(), box.ClientRect().size() * dpr);
+}
+
+} // namespace
+} // namespace kivo
