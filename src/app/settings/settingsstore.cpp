@@ -29,10 +29,15 @@ void writeField(IniDocument &file, const SettingsField &field, const settings &s
 {
     std::visit(Overloaded{
                    [&](QString settings::*m) {
-                       if (field.storage == SettingsField::Quoted)
-                           file.writeString(field.section, field.key, QString(u'"' + s.*m + u'"'));
+                       // Reading drops one pair of enclosing quotes: a text that begins and
+                       // ends with a quote of its own gets an extra pair so it reads back whole.
+                       const QString &text = s.*m;
+                       const bool ownQuotes =
+                           text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"');
+                       if (field.storage == SettingsField::Quoted || ownQuotes)
+                           file.writeString(field.section, field.key, QString(u'"' + text + u'"'));
                        else
-                           file.writeString(field.section, field.key, s.*m);
+                           file.writeString(field.section, field.key, text);
                    },
                    [&](int settings::*m) { file.writeInteger(field.section, field.key, s.*m); },
                    [&](bool settings::*m) { file.writeBool(field.section, field.key, s.*m); },

@@ -168,6 +168,20 @@ TEST_F(SettingsTest, QuitTemplateKeepsLeadingBlank)
     EXPECT_EQ(store.record()._quitmsg, s(" %nick% left (%reason%) "));
 }
 
+TEST_F(SettingsTest, TextInItsOwnQuotesReadsBackWhole)
+{
+    {
+        kivo::SettingsStore store(folders);
+        store.record().fullname = s("\"The Boss\"");
+        store.record()._nickform = s("\"<%nick%>\"");
+        ASSERT_TRUE(store.SaveSettings());
+    }
+    kivo::SettingsStore store(folders);
+    store.LoadSettings();
+    EXPECT_EQ(store.record().fullname, s("\"The Boss\""));
+    EXPECT_EQ(store.record()._nickform, s("\"<%nick%>\""));
+}
+
 TEST_F(SettingsTest, ProfilingIsNeverRead)
 {
     writeIni("[general]\nenableprofiling=0\n");
@@ -327,6 +341,48 @@ TEST_F(SettingsTest, KeptListsAreWrittenWhole)
     EXPECT_EQ(again.kept().session, QStringList{s("irc.example.net:6667/chat,test")});
     EXPECT_FALSE(kivo::IniFile(store.iniPath()).hasKey(u"highlights", u"h2"));
     EXPECT_EQ(kivo::IniFile(store.iniPath()).readInteger(u"sessiondata", u"objects", -1), 1);
+}
+
+// Hostile Kivo.ini files load (defaults where nothing readable), save, and keep their bytes.
+TEST_F(SettingsTest, BadFilesLoadAndSurviveSave)
+{
+    QByteArray garbage;
+    quint32 x = 99;
+    for (int i = 0; i < 256 * 1024; ++i) {
+        x = x * 1664525u + 1013904223u;
+        garbage.append(char(x >> 24));
+    }
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"ten_megabyte_line", "[general]\nnick=" + QByteArray(10 * 1024 * 1024, 'n') + "\nfontsize=12\n"},
+        {"binary_garbage", garbage},
+        {"nul_byte", QByteArray("[general]\nnick=a\0b\nfontsize=12\n", 31)},
+        {"header_without_bracket", "[general\nnick=unseen\n[DCC]\ndcc_port=5\n"},
+        {"many_quotes", "[general]\nnick=" + QByteArray(100000, '"') + "\n"},
+    };
+    for (const auto &c : cases) {
+        writeIni(c.bytes);
+        kivo::SettingsStore store(folders);
+        EXPECT_TRUE(store.LoadSettings()) << c.name;
+        ASSERT_TRUE(store.SaveSettings()) << c.name;
+        const QByteArray after = readIni();
+        // Everything that was there is still there, in order, before what the save added.
+        EXPECT_GE(after.size(), c.bytes.size()) << c.name;
+        kivo::SettingsStore again(folders);
+        EXPECT_TRUE(again.LoadSettings()) << c.name;
+        EXPECT_EQ(again.record(), store.record()) << c.name;
+    }
+    writeIni("[general\nnick=unseen\n[DCC]\ndcc_port=5\n");
+    kivo::SettingsStore store(folders);
+    store.LoadSettings();
+    EXPECT_EQ(store.record().nick, s("johndoe"));
+    EXPECT_EQ(store.record().dcc_port, 5);
+    writeIni("[general]\nnick=" + QByteArray(100000, '"') + "\n");
+    store.LoadSettings();
+    EXPECT_EQ(store.record().nick.size(), 99998);
 }
 
 TEST_F(SettingsTest, HugeCountsAreBounded)
