@@ -5,6 +5,7 @@
 #include "keptvalues.h"
 #include "parabstract.h"
 #include "policy.h"
+#include "serverlist.h"
 #include "settings.h"
 
 #include <QString>
@@ -32,6 +33,10 @@ public:
     QString iniPath() const { return m_folders.dataFile(u"Kivo.ini"); }
     QString colorsPath() const { return m_folders.dataFile(u"colors.ini"); }
     QString serversPath() const { return m_folders.dataFile(u"servers.ini"); }
+    // The per-user key that protects the passwords of servers.ini (owner-only, made on first use).
+    QString serverKeyPath() const { return m_folders.dataFile(u"servers.key"); }
+    // The serverbook of the data folder, with password protection when the key is available.
+    ServerList openServerList() const { return ServerList(serversPath(), SecretBox::open(serverKeyPath())); }
 
     settings &record() { return m_settings; }
     const settings &record() const { return m_settings; }

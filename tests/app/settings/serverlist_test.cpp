@@ -2,6 +2,7 @@
 #include "secretbox.h"
 #include "serverlist.h"
 #include "settings.h"
+#include "settingsstore.h"
 
 #include "qtprinters.h"
 
@@ -196,6 +197,19 @@ TEST(ServerListConnect, CustomNickIsUsedForTheConnectionOnly)
         [&](const QString &command) { run << command; });
     EXPECT_EQ(run, QStringList{s("/SERVER h.example:6667")});
     EXPECT_TRUE(console.isEmpty());
+}
+
+TEST_F(ServerListTest, StoreOpensProtectedServerbook)
+{
+    kivo::AppFolders folders;
+    folders.data = dir.path();
+    const kivo::SettingsStore store(folders);
+    kivo::ServerList list = store.openServerList();
+    EXPECT_EQ(list.path(), path());
+    ASSERT_EQ(list.add(*kivo::ServerList::fromEditor(s("d"), s("h"), s("1"), s("g"), s("pw"), s("n"))), 0);
+    EXPECT_TRUE(QFile::exists(store.serverKeyPath()));
+    EXPECT_FALSE(read().contains(" pw "));
+    EXPECT_EQ(store.openServerList().entry(0)->password, s("pw"));
 }
 
 TEST(SecretBox, DamagedValuesDoNotDecrypt)
