@@ -23,6 +23,17 @@ QByteArray cat(std::initializer_list<QByteArrayView> parts)
 
 } // namespace
 
+template<typename F> void TIdIRC::guarded(F &&f)
+{
+    try {
+        f();
+    } catch (const std::exception &e) {
+        reportHandlerError(QStringLiteral("Error in an event handler: ") + QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        reportHandlerError(QStringLiteral("Error in an event handler."));
+    }
+}
+
 TIdIRC::TIdIRC() : m_users(this), m_channels(this, &m_users) {}
 
 TIdIRC::~TIdIRC()
@@ -57,10 +68,12 @@ void TIdIRC::attachTransport()
 {
     if (!m_transport)
         return;
-    m_transport->onConnected = [this] { onTransportConnected(); };
-    m_transport->onConnectFailed = [this](const QString &e) { onTransportFailed(e); };
+    // Handlers raised from the transport's callbacks may throw: the error is reported and
+    // goes no further (the event loop is never unwound).
+    m_transport->onConnected = [this] { guarded([this] { onTransportConnected(); }); };
+    m_transport->onConnectFailed = [this](const QString &e) { guarded([&] { onTransportFailed(e); }); };
     m_transport->onData = [this](QByteArrayView b) { onTransportData(b); };
-    m_transport->onClosed = [this](const QString &e) { onTransportClosed(e); };
+    m_transport->onClosed = [this](const QString &e) { guarded([&] { onTransportClosed(e); }); };
     m_transport->onSslErrors = [this](const QSslCertificate &peer, const QList<QSslError> &errors) {
         bool go = false;
         if (OnSslErrors)
@@ -252,42 +265,34 @@ void TIdIRC::processInput()
     bool destroyed = false;
     m_destroyed = &destroyed;
     const quint64 connection = m_connection;
+    const QString tooLong =
+        QStringLiteral("Line too long: more than %1 bytes without a line end.").arg(kMaxLineLength);
     while (connection == m_connection) {
         const char *base = m_input.constData();
         const qsizetype size = m_input.size();
         const char *start = base + m_inputPos;
         const char *lf =
             static_cast<const char *>(std::memchr(start, '\n', static_cast<size_t>(size - m_inputPos)));
-        if (!lf) {
-            // No line end yet: a tail longer than any allowed line (plus its CR) is an error.
-            if (size - m_inputPos > kMaxLineLength + 1)
-                connectionLost(QStringLiteral("Line too long: more than %1 bytes without a line end.")
-                                   .arg(kMaxLineLength));
-            break;
+        qsizetype length = 0;
+        if (lf) {
+            length = lf - start;
+            m_inputPos = (lf - base) + 1;
+            if (length > 0 && start[length - 1] == '\r')
+                --length;
+        } else if (size - m_inputPos <= kMaxLineLength + 1) {
+            break; // the rest of the line has not arrived yet
         }
-        qsizetype length = lf - start;
-        m_inputPos = (lf - base) + 1;
-        if (length > 0 && start[length - 1] == '\r')
-            --length;
-        if (length > kMaxLineLength) {
-            connectionLost(
-                QStringLiteral("Line too long: more than %1 bytes without a line end.").arg(kMaxLineLength));
-            break;
-        }
-        try {
-            HandleLine(QByteArrayView(start, length));
-        } catch (const std::exception &e) {
-            if (destroyed)
-                return;
-            reportHandlerError(QStringLiteral("Error in an event handler: ") +
-                               QString::fromLocal8Bit(e.what()));
-        } catch (...) {
-            if (destroyed)
-                return;
-            reportHandlerError(QStringLiteral("Error in an event handler."));
-        }
+        const bool overlong = !lf || length > kMaxLineLength;
+        guarded([&] {
+            if (overlong)
+                connectionLost(tooLong);
+            else
+                HandleLine(QByteArrayView(start, length));
+        });
         if (destroyed)
             return;
+        if (overlong)
+            break;
     }
     m_destroyed = nullptr;
     m_processing = false;

@@ -260,6 +260,7 @@ private:
     void processInput();
     void connectionLost(const QString &error);
     void reportHandlerError(const QString &message);
+    template<typename F> void guarded(F &&f);
     void releaseOwnUser();
     bool registryChanged(quint64 usersGeneration, quint64 channelsGeneration) const
     {

@@ -361,3 +361,25 @@ TEST_F(Connection, DestroyingAConnectedEngineDisconnects)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Connection, ThrowingConnectionHandlersAreReportedToo)
+{
+    QStringList reported;
+    irc.OnHandlerError = [&](TIdIRC *, const QString &m) { reported << m; };
+    irc.OnConnect = [](TIdIRC *) { throw std::runtime_error("connect handler"); };
+    irc.Connect();
+    irc.OnDisconnected = [](TIdIRC *) { throw 42; };
+    fake->peerClose();
+    ASSERT_EQ(reported.size(), 2);
+    EXPECT_TRUE(reported[0].contains(QStringLiteral("connect handler")));
+    EXPECT_EQ(irc.State(), irsDisconnected);
+    // The engine still works afterwards.
+    irc.OnConnect = nullptr;
+    irc.Connect();
+    fake->feed(":s 001 me :hi");
+    EXPECT_EQ(irc.State(), irsOnline);
+}
+
+} // namespace
