@@ -2,7 +2,8 @@
 # Times the script benchmarks under kivo-ps and the same programs under Lua 5.4, side by side.
 #   bench/script/run_script_bench.sh BUILD_DIR [RUNS]
 # BUILD_DIR is a build folder holding kivo-ps (an optimised build: cmake --preset release).
-# Each program runs RUNS times (default 5); the best wall-clock time of each is reported.
+# Each program runs RUNS times (default 5). With perf installed the mean CPU time (task-clock) is
+# reported, which stays steady on a busy machine; without it, the best wall-clock time.
 set -eu
 build=${1:?usage: run_script_bench.sh BUILD_DIR [RUNS]}
 runs=${2:-5}
@@ -11,7 +12,14 @@ kivo="$build/kivo-ps"
 [ -x "$kivo" ] || { echo "no kivo-ps in $build" >&2; exit 1; }
 command -v lua5.4 >/dev/null || { echo "lua5.4 is not installed" >&2; exit 1; }
 
-best() { # best wall time in milliseconds of RUNS runs of "$@"
+best() { # time in microseconds of RUNS runs of "$@"
+    if command -v perf >/dev/null 2>&1; then
+        ms=$(perf stat -x, -r "$runs" -e task-clock "$@" 2>&1 >/dev/null | awk -F, '/task-clock/ { print $1; exit }')
+        if [ -n "$ms" ]; then
+            awk "BEGIN { printf \"%d\", $ms * 1000 }"
+            return
+        fi
+    fi
     min=""
     i=0
     while [ "$i" -lt "$runs" ]; do
@@ -35,4 +43,5 @@ for p in fib loop strings; do
     printf '%-10s %9d.%01d ms %9d.%01d ms %8s\n' "$p" $((k / 1000)) $((k % 1000 / 100)) $((l / 1000)) $((l % 1000 / 100)) \
         "$(awk "BEGIN { printf \"%.2f\", $k / $l }")"
 done
-echo "(ratio = kivo-ps time / lua5.4 time; below 1 means kivo-ps is faster)"
+if command -v perf >/dev/null 2>&1; then how="mean CPU time (perf task-clock)"; else how="best wall-clock time"; fi
+echo "($how of $runs runs, process start included; ratio = kivo-ps / lua5.4, below 1: kivo-ps is faster)"

@@ -448,20 +448,6 @@ Value Compiler::constExpr(Type **type)
         return Value::ofFloat(cf->v);
     if (auto *cv = dynamic_cast<ConstValue *>(e))
         return cv->v;
-    // fold simple operations by evaluating the node without a running program
-    if (e->type->isOrdinal() || e->type->k == TK::Float || e->type->k == TK::Str) {
-        Ctx c;
-        try {
-            if (e->type->isOrdinal())
-                return Value::ofInt(e->evalInt(c));
-            if (e->type->k == TK::Float)
-                return Value::ofFloat(e->evalFloat(c));
-            return e->eval(c);
-        } catch (ScriptError &err) {
-            errorAt(at, err.message);
-        } catch (...) {
-        }
-    }
     errorAt(at, "Constant expression expected");
 }
 
@@ -646,11 +632,15 @@ void Compiler::parseVarSection(bool global)
         expect(Tok::Colon);
         Type *t = parseType();
         Expr *init = nullptr;
+        bool initConst = false;
         Token initAt = cur();
         if (accept(Tok::Eq)) {
             if (names.size() != 1)
                 error("Only one variable can be initialised");
-            init = coerce(expression(), t, initAt);
+            Expr *value = expression();
+            initConst = dynamic_cast<ConstInt *>(value) || dynamic_cast<ConstFloat *>(value) ||
+                        dynamic_cast<ConstValue *>(value);
+            init = coerce(value, t, initAt);
         }
         for (auto &[n, at] : names) {
             Symbol s;
@@ -662,7 +652,9 @@ void Compiler::parseVarSection(bool global)
                 prog.globalNames[static_cast<size_t>(s.slot)] = n;
             declare(n, s, at);
             if (init) {
-                // initialised variables get their value before the main block (globals) or on entry
+                // initialised globals get their value before the main block; the value must be constant
+                if (!initConst)
+                    errorAt(initAt, "Constant expression expected");
                 Value v;
                 Ctx c;
                 try {
@@ -751,12 +743,15 @@ void Compiler::parseParams(Signature &sig)
                 t = parseType();
             }
         }
+        Param proto{std::string(), t, mode};
         if (accept(Tok::Eq)) {
-            Type *ct = nullptr;
-            constExpr(&ct); // default values are accepted but callers must pass every argument
+            proto.defaultValue = constExpr(&proto.defaultType);
+            proto.hasDefault = true;
         }
-        for (auto &n : names)
-            sig.params.push_back({n, t, mode});
+        for (auto &n : names) {
+            proto.name = n;
+            sig.params.push_back(proto);
+        }
     } while (accept(Tok::Semi));
     expect(Tok::RParen);
 }

@@ -470,10 +470,11 @@ void Compiler::compileAll()
         declareNativeClass(*nc);
     if (auto it = prog.classByName.find("exception"); it != prog.classByName.end())
         prog.exceptionClass = it->second;
-    for (auto &[name, def] : libraryTypes())
+    for (const auto &lt : libraryTypes())
         guarded(
             [&] {
-                TokenSwap swap(*this, def);
+                std::string name = lt.first;
+                TokenSwap swap(*this, lt.second);
                 Type *t = parseType(name);
                 t->name = name;
                 Symbol s;
@@ -481,18 +482,19 @@ void Compiler::compileAll()
                 s.type = t;
                 scopes[0].syms[lowerStr(name)] = s;
             },
-            std::string("type ") + name);
-    for (auto &[name, def] : in.types)
+            std::string("type ") + lt.first);
+    for (const auto &ht : in.types)
         guarded(
             [&] {
-                TokenSwap swap(*this, def);
+                const std::string &name = ht.first;
+                TokenSwap swap(*this, ht.second);
                 Type *t = parseType(name);
                 Symbol s;
                 s.kind = Symbol::TypeName;
                 s.type = t;
                 scopes[0].syms[lowerStr(name)] = s;
             },
-            "type " + name);
+            "type " + ht.first);
     for (const NativeClass *nc : in.classes)
         guarded([&] { registerNativeClass(*nc); }, "class " + nc->name_);
     for (const LibraryRoutine &lr : libraryRoutines())

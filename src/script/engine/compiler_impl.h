@@ -211,4 +211,7 @@ public:
     std::vector<WithEntry> withs;
 };
 
+// Replaces an expression of constant operands by its constant value.
+Expr *fold(Compiler &c, Expr *e, Expr *l, Expr *r, const Token &at);
+
 } // namespace kivo::script

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <pthread.h>
+#include <thread>
 
 namespace kivo::script {
 
@@ -152,6 +153,9 @@ struct EngineState
     std::string lastError, lastErrorMessage;
     Ctx ctx;
     int running = 0;
+    std::thread::id stackThread;
+    bool stackLowKnown = false;
+    const char *stackLow = nullptr;
 
     ~EngineState() { unload(); }
 
@@ -213,19 +217,24 @@ struct EngineState
         char probe;
         const char *here = &probe;
         const char *low = reinterpret_cast<const char *>(reinterpret_cast<uintptr_t>(here) - (4u << 20));
-        pthread_attr_t attr;
-        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-            void *addr = nullptr;
-            size_t size = 0;
-            if (pthread_attr_getstack(&attr, &addr, &size) == 0 && addr) {
-                const char *base = static_cast<const char *>(addr) + (256 << 10);
-                if (base > low && base < here)
-                    low = base;
-                else if (base >= here)
-                    low = reinterpret_cast<const char *>(reinterpret_cast<uintptr_t>(here) - (64u << 10));
+        // the thread's stack bounds are looked up once per thread (reading them can be slow)
+        if (!stackLowKnown || stackThread != std::this_thread::get_id()) {
+            stackThread = std::this_thread::get_id();
+            stackLowKnown = true;
+            stackLow = nullptr;
+            pthread_attr_t attr;
+            if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+                void *addr = nullptr;
+                size_t size = 0;
+                if (pthread_attr_getstack(&attr, &addr, &size) == 0 && addr)
+                    stackLow = static_cast<const char *>(addr) + (256 << 10);
+                pthread_attr_destroy(&attr);
             }
-            pthread_attr_destroy(&attr);
         }
+        if (stackLow && stackLow > low && stackLow < here)
+            low = stackLow;
+        else if (stackLow && stackLow >= here)
+            low = reinterpret_cast<const char *>(reinterpret_cast<uintptr_t>(here) - (64u << 10));
         ctx.nativeLimit = low;
     }
     void leave() { --running; }

@@ -52,7 +52,8 @@ struct LengthOf : IntExpr
     }
 };
 
-constexpr int64_t maxLength = int64_t(1) << 28;
+// Longest dynamic array (elements) and string SetLength accepts.
+constexpr int64_t maxLength = int64_t(1) << 22;
 
 struct SetLengthStmt : Stmt
 {
@@ -61,7 +62,7 @@ struct SetLengthStmt : Stmt
     Flow exec(Ctx &c) override
     {
         int64_t n = len->evalInt(c);
-        if (n < 0 || n > maxLength)
+        if (n < 0 || n > (elem ? maxLength : static_cast<int64_t>(maxStringLength)))
             rtError("Out of memory (SetLength " + std::to_string(n) + ")", pos.file, pos.row, pos.col,
                     "EOutOfMemory");
         Value *v = var->ref(c, nullptr);

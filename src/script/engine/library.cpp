@@ -558,7 +558,7 @@ const std::vector<LibraryRoutine> &libraryRoutines()
         {"function TrimRight(const S: string): string;", [](Ctx &, Value *a, int) { return str(trimRight(S(a, 0))); }},
         {"function StringOfChar(Ch: Char; Count: Integer): string;",
          [](Ctx &, Value *a, int) {
-             if (a[1].i > (int64_t(1) << 28))
+             if (a[1].i > (int64_t(1) << 26))
                  rtError("Out of memory", -1, 0, 0, "EOutOfMemory");
              return str(std::string(static_cast<size_t>(std::max<int64_t>(a[1].i, 0)), static_cast<char>(a[0].i)));
          }},
@@ -620,7 +620,7 @@ const std::vector<LibraryRoutine> &libraryRoutines()
         {"function StringOfString(const S: string; Count: Integer): string;",
          [](Ctx &, Value *a, int) {
              std::string out;
-             if (static_cast<double>(a[0].strLen()) * static_cast<double>(a[1].i) > double(1 << 28))
+             if (static_cast<double>(a[0].strLen()) * static_cast<double>(a[1].i) > double(1 << 26))
                  rtError("Out of memory", -1, 0, 0, "EOutOfMemory");
              for (int64_t i = 0; i < a[1].i; ++i)
                  out += S(a, 0);

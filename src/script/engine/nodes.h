@@ -459,6 +459,9 @@ struct FloatNeg : FloatExpr
 
 // ---------------------------------------------------------------- strings
 
+// Longest string a script may build (64 MB): a runaway script fails instead of exhausting memory.
+constexpr size_t maxStringLength = size_t(1) << 26;
+
 struct CharToStr : Expr
 {
     Expr *e;
@@ -475,6 +478,8 @@ struct StrConcat : Expr
         std::string s = first.str();
         for (size_t i = 1; i < parts.size(); ++i) {
             Value v = parts[i]->eval(c);
+            if (s.size() + v.strLen() > maxStringLength)
+                fail("Out of memory (string too long)", "EOutOfMemory");
             s += v.str();
         }
         return Value::ofStr(std::move(s));

@@ -53,6 +53,9 @@ struct Param
     std::string name;
     Type *type;
     ParamMode mode = ParamMode::Value;
+    bool hasDefault = false; // default value for a missing argument
+    Value defaultValue;
+    Type *defaultType = nullptr;
     bool isRef() const { return mode == ParamMode::Var || mode == ParamMode::Out; }
 };
 

@@ -454,6 +454,8 @@ struct AppendStr : Stmt
         if (parts.size() == 1) {
             Value v = parts[0]->eval(c);
             Value *d = lhs->ref(c, nullptr);
+            if (d->strLen() + v.strLen() > maxStringLength)
+                rtError("Out of memory (string too long)", pos.file, pos.row, pos.col, "EOutOfMemory");
             if (v.strLen())
                 d->mutableStr() += v.str();
             return Flow::Normal;
@@ -461,9 +463,13 @@ struct AppendStr : Stmt
         std::string tail;
         for (Expr *e : parts) {
             Value v = e->eval(c);
+            if (tail.size() + v.strLen() > maxStringLength)
+                rtError("Out of memory (string too long)", pos.file, pos.row, pos.col, "EOutOfMemory");
             tail += v.str();
         }
         Value *d = lhs->ref(c, nullptr);
+        if (d->strLen() + tail.size() > maxStringLength)
+            rtError("Out of memory (string too long)", pos.file, pos.row, pos.col, "EOutOfMemory");
         if (!tail.empty())
             d->mutableStr() += tail;
         return Flow::Normal;

@@ -1,0 +1,35 @@
+// Feeds a script text through compile and run with a step limit. Includes of any name resolve to a
+// small fixed unit so the preprocessor's include path is exercised too.
+#include "scriptengine.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    using namespace kivo::script;
+    if (size > 16384)
+        return 0;
+    Engine engine;
+    engine.setStepLimit(20000);
+    engine.registerFunction("procedure writeln(const S: Variant);", [](NativeArgs &) { return Variant(); });
+    engine.registerFunction("procedure writecon(const t: string);", [](NativeArgs &) { return Variant(); });
+    engine.registerFunction("Procedure GetNickFromCon (ServWin: LongInt; var Nick: String);",
+                            [](NativeArgs &a) {
+                                a[1] = Variant("nick");
+                                return Variant();
+                            });
+    engine.setIncludeHandler([](const std::string &name) -> std::optional<std::string> {
+        if (name.size() > 3 && name[0] == 'x')
+            return std::nullopt;
+        return std::string("const IncludedValue = 3;\n");
+    });
+    engine.setScript(std::string(reinterpret_cast<const char *>(data), size), "fuzz.ps");
+    if (engine.compile()) {
+        engine.runMain();
+        engine.call("onMessage", {Variant(int64_t(1)), Variant("#c"), Variant("nick"), Variant("text")});
+        engine.call("main", {});
+    }
+    return 0;
+}
