@@ -208,7 +208,6 @@ void BM_NamesBurst(benchmark::State &state)
         auto engine = std::make_unique<Engine>();
         assignEveryEvent(engine->irc, sink);
         engine->feed(":irc.example.net 001 me :Welcome\r\n:me!u@h JOIN #huge\r\n");
-        malloc_trim(0);
         const size_t before = mallinfo2().uordblks;
         state.ResumeTiming();
         engine->feed(burst);
