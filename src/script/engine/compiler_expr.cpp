@@ -464,8 +464,11 @@ Expr *Compiler::identifierExpr(const Token &at, bool allowAssignTarget)
         }
         break;
     }
-    if (!s)
+    if (!s) {
+        if (n == "createoleobject" || n == "getactiveoleobject" || n == "idispatch" || n == "olevariant")
+            errorAt(at, "COM objects are not available on this platform ('" + at.orig + "')");
         errorAt(at, "Unknown identifier '" + at.orig + "'");
+    }
     switch (s->kind) {
     case Symbol::Var:
         return varNode(*s, at);
@@ -518,6 +521,16 @@ Expr *Compiler::identifierExpr(const Token &at, bool allowAssignTarget)
                 auto *sc = mk<ScriptCreate>(at);
                 sc->cls = ci;
                 sc->type = t;
+                for (ClassInfo *k = ci->parent; k; k = k->parent)
+                    if (k->native && k->constructorFn) {
+                        sc->nativeCtor = k->constructorFn;
+                        break;
+                    }
+                if (sc->nativeCtor && (!ctor || ctor->isNative)) {
+                    if (!bindArgs(sc->nativeCtor, args, sc->nativeArgs, at, false))
+                        errorAt(at, "Invalid arguments");
+                    return sc;
+                }
                 if (ctor && !ctor->isNative) {
                     auto *mc = mk<ScriptCall>(at);
                     mc->r = ctor;

@@ -208,6 +208,7 @@ struct EngineState
         ctx.sp = ctx.stack;
         ctx.fp = nullptr;
         ctx.globals = globals.data();
+        ctx.globalCount = globals.size();
         ctx.steps = 0;
         ctx.stepLimit = stepLimit ? stepLimit : UINT64_MAX;
         ctx.prog = prog.get();
@@ -497,6 +498,14 @@ bool Engine::call(const ScriptCallable &fn, const std::vector<Variant> &args, Va
 bool Engine::hasRoutine(const std::string &name) const
 {
     return d->prog && d->prog->callable.count(lowerStr(name)) > 0;
+}
+
+GlobalRef Engine::argumentGlobal(size_t index) const
+{
+    GlobalRef r;
+    if (d->running && index < d->ctx.argGlobals.size())
+        r.index = d->ctx.argGlobals[index];
+    return r;
 }
 
 GlobalRef Engine::global(const std::string &name) const

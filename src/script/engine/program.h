@@ -214,6 +214,8 @@ struct Ctx
     EngineState *engine = nullptr;
     std::vector<ScriptError> excStack;        // exceptions being handled (innermost last)
     std::vector<ObjObj *> *objects = nullptr; // script objects alive
+    size_t globalCount = 0;
+    std::vector<int> argGlobals; // during a native call: global slot of each var argument, or -1
     uint64_t randomState = 0x853c49e6748fea9bULL;
 };
 

@@ -171,6 +171,9 @@ public:
 
     // --- Globals (for the variable tracer) ---
     GlobalRef global(const std::string &name) const;
+    // During a native call: the global variable passed as var argument number index (invalid when
+    // the argument is a local, a field or an element). Lets `var_debug(name, var v)` keep a reference.
+    GlobalRef argumentGlobal(size_t index) const;
     Variant read(GlobalRef ref) const;
 
 private:

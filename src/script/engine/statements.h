@@ -288,6 +288,10 @@ struct ScriptCreate : Expr // script class constructor
 {
     ClassInfo *cls = nullptr;
     CallBase *ctor = nullptr; // may be null
+    // A script class derived from a host class (class(Exception)): the host part is made by the
+    // nearest host constructor, with the arguments when the script class has no constructor of its own.
+    Routine *nativeCtor = nullptr;
+    std::vector<ArgBind> nativeArgs;
     Value eval(Ctx &c) override;
 };
 

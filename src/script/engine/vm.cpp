@@ -308,6 +308,19 @@ Value NativeCall::eval(Ctx &c)
             self = obj->eval(c);
         for (const ArgBind &a : args)
             va.push_back(argVariant(c, a, refs));
+        // which global variable each var argument is (for hosts that keep references, like a tracer)
+        std::vector<int> saved = std::move(c.argGlobals);
+        c.argGlobals.assign(refs.size(), -1);
+        for (size_t i = 0; i < refs.size(); ++i)
+            if (refs[i].first && c.globals && refs[i].first >= c.globals &&
+                refs[i].first < c.globals + c.globalCount)
+                c.argGlobals[i] = static_cast<int>(refs[i].first - c.globals);
+        struct Restore
+        {
+            Ctx &c;
+            std::vector<int> &saved;
+            ~Restore() { c.argGlobals = std::move(saved); }
+        } restore{c, saved};
         Variant res;
         if (obj) {
             ObjObj *o = liveObject(self, this);
@@ -412,14 +425,18 @@ Value ScriptCreate::eval(Ctx &c)
     o->fields.resize(cls->fields.size());
     for (size_t i = 0; i < cls->fields.size(); ++i)
         initSlot(o->fields[i], cls->fields[i].type);
-    // host objects the class derives from are created too
-    for (const ClassInfo *k = cls; k; k = k->parent)
-        if (k->factory) {
-            NativeArgs none;
-            o->native = k->factory(none);
-            break;
-        }
     Value self = Value::ofHeap(Tag::Obj, o);
+    if (nativeCtor) {
+        withPosition(this, [&]() -> Value {
+            NativeArgs va;
+            std::vector<std::pair<Value *, Value>> refs;
+            for (const ArgBind &a : nativeArgs)
+                va.push_back(argVariant(c, a, refs));
+            va.resize(nativeCtor->sig.params.size());
+            o->native = nativeCtor->method(nullptr, va).toObject();
+            return Value();
+        });
+    }
     if (ctor)
         ctor->call(c, &self);
     return self;

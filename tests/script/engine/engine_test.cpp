@@ -292,6 +292,44 @@ end.
     EXPECT_EQ(c.out, (std::vector<std::string>{"caught: bad input"}));
 }
 
+// var_debug-style registration: the host keeps a reference to the global passed by var and reads it
+// later, while locals and fields give no reference.
+TEST(ScriptEngine, VarArgumentsNameTheirGlobals)
+{
+    std::map<std::string, GlobalRef> traced;
+    Engine *engine = nullptr;
+    Compiled c(R"(
+var
+  counter: LongInt;
+procedure Local;
+var
+  x: LongInt;
+begin
+  var_debug('local', x);
+end;
+begin
+  var_debug('counter', counter);
+  Local;
+  counter := 41;
+  counter := counter + 1;
+end.
+)",
+               [&](Engine &e) {
+                   engine = &e;
+                   e.registerFunction("Procedure var_debug (tracename: string; var trace_addr: longint)",
+                                      [&](NativeArgs &a) {
+                                          traced[a[0].toString()] = engine->argumentGlobal(1);
+                                          return Variant();
+                                      });
+               });
+    ASSERT_TRUE(c.engine.compile()) << firstError(c.engine);
+    ASSERT_TRUE(c.engine.runMain()) << c.engine.lastError();
+    ASSERT_TRUE(traced["counter"].valid());
+    EXPECT_FALSE(traced["local"].valid());
+    EXPECT_EQ(c.engine.read(traced["counter"]).toInt(), 42);
+    EXPECT_FALSE(c.engine.argumentGlobal(0).valid()); // outside a native call
+}
+
 TEST(ScriptEngine, ConstantsGlobalsAndHooks)
 {
     std::vector<std::string> calls;
