@@ -1,4 +1,4 @@
-// Executable nodes of the routines the compiler treats specially (Length, SetLength, Inc ...).
+// Executable nodes of the routines the compiler handles with rules of their own (Length, SetLength, Inc ...).
 #pragma once
 
 #include "statements.h"
