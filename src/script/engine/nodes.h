@@ -197,6 +197,57 @@ enum class Op : uint8_t {
     Neg
 };
 
+// Every integer operator in one place. With CheckedDivisor false the caller guarantees a
+// divisor other than 0 and -1 (a constant the compiler has checked). Errors are reported
+// at the position of `at`.
+template<Op O, bool CheckedDivisor = true> inline int64_t intOp(const Expr &at, int64_t a, int64_t b)
+{
+    if constexpr (O == Op::Add)
+        return wrapAdd(a, b);
+    else if constexpr (O == Op::Sub)
+        return wrapSub(a, b);
+    else if constexpr (O == Op::Mul)
+        return wrapMul(a, b);
+    else if constexpr (O == Op::Div) {
+        if constexpr (!CheckedDivisor)
+            return a / b;
+        if (b == 0)
+            at.fail("Division by zero", "EDivByZero");
+        if (b == -1)
+            return wrapSub(0, a);
+        return a / b;
+    } else if constexpr (O == Op::Mod) {
+        if constexpr (!CheckedDivisor)
+            return a % b;
+        if (b == 0)
+            at.fail("Division by zero", "EDivByZero");
+        if (b == -1)
+            return 0;
+        return a % b;
+    } else if constexpr (O == Op::And)
+        return a & b;
+    else if constexpr (O == Op::Or)
+        return a | b;
+    else if constexpr (O == Op::Xor)
+        return a ^ b;
+    else if constexpr (O == Op::Shl)
+        return static_cast<int64_t>(static_cast<uint64_t>(a) << (b & 63));
+    else if constexpr (O == Op::Shr)
+        return static_cast<int64_t>(static_cast<uint64_t>(a) >> (b & 63));
+    else if constexpr (O == Op::Eq)
+        return a == b;
+    else if constexpr (O == Op::Ne)
+        return a != b;
+    else if constexpr (O == Op::Lt)
+        return a < b;
+    else if constexpr (O == Op::Le)
+        return a <= b;
+    else if constexpr (O == Op::Gt)
+        return a > b;
+    else
+        return a >= b;
+}
+
 template<Op O> struct IntBin : IntExpr
 {
     Expr *l, *r;
@@ -205,46 +256,7 @@ template<Op O> struct IntBin : IntExpr
     {
         int64_t a = l->evalInt(c);
         int64_t b = r->evalInt(c);
-        if constexpr (O == Op::Add)
-            return wrapAdd(a, b);
-        else if constexpr (O == Op::Sub)
-            return wrapSub(a, b);
-        else if constexpr (O == Op::Mul)
-            return wrapMul(a, b);
-        else if constexpr (O == Op::Div) {
-            if (b == 0)
-                fail("Division by zero", "EDivByZero");
-            if (b == -1)
-                return wrapSub(0, a);
-            return a / b;
-        } else if constexpr (O == Op::Mod) {
-            if (b == 0)
-                fail("Division by zero", "EDivByZero");
-            if (b == -1)
-                return 0;
-            return a % b;
-        } else if constexpr (O == Op::And)
-            return a & b;
-        else if constexpr (O == Op::Or)
-            return a | b;
-        else if constexpr (O == Op::Xor)
-            return a ^ b;
-        else if constexpr (O == Op::Shl)
-            return static_cast<int64_t>(static_cast<uint64_t>(a) << (b & 63));
-        else if constexpr (O == Op::Shr)
-            return static_cast<int64_t>(static_cast<uint64_t>(a) >> (b & 63));
-        else if constexpr (O == Op::Eq)
-            return a == b;
-        else if constexpr (O == Op::Ne)
-            return a != b;
-        else if constexpr (O == Op::Lt)
-            return a < b;
-        else if constexpr (O == Op::Le)
-            return a <= b;
-        else if constexpr (O == Op::Gt)
-            return a > b;
-        else
-            return a >= b;
+        return intOp<O>(*this, a, b);
     }
 };
 
@@ -257,28 +269,7 @@ template<Op O> struct IntBinK : IntExpr
     int64_t evalInt(Ctx &c) override
     {
         int64_t a = l->evalInt(c);
-        if constexpr (O == Op::Add)
-            return wrapAdd(a, b);
-        else if constexpr (O == Op::Sub)
-            return wrapSub(a, b);
-        else if constexpr (O == Op::Mul)
-            return wrapMul(a, b);
-        else if constexpr (O == Op::Div)
-            return a / b; // b is a constant other than 0 and -1
-        else if constexpr (O == Op::Mod)
-            return a % b;
-        else if constexpr (O == Op::Eq)
-            return a == b;
-        else if constexpr (O == Op::Ne)
-            return a != b;
-        else if constexpr (O == Op::Lt)
-            return a < b;
-        else if constexpr (O == Op::Le)
-            return a <= b;
-        else if constexpr (O == Op::Gt)
-            return a > b;
-        else
-            return a >= b;
+        return intOp<O, false>(*this, a, b);
     }
 };
 
@@ -291,28 +282,7 @@ template<Op O, bool Local> struct IntVarK : IntExpr
     int64_t evalInt(Ctx &c) override
     {
         int64_t a = (Local ? c.fp : c.globals)[slot].i;
-        if constexpr (O == Op::Add)
-            return wrapAdd(a, b);
-        else if constexpr (O == Op::Sub)
-            return wrapSub(a, b);
-        else if constexpr (O == Op::Mul)
-            return wrapMul(a, b);
-        else if constexpr (O == Op::Div)
-            return a / b; // b is a constant other than 0 and -1
-        else if constexpr (O == Op::Mod)
-            return a % b;
-        else if constexpr (O == Op::Eq)
-            return a == b;
-        else if constexpr (O == Op::Ne)
-            return a != b;
-        else if constexpr (O == Op::Lt)
-            return a < b;
-        else if constexpr (O == Op::Le)
-            return a <= b;
-        else if constexpr (O == Op::Gt)
-            return a > b;
-        else
-            return a >= b;
+        return intOp<O, false>(*this, a, b);
     }
 };
 
@@ -326,24 +296,7 @@ template<Op O, bool Local> struct IntVarOp : IntExpr
     {
         int64_t a = (Local ? c.fp : c.globals)[slot].i;
         int64_t b = r->evalInt(c);
-        if constexpr (O == Op::Add)
-            return wrapAdd(a, b);
-        else if constexpr (O == Op::Sub)
-            return wrapSub(a, b);
-        else if constexpr (O == Op::Mul)
-            return wrapMul(a, b);
-        else if constexpr (O == Op::Eq)
-            return a == b;
-        else if constexpr (O == Op::Ne)
-            return a != b;
-        else if constexpr (O == Op::Lt)
-            return a < b;
-        else if constexpr (O == Op::Le)
-            return a <= b;
-        else if constexpr (O == Op::Gt)
-            return a > b;
-        else
-            return a >= b;
+        return intOp<O>(*this, a, b);
     }
 };
 
