@@ -707,6 +707,19 @@ void Compiler::finishRoutineLayout(Routine *r)
         else
             r->initKinds[i] = 4;
     }
+    r->scalarFrame = true;
+    r->slotTags.assign(r->slotTypes.size(), Tag::Empty);
+    for (size_t i = 1; i < r->slotTypes.size(); ++i) {
+        const Type *t = r->slotTypes[i];
+        if (!t) {
+            if (i != 1) // a var parameter: its owner slot keeps an object alive
+                r->scalarFrame = false;
+            continue;
+        }
+        if (t->isManaged())
+            r->scalarFrame = false;
+        r->slotTags[i] = t->k == TK::Float ? Tag::Float : Tag::Int;
+    }
 }
 
 // params -> '(' [param {';' param}] ')'; param -> [VAR|CONST|OUT] ident {',' ident} [':' type] ['=' const]

@@ -220,6 +220,44 @@ Stmt *Compiler::assignTo(Expr *lhs, Expr *rhs, const Token &at, const Token &vt)
     return s;
 }
 
+namespace {
+template<Op O, bool Local> Stmt *makeIfVarK(Program &prog, IntVarKBase *vk, Stmt *then, Stmt *otherwise)
+{
+    auto *s = prog.make<IfVarK<O, Local>>();
+    s->slot = vk->slot;
+    s->k = vk->b;
+    s->then = then;
+    s->otherwise = otherwise;
+    return s;
+}
+
+template<bool Local> Stmt *ifVarKOf(Program &prog, IntVarKBase *vk, Stmt *then, Stmt *otherwise)
+{
+    switch (vk->op) {
+    case Op::Eq:
+        return makeIfVarK<Op::Eq, Local>(prog, vk, then, otherwise);
+    case Op::Ne:
+        return makeIfVarK<Op::Ne, Local>(prog, vk, then, otherwise);
+    case Op::Lt:
+        return makeIfVarK<Op::Lt, Local>(prog, vk, then, otherwise);
+    case Op::Le:
+        return makeIfVarK<Op::Le, Local>(prog, vk, then, otherwise);
+    case Op::Gt:
+        return makeIfVarK<Op::Gt, Local>(prog, vk, then, otherwise);
+    case Op::Ge:
+        return makeIfVarK<Op::Ge, Local>(prog, vk, then, otherwise);
+    default:
+        return nullptr;
+    }
+}
+
+// `if variable <op> constant`: the comparison fused into the statement (null for other operators).
+Stmt *ifVarK(Program &prog, IntVarKBase *vk, Stmt *then, Stmt *otherwise)
+{
+    return vk->local ? ifVarKOf<true>(prog, vk, then, otherwise) : ifVarKOf<false>(prog, vk, then, otherwise);
+}
+} // namespace
+
 // if -> IF expression THEN statement [ELSE statement]
 Stmt *Compiler::ifStatement()
 {
@@ -228,12 +266,19 @@ Stmt *Compiler::ifStatement()
     Token ct = cur();
     Expr *cond = coerce(expression(), tBool, ct);
     expect(Tok::KThen);
+    Stmt *then = statement();
+    Stmt *otherwise = accept(Tok::KElse) ? statement() : nullptr;
+    if (auto *vk = dynamic_cast<IntVarKBase *>(cond)) {
+        if (Stmt *s = ifVarK(prog, vk, then, otherwise)) {
+            s->pos = posOf(at);
+            return s;
+        }
+    }
     auto *s = prog.make<IfStmt>();
     s->pos = posOf(at);
     s->cond = cond;
-    s->then = statement();
-    if (accept(Tok::KElse))
-        s->otherwise = statement();
+    s->then = then;
+    s->otherwise = otherwise;
     return s;
 }
 

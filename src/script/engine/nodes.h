@@ -197,6 +197,22 @@ enum class Op : uint8_t {
     Neg
 };
 
+template<Op O> inline bool intCmp(int64_t a, int64_t b)
+{
+    if constexpr (O == Op::Eq)
+        return a == b;
+    else if constexpr (O == Op::Ne)
+        return a != b;
+    else if constexpr (O == Op::Lt)
+        return a < b;
+    else if constexpr (O == Op::Le)
+        return a <= b;
+    else if constexpr (O == Op::Gt)
+        return a > b;
+    else
+        return a >= b;
+}
+
 // Every integer operator in one place. With CheckedDivisor false the caller guarantees a
 // divisor other than 0 and -1 (a constant the compiler has checked). Errors are reported
 // at the position of `at`.
@@ -234,18 +250,8 @@ template<Op O, bool CheckedDivisor = true> inline int64_t intOp(const Expr &at, 
         return static_cast<int64_t>(static_cast<uint64_t>(a) << (b & 63));
     else if constexpr (O == Op::Shr)
         return static_cast<int64_t>(static_cast<uint64_t>(a) >> (b & 63));
-    else if constexpr (O == Op::Eq)
-        return a == b;
-    else if constexpr (O == Op::Ne)
-        return a != b;
-    else if constexpr (O == Op::Lt)
-        return a < b;
-    else if constexpr (O == Op::Le)
-        return a <= b;
-    else if constexpr (O == Op::Gt)
-        return a > b;
     else
-        return a >= b;
+        return intCmp<O>(a, b);
 }
 
 template<Op O> struct IntBin : IntExpr
@@ -274,11 +280,18 @@ template<Op O> struct IntBinK : IntExpr
 };
 
 // Integer operation on a variable and a constant (`i + 1`, `n < 2`, `i mod 7`).
-template<Op O, bool Local> struct IntVarK : IntExpr
+struct IntVarKBase : IntExpr
 {
     int slot;
     int64_t b;
-    IntVarK(int s, int64_t k) : slot(s), b(k) {}
+    Op op;
+    bool local;
+    IntVarKBase(int s, int64_t k, Op o, bool l) : slot(s), b(k), op(o), local(l) {}
+};
+
+template<Op O, bool Local> struct IntVarK : IntVarKBase
+{
+    IntVarK(int s, int64_t k) : IntVarKBase(s, k, O, Local) {}
     int64_t evalInt(Ctx &c) override
     {
         int64_t a = (Local ? c.fp : c.globals)[slot].i;

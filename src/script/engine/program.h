@@ -97,6 +97,10 @@ struct Routine
     int selfSlot = -1;
     std::vector<Type *> slotTypes;  // for initialising the frame
     std::vector<uint8_t> initKinds; // 0 empty, 1 integer, 2 float, 3 string, 4 by type
+    // Every slot holds a plain number (no strings, objects, variants or var parameters): the
+    // frame is set up from slotTags and needs no clean-up when the routine returns.
+    bool scalarFrame = false;
+    std::vector<Tag> slotTags;
     Stmt *body = nullptr;
     bool defined = false; // body seen (false for forward declarations)
     bool isNative = false;

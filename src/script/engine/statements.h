@@ -531,6 +531,20 @@ struct IfStmt : Stmt
     }
 };
 
+// `if n < 2 then ...`: the comparison of a variable with a constant is part of the statement.
+template<Op O, bool Local> struct IfVarK : Stmt
+{
+    int slot;
+    int64_t k;
+    Stmt *then = nullptr, *otherwise = nullptr;
+    Flow exec(Ctx &c) override
+    {
+        int64_t a = (Local ? c.fp : c.globals)[slot].i;
+        Stmt *s = intCmp<O>(a, k) ? then : otherwise;
+        return s ? s->exec(c) : Flow::Normal;
+    }
+};
+
 struct WhileStmt : Stmt
 {
     Expr *cond;

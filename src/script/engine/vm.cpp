@@ -72,14 +72,19 @@ struct FrameGuard
     }
 };
 
-inline void enterFrame(Ctx &c, Routine *rt, Value *nf)
+inline void checkStack(Ctx &c, Value *nf, int fs)
 {
-    int fs = rt->frameSize;
     if (nf + fs > c.stackEnd)
         fatalError("Stack overflow");
     char probe;
     if (&probe < c.nativeLimit)
         fatalError("Stack overflow");
+}
+
+inline void enterFrame(Ctx &c, Routine *rt, Value *nf)
+{
+    int fs = rt->frameSize;
+    checkStack(c, nf, fs);
     const uint8_t *kinds = rt->initKinds.data();
     for (int i = 0; i < fs; ++i) {
         Value &v = nf[i];
@@ -137,8 +142,53 @@ inline void bindArg(Ctx &c, Value *nf, const ArgBind &a, int slot)
     }
 }
 
+// Restores the caller's frame after a routine whose frame needs no clean-up.
+struct ScalarFrameGuard
+{
+    Ctx &c;
+    Value *nf;
+    Value *savedFp;
+    ~ScalarFrameGuard()
+    {
+        c.sp = nf;
+        c.fp = savedFp;
+    }
+};
+
+// A frame of numbers only: set the tags, bind, run; nothing to release on the way out.
 template<class Get>
-inline auto invokeWith(Ctx &c, Routine *rt, std::vector<ArgBind> &args, Value *link, Value *self, Get get)
+inline auto invokeScalar(Ctx &c, Routine *rt, std::vector<ArgBind> &args, Value *link, Get get)
+{
+    Value *nf = c.sp;
+    int fs = rt->frameSize;
+    checkStack(c, nf, fs);
+    const Tag *tags = rt->slotTags.data();
+    for (int i = 0; i < fs; ++i) {
+        nf[i].i = 0;
+        nf[i].tag = tags[i];
+    }
+    ScalarFrameGuard g{c, nf, c.fp};
+    c.sp = nf + fs;
+    nf[0].ref = link;
+    const int *slots = rt->paramSlot.data();
+    for (size_t i = 0; i < args.size(); ++i) {
+        const ArgBind &a = args[i];
+        Value &d = nf[slots[i]];
+        if (a.kind == ArgBind::Int32)
+            d.i = static_cast<int32_t>(a.e->evalInt(c));
+        else if (a.kind == ArgBind::Float)
+            d.d = a.e->evalFloat(c);
+        else
+            bindArg(c, nf, a, slots[i]);
+    }
+    c.fp = nf;
+    countStep(c);
+    rt->body->exec(c);
+    return get(nf[1]);
+}
+
+// Any other frame: slots are initialised by type and released when the routine returns.
+[[gnu::noinline]] Value invokeGeneral(Ctx &c, Routine *rt, std::vector<ArgBind> &args, Value *link, Value *self)
 {
     if (!rt->body)
         fatalError("Routine " + rt->name + " has no body");
@@ -155,7 +205,16 @@ inline auto invokeWith(Ctx &c, Routine *rt, std::vector<ArgBind> &args, Value *l
     c.fp = nf;
     countStep(c);
     rt->body->exec(c);
-    return get(nf[1]);
+    return std::move(nf[1]);
+}
+
+template<class Get>
+inline auto invokeWith(Ctx &c, Routine *rt, std::vector<ArgBind> &args, Value *link, Value *self, Get get)
+{
+    if (rt->scalarFrame && rt->body)
+        return invokeScalar(c, rt, args, link, get);
+    Value v = invokeGeneral(c, rt, args, link, self);
+    return get(v);
 }
 
 Value invoke(Ctx &c, Routine *rt, std::vector<ArgBind> &args, Value *link, Value *self)
