@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     Engine engine;
     engine.setStepLimit(20000);
+    engine.setFileAccess(false); // scripts of the fuzzer must not create or delete files
     engine.registerFunction("procedure writeln(const S: Variant);", [](NativeArgs &) { return Variant(); });
     engine.registerFunction("procedure writecon(const t: string);", [](NativeArgs &) { return Variant(); });
     engine.registerFunction("Procedure GetNickFromCon (ServWin: LongInt; var Nick: String);",

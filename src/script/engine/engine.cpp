@@ -323,6 +323,16 @@ void Engine::registerType(const std::string &name, const std::string &definition
     d->types.emplace_back(name, definition);
 }
 
+void Engine::setFileAccess(bool allowed)
+{
+    d->ctx.fileAccess = allowed;
+}
+
+bool Engine::fileAccess() const
+{
+    return d->ctx.fileAccess;
+}
+
 void Engine::setStepLimit(uint64_t steps)
 {
     d->stepLimit = steps;

@@ -327,160 +327,31 @@ double strToFloat(const std::string &s, bool &ok)
 
 } // namespace
 
-std::string formatText(const std::string &fmt, const std::vector<Value> &args)
-{
-    std::string out;
-    size_t argi = 0;
-    auto bad = [&]() { convertError("Format '" + fmt + "' invalid or incompatible with argument"); };
-    for (size_t i = 0; i < fmt.size(); ++i) {
-        char c = fmt[i];
-        if (c != '%') {
-            out += c;
-            continue;
-        }
-        if (++i >= fmt.size())
-            bad();
-        if (fmt[i] == '%') {
-            out += '%';
-            continue;
-        }
-        // [index ':'] ['-'] [width] ['.' precision] type
-        auto number = [&](int64_t &v) {
-            bool any = false;
-            v = 0;
-            if (i < fmt.size() && fmt[i] == '*') {
-                if (argi >= args.size() || args[argi].tag != Tag::Int)
-                    bad();
-                v = args[argi++].i;
-                ++i;
-                return true;
-            }
-            while (i < fmt.size() && std::isdigit(static_cast<unsigned char>(fmt[i]))) {
-                v = v * 10 + (fmt[i] - '0');
-                if (v > 100000)
-                    bad();
-                ++i;
-                any = true;
-            }
-            return any;
-        };
-        int64_t n = 0;
-        size_t save = i;
-        if (number(n) && i < fmt.size() && fmt[i] == ':') {
-            argi = static_cast<size_t>(n);
-            ++i;
-        } else {
-            i = save;
-        }
-        bool left = false;
-        if (i < fmt.size() && fmt[i] == '-') {
-            left = true;
-            ++i;
-        }
-        int64_t width = 0, prec = -1;
-        number(width);
-        if (i < fmt.size() && fmt[i] == '.') {
-            ++i;
-            number(prec);
-        }
-        if (i >= fmt.size())
-            bad();
-        char type = static_cast<char>(std::tolower(static_cast<unsigned char>(fmt[i])));
-        if (argi >= args.size())
-            bad();
-        const Value &v = args[argi++];
-        std::string piece;
-        char buf[512];
-        switch (type) {
-        case 'd':
-        case 'u': {
-            if (v.tag != Tag::Int)
-                bad();
-            piece = std::to_string(type == 'u' ? static_cast<int64_t>(static_cast<uint32_t>(v.i)) : v.i);
-            if (prec > 0) {
-                bool neg = !piece.empty() && piece[0] == '-';
-                std::string digits = neg ? piece.substr(1) : piece;
-                while (static_cast<int64_t>(digits.size()) < prec)
-                    digits.insert(digits.begin(), '0');
-                piece = (neg ? "-" : "") + digits;
-            }
-            break;
-        }
-        case 'x': {
-            if (v.tag != Tag::Int)
-                bad();
-            std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(v.i));
-            piece = buf;
-            while (prec > 0 && static_cast<int64_t>(piece.size()) < prec)
-                piece.insert(piece.begin(), '0');
-            break;
-        }
-        case 'e':
-        case 'f':
-        case 'g':
-        case 'n':
-        case 'm': {
-            double d;
-            if (v.tag == Tag::Float)
-                d = v.d;
-            else
-                bad();
-            int p = static_cast<int>(prec < 0 ? (type == 'g' ? 15 : 2) : std::min<int64_t>(prec, 60));
-            if (type == 'e')
-                std::snprintf(buf, sizeof buf, "%.*E", p, d);
-            else if (type == 'g')
-                std::snprintf(buf, sizeof buf, "%.*G", p, d);
-            else if (std::fabs(d) < 1e300)
-                std::snprintf(buf, sizeof buf, "%.*f", p, d);
-            else
-                std::snprintf(buf, sizeof buf, "%G", d);
-            piece = buf;
-            if (type == 'n' || type == 'm') {
-                // thousands separators
-                size_t dot = piece.find('.');
-                if (dot == std::string::npos)
-                    dot = piece.size();
-                size_t start = piece[0] == '-' ? 1 : 0;
-                for (int64_t k = static_cast<int64_t>(dot) - 3; k > static_cast<int64_t>(start); k -= 3)
-                    piece.insert(static_cast<size_t>(k), ",");
-            }
-            break;
-        }
-        case 's':
-            if (v.tag == Tag::Str || v.tag == Tag::Empty)
-                piece = v.str();
-            else
-                bad();
-            if (prec >= 0 && static_cast<int64_t>(piece.size()) > prec)
-                piece.resize(static_cast<size_t>(prec));
-            break;
-        case 'p':
-            std::snprintf(buf, sizeof buf, "%08llX",
-                          static_cast<unsigned long long>(v.tag == Tag::Int ? v.i : 0));
-            piece = buf;
-            break;
-        default:
-            bad();
-        }
-        if (static_cast<int64_t>(piece.size()) < width)
-            piece = left ? piece + std::string(static_cast<size_t>(width) - piece.size(), ' ')
-                         : std::string(static_cast<size_t>(width) - piece.size(), ' ') + piece;
-        out += piece;
-    }
-    return out;
-}
-
 const std::vector<std::pair<const char *, const char *>> &libraryTypes()
 {
     static const std::vector<std::pair<const char *, const char *>> types = {
         {"TReplaceFlag", "(rfReplaceAll, rfIgnoreCase)"},
         {"TReplaceFlags", "set of TReplaceFlag"},
         {"TNotifyEvent", "procedure(Sender: TObject) of object"},
+        {"TDuplicates", "(dupIgnore, dupAccept, dupError)"},
+        {"TStringListSortCompare", "function(List: TStringList; Index1, Index2: Integer): Integer"},
+        {"TFloatFormat", "(ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency)"},
     };
     return types;
 }
 
 const std::vector<LibraryRoutine> &libraryRoutines()
+{
+    static const std::vector<LibraryRoutine> list = [] {
+        std::vector<LibraryRoutine> all = systemRoutines();
+        for (const auto *part : {&formatRoutines()})
+            all.insert(all.end(), part->begin(), part->end());
+        return all;
+    }();
+    return list;
+}
+
+const std::vector<LibraryRoutine> &systemRoutines()
 {
     static const std::vector<LibraryRoutine> list = {
         // strings
@@ -534,15 +405,6 @@ const std::vector<LibraryRoutine> &libraryRoutines()
              bool ok;
              double d = strToFloat(S(a, 0), ok);
              return flt(ok ? d : a[1].d);
-         }},
-        {"function FloatToStrF(Value: Extended; Format: Integer; Precision, Digits: Integer): string;",
-         [](Ctx &, Value *a, int) {
-             char buf[512];
-             if (std::fabs(a[0].d) < 1e300)
-                 std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(std::clamp<int64_t>(a[3].i, 0, 60)), a[0].d);
-             else
-                 std::snprintf(buf, sizeof buf, "%G", a[0].d);
-             return str(buf);
          }},
         {"function BoolToStr(B: Boolean; UseBoolStrs: Boolean): string;",
          [](Ctx &, Value *a, int) { return str(a[1].i ? (a[0].i ? "True" : "False") : (a[0].i ? "-1" : "0")); }},

@@ -21,8 +21,10 @@ struct LibraryRoutine
     Builtin fn;
 };
 
-// Routines compiled as fast built-in calls (declaration text + implementation).
+// Routines compiled as fast built-in calls (declaration text + implementation): all the tables below.
 const std::vector<LibraryRoutine> &libraryRoutines();
+const std::vector<LibraryRoutine> &systemRoutines(); // library.cpp
+const std::vector<LibraryRoutine> &formatRoutines(); // library_format.cpp: FormatFloat, FloatToStrF
 // Registers the classes library (TObject, Exception, TStrings, TStringList, streams) on an engine.
 void registerLibraryClasses(Engine &engine);
 // Types the library declarations use (name, definition).
