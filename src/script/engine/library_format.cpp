@@ -20,8 +20,8 @@ namespace {
     rtError(msg, -1, 0, 0, "EConvertError");
 }
 
-// The decimal digits of |d| (18 significant, no leading zero) and the position of the decimal point
-// relative to them: d = 0.digits * 10^point.
+// The decimal digits of |d| (15 significant, as FloatToStr shows the value) and the position of the
+// decimal point relative to them: d = 0.digits * 10^point.
 struct Decimal
 {
     std::string digits;
@@ -40,7 +40,7 @@ Decimal decimalOf(double d)
         return r;
     }
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17e", d); // d.ddddddddddddddddde+XX
+    std::snprintf(buf, sizeof buf, "%.14e", d); // d.dddddddddddddde+XX: the value as FloatToStr shows it
     std::string s = buf;
     size_t e = s.find('e');
     r.digits = s.substr(0, 1) + s.substr(2, e - 2);
@@ -164,7 +164,7 @@ std::string generalFormat(double d, int precision, int expDigits)
         x.digits.pop_back();
     std::string sign = x.negative ? "-" : "";
     int n = static_cast<int>(x.digits.size());
-    if (x.point > precision || x.point < -4) {
+    if (x.point > precision || x.point < -3) {
         std::string out = sign + x.digits.substr(0, 1);
         if (n > 1)
             out += "." + x.digits.substr(1);
@@ -341,13 +341,14 @@ std::string formatText(const std::string &fmt, const std::vector<Value> &args)
             }
             return any;
         };
-        int64_t n = 0;
-        size_t save = i;
-        if (number(n) && i < fmt.size() && fmt[i] == ':') {
+        size_t digitsEnd = i;
+        while (digitsEnd < fmt.size() && std::isdigit(static_cast<unsigned char>(fmt[digitsEnd])))
+            ++digitsEnd;
+        if (digitsEnd > i && digitsEnd < fmt.size() && fmt[digitsEnd] == ':') {
+            int64_t n = 0;
+            number(n);
             argi = static_cast<size_t>(n);
             ++i;
-        } else {
-            i = save;
         }
         bool left = false;
         if (i < fmt.size() && fmt[i] == '-') {
