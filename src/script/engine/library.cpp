@@ -344,7 +344,7 @@ const std::vector<LibraryRoutine> &libraryRoutines()
 {
     static const std::vector<LibraryRoutine> list = [] {
         std::vector<LibraryRoutine> all = systemRoutines();
-        for (const auto *part : {&formatRoutines()})
+        for (const auto *part : {&formatRoutines(), &sysutilsRoutines()})
             all.insert(all.end(), part->begin(), part->end());
         return all;
     }();

@@ -25,6 +25,7 @@ struct LibraryRoutine
 const std::vector<LibraryRoutine> &libraryRoutines();
 const std::vector<LibraryRoutine> &systemRoutines(); // library.cpp
 const std::vector<LibraryRoutine> &formatRoutines(); // library_format.cpp: FormatFloat, FloatToStrF
+const std::vector<LibraryRoutine> &sysutilsRoutines(); // library_sysutils.cpp: more strings, maths, files
 // Registers the classes library (TObject, Exception, TStrings, TStringList, streams) on an engine.
 void registerLibraryClasses(Engine &engine);
 // Types the library declarations use (name, definition).
