@@ -474,4 +474,45 @@ TEST(ScriptEngine, RecompilingReplacesTheScript)
     EXPECT_FALSE(c.engine.call("new", {}));
 }
 
+// A host that turns file access off: no script routine or class reads, creates or deletes a file.
+TEST(ScriptEngine, FileAccessCanBeTurnedOff)
+{
+    Compiled c(R"(
+var
+  L: TStringList;
+begin
+  L := TStringList.Create;
+  if FileExists('/etc/hostname') or DirectoryExists('/tmp') then
+    writecon('visible');
+  try
+    L.LoadFromFile('/etc/hostname');
+  except
+    on E: EFOpenError do writecon(E.Message);
+  end;
+  try
+    L.SaveToFile('/tmp/kivo-should-not-exist.txt');
+  except
+    on E: EFOpenError do writecon('save refused');
+  end;
+  try
+    TFileStream.Create('/tmp/kivo-should-not-exist.txt', fmCreate);
+  except
+    on E: EFOpenError do writecon('create refused');
+  end;
+  try
+    DeleteFile('/tmp/kivo-should-not-exist.txt');
+  except
+    on E: EFOpenError do writecon('delete refused');
+  end;
+end.)");
+    EXPECT_TRUE(c.engine.fileAccess());
+    c.engine.setFileAccess(false);
+    ASSERT_TRUE(c.engine.compile()) << firstError(c.engine);
+    ASSERT_TRUE(c.engine.runMain()) << c.engine.lastError();
+    std::vector<std::string> want = {
+        "Cannot open file \"/etc/hostname\". File access is disabled", "save refused", "create refused",
+        "delete refused"};
+    EXPECT_EQ(c.out, want);
+}
+
 } // namespace
