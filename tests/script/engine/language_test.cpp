@@ -128,7 +128,7 @@ TEST_P(Language, Script)
     engine.setStepLimit(50'000'000);
     std::vector<std::string> printed;
     // writeln with any number of arguments, as Pascal's: one line of all of them
-    for (int n = 0; n <= 8; ++n) {
+    for (int n = 0; n <= 16; ++n) {
         std::string decl = "procedure writeln";
         for (int k = 0; k < n; ++k)
             decl += (k ? "; const A" : "(const A") + std::to_string(k) + ": Variant";
