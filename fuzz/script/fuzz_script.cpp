@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     Engine engine;
     engine.setStepLimit(20000);
-    engine.setFileAccess(false); // scripts of the fuzzer must not create or delete files
+    engine.setFileAccess(false);    // scripts of the fuzzer must not create or delete files
+    engine.setExternalCalls(false); // nor call into system libraries
     engine.registerFunction("procedure writeln(const S: Variant);", [](NativeArgs &) { return Variant(); });
     engine.registerFunction("procedure writecon(const t: string);", [](NativeArgs &) { return Variant(); });
     engine.registerFunction("Procedure GetNickFromCon (ServWin: LongInt; var Nick: String);",

@@ -103,6 +103,8 @@ void Compiler::parseRoutine(bool isFunction, bool global, ClassInfo *)
         r->extLib = atSign == std::string::npos ? std::string() : external.substr(atSign + 1);
         if (r->extLib.empty())
             errorAt(at, "External routines are written 'name@library'");
+        if (!in.externalCalls)
+            errorAt(at, "External routines are disabled in this host");
         std::string why;
         r->native = externalFunction(r->extLib, r->extName, r->sig, &why);
         if (!r->native)

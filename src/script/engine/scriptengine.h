@@ -153,6 +153,9 @@ public:
     // it does not trust turns it off: the file routines and classes then fail with EFOpenError.
     void setFileAccess(bool allowed);
     bool fileAccess() const;
+    // Whether scripts may declare `external 'name@library'` routines (on by default; takes effect at
+    // the next compile). Off, such a declaration is a compile error.
+    void setExternalCalls(bool allowed);
     // Limit on executed loop iterations and calls per run or call (0: none).
     void setStepLimit(uint64_t steps);
     // Called before and after every routine the host calls (profiling).
