@@ -363,7 +363,8 @@ void Compiler::registerNativeFunction(const std::string &decl, const NativeFunct
         // any number of arguments); a host routine replaces library routines and a host routine of the
         // same parameter count
         auto &rs = it->second.routines;
-        bool hostOnly = std::all_of(rs.begin(), rs.end(), [](Routine *x) { return x->isNative && !x->builtin; });
+        bool hostOnly =
+            std::all_of(rs.begin(), rs.end(), [](Routine *x) { return x->isNative && !x->builtin; });
         if (hostOnly) {
             rs.erase(std::remove_if(rs.begin(), rs.end(),
                                     [&](Routine *x) { return x->sig.params.size() == sig.params.size(); }),

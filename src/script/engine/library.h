@@ -23,8 +23,8 @@ struct LibraryRoutine
 
 // Routines compiled as fast built-in calls (declaration text + implementation): all the tables below.
 const std::vector<LibraryRoutine> &libraryRoutines();
-const std::vector<LibraryRoutine> &systemRoutines(); // library.cpp
-const std::vector<LibraryRoutine> &formatRoutines(); // library_format.cpp: FormatFloat, FloatToStrF
+const std::vector<LibraryRoutine> &systemRoutines();   // library.cpp
+const std::vector<LibraryRoutine> &formatRoutines();   // library_format.cpp: FormatFloat, FloatToStrF
 const std::vector<LibraryRoutine> &sysutilsRoutines(); // library_sysutils.cpp: more strings, maths, files
 const std::vector<LibraryRoutine> &dateRoutines();     // library_dates.cpp
 // Registers the classes library (TObject, Exception, TStrings, TStringList, streams) on an engine.

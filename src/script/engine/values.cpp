@@ -147,9 +147,9 @@ public:
 bool sameObject(const Variant &a, const Variant &b)
 {
     if (a.kind() != Variant::Kind::Object || b.kind() != Variant::Kind::Object)
-        return a.isEmpty() && b.kind() == Variant::Kind::Object ? !b.toObject()
+        return a.isEmpty() && b.kind() == Variant::Kind::Object   ? !b.toObject()
                : b.isEmpty() && a.kind() == Variant::Kind::Object ? !a.toObject()
-                                                                   : a.isEmpty() && b.isEmpty();
+                                                                  : a.isEmpty() && b.isEmpty();
     if (a.toObject() == b.toObject())
         return true;
     auto *x = dynamic_cast<ScriptObjectRef *>(a.toObject().get());

@@ -509,9 +509,8 @@ end.)");
     c.engine.setFileAccess(false);
     ASSERT_TRUE(c.engine.compile()) << firstError(c.engine);
     ASSERT_TRUE(c.engine.runMain()) << c.engine.lastError();
-    std::vector<std::string> want = {
-        "Cannot open file \"/etc/hostname\". File access is disabled", "save refused", "create refused",
-        "delete refused"};
+    std::vector<std::string> want = {"Cannot open file \"/etc/hostname\". File access is disabled",
+                                     "save refused", "create refused", "delete refused"};
     EXPECT_EQ(c.out, want);
 }
 
@@ -519,21 +518,30 @@ end.)");
 TEST(ScriptEngine, ExternalCallsPassManyIntegerAndFloatParameters)
 {
     std::string lib = KIVO_EXT_TEST_LIB;
-    Compiled c("function Sum12(a, b, c, d, e, f, g, h, i, j, k, l: Int64): Int64; external 'kivo_sum12@" + lib +
-               "';\n"
-               "function Mix(a: Integer; x: Double; s: string; y: Single; b: Int64; z: Double): Double; "
-               "external 'kivo_mix@" + lib + "';\n"
-               "function Sum16(a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p: Double; scale: Integer): Double; "
-               "external 'kivo_sum16@" + lib + "';\n"
-               "function Halve(x: Single): Single; external 'kivo_halve@" + lib + "';\n"
-               "function IsEven(n: Integer): Boolean; external 'kivo_is_even@" + lib + "';\n"
-               "begin\n"
-               "  writecon(IntToStr(Sum12(1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 100)));\n"
-               "  writecon(FloatToStr(Mix(1, 2, 'abc', 4, 5, 0.5)));\n"
-               "  writecon(FloatToStr(Sum16(1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 3)));\n"
-               "  writecon(FloatToStr(Halve(5)));\n"
-               "  if IsEven(4) and not IsEven(3) then writecon('bool');\n"
-               "end.");
+    Compiled c(
+        "function Sum12(a, b, c, d, e, f, g, h, i, j, k, l: Int64): Int64; external 'kivo_sum12@" + lib +
+        "';\n"
+        "function Mix(a: Integer; x: Double; s: string; y: Single; b: Int64; z: Double): Double; "
+        "external 'kivo_mix@" +
+        lib +
+        "';\n"
+        "function Sum16(a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p: Double; scale: Integer): Double; "
+        "external 'kivo_sum16@" +
+        lib +
+        "';\n"
+        "function Halve(x: Single): Single; external 'kivo_halve@" +
+        lib +
+        "';\n"
+        "function IsEven(n: Integer): Boolean; external 'kivo_is_even@" +
+        lib +
+        "';\n"
+        "begin\n"
+        "  writecon(IntToStr(Sum12(1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 100)));\n"
+        "  writecon(FloatToStr(Mix(1, 2, 'abc', 4, 5, 0.5)));\n"
+        "  writecon(FloatToStr(Sum16(1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 3)));\n"
+        "  writecon(FloatToStr(Halve(5)));\n"
+        "  if IsEven(4) and not IsEven(3) then writecon('bool');\n"
+        "end.");
     ASSERT_TRUE(c.engine.compile()) << firstError(c.engine);
     ASSERT_TRUE(c.engine.runMain()) << c.engine.lastError();
     std::vector<std::string> want = {"1266", "54321.5", "456", "2.5", "bool"};
@@ -546,7 +554,8 @@ TEST(ScriptEngine, ExternalCallsCanBeTurnedOff)
     Compiled c("function abs(n: Integer): Integer; external 'abs@libc.so.6';\nbegin\nend.");
     c.engine.setExternalCalls(false);
     EXPECT_FALSE(c.engine.compile());
-    EXPECT_NE(firstError(c.engine).find("External routines are disabled"), std::string::npos) << firstError(c.engine);
+    EXPECT_NE(firstError(c.engine).find("External routines are disabled"), std::string::npos)
+        << firstError(c.engine);
 }
 
 } // namespace

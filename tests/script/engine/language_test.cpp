@@ -154,8 +154,7 @@ TEST_P(Language, Script)
             std::filesystem::remove_all(p, ec);
         }
     } removeDir{dir};
-    engine.registerFunction("function TestDir: string;",
-                            [&](NativeArgs &) { return Variant(dir.string()); });
+    engine.registerFunction("function TestDir: string;", [&](NativeArgs &) { return Variant(dir.string()); });
     engine.setIncludeHandler([&](const std::string &name) -> std::optional<std::string> {
         auto it = want.includes.find(name);
         if (it == want.includes.end())

@@ -89,11 +89,14 @@ int main(int argc, char **argv)
         for (int k = 0; k < n; ++k)
             params += (k ? "; const A" : "(const A") + std::to_string(k) + ": Variant";
         params += n ? ");" : ";";
-        engine.registerFunction("procedure writeln" + params, [emit](NativeArgs &a) { return emit(a, true); });
+        engine.registerFunction("procedure writeln" + params,
+                                [emit](NativeArgs &a) { return emit(a, true); });
         if (n > 0)
-            engine.registerFunction("procedure write" + params, [emit](NativeArgs &a) { return emit(a, false); });
+            engine.registerFunction("procedure write" + params,
+                                    [emit](NativeArgs &a) { return emit(a, false); });
     }
-    engine.registerFunction("procedure writecon(const t: string);", [emit](NativeArgs &a) { return emit(a, true); });
+    engine.registerFunction("procedure writecon(const t: string);",
+                            [emit](NativeArgs &a) { return emit(a, true); });
     engine.setScript(*text, file);
     bool ok = engine.compile();
     for (const CompilerMessage &m : engine.messages()) {
