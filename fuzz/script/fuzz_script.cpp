@@ -13,7 +13,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     Engine engine;
     engine.setStepLimit(20000);
-    engine.registerFunction("procedure writeln(const S: Variant);", [](NativeArgs &) { return Variant(); });
+    engine.setFileAccess(false);    // scripts of the fuzzer must not create or delete files
+    engine.setExternalCalls(false); // nor call into system libraries
+    for (int n = 0; n <= 16; ++n) { // writeln with any number of arguments, as the test scripts use it
+        std::string decl = "procedure writeln";
+        for (int k = 0; k < n; ++k)
+            decl += (k ? "; const A" : "(const A") + std::to_string(k) + ": Variant";
+        decl += n ? ");" : ";";
+        engine.registerFunction(decl, [](NativeArgs &) { return Variant(); });
+    }
     engine.registerFunction("procedure writecon(const t: string);", [](NativeArgs &) { return Variant(); });
     engine.registerFunction("Procedure GetNickFromCon (ServWin: LongInt; var Nick: String);",
                             [](NativeArgs &a) {

@@ -159,7 +159,9 @@ void Compiler::setupBuiltins()
     addType("ansichar", tChar);
     addType("widechar", tChar);
     addType("double", tFloat);
-    addType("single", tFloat);
+    Type *tSingle = newType(TK::Float, "Single"); // a Double in scripts; 32 bits in external calls
+    tSingle->bits = 32;
+    addType("single", tSingle);
     addType("extended", tFloat);
     addType("real", tFloat);
     addType("currency", tFloat);

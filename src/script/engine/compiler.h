@@ -23,6 +23,7 @@ struct CompileInput
     std::vector<std::pair<std::string, int64_t>> constants;
     std::vector<const NativeClass *> classes;
     std::vector<std::pair<std::string, std::string>> types; // name, definition
+    bool externalCalls = true;                              // `external` declarations allowed
 };
 
 struct CompileOutput

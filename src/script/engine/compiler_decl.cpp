@@ -1,6 +1,8 @@
 // Compiler: routines, classes, host registrations and the compile entry point.
 #include "compiler_impl.h"
 
+#include <algorithm>
+
 namespace kivo::script {
 
 namespace {
@@ -101,6 +103,8 @@ void Compiler::parseRoutine(bool isFunction, bool global, ClassInfo *)
         r->extLib = atSign == std::string::npos ? std::string() : external.substr(atSign + 1);
         if (r->extLib.empty())
             errorAt(at, "External routines are written 'name@library'");
+        if (!in.externalCalls)
+            errorAt(at, "External routines are disabled in this host");
         std::string why;
         r->native = externalFunction(r->extLib, r->extName, r->sig, &why);
         if (!r->native)
@@ -353,6 +357,21 @@ void Compiler::registerNativeFunction(const std::string &decl, const NativeFunct
     if (it != syms.end() && it->second.kind == Symbol::Routines && builtin) {
         it->second.routines.push_back(r); // library overload
         return;
+    }
+    if (it != syms.end() && it->second.kind == Symbol::Routines && !builtin) {
+        // host routines of one name and different parameter counts overload each other (writeln with
+        // any number of arguments); a host routine replaces library routines and a host routine of the
+        // same parameter count
+        auto &rs = it->second.routines;
+        bool hostOnly =
+            std::all_of(rs.begin(), rs.end(), [](Routine *x) { return x->isNative && !x->builtin; });
+        if (hostOnly) {
+            rs.erase(std::remove_if(rs.begin(), rs.end(),
+                                    [&](Routine *x) { return x->sig.params.size() == sig.params.size(); }),
+                     rs.end());
+            rs.push_back(r);
+            return;
+        }
     }
     Symbol s;
     s.kind = Symbol::Routines;

@@ -139,6 +139,7 @@ struct EngineState
     std::vector<std::unique_ptr<NativeClass>> classes;
     std::vector<std::pair<std::string, std::string>> types;
     uint64_t stepLimit = 0;
+    bool externalCalls = true;
     std::function<void(const std::string &)> before;
     std::function<void(const std::string &, bool)> after;
 
@@ -323,6 +324,21 @@ void Engine::registerType(const std::string &name, const std::string &definition
     d->types.emplace_back(name, definition);
 }
 
+void Engine::setFileAccess(bool allowed)
+{
+    d->ctx.fileAccess = allowed;
+}
+
+bool Engine::fileAccess() const
+{
+    return d->ctx.fileAccess;
+}
+
+void Engine::setExternalCalls(bool allowed)
+{
+    d->externalCalls = allowed;
+}
+
 void Engine::setStepLimit(uint64_t steps)
 {
     d->stepLimit = steps;
@@ -355,6 +371,7 @@ bool Engine::compile()
     for (auto &c : d->classes)
         in.classes.push_back(c.get());
     in.types = d->types;
+    in.externalCalls = d->externalCalls;
     CompileOutput out = compileProgram(in);
     d->messages = std::move(out.messages);
     if (!out.program)

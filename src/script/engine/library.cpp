@@ -67,184 +67,6 @@ bool isBlank(char c)
     return static_cast<unsigned char>(c) <= ' ';
 }
 
-// ---------------------------------------------------------------- dates
-
-int64_t daysFromCivil(int64_t y, int64_t m, int64_t d)
-{
-    y -= m <= 2;
-    int64_t era = (y >= 0 ? y : y - 399) / 400;
-    int64_t yoe = y - era * 400;
-    int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void civilFromDays(int64_t z, int64_t &y, int64_t &m, int64_t &d)
-{
-    z += 719468;
-    int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    int64_t doe = z - era * 146097;
-    int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    y = yoe + era * 400;
-    int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    int64_t mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp + (mp < 10 ? 3 : -9);
-    y += m <= 2;
-}
-
-const int64_t epochOffset = 25569; // days from 1899-12-30 to 1970-01-01
-
-double encodeDate(int64_t y, int64_t m, int64_t d)
-{
-    static const int dim[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > dim[m - 1] + (m == 2 && leap))
-        convertError("Invalid argument to date encode");
-    return static_cast<double>(daysFromCivil(y, m, d) + epochOffset);
-}
-
-struct DateParts
-{
-    int64_t y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0, dow = 0;
-};
-
-DateParts decode(double dt)
-{
-    if (!(dt > -700000 && dt < 3000000))
-        convertError("Invalid date value");
-    DateParts p;
-    double days = std::floor(dt);
-    int64_t msOfDay = static_cast<int64_t>(std::llround((dt - days) * 86400000.0));
-    int64_t di = static_cast<int64_t>(days);
-    if (msOfDay >= 86400000) {
-        msOfDay -= 86400000;
-        ++di;
-    }
-    civilFromDays(di - epochOffset, p.y, p.mo, p.d);
-    p.h = msOfDay / 3600000;
-    p.mi = msOfDay / 60000 % 60;
-    p.s = msOfDay / 1000 % 60;
-    p.ms = msOfDay % 1000;
-    p.dow = ((di - epochOffset) % 7 + 7 + 4) % 7 + 1; // 1970-01-01 was a Thursday; Sunday = 1
-    return p;
-}
-
-double nowValue()
-{
-    using namespace std::chrono;
-    auto now = system_clock::now();
-    std::time_t t = system_clock::to_time_t(now);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    int64_t ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-    return encodeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday) +
-           (tm.tm_hour * 3600000.0 + tm.tm_min * 60000.0 + tm.tm_sec * 1000.0 + static_cast<double>(ms)) /
-               86400000.0;
-}
-
-const char *const dayShort[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char *const dayLong[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-const char *const monShort[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const char *const monLong[] = {"January", "February", "March",     "April",   "May",      "June",
-                               "July",    "August",   "September", "October", "November", "December"};
-
-std::string pad(int64_t v, int width)
-{
-    std::string s = std::to_string(v);
-    while (static_cast<int>(s.size()) < width)
-        s.insert(s.begin(), '0');
-    return s;
-}
-
-std::string formatDateTime(const std::string &fmt, double dt)
-{
-    DateParts p = decode(dt);
-    std::string out;
-    size_t i = 0;
-    bool lastWasHour = false;
-    auto count = [&](char c) {
-        size_t n = 0;
-        while (i + n < fmt.size() && std::tolower(static_cast<unsigned char>(fmt[i + n])) == c)
-            ++n;
-        return n;
-    };
-    while (i < fmt.size()) {
-        char c = fmt[i];
-        char lc = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (c == '"' || c == '\'') {
-            size_t j = fmt.find(c, i + 1);
-            if (j == std::string::npos)
-                j = fmt.size();
-            out += fmt.substr(i + 1, j - i - 1);
-            i = j + 1;
-            continue;
-        }
-        if (lc == 'y') {
-            size_t n = count('y');
-            out += n <= 2 ? pad(p.y % 100, 2) : pad(p.y, 4);
-            i += n;
-        } else if (lc == 'm') {
-            size_t n = count('m');
-            if (lastWasHour && n <= 2) {
-                out += n == 1 ? std::to_string(p.mi) : pad(p.mi, 2);
-            } else if (n == 1)
-                out += std::to_string(p.mo);
-            else if (n == 2)
-                out += pad(p.mo, 2);
-            else if (n == 3)
-                out += monShort[p.mo - 1];
-            else
-                out += monLong[p.mo - 1];
-            i += n;
-            lastWasHour = false;
-            continue;
-        } else if (lc == 'd') {
-            size_t n = count('d');
-            if (n == 1)
-                out += std::to_string(p.d);
-            else if (n == 2)
-                out += pad(p.d, 2);
-            else if (n == 3)
-                out += dayShort[p.dow - 1];
-            else
-                out += dayLong[p.dow - 1];
-            i += n;
-        } else if (lc == 'h') {
-            size_t n = count('h');
-            out += n == 1 ? std::to_string(p.h) : pad(p.h, 2);
-            i += n;
-            lastWasHour = true;
-            continue;
-        } else if (lc == 'n') {
-            size_t n = count('n');
-            out += n == 1 ? std::to_string(p.mi) : pad(p.mi, 2);
-            i += n;
-        } else if (lc == 's') {
-            size_t n = count('s');
-            out += n == 1 ? std::to_string(p.s) : pad(p.s, 2);
-            i += n;
-        } else if (lc == 'z') {
-            size_t n = count('z');
-            out += n == 1 ? std::to_string(p.ms) : pad(p.ms, 3);
-            i += n;
-        } else if (lc == 'a' && lowerStr(fmt.substr(i, 5)) == "am/pm") {
-            out += p.h < 12 ? "am" : "pm";
-            i += 5;
-        } else if (lc == 'c') {
-            out += formatDateTime("yyyy-mm-dd hh:nn:ss", dt);
-            ++i;
-        } else {
-            out += c;
-            ++i;
-        }
-        if (c != ' ' && c != ':')
-            lastWasHour = lastWasHour && (c == ':' || c == ' ');
-    }
-    return out;
-}
-
 // ---------------------------------------------------------------- strings
 
 Value copyStr(const std::string &s, int64_t index, int64_t count)
@@ -327,160 +149,31 @@ double strToFloat(const std::string &s, bool &ok)
 
 } // namespace
 
-std::string formatText(const std::string &fmt, const std::vector<Value> &args)
-{
-    std::string out;
-    size_t argi = 0;
-    auto bad = [&]() { convertError("Format '" + fmt + "' invalid or incompatible with argument"); };
-    for (size_t i = 0; i < fmt.size(); ++i) {
-        char c = fmt[i];
-        if (c != '%') {
-            out += c;
-            continue;
-        }
-        if (++i >= fmt.size())
-            bad();
-        if (fmt[i] == '%') {
-            out += '%';
-            continue;
-        }
-        // [index ':'] ['-'] [width] ['.' precision] type
-        auto number = [&](int64_t &v) {
-            bool any = false;
-            v = 0;
-            if (i < fmt.size() && fmt[i] == '*') {
-                if (argi >= args.size() || args[argi].tag != Tag::Int)
-                    bad();
-                v = args[argi++].i;
-                ++i;
-                return true;
-            }
-            while (i < fmt.size() && std::isdigit(static_cast<unsigned char>(fmt[i]))) {
-                v = v * 10 + (fmt[i] - '0');
-                if (v > 100000)
-                    bad();
-                ++i;
-                any = true;
-            }
-            return any;
-        };
-        int64_t n = 0;
-        size_t save = i;
-        if (number(n) && i < fmt.size() && fmt[i] == ':') {
-            argi = static_cast<size_t>(n);
-            ++i;
-        } else {
-            i = save;
-        }
-        bool left = false;
-        if (i < fmt.size() && fmt[i] == '-') {
-            left = true;
-            ++i;
-        }
-        int64_t width = 0, prec = -1;
-        number(width);
-        if (i < fmt.size() && fmt[i] == '.') {
-            ++i;
-            number(prec);
-        }
-        if (i >= fmt.size())
-            bad();
-        char type = static_cast<char>(std::tolower(static_cast<unsigned char>(fmt[i])));
-        if (argi >= args.size())
-            bad();
-        const Value &v = args[argi++];
-        std::string piece;
-        char buf[512];
-        switch (type) {
-        case 'd':
-        case 'u': {
-            if (v.tag != Tag::Int)
-                bad();
-            piece = std::to_string(type == 'u' ? static_cast<int64_t>(static_cast<uint32_t>(v.i)) : v.i);
-            if (prec > 0) {
-                bool neg = !piece.empty() && piece[0] == '-';
-                std::string digits = neg ? piece.substr(1) : piece;
-                while (static_cast<int64_t>(digits.size()) < prec)
-                    digits.insert(digits.begin(), '0');
-                piece = (neg ? "-" : "") + digits;
-            }
-            break;
-        }
-        case 'x': {
-            if (v.tag != Tag::Int)
-                bad();
-            std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(v.i));
-            piece = buf;
-            while (prec > 0 && static_cast<int64_t>(piece.size()) < prec)
-                piece.insert(piece.begin(), '0');
-            break;
-        }
-        case 'e':
-        case 'f':
-        case 'g':
-        case 'n':
-        case 'm': {
-            double d;
-            if (v.tag == Tag::Float)
-                d = v.d;
-            else
-                bad();
-            int p = static_cast<int>(prec < 0 ? (type == 'g' ? 15 : 2) : std::min<int64_t>(prec, 60));
-            if (type == 'e')
-                std::snprintf(buf, sizeof buf, "%.*E", p, d);
-            else if (type == 'g')
-                std::snprintf(buf, sizeof buf, "%.*G", p, d);
-            else if (std::fabs(d) < 1e300)
-                std::snprintf(buf, sizeof buf, "%.*f", p, d);
-            else
-                std::snprintf(buf, sizeof buf, "%G", d);
-            piece = buf;
-            if (type == 'n' || type == 'm') {
-                // thousands separators
-                size_t dot = piece.find('.');
-                if (dot == std::string::npos)
-                    dot = piece.size();
-                size_t start = piece[0] == '-' ? 1 : 0;
-                for (int64_t k = static_cast<int64_t>(dot) - 3; k > static_cast<int64_t>(start); k -= 3)
-                    piece.insert(static_cast<size_t>(k), ",");
-            }
-            break;
-        }
-        case 's':
-            if (v.tag == Tag::Str || v.tag == Tag::Empty)
-                piece = v.str();
-            else
-                bad();
-            if (prec >= 0 && static_cast<int64_t>(piece.size()) > prec)
-                piece.resize(static_cast<size_t>(prec));
-            break;
-        case 'p':
-            std::snprintf(buf, sizeof buf, "%08llX",
-                          static_cast<unsigned long long>(v.tag == Tag::Int ? v.i : 0));
-            piece = buf;
-            break;
-        default:
-            bad();
-        }
-        if (static_cast<int64_t>(piece.size()) < width)
-            piece = left ? piece + std::string(static_cast<size_t>(width) - piece.size(), ' ')
-                         : std::string(static_cast<size_t>(width) - piece.size(), ' ') + piece;
-        out += piece;
-    }
-    return out;
-}
-
 const std::vector<std::pair<const char *, const char *>> &libraryTypes()
 {
     static const std::vector<std::pair<const char *, const char *>> types = {
         {"TReplaceFlag", "(rfReplaceAll, rfIgnoreCase)"},
         {"TReplaceFlags", "set of TReplaceFlag"},
         {"TNotifyEvent", "procedure(Sender: TObject) of object"},
+        {"TDuplicates", "(dupIgnore, dupAccept, dupError)"},
+        {"TStringListSortCompare", "function(List: TStringList; Index1, Index2: Integer): Integer"},
+        {"TFloatFormat", "(ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency)"},
     };
     return types;
 }
 
 const std::vector<LibraryRoutine> &libraryRoutines()
+{
+    static const std::vector<LibraryRoutine> list = [] {
+        std::vector<LibraryRoutine> all = systemRoutines();
+        for (const auto *part : {&formatRoutines(), &sysutilsRoutines(), &dateRoutines()})
+            all.insert(all.end(), part->begin(), part->end());
+        return all;
+    }();
+    return list;
+}
+
+const std::vector<LibraryRoutine> &systemRoutines()
 {
     static const std::vector<LibraryRoutine> list = {
         // strings
@@ -534,15 +227,6 @@ const std::vector<LibraryRoutine> &libraryRoutines()
              bool ok;
              double d = strToFloat(S(a, 0), ok);
              return flt(ok ? d : a[1].d);
-         }},
-        {"function FloatToStrF(Value: Extended; Format: Integer; Precision, Digits: Integer): string;",
-         [](Ctx &, Value *a, int) {
-             char buf[512];
-             if (std::fabs(a[0].d) < 1e300)
-                 std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(std::clamp<int64_t>(a[3].i, 0, 60)), a[0].d);
-             else
-                 std::snprintf(buf, sizeof buf, "%G", a[0].d);
-             return str(buf);
          }},
         {"function BoolToStr(B: Boolean; UseBoolStrs: Boolean): string;",
          [](Ctx &, Value *a, int) { return str(a[1].i ? (a[0].i ? "True" : "False") : (a[0].i ? "-1" : "0")); }},
@@ -695,61 +379,6 @@ const std::vector<LibraryRoutine> &libraryRoutines()
          [](Ctx &, Value *a, int) -> Value { rtError(S(a, 0), -1, 0, 0, "Exception"); }},
         {"function VarIsEmpty(const V: Variant): Boolean;", [](Ctx &, Value *a, int) { return integer(a[0].tag == Tag::Empty); }},
         {"function VarToStr(const V: Variant): string;", [](Ctx &, Value *a, int) { return str(valueToString(a[0])); }},
-        // dates
-        {"function Now: TDateTime;", [](Ctx &, Value *, int) { return flt(nowValue()); }},
-        {"function Date: TDateTime;", [](Ctx &, Value *, int) { return flt(std::floor(nowValue())); }},
-        {"function Time: TDateTime;",
-         [](Ctx &, Value *, int) {
-             double n = nowValue();
-             return flt(n - std::floor(n));
-         }},
-        {"function EncodeDate(Year, Month, Day: Word): TDateTime;",
-         [](Ctx &, Value *a, int) { return flt(encodeDate(a[0].i, a[1].i, a[2].i)); }},
-        {"function EncodeTime(Hour, Min, Sec, MSec: Word): TDateTime;",
-         [](Ctx &, Value *a, int) {
-             if (a[0].i > 23 || a[1].i > 59 || a[2].i > 59 || a[3].i > 999)
-                 convertError("Invalid argument to time encode");
-             return flt((a[0].i * 3600000.0 + a[1].i * 60000.0 + a[2].i * 1000.0 + static_cast<double>(a[3].i)) /
-                        86400000.0);
-         }},
-        {"procedure DecodeDate(const DateTime: TDateTime; var Year, Month, Day: Word);",
-         [](Ctx &, Value *a, int) {
-             DateParts p = decode(a[0].d);
-             a[1].ref->i = p.y;
-             a[2].ref->i = p.mo;
-             a[3].ref->i = p.d;
-             return Value();
-         }},
-        {"procedure DecodeTime(const DateTime: TDateTime; var Hour, Min, Sec, MSec: Word);",
-         [](Ctx &, Value *a, int) {
-             DateParts p = decode(a[0].d);
-             a[1].ref->i = p.h;
-             a[2].ref->i = p.mi;
-             a[3].ref->i = p.s;
-             a[4].ref->i = p.ms;
-             return Value();
-         }},
-        {"function DayOfWeek(const DateTime: TDateTime): Word;", [](Ctx &, Value *a, int) { return integer(decode(a[0].d).dow); }},
-        {"function FormatDateTime(const Format: string; DateTime: TDateTime): string;",
-         [](Ctx &, Value *a, int) { return str(formatDateTime(S(a, 0), a[1].d)); }},
-        {"function DateToStr(const DateTime: TDateTime): string;",
-         [](Ctx &, Value *a, int) { return str(formatDateTime("yyyy-mm-dd", a[0].d)); }},
-        {"function TimeToStr(const DateTime: TDateTime): string;",
-         [](Ctx &, Value *a, int) { return str(formatDateTime("hh:nn:ss", a[0].d)); }},
-        {"function DateTimeToStr(const DateTime: TDateTime): string;",
-         [](Ctx &, Value *a, int) { return str(formatDateTime("yyyy-mm-dd hh:nn:ss", a[0].d)); }},
-        {"function StrToDate(const S: string): TDateTime;",
-         [](Ctx &, Value *a, int) {
-             int y = 0, m = 0, d = 0;
-             char s1 = 0, s2 = 0;
-             std::string t = trimRight(trimLeft(S(a, 0)));
-             if (std::sscanf(t.c_str(), "%d%c%d%c%d", &y, &s1, &m, &s2, &d) != 5 || s1 != s2 ||
-                 (s1 != '-' && s1 != '/' && s1 != '.'))
-                 convertError("'" + S(a, 0) + "' is not a valid date");
-             if (y < 100 && d > 31) // day first: d/m/yyyy
-                 std::swap(y, d);
-             return flt(encodeDate(y, m, d));
-         }},
     };
     return list;
 }

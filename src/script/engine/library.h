@@ -21,8 +21,12 @@ struct LibraryRoutine
     Builtin fn;
 };
 
-// Routines compiled as fast built-in calls (declaration text + implementation).
+// Routines compiled as fast built-in calls (declaration text + implementation): all the tables below.
 const std::vector<LibraryRoutine> &libraryRoutines();
+const std::vector<LibraryRoutine> &systemRoutines();   // library.cpp
+const std::vector<LibraryRoutine> &formatRoutines();   // library_format.cpp: FormatFloat, FloatToStrF
+const std::vector<LibraryRoutine> &sysutilsRoutines(); // library_sysutils.cpp: more strings, maths, files
+const std::vector<LibraryRoutine> &dateRoutines();     // library_dates.cpp
 // Registers the classes library (TObject, Exception, TStrings, TStringList, streams) on an engine.
 void registerLibraryClasses(Engine &engine);
 // Types the library declarations use (name, definition).

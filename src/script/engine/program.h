@@ -221,6 +221,7 @@ struct Ctx
     size_t globalCount = 0;
     std::vector<int> argGlobals; // during a native call: global slot of each var argument, or -1
     uint64_t randomState = 0x853c49e6748fea9bULL;
+    bool fileAccess = true; // the host lets scripts use files
 };
 
 [[noreturn]] void rtError(const std::string &msg, int file, int row, int col, const char *cls = "Exception");
@@ -247,6 +248,8 @@ inline int64_t truncInt(int64_t v, const Type *t)
 }
 std::string valueToString(const Value &v);
 Variant toVariant(const Value &v, const Type *t);
+// Whether two host values hold the same object (script objects included); nil equals empty.
+bool sameObject(const Variant &a, const Variant &b);
 Value fromVariant(const Variant &v, const Type *t);
 Value variantToType(const Value &v, const Type *t, int file, int row, int col);
 std::string floatToStr(double d);

@@ -149,6 +149,13 @@ public:
     NativeClass &registerClass(const std::string &name, const std::string &parent = "TObject");
     // Register a procedural type for events, e.g. "TNotifyEvent", "procedure(Sender: TObject) of object".
     void registerType(const std::string &name, const std::string &definition);
+    // Whether scripts may read, create, delete and rename files (on by default). A host running scripts
+    // it does not trust turns it off: the file routines and classes then fail with EFOpenError.
+    void setFileAccess(bool allowed);
+    bool fileAccess() const;
+    // Whether scripts may declare `external 'name@library'` routines (on by default; takes effect at
+    // the next compile). Off, such a declaration is a compile error.
+    void setExternalCalls(bool allowed);
     // Limit on executed loop iterations and calls per run or call (0: none).
     void setStepLimit(uint64_t steps);
     // Called before and after every routine the host calls (profiling).

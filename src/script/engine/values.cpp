@@ -133,6 +133,30 @@ std::string valueToString(const Value &v)
     }
 }
 
+namespace {
+// A script object (of a script class, without a host object) handed to the host, such as an object
+// kept in a string list's Objects: the host keeps it alive and hands it back unchanged.
+class ScriptObjectRef : public NativeObject
+{
+public:
+    explicit ScriptObjectRef(const Value &v) : value(v) {}
+    Value value;
+};
+} // namespace
+
+bool sameObject(const Variant &a, const Variant &b)
+{
+    if (a.kind() != Variant::Kind::Object || b.kind() != Variant::Kind::Object)
+        return a.isEmpty() && b.kind() == Variant::Kind::Object   ? !b.toObject()
+               : b.isEmpty() && a.kind() == Variant::Kind::Object ? !a.toObject()
+                                                                  : a.isEmpty() && b.isEmpty();
+    if (a.toObject() == b.toObject())
+        return true;
+    auto *x = dynamic_cast<ScriptObjectRef *>(a.toObject().get());
+    auto *y = dynamic_cast<ScriptObjectRef *>(b.toObject().get());
+    return x && y && x->value.p == y->value.p;
+}
+
 Variant toVariant(const Value &v, const Type *t)
 {
     const Value &x = v.tag == Tag::Ref ? *v.ref : v;
@@ -168,6 +192,8 @@ Variant toVariant(const Value &v, const Type *t)
             auto *o = static_cast<ObjObj *>(x.p);
             if (o->native)
                 return Variant(o->native);
+            if (!o->freed)
+                return Variant(std::shared_ptr<NativeObject>(std::make_shared<ScriptObjectRef>(x)));
         }
         return Variant(std::shared_ptr<NativeObject>());
     case Tag::Proc: {
@@ -266,6 +292,8 @@ Value fromVariant(const Variant &v, const Type *t)
         Value r;
         r.tag = Tag::Obj;
         r.p = nullptr;
+        if (auto *ref = dynamic_cast<ScriptObjectRef *>(v.toObject().get()))
+            return ref->value;
         if (v.kind() == Variant::Kind::Object && v.toObject()) {
             auto *o = new ObjObj;
             o->native = v.toObject();

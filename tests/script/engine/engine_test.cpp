@@ -474,4 +474,88 @@ TEST(ScriptEngine, RecompilingReplacesTheScript)
     EXPECT_FALSE(c.engine.call("new", {}));
 }
 
+// A host that turns file access off: no script routine or class reads, creates or deletes a file.
+TEST(ScriptEngine, FileAccessCanBeTurnedOff)
+{
+    Compiled c(R"(
+var
+  L: TStringList;
+begin
+  L := TStringList.Create;
+  if FileExists('/etc/hostname') or DirectoryExists('/tmp') then
+    writecon('visible');
+  try
+    L.LoadFromFile('/etc/hostname');
+  except
+    on E: EFOpenError do writecon(E.Message);
+  end;
+  try
+    L.SaveToFile('/tmp/kivo-should-not-exist.txt');
+  except
+    on E: EFOpenError do writecon('save refused');
+  end;
+  try
+    TFileStream.Create('/tmp/kivo-should-not-exist.txt', fmCreate);
+  except
+    on E: EFOpenError do writecon('create refused');
+  end;
+  try
+    DeleteFile('/tmp/kivo-should-not-exist.txt');
+  except
+    on E: EFOpenError do writecon('delete refused');
+  end;
+end.)");
+    EXPECT_TRUE(c.engine.fileAccess());
+    c.engine.setFileAccess(false);
+    ASSERT_TRUE(c.engine.compile()) << firstError(c.engine);
+    ASSERT_TRUE(c.engine.runMain()) << c.engine.lastError();
+    std::vector<std::string> want = {"Cannot open file \"/etc/hostname\". File access is disabled",
+                                     "save refused", "create refused", "delete refused"};
+    EXPECT_EQ(c.out, want);
+}
+
+// External calls with more parameters than registers, of both kinds and mixed, into a test library.
+TEST(ScriptEngine, ExternalCallsPassManyIntegerAndFloatParameters)
+{
+    std::string lib = KIVO_EXT_TEST_LIB;
+    Compiled c(
+        "function Sum12(a, b, c, d, e, f, g, h, i, j, k, l: Int64): Int64; external 'kivo_sum12@" + lib +
+        "';\n"
+        "function Mix(a: Integer; x: Double; s: string; y: Single; b: Int64; z: Double): Double; "
+        "external 'kivo_mix@" +
+        lib +
+        "';\n"
+        "function Sum16(a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p: Double; scale: Integer): Double; "
+        "external 'kivo_sum16@" +
+        lib +
+        "';\n"
+        "function Halve(x: Single): Single; external 'kivo_halve@" +
+        lib +
+        "';\n"
+        "function IsEven(n: Integer): Boolean; external 'kivo_is_even@" +
+        lib +
+        "';\n"
+        "begin\n"
+        "  writecon(IntToStr(Sum12(1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 100)));\n"
+        "  writecon(FloatToStr(Mix(1, 2, 'abc', 4, 5, 0.5)));\n"
+        "  writecon(FloatToStr(Sum16(1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 3)));\n"
+        "  writecon(FloatToStr(Halve(5)));\n"
+        "  if IsEven(4) and not IsEven(3) then writecon('bool');\n"
+        "end.");
+    ASSERT_TRUE(c.engine.compile()) << firstError(c.engine);
+    ASSERT_TRUE(c.engine.runMain()) << c.engine.lastError();
+    std::vector<std::string> want = {"1266", "54321.5", "456", "2.5", "bool"};
+    EXPECT_EQ(c.out, want);
+}
+
+// A host may refuse `external` declarations altogether (the fuzzer does).
+TEST(ScriptEngine, ExternalCallsCanBeTurnedOff)
+{
+    Compiled c("function abs(n: Integer): Integer; external 'abs@libc.so.6';\nbegin\nend.");
+    c.engine.setExternalCalls(false);
+    EXPECT_FALSE(c.engine.compile());
+    EXPECT_NE(firstError(c.engine).find("External routines are disabled"), std::string::npos)
+        << firstError(c.engine);
+}
+
 } // namespace

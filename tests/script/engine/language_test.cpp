@@ -3,6 +3,7 @@
 //   { expect: text }                 the next line the script prints (writeln)
 //   { expect error ROW:COL: text }   compilation or run fails at ROW:COL with a message containing text
 //   { expect include NAME: text }    the include callback serves NAME with text (\n for line breaks)
+// `TestDir` gives a script an empty folder of its own for file tests (removed afterwards).
 #include "scriptengine.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -124,10 +127,34 @@ TEST_P(Language, Script)
     Engine engine;
     engine.setStepLimit(50'000'000);
     std::vector<std::string> printed;
-    engine.registerFunction("procedure writeln(const S: Variant);", [&](NativeArgs &a) {
-        printed.push_back(a[0].toString());
-        return Variant();
-    });
+    // writeln with any number of arguments, as Pascal's: one line of all of them
+    for (int n = 0; n <= 16; ++n) {
+        std::string decl = "procedure writeln";
+        for (int k = 0; k < n; ++k)
+            decl += (k ? "; const A" : "(const A") + std::to_string(k) + ": Variant";
+        decl += n ? ");" : ";";
+        engine.registerFunction(decl, [&](NativeArgs &a) {
+            std::string line;
+            for (const Variant &v : a)
+                line += v.toString();
+            printed.push_back(line);
+            return Variant();
+        });
+    }
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("kivo-lang-" + std::to_string(::getpid()) + "-" + GetParam());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    struct RemoveDir
+    {
+        std::filesystem::path p;
+        ~RemoveDir()
+        {
+            std::error_code ec;
+            std::filesystem::remove_all(p, ec);
+        }
+    } removeDir{dir};
+    engine.registerFunction("function TestDir: string;", [&](NativeArgs &) { return Variant(dir.string()); });
     engine.setIncludeHandler([&](const std::string &name) -> std::optional<std::string> {
         auto it = want.includes.find(name);
         if (it == want.includes.end())

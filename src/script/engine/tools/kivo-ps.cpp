@@ -73,20 +73,30 @@ int main(int argc, char **argv)
     for (auto &d : defines)
         engine.define(d);
     engine.setStepLimit(steps);
-    std::string out;
-    auto print = [](NativeArgs &a) {
-        std::string s = a.empty() ? std::string() : a[0].toString();
-        s += '\n';
+    // write and writeln take any number of arguments of any simple type, as Pascal's do (up to 16);
+    // `writeln;` ends the line
+    auto emit = [](NativeArgs &a, bool newline) {
+        std::string s;
+        for (const Variant &v : a)
+            s += v.toString();
+        if (newline)
+            s += '\n';
         std::fwrite(s.data(), 1, s.size(), stdout);
         return Variant();
     };
-    engine.registerFunction("procedure writeln(const S: Variant);", print);
-    engine.registerFunction("procedure writecon(const t: string);", print);
-    engine.registerFunction("procedure write(const S: Variant);", [](NativeArgs &a) {
-        std::string s = a.empty() ? std::string() : a[0].toString();
-        std::fwrite(s.data(), 1, s.size(), stdout);
-        return Variant();
-    });
+    for (int n = 0; n <= 16; ++n) {
+        std::string params;
+        for (int k = 0; k < n; ++k)
+            params += (k ? "; const A" : "(const A") + std::to_string(k) + ": Variant";
+        params += n ? ");" : ";";
+        engine.registerFunction("procedure writeln" + params,
+                                [emit](NativeArgs &a) { return emit(a, true); });
+        if (n > 0)
+            engine.registerFunction("procedure write" + params,
+                                    [emit](NativeArgs &a) { return emit(a, false); });
+    }
+    engine.registerFunction("procedure writecon(const t: string);",
+                            [emit](NativeArgs &a) { return emit(a, true); });
     engine.setScript(*text, file);
     bool ok = engine.compile();
     for (const CompilerMessage &m : engine.messages()) {
