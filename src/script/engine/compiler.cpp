@@ -123,6 +123,10 @@ void Compiler::setupBuiltins()
     tChar = newType(TK::Char, "Char");
     tChar->lo = 0;
     tChar->hi = 255;
+    tWChar = newType(TK::Char, "WideChar");
+    tWChar->lo = 0;
+    tWChar->hi = 65535;
+    tWStr = newType(TK::WStr, "WideString");
     tFloat = newType(TK::Float, "Double");
     tStr = newType(TK::Str, "String");
     tVariant = newType(TK::Variant, "Variant");
@@ -157,7 +161,7 @@ void Compiler::setupBuiltins()
     addType("longbool", tBool);
     addType("char", tChar);
     addType("ansichar", tChar);
-    addType("widechar", tChar);
+    addType("widechar", tWChar);
     addType("double", tFloat);
     addType("single", tFloat);
     addType("extended", tFloat);
@@ -166,8 +170,8 @@ void Compiler::setupBuiltins()
     addType("tdatetime", tFloat);
     addType("string", tStr);
     addType("ansistring", tStr);
-    addType("widestring", tStr);
-    addType("unicodestring", tStr);
+    addType("widestring", tWStr);
+    addType("unicodestring", tWStr);
     addType("shortstring", tStr);
     addType("pchar", tStr);
     addType("variant", tVariant);
@@ -231,13 +235,14 @@ bool Compiler::sameType(const Type *a, const Type *b) const
     case TK::Char:
     case TK::Float:
     case TK::Str:
+    case TK::WStr:
     case TK::Variant:
         return true;
     case TK::DynArr:
     case TK::OpenArr:
         return sameType(a->elem, b->elem);
     case TK::Set:
-        return a->elem && b->elem && sameType(a->elem, b->elem);
+        return a->elem && b->elem && a->bits == b->bits && sameType(a->elem, b->elem);
     default:
         return false;
     }
@@ -369,10 +374,18 @@ Type *Compiler::parseType(const std::string &name)
         Type *base = parseType();
         if (!base->isOrdinal())
             errorAt(at, "Ordinal type required");
-        if (base->k == TK::Char || base->hi - base->lo >= 64 || base->lo < 0)
-            errorAt(at, "Sets of more than 64 elements are not supported");
+        int64_t lo = base->lo, hi = base->hi;
+        if (base->k == TK::Int && lo == 0 && hi == 0) { // a whole integer type
+            lo = base->isSigned ? -(int64_t(1) << (base->bits - 1)) : 0;
+            hi = base->bits >= 64 ? INT64_MAX
+                 : base->isSigned ? (int64_t(1) << (base->bits - 1)) - 1
+                                  : (int64_t(1) << base->bits) - 1;
+        }
+        if (lo < 0 || hi > 255)
+            errorAt(at, "Sets may only have 256 elements (ordinal values 0..255)");
         Type *t = newType(TK::Set, name.empty() ? "set" : name);
         t->elem = base;
+        t->bits = hi < 64 ? 64 : 256;
         return t;
     }
     if (is(Tok::KProcedure) || is(Tok::KFunction)) {
@@ -441,6 +454,8 @@ Value Compiler::constExpr(Type **type)
 {
     Token at = cur();
     Expr *e = expression();
+    if (dynamic_cast<SetBuild *>(e)) // a set constant: its type follows from its elements
+        e = coerce(e, inferSetType(e, at), at);
     *type = e->type;
     if (auto *ci = dynamic_cast<ConstInt *>(e))
         return Value::ofInt(ci->v);
@@ -539,8 +554,21 @@ void Compiler::parseConstSection()
             error("Typed array and record constants are not supported");
         }
         Type *t = nullptr;
-        Value v = constExpr(&t);
-        if (declared) {
+        Value v;
+        if (declared && declared->k == TK::Set) {
+            Token vt = cur();
+            Expr *e = coerce(expression(), declared, vt);
+            if (auto *ci = dynamic_cast<ConstInt *>(e))
+                v = Value::ofInt(ci->v);
+            else if (auto *cv = dynamic_cast<ConstValue *>(e))
+                v = cv->v;
+            else
+                errorAt(vt, "Constant expression expected");
+            t = declared;
+        } else {
+            v = constExpr(&t);
+        }
+        if (declared && declared->k != TK::Set) {
             Expr *e = coerce(makeConst(v, t, at), declared, at);
             Type *dummy = nullptr;
             (void)dummy;
@@ -658,7 +686,7 @@ void Compiler::parseVarSection(bool global)
                 Value v;
                 Ctx c;
                 try {
-                    if (t->isOrdinal() || t->k == TK::Set)
+                    if (t->inInt())
                         v = Value::ofInt(init->evalInt(c));
                     else if (t->k == TK::Float)
                         v = Value::ofFloat(init->evalFloat(c));
@@ -698,7 +726,7 @@ void Compiler::finishRoutineLayout(Routine *r)
         const Type *t = r->slotTypes[i];
         if (!t)
             continue;
-        if (t->isOrdinal() || t->k == TK::Set)
+        if (t->inInt())
             r->initKinds[i] = 1;
         else if (t->k == TK::Float)
             r->initKinds[i] = 2;

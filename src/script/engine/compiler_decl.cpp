@@ -499,6 +499,8 @@ void Compiler::compileAll()
         guarded([&] { registerNativeClass(*nc); }, "class " + nc->name_);
     for (const LibraryRoutine &lr : libraryRoutines())
         guarded([&] { registerNativeFunction(lr.declaration, nullptr, lr.fn); }, lr.declaration);
+    for (const LibraryRoutine &lr : wideLibraryRoutines())
+        guarded([&] { registerNativeFunction(lr.declaration, nullptr, lr.fn); }, lr.declaration);
     for (auto &n : in.natives)
         guarded([&] { registerNativeFunction(n.declaration, n.fn, nullptr); }, n.declaration);
     for (auto &[name, v] : in.constants) {

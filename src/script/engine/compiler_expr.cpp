@@ -15,7 +15,7 @@ bool isConst(const Expr *e)
 Expr *Compiler::makeConst(const Value &v, Type *t, const Token &at)
 {
     Expr *e;
-    if (t->isOrdinal() || t->k == TK::Set)
+    if (t->inInt())
         e = mk<ConstInt>(at, v.i);
     else if (t->k == TK::Float)
         e = mk<ConstFloat>(at, v.d);
@@ -33,11 +33,11 @@ Expr *fold(Compiler &c, Expr *e, Expr *l, Expr *r, const Token &at)
     Ctx ctx;
     try {
         Value v;
-        if (e->type->isOrdinal() || e->type->k == TK::Set)
+        if (e->type->inInt())
             v = Value::ofInt(e->evalInt(ctx));
         else if (e->type->k == TK::Float)
             v = Value::ofFloat(e->evalFloat(ctx));
-        else if (e->type->k == TK::Str)
+        else if (e->type->k == TK::Str || e->type->k == TK::WStr || e->type->isBigSet())
             v = e->eval(ctx);
         else
             return e;
@@ -483,7 +483,7 @@ Expr *Compiler::identifierExpr(const Token &at, bool allowAssignTarget)
             if (t->isOrdinal() && (f->isOrdinal() || f->k == TK::Variant)) {
                 if (f->k == TK::Variant)
                     x = coerce(x, t->k == TK::Int ? t : tInt64, at);
-                Expr *n2 = t->k == TK::Char                  ? static_cast<Expr *>(mk<IntTrunc>(at, x, tByte))
+                Expr *n2 = t->k == TK::Char ? static_cast<Expr *>(mk<IntTrunc>(at, x, t->isWideChar() ? tWord : tByte))
                            : t->k == TK::Int && t->bits < 64 ? static_cast<Expr *>(mk<IntTrunc>(at, x, t))
                                                              : static_cast<Expr *>(mk<Retype>(at, x));
                 n2->type = t;
@@ -491,7 +491,8 @@ Expr *Compiler::identifierExpr(const Token &at, bool allowAssignTarget)
             }
             if (t->k == TK::Float && (f->isNumeric() || f->k == TK::Variant))
                 return coerce(x, t, at);
-            if (t->k == TK::Str && (f->k == TK::Str || f->k == TK::Char || f->k == TK::Variant))
+            if ((t->k == TK::Str || t->k == TK::WStr) &&
+                (f->k == TK::Str || f->k == TK::WStr || f->k == TK::Char || f->k == TK::Variant))
                 return coerce(x, t, at);
             if (t->k == TK::Variant)
                 return coerce(x, t, at);
@@ -655,7 +656,7 @@ bool Compiler::bindArgs(Routine *r, std::vector<Expr *> &args, std::vector<ArgBi
             }
             b.e = coerce(a, pm.type, at);
             const Type *t = pm.type;
-            if (t->isOrdinal() || t->k == TK::Set) {
+            if (t->inInt()) {
                 b.kind = ArgBind::Int;
                 if (!(t->k == TK::Int && t->bits < 64))
                     b.type = nullptr;
@@ -715,10 +716,17 @@ Expr *Compiler::callRoutine(std::vector<Routine *> &overloads, const Token &at, 
     std::vector<Expr *> args = parseArgs(hasParens);
     Routine *chosen = nullptr;
     std::vector<ArgBind> dry;
+    int best = INT32_MAX;
     for (Routine *r : overloads)
         if (bindArgs(r, args, dry, at, true)) {
-            chosen = r;
-            break;
+            // among the overloads that fit, the one needing the fewest String/WideString conversions
+            int cost = overloads.size() > 1 ? wideCost(r, args) : 0;
+            if (cost < best) {
+                chosen = r;
+                best = cost;
+            }
+            if (cost == 0)
+                break;
         }
     if (!chosen) {
         if (overloads.size() == 1)
@@ -830,6 +838,10 @@ Expr *Compiler::selectors(Expr *e)
                 if (t->k == TK::Str) {
                     auto *n = mk<StrIndex>(at, e, coerce(idx, tInt64, it));
                     n->type = tChar;
+                    e = n;
+                } else if (t->k == TK::WStr) {
+                    auto *n = mk<WStrIndex>(at, e, coerce(idx, tInt64, it));
+                    n->type = tWChar;
                     e = n;
                 } else if (t->k == TK::StaticArr || t->k == TK::DynArr || t->k == TK::OpenArr ||
                            t->k == TK::ConstArr) {

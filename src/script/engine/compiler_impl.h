@@ -3,7 +3,9 @@
 
 #include "compiler.h"
 #include "library.h"
+#include "sets.h"
 #include "statements.h"
+#include "wide.h"
 
 #include <unordered_map>
 
@@ -86,7 +88,7 @@ public:
     Type *tInt = nullptr, *tInt64 = nullptr, *tByte = nullptr, *tWord = nullptr, *tCardinal = nullptr,
          *tShortInt = nullptr, *tSmallInt = nullptr, *tBool = nullptr, *tChar = nullptr, *tFloat = nullptr,
          *tStr = nullptr, *tVariant = nullptr, *tVoid = nullptr, *tNil = nullptr, *tObject = nullptr,
-         *tConstArr = nullptr, *tStrArr = nullptr;
+         *tConstArr = nullptr, *tStrArr = nullptr, *tWStr = nullptr, *tWChar = nullptr;
 
     // ---- tokens
     const Token &cur() const { return (*tv)[p]; }
@@ -135,6 +137,9 @@ public:
     Type *typeByName(const std::string &lname);
     Type *arrayOf(Type *elem, TK k);
     bool sameType(const Type *a, const Type *b) const;
+    Type *inferSetType(Expr *sb, const Token &at); // the type of a set constructor with no context
+    bool elemMatches(const Type *e, const Type *elem) const; // x in s: x fits the set's base
+    int wideCost(Routine *r, const std::vector<Expr *> &args) const; // String/WideString conversions
     std::string typeName(const Type *t) const;
 
     // ---- declarations

@@ -162,6 +162,16 @@ Stmt *Compiler::assignTo(Expr *lhs, Expr *rhs, const Token &at, const Token &vt)
         s->value = coerce(rhs, pg->prop->type, vt);
         return s;
     }
+    if (auto *wi = dynamic_cast<WStrIndex *>(lhs)) {
+        if (!wi->s->isLvalue())
+            errorAt(at, "Left side cannot be assigned to");
+        auto *s = prog.make<WStrCharSet>();
+        s->pos = posOf(at);
+        s->s = wi->s;
+        s->i = wi->i;
+        s->v = coerce(rhs, tWChar, vt);
+        return s;
+    }
     if (auto *si = dynamic_cast<StrIndex *>(lhs)) {
         if (!si->s->isLvalue())
             errorAt(at, "Left side cannot be assigned to");
@@ -177,7 +187,7 @@ Stmt *Compiler::assignTo(Expr *lhs, Expr *rhs, const Token &at, const Token &vt)
     Type *t = lhs->type;
     Expr *v = coerce(rhs, t, vt);
     Stmt *s;
-    if (t->isOrdinal() || t->k == TK::Set) {
+    if (t->inInt()) {
         const Type *trunc = t->k == TK::Int && t->bits < 64 ? t : nullptr;
         if (trunc)
             if (auto *ci = dynamic_cast<ConstInt *>(v); ci && truncInt(ci->v, trunc) == ci->v)
@@ -319,7 +329,7 @@ Stmt *Compiler::caseStatement()
     auto *s = prog.make<CaseStmt>();
     s->pos = posOf(at);
     Type *t = sel->type;
-    if (t->k == TK::Variant)
+    if (t->k == TK::Variant || t->k == TK::WStr)
         sel = coerce(sel, tStr, st), t = tStr;
     s->isString = t->k == TK::Str;
     if (!s->isString && !t->isOrdinal())
