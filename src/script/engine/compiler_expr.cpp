@@ -271,40 +271,9 @@ Expr *Compiler::factor()
             errorAt(at, "Number required");
         return e;
     }
-    case Tok::At: {
+    case Tok::At:
         next();
-        Token it = cur();
-        ident();
-        Symbol *s = lookup(lastLower);
-        if (s && s->kind == Symbol::Routines) {
-            Routine *r = s->routines.front();
-            if (r->isNative)
-                errorAt(it, "Cannot take the address of a native routine");
-            auto *n = mk<ProcRef>(at, r->index);
-            Type *t = newType(TK::Proc, "procedure");
-            t->sig = r->sig;
-            n->type = t;
-            return n;
-        }
-        // a method of the current object
-        for (auto sc = scopes.rbegin(); sc != scopes.rend(); ++sc)
-            if (sc->selfClass) {
-                if (Routine *m = sc->selfClass->findMethod(lastLower)) {
-                    auto *n = mk<ProcRef>(at, m->index);
-                    Symbol *self = lookup("self");
-                    n->self = varNode(*self, at);
-                    Type *t = newType(TK::Proc, "procedure");
-                    t->sig = m->sig;
-                    t->sig.ofObject = true;
-                    n->type = t;
-                    return n;
-                }
-                break;
-            }
-        if (s && s->kind == Symbol::Var) // address of a variable: its value (for var_debug style calls)
-            return varNode(*s, it);
-        errorAt(it, "Routine expected");
-    }
+        return routineRef(at);
     case Tok::LBracket: {
         next();
         auto *sb = mk<SetBuild>(at);
@@ -340,6 +309,59 @@ Expr *Compiler::factor()
     default:
         error(std::string("Expression expected but ") + tokName(cur().kind) + " found");
     }
+}
+
+// A routine as a procedural value: @Name, or Name where a procedural value is expected.
+Expr *Compiler::routineRef(const Token &at)
+{
+    Token it = cur();
+    ident();
+    Symbol *s = lookup(lastLower);
+    if (s && s->kind == Symbol::Routines) {
+        Routine *r = s->routines.front();
+        if (r->isNative)
+            errorAt(it, "Cannot take the address of a native routine");
+        auto *n = mk<ProcRef>(at, r->index);
+        Type *t = newType(TK::Proc, "procedure");
+        t->sig = r->sig;
+        n->type = t;
+        return n;
+    }
+    // a method of the current object
+    for (auto sc = scopes.rbegin(); sc != scopes.rend(); ++sc)
+        if (sc->selfClass) {
+            if (Routine *m = sc->selfClass->findMethod(lastLower)) {
+                auto *n = mk<ProcRef>(at, m->index);
+                Symbol *self = lookup("self");
+                n->self = varNode(*self, at);
+                Type *t = newType(TK::Proc, "procedure");
+                t->sig = m->sig;
+                t->sig.ofObject = true;
+                n->type = t;
+                return n;
+            }
+            break;
+        }
+    if (s && s->kind == Symbol::Var) // address of a variable: its value (for var_debug style calls)
+        return varNode(*s, it);
+    errorAt(it, "Routine expected");
+}
+
+bool Compiler::isRoutineName()
+{
+    if (!is(Tok::Ident) || peekTok().kind == Tok::LParen || peekTok().kind == Tok::Dot ||
+        peekTok().kind == Tok::LBracket)
+        return false;
+    const std::string &n = cur().text;
+    Symbol *s = lookup(n);
+    if (s && s->kind == Symbol::Routines)
+        return !s->routines.front()->isNative;
+    if (s && s->kind != Symbol::Routines && s->kind != Symbol::Intrinsic)
+        return false;
+    for (auto sc = scopes.rbegin(); sc != scopes.rend(); ++sc)
+        if (sc->selfClass)
+            return sc->selfClass->findMethod(n) != nullptr;
+    return false;
 }
 
 // designator -> ident { '.' ident | '[' expression {',' expression} ']' | '(' args ')' | '^' }
@@ -483,7 +505,8 @@ Expr *Compiler::identifierExpr(const Token &at, bool allowAssignTarget)
             if (t->isOrdinal() && (f->isOrdinal() || f->k == TK::Variant)) {
                 if (f->k == TK::Variant)
                     x = coerce(x, t->k == TK::Int ? t : tInt64, at);
-                Expr *n2 = t->k == TK::Char ? static_cast<Expr *>(mk<IntTrunc>(at, x, t->isWideChar() ? tWord : tByte))
+                Expr *n2 = t->k == TK::Char
+                               ? static_cast<Expr *>(mk<IntTrunc>(at, x, t->isWideChar() ? tWord : tByte))
                            : t->k == TK::Int && t->bits < 64 ? static_cast<Expr *>(mk<IntTrunc>(at, x, t))
                                                              : static_cast<Expr *>(mk<Retype>(at, x));
                 n2->type = t;

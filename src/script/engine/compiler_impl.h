@@ -137,7 +137,7 @@ public:
     Type *typeByName(const std::string &lname);
     Type *arrayOf(Type *elem, TK k);
     bool sameType(const Type *a, const Type *b) const;
-    Type *inferSetType(Expr *sb, const Token &at); // the type of a set constructor with no context
+    Type *inferSetType(Expr *sb, const Token &at);           // the type of a set constructor with no context
     bool elemMatches(const Type *e, const Type *elem) const; // x in s: x fits the set's base
     int wideCost(Routine *r, const std::vector<Expr *> &args) const; // String/WideString conversions
     std::string typeName(const Type *t) const;
@@ -179,6 +179,8 @@ public:
                   bool dry);
     Expr *intrinsic(int id, const Token &at);
     Expr *setOrArray(const Token &at, Type *want);
+    Expr *routineRef(const Token &at); // the routine named at the current token as a procedural value
+    bool isRoutineName();              // the current token names a routine and nothing follows it
     Expr *memberAccess(Expr *obj, const Token &at);
     Expr *makeConst(const Value &v, Type *t, const Token &at);
     Expr *withLookup(const std::string &lname, const Token &at);

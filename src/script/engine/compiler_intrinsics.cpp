@@ -266,11 +266,11 @@ Expr *Compiler::intrinsic(int id, const Token &at)
         if (!t)
             t = expression()->type;
         close();
-        int64_t size = t->k == TK::Int        ? t->bits / 8
-                       : t->isWideChar()      ? 2
+        int64_t size = t->k == TK::Int                        ? t->bits / 8
+                       : t->isWideChar()                      ? 2
                        : t->k == TK::Char || t->k == TK::Bool ? 1
-                       : t->isBigSet()        ? 32
-                                              : 8;
+                       : t->isBigSet()                        ? 32
+                                                              : 8;
         Expr *c = mk<ConstInt>(at, size);
         c->type = tInt;
         return c;

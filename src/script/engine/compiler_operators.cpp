@@ -50,7 +50,8 @@ Type *Compiler::inferSetType(Expr *e, const Token &at)
     Type *elem = nullptr;
     for (auto &[x, y] : sb->items) {
         Type *xt = x->type;
-        if (xt->k == TK::Str && dynamic_cast<ConstValue *>(x) && static_cast<ConstValue *>(x)->v.strLen() == 1)
+        if (xt->k == TK::Str && dynamic_cast<ConstValue *>(x) &&
+            static_cast<ConstValue *>(x)->v.strLen() == 1)
             xt = tChar;
         if (!xt->isOrdinal())
             errorAt(at, "Ordinal type required");
@@ -82,7 +83,8 @@ bool Compiler::assignable(Expr *e, Type *t)
     if (t->k == TK::Variant)
         return s->k != TK::Record && s->k != TK::StaticArr && s->k != TK::Void;
     if (s->k == TK::Variant)
-        return t->isOrdinal() || t->k == TK::Float || t->k == TK::Str || t->k == TK::WStr || t->k == TK::Class;
+        return t->isOrdinal() || t->k == TK::Float || t->k == TK::Str || t->k == TK::WStr ||
+               t->k == TK::Class;
     auto *sb = dynamic_cast<SetBuild *>(e);
     switch (t->k) {
     case TK::Int:

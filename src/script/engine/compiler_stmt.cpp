@@ -116,6 +116,16 @@ Stmt *Compiler::statement()
     Expr *e = designator();
     if (is(Tok::Assign))
         return assignment(e, at);
+    if (e->type->k == TK::Proc && e->isLvalue()) { // P; calls the procedural variable
+        auto *n = mk<ProcVarCall>(at);
+        n->fn = e;
+        Routine tmp;
+        tmp.sig = e->type->sig;
+        std::vector<Expr *> none;
+        bindArgs(&tmp, none, n->args, at, false);
+        n->type = e->type->sig.result ? e->type->sig.result : tVoid;
+        e = n;
+    }
     if (dynamic_cast<CallBase *>(e) || dynamic_cast<NativeCall *>(e) || dynamic_cast<BuiltinCall *>(e) ||
         dynamic_cast<ProcVarCall *>(e) || e->type == tVoid || dynamic_cast<NativeCreate *>(e) ||
         dynamic_cast<ScriptCreate *>(e)) {
@@ -147,7 +157,8 @@ Stmt *Compiler::assignment(Expr *lhs, const Token &at)
 {
     expect(Tok::Assign);
     Token vt = cur();
-    Expr *rhs = expression();
+    // P := MyProc; Btn.OnClick := ButtonClick: a routine assigned to a procedural target
+    Expr *rhs = lhs->type->k == TK::Proc && isRoutineName() ? routineRef(vt) : expression();
     return assignTo(lhs, rhs, at, vt);
 }
 
