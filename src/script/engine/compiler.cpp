@@ -449,6 +449,65 @@ Type *Compiler::parseType(const std::string &name)
     return t;
 }
 
+// The value of a typed constant: '(' v, v ... ')' for static arrays, '(' Field: v; ... ')' for
+// records, a constant expression for the rest.
+Value Compiler::typedConst(Type *t)
+{
+    DepthGuard g(*this);
+    Token at = cur();
+    if (t->k == TK::StaticArr) {
+        expect(Tok::LParen);
+        Value v;
+        initSlot(v, t);
+        auto *a = static_cast<ArrObj *>(v.p);
+        std::string count =
+            "Number of elements differs from declaration (" + std::to_string(a->items.size()) + ")";
+        for (size_t i = 0; i < a->items.size(); ++i) {
+            if (i && !accept(Tok::Comma))
+                error(count);
+            a->items[i] = typedConst(t->elem);
+        }
+        if (!accept(Tok::RParen))
+            error(count);
+        return v;
+    }
+    if (t->k == TK::Record) {
+        expect(Tok::LParen);
+        Value v;
+        initSlot(v, t);
+        auto *r = static_cast<RecObj *>(v.p);
+        std::vector<bool> seen(t->fields.size());
+        while (!is(Tok::RParen)) {
+            Token ft = cur();
+            ident();
+            size_t k = 0;
+            while (k < t->fields.size() && t->fields[k].name != lastLower)
+                ++k;
+            if (k == t->fields.size())
+                errorAt(ft, "Unknown field '" + ft.orig + "'");
+            if (seen[k])
+                errorAt(ft, "Duplicate identifier '" + ft.orig + "'");
+            seen[k] = true;
+            expect(Tok::Colon);
+            r->fields[k] = typedConst(t->fields[k].type);
+            if (!accept(Tok::Semi))
+                break;
+        }
+        expect(Tok::RParen);
+        return v;
+    }
+    Expr *e = coerce(expression(), t, at);
+    if (auto *ci = dynamic_cast<ConstInt *>(e))
+        return Value::ofInt(ci->v);
+    if (auto *cf = dynamic_cast<ConstFloat *>(e))
+        return Value::ofFloat(cf->v);
+    if (auto *cv = dynamic_cast<ConstValue *>(e))
+        return cv->v;
+    if (auto *itf = dynamic_cast<IntToFloat *>(e); itf && dynamic_cast<ConstInt *>(itf->e))
+        return Value::ofFloat(static_cast<double>(static_cast<ConstInt *>(itf->e)->v));
+    errorAt(at, "Constant expression expected");
+}
+
 // Constant expressions are compiled as expressions and must fold to a constant node.
 Value Compiler::constExpr(Type **type)
 {
@@ -549,13 +608,13 @@ void Compiler::parseConstSection()
         if (accept(Tok::Colon))
             declared = parseType();
         expect(Tok::Eq);
-        if (declared && (declared->k == TK::StaticArr || declared->k == TK::Record)) {
-            // typed constant of a structured type: an initialised variable
-            error("Typed array and record constants are not supported");
-        }
         Type *t = nullptr;
         Value v;
-        if (declared && declared->k == TK::Set) {
+        if (declared && (declared->k == TK::StaticArr || declared->k == TK::Record)) {
+            // a structured constant: read-only, like every constant
+            v = typedConst(declared);
+            t = declared;
+        } else if (declared && declared->k == TK::Set) {
             Token vt = cur();
             Expr *e = coerce(expression(), declared, vt);
             if (auto *ci = dynamic_cast<ConstInt *>(e))

@@ -159,6 +159,7 @@ public:
     Routine *newRoutine(const std::string &name);
     void finishRoutineLayout(Routine *r);
     Value constExpr(Type **type);
+    Value typedConst(Type *t);
 
     // ---- expressions
     Expr *expression();
