@@ -202,6 +202,7 @@ public:
     Stmt *whileStatement();
     Stmt *repeatStatement();
     Stmt *forStatement();
+    Stmt *forInStatement(Expr *var, const Token &at);
     Stmt *caseStatement();
     Stmt *tryStatement();
     Stmt *raiseStatement();

@@ -302,10 +302,10 @@ Stmt *Compiler::forStatement()
     if (!sym || sym->kind != Symbol::Var)
         errorAt(vt, "Variable required");
     Expr *var = varNode(*sym, vt);
+    if (accept(Tok::KIn))
+        return forInStatement(var, at);
     if (!var->type->isOrdinal())
         errorAt(vt, "Ordinal type required");
-    if (is(Tok::KIn))
-        error("for-in loops are not supported");
     expect(Tok::Assign);
     Token ft = cur();
     Expr *from = coerce(expression(), var->type, ft);
@@ -327,6 +327,133 @@ Stmt *Compiler::forStatement()
     s->body = statement();
     --loopDepth;
     return s;
+}
+
+// forIn -> FOR ident IN expression DO statement: arrays, strings, sets (elements in order) and
+// objects with Count and an integer-indexed default property (TStrings). The collection is
+// evaluated once into a hidden slot and walked by a hidden index.
+Stmt *Compiler::forInStatement(Expr *var, const Token &at)
+{
+    Token ct = cur();
+    Expr *coll = expression();
+    Type *t = coll->type;
+    bool global = curRoutine() == nullptr;
+    auto slotVar = [&](Type *ty) {
+        int slot = allocVar(ty, global);
+        Expr *e = global ? static_cast<Expr *>(mk<GlobalVar>(ct, slot)) : mk<LocalVar>(ct, slot);
+        e->type = ty;
+        return e;
+    };
+    auto constant = [&](int64_t v) {
+        Expr *e = mk<ConstInt>(ct, v);
+        e->type = tInt64;
+        return e;
+    };
+    Expr *held = slotVar(t);
+    Expr *idx = slotVar(tInt64);
+    Expr *from = nullptr, *to = nullptr, *elem = nullptr, *cond = nullptr;
+    auto lengthLess1 = [&]() {
+        auto *len = mk<LengthOf>(ct, held);
+        len->type = tInt64;
+        auto *n = mk<IntBinK<Op::Sub>>(ct, len, 1);
+        n->type = tInt64;
+        return n;
+    };
+    switch (t->k) {
+    case TK::DynArr:
+    case TK::OpenArr:
+    case TK::ConstArr:
+        from = constant(0);
+        to = lengthLess1();
+        elem = mk<ArrIndex>(ct, held, idx);
+        elem->type = t->elem;
+        break;
+    case TK::StaticArr:
+        from = constant(t->lo);
+        to = constant(t->hi);
+        elem = mk<ArrIndex>(ct, held, idx);
+        elem->type = t->elem;
+        break;
+    case TK::Str:
+    case TK::WStr: {
+        from = constant(1);
+        auto *len = mk<LengthOf>(ct, held);
+        len->type = tInt64;
+        to = len;
+        if (t->k == TK::Str)
+            elem = mk<StrIndex>(ct, held, idx);
+        else
+            elem = mk<WStrIndex>(ct, held, idx);
+        elem->type = t->k == TK::Str ? tChar : tWChar;
+        break;
+    }
+    case TK::Set: {
+        if (!t->elem)
+            errorAt(ct, "Set type required");
+        from = constant(std::max<int64_t>(t->elem->lo, 0));
+        int64_t hi = t->elem->hi;
+        if (t->elem->k == TK::Int && t->elem->lo == 0 && t->elem->hi == 0)
+            hi = 255;
+        to = constant(std::min<int64_t>(hi, t->isBigSet() ? 255 : 63));
+        cond = t->isBigSet() ? static_cast<Expr *>(mk<BigSetIn>(ct, idx, held)) : mk<SetIn>(ct, idx, held, 0);
+        cond->type = tBool;
+        elem = mk<Retype>(ct, idx);
+        elem->type = t->elem;
+        break;
+    }
+    case TK::Class: {
+        PropertyInfo *count = t->cls ? t->cls->findProp("count") : nullptr;
+        PropertyInfo *items = t->cls ? t->cls->findDefault() : nullptr;
+        if (!count || !items || items->index.size() != 1 || !items->index[0].type->isOrdinal())
+            errorAt(ct, "Cannot iterate over an object of " + t->name);
+        from = constant(0);
+        auto *n = mk<PropGet>(ct);
+        n->obj = held;
+        n->prop = count;
+        n->type = count->type;
+        auto *last = mk<IntBinK<Op::Sub>>(ct, n, 1);
+        last->type = tInt64;
+        to = last;
+        auto *g = mk<PropGet>(ct);
+        g->obj = held;
+        g->prop = items;
+        g->index.push_back(coerce(idx, items->index[0].type, ct));
+        g->type = items->type;
+        elem = g;
+        break;
+    }
+    default:
+        errorAt(ct, "Cannot iterate over a value of type '" + typeName(t) + "'");
+    }
+    expect(Tok::KDo);
+    auto *store = prog.make<AssignValue>(held, coll);
+    store->pos = posOf(at);
+    auto *body = prog.make<Block>();
+    body->pos = posOf(at);
+    body->list.push_back(assignTo(var, elem, at, ct));
+    ++loopDepth;
+    if (Stmt *s = statement())
+        body->list.push_back(s);
+    --loopDepth;
+    auto *loop = prog.make<ForStmt>();
+    loop->pos = posOf(at);
+    loop->var = idx;
+    loop->from = from;
+    loop->to = to;
+    if (cond) {
+        auto *when = prog.make<IfStmt>();
+        when->pos = posOf(at);
+        when->cond = cond;
+        when->then = body;
+        loop->body = when;
+    } else {
+        loop->body = body;
+    }
+    auto *all = prog.make<Block>();
+    all->pos = posOf(at);
+    all->list.push_back(store);
+    all->list.push_back(loop);
+    return all;
 }
 
 // case -> CASE expression OF arm {';' arm} [ELSE statementList] END
