@@ -590,6 +590,12 @@ void Compiler::parseDeclarations(bool global)
             bool fn = is(Tok::KFunction);
             next();
             parseRoutine(fn, global);
+        } else if (is(Tok::KClass) &&
+                   (peekTok().kind == Tok::KProcedure || peekTok().kind == Tok::KFunction)) {
+            next(); // class procedure TFoo.Bar: the method's declaration says it is a class method
+            bool fn = is(Tok::KFunction);
+            next();
+            parseRoutine(fn, global);
         } else if (accept(Tok::KLabel)) {
             error("Labels and goto are not supported");
         } else

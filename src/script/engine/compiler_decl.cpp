@@ -124,11 +124,16 @@ void Compiler::parseRoutine(bool isFunction, bool global, ClassInfo *)
         scopes.back().syms["result"] = s;
     }
     if (scopes.back().selfClass) {
-        r->selfSlot = allocVar(scopes.back().selfClass->type, false);
+        Type *selfType = scopes.back().selfClass->type;
+        if (r->isClassMethod) { // Self is the class itself
+            selfType = newType(TK::ClassRef, "class of " + selfType->name);
+            selfType->cls = scopes.back().selfClass;
+        }
+        r->selfSlot = allocVar(selfType, false);
         scopes.back().selfSlot = r->selfSlot;
         Symbol s;
         s.kind = Symbol::Var;
-        s.type = scopes.back().selfClass->type;
+        s.type = selfType;
         s.level = r->level;
         s.slot = r->selfSlot;
         scopes.back().syms["self"] = s;
@@ -194,6 +199,11 @@ ClassInfo *Compiler::parseClassType(const std::string &name, Type *t)
         if (accept(Tok::KPrivate) || accept(Tok::KProtected) || accept(Tok::KPublic) ||
             accept(Tok::KPublished))
             continue;
+        bool classMethod = false;
+        if (is(Tok::KClass) && (peekTok().kind == Tok::KProcedure || peekTok().kind == Tok::KFunction)) {
+            next();
+            classMethod = true;
+        }
         if (is(Tok::KProcedure) || is(Tok::KFunction) || is(Tok::KConstructor) || is(Tok::KDestructor)) {
             bool fn = is(Tok::KFunction);
             bool ctor = is(Tok::KConstructor);
@@ -211,6 +221,7 @@ ClassInfo *Compiler::parseClassType(const std::string &name, Type *t)
             Routine *r = newRoutine(mname);
             r->sig = sig;
             r->owner = ci;
+            r->isClassMethod = classMethod;
             r->level = 1;
             r->file = at.file;
             r->row = at.row;

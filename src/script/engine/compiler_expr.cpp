@@ -530,6 +530,17 @@ Expr *Compiler::identifierExpr(const Token &at, bool allowAssignTarget)
                 return x;
             errorAt(at, "Invalid type cast");
         }
+        if (t->k == TK::Class && is(Tok::Dot) && peekTok().kind == Tok::Ident && t->cls &&
+            peekTok().text != "create") {
+            if (Routine *m = t->cls->findMethod(peekTok().text); m && m->isClassMethod) {
+                next(); // TMyClass.ClassMethod(...)
+                Expr *cr = mk<ConstValue>(at, Value());
+                Type *crt = newType(TK::ClassRef, "class of " + t->name);
+                crt->cls = t->cls;
+                cr->type = crt;
+                return memberAccess(cr, at);
+            }
+        }
         if (t->k == TK::Class && accept(Tok::Dot)) {
             Token mt = cur();
             ident();
@@ -717,7 +728,7 @@ Expr *Compiler::buildCall(Routine *r, std::vector<Expr *> &args, const Token &at
         n->type = rt;
         return n;
     }
-    if (r->owner) {
+    if (r->owner && !r->isClassMethod) {
         auto *n = mk<MethodCall>(at);
         n->r = r;
         n->obj = self;
@@ -775,6 +786,24 @@ Expr *Compiler::memberAccess(Expr *obj, const Token &at)
                 return e;
             }
         errorAt(mt, "Unknown field '" + mt.orig + "'");
+    }
+    if (t->k == TK::ClassRef && t->cls) { // class methods through the class
+        if (n == "classname") {
+            parseArgs(is(Tok::LParen));
+            auto *e = mk<ConstValue>(mt, Value::ofStr(t->cls->name));
+            e->type = tStr;
+            return e;
+        }
+        for (const ClassInfo *k = t->cls; k; k = k->parent) {
+            auto it = k->methods.find(n);
+            if (it != k->methods.end() && !it->second.empty()) {
+                if (!it->second.front()->isClassMethod)
+                    break;
+                std::vector<Routine *> ovl = it->second;
+                return callRoutine(ovl, mt, nullptr, is(Tok::LParen));
+            }
+        }
+        errorAt(mt, "'" + mt.orig + "' is not a class method of " + t->cls->name);
     }
     if (t->k != TK::Class || !t->cls)
         errorAt(mt, "Record, object or class type required");

@@ -105,6 +105,7 @@ struct Routine
     Stmt *body = nullptr;
     bool defined = false; // body seen (false for forward declarations)
     bool isNative = false;
+    bool isClassMethod = false; // class procedure/function: no instance, Self is the class
     NativeFunction native;
     Builtin builtin = nullptr;
     NativeMethod method; // native class method
