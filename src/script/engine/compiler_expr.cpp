@@ -389,6 +389,25 @@ Expr *Compiler::designator()
             lname = lastLower;
         }
         Routine *m = cls->parent ? cls->parent->findMethod(lname) : nullptr;
+        if (m && m->isNative && m->owner && m->owner->native && m->owner->constructorFn == m && m->method) {
+            // the host part of a script class derived from a host class, made with these arguments
+            std::vector<Expr *> args;
+            if (explicitName || is(Tok::LParen)) {
+                args = parseArgs(is(Tok::LParen));
+            } else {
+                for (const Param &pm : cr->sig.params)
+                    args.push_back(varNode(*lookup(pm.name), at));
+                std::vector<ArgBind> dry;
+                if (!bindArgs(m, args, dry, at, true))
+                    args.clear();
+            }
+            auto *n = mk<InheritedNativeCreate>(at);
+            n->self = varNode(*lookup("self"), at);
+            n->ctor = m;
+            bindArgs(m, args, n->args, at, false);
+            n->type = tVoid;
+            return n;
+        }
         if (!m || m->isNative) {
             // nothing to call (TObject or a host class): parse and drop the arguments
             if (explicitName || is(Tok::LParen))

@@ -127,7 +127,7 @@ Stmt *Compiler::statement()
         e = n;
     }
     if (dynamic_cast<CallBase *>(e) || dynamic_cast<NativeCall *>(e) || dynamic_cast<BuiltinCall *>(e) ||
-        dynamic_cast<ProcVarCall *>(e) || e->type == tVoid || dynamic_cast<NativeCreate *>(e) ||
+        dynamic_cast<ProcVarCall *>(e) || e->type->k == TK::Void || dynamic_cast<NativeCreate *>(e) ||
         dynamic_cast<ScriptCreate *>(e)) {
         auto *s = prog.make<ExprStmt>(e);
         s->pos = posOf(at);

@@ -443,6 +443,55 @@ end.
     EXPECT_EQ(c.out, (std::vector<std::string>{"Press b c 42", "clicked Press"}));
 }
 
+// inherited Create(...) in a script constructor makes the host part with the given arguments.
+TEST(ScriptEngine, InheritedCreateBuildsTheHostPartOfAScriptClass)
+{
+    std::vector<std::string> captions;
+    Compiled c(
+        R"(
+type
+  TMyButton = class(TButton)
+    Extra: Integer;
+    constructor Create(n: Integer);
+  end;
+var
+  b: TMyButton;
+
+constructor TMyButton.Create(n: Integer);
+begin
+  inherited Create('button ' + IntToStr(n));
+  Extra := n;
+end;
+
+begin
+  b := TMyButton.Create(3);
+  writecon(b.Caption + ' ' + IntToStr(b.Extra));
+  b.Caption := 'changed';
+  writecon(b.Caption);
+end.
+)",
+        [&](Engine &e) {
+            auto &cls = e.registerClass("TButton", "TObject");
+            cls.constructor("constructor Create(const ACaption: string);", [&](NativeArgs &a) {
+                auto b = std::make_shared<Button>();
+                b->caption = a[0].toString();
+                captions.push_back(b->caption);
+                return b;
+            });
+            cls.property(
+                "property Caption: string;",
+                [](NativeObject *o, NativeArgs &) { return Variant(static_cast<Button *>(o)->caption); },
+                [](NativeObject *o, NativeArgs &, const Variant &v) {
+                    static_cast<Button *>(o)->caption = v.toString();
+                });
+        });
+    ASSERT_TRUE(c.engine.compile()) << firstError(c.engine);
+    ASSERT_TRUE(c.engine.runMain()) << c.engine.lastError();
+    EXPECT_EQ(c.out, (std::vector<std::string>{"button 3 3", "changed"}));
+    ASSERT_FALSE(captions.empty());
+    EXPECT_EQ(captions.back(), "button 3");
+}
+
 TEST(ScriptEngine, EnginesAreIndependentAndRunOnWorkerThreads)
 {
     Compiled a("var x: Integer; procedure Set1; begin x := 1; end; begin x := 10; end.");
