@@ -744,6 +744,10 @@ void Compiler::parseVarSection(bool global)
             if (global)
                 prog.globalNames[static_cast<size_t>(s.slot)] = n;
             declare(n, s, at);
+            if (init && !global) { // a local: assigned on entry, before the routine's statements
+                localInits.push_back(assignTo(varNode(s, at), init, initAt, initAt));
+                continue;
+            }
             if (init) {
                 // initialised globals get their value before the main block; the value must be constant
                 if (!initConst)
@@ -760,8 +764,6 @@ void Compiler::parseVarSection(bool global)
                 } catch (...) {
                     errorAt(initAt, "Constant expression expected");
                 }
-                if (!global)
-                    errorAt(initAt, "Cannot initialise local variables");
                 prog.globalInit.push_back({s.slot, v});
             }
         }

@@ -157,10 +157,21 @@ void Compiler::parseRoutine(bool isFunction, bool global, ClassInfo *)
         scopes.back().syms[pm.name] = s;
     }
     r->defined = true; // recursion and nested calls may refer to it now
+    std::vector<Stmt *> outerInits = std::move(localInits);
+    localInits.clear();
     parseDeclarations(false);
+    std::vector<Stmt *> inits = std::move(localInits);
+    localInits = std::move(outerInits);
     if (!is(Tok::KBegin))
         error(std::string("'BEGIN' expected but ") + tokName(cur().kind) + " found");
     r->body = compound();
+    if (!inits.empty()) {
+        auto *b = prog.make<Block>();
+        b->pos = r->body->pos;
+        b->list = std::move(inits);
+        b->list.push_back(r->body);
+        r->body = b;
+    }
     expect(Tok::Semi);
     finishRoutineLayout(r);
     scopes.pop_back();

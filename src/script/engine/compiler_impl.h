@@ -212,6 +212,7 @@ public:
     Routine *curRoutine() const { return scopes.back().routine; }
     int curLevel() const { return scopes.back().level; }
     int loopDepth = 0;
+    std::vector<Stmt *> localInits; // initialised local variables of the routine being compiled
     struct WithEntry
     {
         Expr *subject; // reads the hidden slot
