@@ -551,7 +551,8 @@ Expr *Compiler::identifierExpr(const Token &at, bool allowAssignTarget)
         }
         if (t->k == TK::Class && is(Tok::Dot) && peekTok().kind == Tok::Ident && t->cls &&
             peekTok().text != "create") {
-            if (Routine *m = t->cls->findMethod(peekTok().text); m && m->isClassMethod) {
+            Routine *m = t->cls->findMethod(peekTok().text);
+            if ((m && m->isClassMethod) || peekTok().text == "classname") {
                 next(); // TMyClass.ClassMethod(...)
                 Expr *cr = mk<ConstValue>(at, Value());
                 Type *crt = newType(TK::ClassRef, "class of " + t->name);

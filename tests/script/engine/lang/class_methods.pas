@@ -53,6 +53,7 @@ begin
   writeln(s.Info);                   { expect: shape/5 }
   writeln(TSquare.Corners);          { expect: 4 }
   writeln(TSquare.Kind);             { expect: shape }
+  writeln(TSquare.ClassName);        { expect: TSquare }
   q := TSquare.Create;
   writeln(q.Corners + q.Sides);      { expect: 4 }
   s.Free;
