@@ -640,7 +640,23 @@ std::vector<Expr *> Compiler::parseArgs(bool hasParens)
     if (accept(Tok::RParen))
         return args;
     do {
-        args.push_back(expression());
+        // a routine that cannot be called here (a procedure, or one that needs arguments) passed by
+        // name: its reference, for a procedural parameter
+        Routine *named = nullptr;
+        if (isRoutineName() && (peekTok().kind == Tok::Comma || peekTok().kind == Tok::RParen)) {
+            Symbol *s = lookup(cur().text);
+            if (s && s->kind == Symbol::Routines)
+                named = s->routines.front();
+            else
+                for (auto sc = scopes.rbegin(); sc != scopes.rend() && !named; ++sc)
+                    if (sc->selfClass)
+                        named = sc->selfClass->findMethod(cur().text);
+        }
+        if (named && !named->isClassMethod &&
+            (!named->sig.result || (!named->sig.params.empty() && !named->sig.params[0].hasDefault)))
+            args.push_back(routineRef(cur()));
+        else
+            args.push_back(expression());
         if (args.size() > 64)
             error("Too many parameters");
     } while (accept(Tok::Comma));

@@ -47,6 +47,19 @@ begin
   Result := x * 3;
 end;
 
+procedure Run(action: TProc; times: Integer);
+var
+  k: Integer;
+begin
+  for k := 1 to times do
+    action;
+end;
+
+function Apply(fn: TIntFunc; x: Integer): Integer;
+begin
+  Result := fn(x);
+end;
+
 function Seven: Integer;
 begin
   Result := 7;
@@ -64,6 +77,9 @@ begin
   writeln(f(5));           { expect: 15 }
   g := Seven;              // a function with no parameters: the reference, not its result
   writeln(g());            { expect: 7 }
+  Run(Bump, 3);             // routines passed to procedural parameters by name
+  writeln(calls);          { expect: 6 }
+  writeln(Apply(Triple, 4));  { expect: 12 }
   form := TForm.Create;
   form.Wire;
   form.Btn.Click;
