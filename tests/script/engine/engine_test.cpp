@@ -443,6 +443,49 @@ end.
     EXPECT_EQ(c.out, (std::vector<std::string>{"Press b c 42", "clicked Press"}));
 }
 
+// WideString crosses the host boundary as UTF-8: arguments, var arguments, results, globals and calls.
+TEST(ScriptEngine, WideStringsReachTheHostAsUtf8)
+{
+    std::string seen;
+    Compiled c(
+        R"(
+var
+  w: WideString;
+
+function Units(const s: WideString): Integer;
+begin
+  Result := Length(s);
+end;
+
+begin
+  w := HostText;
+  writecon(IntToStr(Length(w)));
+  HostSee(w + WideChar($263A));
+  HostAppend(w);
+end.
+)",
+        [&](Engine &e) {
+            e.registerFunction("function HostText: WideString;",
+                               [](NativeArgs &) { return Variant(std::string("h\xC3\xA9llo")); });
+            e.registerFunction("procedure HostSee(const s: WideString);", [&](NativeArgs &a) {
+                seen = a[0].toString();
+                return Variant();
+            });
+            e.registerFunction("procedure HostAppend(var s: WideString);", [](NativeArgs &a) {
+                a[0] = Variant(a[0].toString() + "\xF0\x9F\x98\x80");
+                return Variant();
+            });
+        });
+    ASSERT_TRUE(c.engine.compile()) << firstError(c.engine);
+    ASSERT_TRUE(c.engine.runMain()) << c.engine.lastError();
+    EXPECT_EQ(c.out, (std::vector<std::string>{"5"}));
+    EXPECT_EQ(seen, "h\xC3\xA9llo\xE2\x98\xBA");
+    EXPECT_EQ(c.engine.read(c.engine.global("w")).toString(), "h\xC3\xA9llo\xF0\x9F\x98\x80");
+    Variant units;
+    ASSERT_TRUE(c.engine.call("Units", {Variant(std::string("\xF0\x9F\x98\x80!"))}, &units));
+    EXPECT_EQ(units.toInt(), 3);
+}
+
 // inherited Create(...) in a script constructor makes the host part with the given arguments.
 TEST(ScriptEngine, InheritedCreateBuildsTheHostPartOfAScriptClass)
 {
