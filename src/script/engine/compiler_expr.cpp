@@ -423,6 +423,14 @@ Expr *Compiler::designator()
                 args.push_back(varNode(*s, at));
             }
         }
+        if (m->isClassMethod) { // inherited in a class method: the parent's class method
+            auto *sc = mk<ScriptCall>(at);
+            sc->r = m;
+            if (!bindArgs(m, args, sc->args, at, false))
+                errorAt(at, "Invalid arguments");
+            sc->type = m->sig.result ? m->sig.result : tVoid;
+            return selectors(sc);
+        }
         Symbol *self = lookup("self");
         auto *mc = mk<MethodCall>(at);
         mc->r = m;

@@ -9,6 +9,7 @@ type
   end;
   TSquare = class(TShape)
     class function Corners: Integer;
+    class function Describe(n: Integer): string;
   end;
 var
   s: TShape;
@@ -35,6 +36,11 @@ begin
   Result := Kind + '/' + IntToStr(Sides);
 end;
 
+class function TSquare.Describe(n: Integer): string;
+begin
+  Result := 'square ' + inherited Describe(n + 1);
+end;
+
 class function TSquare.Corners: Integer;
 begin
   Result := 4;
@@ -54,6 +60,7 @@ begin
   writeln(TSquare.Corners);          { expect: 4 }
   writeln(TSquare.Kind);             { expect: shape }
   writeln(TSquare.ClassName);        { expect: TSquare }
+  writeln(TSquare.Describe(1));      { expect: square TShape:shape:2 }
   q := TSquare.Create;
   writeln(q.Corners + q.Sides);      { expect: 4 }
   s.Free;
