@@ -731,9 +731,10 @@ void Compiler::parseVarSection(bool global)
             if (names.size() != 1)
                 error("Only one variable can be initialised");
             Expr *value = expression();
-            initConst = dynamic_cast<ConstInt *>(value) || dynamic_cast<ConstFloat *>(value) ||
-                        dynamic_cast<ConstValue *>(value);
             init = coerce(value, t, initAt);
+            for (Expr *x : {value, init}) // a constant, or a set constructor of constants
+                initConst = initConst || dynamic_cast<ConstInt *>(x) || dynamic_cast<ConstFloat *>(x) ||
+                            dynamic_cast<ConstValue *>(x);
         }
         for (auto &[n, at] : names) {
             Symbol s;

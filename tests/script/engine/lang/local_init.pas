@@ -5,6 +5,8 @@ type
   end;
 var
   g: Integer = 7;
+  gs: set of Char = ['x', 'y'];
+  gw: WideString = 'wide';
 
 function Counter(step: Integer): Integer;
 var
@@ -45,5 +47,7 @@ begin
   writeln(Counter(1));     { expect: 15 }
   writeln(Counter(2));     { expect: 18 }
   writeln(g);              { expect: 7 }
+  writeln(('y' in gs) and not ('z' in gs));  { expect: True }
+  writeln(Length(gw));     { expect: 4 }
   writeln(Outer);          { expect: 21 }
 end.
