@@ -123,6 +123,10 @@ void Compiler::setupBuiltins()
     tChar = newType(TK::Char, "Char");
     tChar->lo = 0;
     tChar->hi = 255;
+    tWChar = newType(TK::Char, "WideChar");
+    tWChar->lo = 0;
+    tWChar->hi = 65535;
+    tWStr = newType(TK::WStr, "WideString");
     tFloat = newType(TK::Float, "Double");
     tStr = newType(TK::Str, "String");
     tVariant = newType(TK::Variant, "Variant");
@@ -157,7 +161,7 @@ void Compiler::setupBuiltins()
     addType("longbool", tBool);
     addType("char", tChar);
     addType("ansichar", tChar);
-    addType("widechar", tChar);
+    addType("widechar", tWChar);
     addType("double", tFloat);
     Type *tSingle = newType(TK::Float, "Single"); // a Double in scripts; 32 bits in external calls
     tSingle->bits = 32;
@@ -168,8 +172,8 @@ void Compiler::setupBuiltins()
     addType("tdatetime", tFloat);
     addType("string", tStr);
     addType("ansistring", tStr);
-    addType("widestring", tStr);
-    addType("unicodestring", tStr);
+    addType("widestring", tWStr);
+    addType("unicodestring", tWStr);
     addType("shortstring", tStr);
     addType("pchar", tStr);
     addType("variant", tVariant);
@@ -233,13 +237,14 @@ bool Compiler::sameType(const Type *a, const Type *b) const
     case TK::Char:
     case TK::Float:
     case TK::Str:
+    case TK::WStr:
     case TK::Variant:
         return true;
     case TK::DynArr:
     case TK::OpenArr:
         return sameType(a->elem, b->elem);
     case TK::Set:
-        return a->elem && b->elem && sameType(a->elem, b->elem);
+        return a->elem && b->elem && a->bits == b->bits && sameType(a->elem, b->elem);
     default:
         return false;
     }
@@ -371,10 +376,18 @@ Type *Compiler::parseType(const std::string &name)
         Type *base = parseType();
         if (!base->isOrdinal())
             errorAt(at, "Ordinal type required");
-        if (base->k == TK::Char || base->hi - base->lo >= 64 || base->lo < 0)
-            errorAt(at, "Sets of more than 64 elements are not supported");
+        int64_t lo = base->lo, hi = base->hi;
+        if (base->k == TK::Int && lo == 0 && hi == 0) { // a whole integer type
+            lo = base->isSigned ? -(int64_t(1) << (base->bits - 1)) : 0;
+            hi = base->bits >= 64 ? INT64_MAX
+                 : base->isSigned ? (int64_t(1) << (base->bits - 1)) - 1
+                                  : (int64_t(1) << base->bits) - 1;
+        }
+        if (lo < 0 || hi > 255)
+            errorAt(at, "Sets may only have 256 elements (ordinal values 0..255)");
         Type *t = newType(TK::Set, name.empty() ? "set" : name);
         t->elem = base;
+        t->bits = hi < 64 ? 64 : 256;
         return t;
     }
     if (is(Tok::KProcedure) || is(Tok::KFunction)) {
@@ -438,11 +451,72 @@ Type *Compiler::parseType(const std::string &name)
     return t;
 }
 
+// The value of a typed constant: '(' v, v ... ')' for static arrays, '(' Field: v; ... ')' for
+// records, a constant expression for the rest.
+Value Compiler::typedConst(Type *t)
+{
+    DepthGuard g(*this);
+    Token at = cur();
+    if (t->k == TK::StaticArr) {
+        expect(Tok::LParen);
+        Value v;
+        initSlot(v, t);
+        auto *a = static_cast<ArrObj *>(v.p);
+        std::string count =
+            "Number of elements differs from declaration (" + std::to_string(a->items.size()) + ")";
+        for (size_t i = 0; i < a->items.size(); ++i) {
+            if (i && !accept(Tok::Comma))
+                error(count);
+            a->items[i] = typedConst(t->elem);
+        }
+        if (!accept(Tok::RParen))
+            error(count);
+        return v;
+    }
+    if (t->k == TK::Record) {
+        expect(Tok::LParen);
+        Value v;
+        initSlot(v, t);
+        auto *r = static_cast<RecObj *>(v.p);
+        std::vector<bool> seen(t->fields.size());
+        while (!is(Tok::RParen)) {
+            Token ft = cur();
+            ident();
+            size_t k = 0;
+            while (k < t->fields.size() && t->fields[k].name != lastLower)
+                ++k;
+            if (k == t->fields.size())
+                errorAt(ft, "Unknown field '" + ft.orig + "'");
+            if (seen[k])
+                errorAt(ft, "Duplicate identifier '" + ft.orig + "'");
+            seen[k] = true;
+            expect(Tok::Colon);
+            r->fields[k] = typedConst(t->fields[k].type);
+            if (!accept(Tok::Semi))
+                break;
+        }
+        expect(Tok::RParen);
+        return v;
+    }
+    Expr *e = coerce(expression(), t, at);
+    if (auto *ci = dynamic_cast<ConstInt *>(e))
+        return Value::ofInt(ci->v);
+    if (auto *cf = dynamic_cast<ConstFloat *>(e))
+        return Value::ofFloat(cf->v);
+    if (auto *cv = dynamic_cast<ConstValue *>(e))
+        return cv->v;
+    if (auto *itf = dynamic_cast<IntToFloat *>(e); itf && dynamic_cast<ConstInt *>(itf->e))
+        return Value::ofFloat(static_cast<double>(static_cast<ConstInt *>(itf->e)->v));
+    errorAt(at, "Constant expression expected");
+}
+
 // Constant expressions are compiled as expressions and must fold to a constant node.
 Value Compiler::constExpr(Type **type)
 {
     Token at = cur();
     Expr *e = expression();
+    if (dynamic_cast<SetBuild *>(e)) // a set constant: its type follows from its elements
+        e = coerce(e, inferSetType(e, at), at);
     *type = e->type;
     if (auto *ci = dynamic_cast<ConstInt *>(e))
         return Value::ofInt(ci->v);
@@ -518,6 +592,12 @@ void Compiler::parseDeclarations(bool global)
             bool fn = is(Tok::KFunction);
             next();
             parseRoutine(fn, global);
+        } else if (is(Tok::KClass) &&
+                   (peekTok().kind == Tok::KProcedure || peekTok().kind == Tok::KFunction)) {
+            next(); // class procedure TFoo.Bar: the method's declaration says it is a class method
+            bool fn = is(Tok::KFunction);
+            next();
+            parseRoutine(fn, global);
         } else if (accept(Tok::KLabel)) {
             error("Labels and goto are not supported");
         } else
@@ -536,13 +616,26 @@ void Compiler::parseConstSection()
         if (accept(Tok::Colon))
             declared = parseType();
         expect(Tok::Eq);
-        if (declared && (declared->k == TK::StaticArr || declared->k == TK::Record)) {
-            // typed constant of a structured type: an initialised variable
-            error("Typed array and record constants are not supported");
-        }
         Type *t = nullptr;
-        Value v = constExpr(&t);
-        if (declared) {
+        Value v;
+        if (declared && (declared->k == TK::StaticArr || declared->k == TK::Record)) {
+            // a structured constant: read-only, like every constant
+            v = typedConst(declared);
+            t = declared;
+        } else if (declared && declared->k == TK::Set) {
+            Token vt = cur();
+            Expr *e = coerce(expression(), declared, vt);
+            if (auto *ci = dynamic_cast<ConstInt *>(e))
+                v = Value::ofInt(ci->v);
+            else if (auto *cv = dynamic_cast<ConstValue *>(e))
+                v = cv->v;
+            else
+                errorAt(vt, "Constant expression expected");
+            t = declared;
+        } else {
+            v = constExpr(&t);
+        }
+        if (declared && declared->k != TK::Set) {
             Expr *e = coerce(makeConst(v, t, at), declared, at);
             Type *dummy = nullptr;
             (void)dummy;
@@ -640,9 +733,10 @@ void Compiler::parseVarSection(bool global)
             if (names.size() != 1)
                 error("Only one variable can be initialised");
             Expr *value = expression();
-            initConst = dynamic_cast<ConstInt *>(value) || dynamic_cast<ConstFloat *>(value) ||
-                        dynamic_cast<ConstValue *>(value);
             init = coerce(value, t, initAt);
+            for (Expr *x : {value, init}) // a constant, or a set constructor of constants
+                initConst = initConst || dynamic_cast<ConstInt *>(x) || dynamic_cast<ConstFloat *>(x) ||
+                            dynamic_cast<ConstValue *>(x);
         }
         for (auto &[n, at] : names) {
             Symbol s;
@@ -653,6 +747,10 @@ void Compiler::parseVarSection(bool global)
             if (global)
                 prog.globalNames[static_cast<size_t>(s.slot)] = n;
             declare(n, s, at);
+            if (init && !global) { // a local: assigned on entry, before the routine's statements
+                localInits.push_back(assignTo(varNode(s, at), init, initAt, initAt));
+                continue;
+            }
             if (init) {
                 // initialised globals get their value before the main block; the value must be constant
                 if (!initConst)
@@ -660,7 +758,7 @@ void Compiler::parseVarSection(bool global)
                 Value v;
                 Ctx c;
                 try {
-                    if (t->isOrdinal() || t->k == TK::Set)
+                    if (t->inInt())
                         v = Value::ofInt(init->evalInt(c));
                     else if (t->k == TK::Float)
                         v = Value::ofFloat(init->evalFloat(c));
@@ -669,8 +767,6 @@ void Compiler::parseVarSection(bool global)
                 } catch (...) {
                     errorAt(initAt, "Constant expression expected");
                 }
-                if (!global)
-                    errorAt(initAt, "Cannot initialise local variables");
                 prog.globalInit.push_back({s.slot, v});
             }
         }
@@ -700,7 +796,7 @@ void Compiler::finishRoutineLayout(Routine *r)
         const Type *t = r->slotTypes[i];
         if (!t)
             continue;
-        if (t->isOrdinal() || t->k == TK::Set)
+        if (t->inInt())
             r->initKinds[i] = 1;
         else if (t->k == TK::Float)
             r->initKinds[i] = 2;

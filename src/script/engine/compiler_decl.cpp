@@ -128,11 +128,16 @@ void Compiler::parseRoutine(bool isFunction, bool global, ClassInfo *)
         scopes.back().syms["result"] = s;
     }
     if (scopes.back().selfClass) {
-        r->selfSlot = allocVar(scopes.back().selfClass->type, false);
+        Type *selfType = scopes.back().selfClass->type;
+        if (r->isClassMethod) { // Self is the class itself
+            selfType = newType(TK::ClassRef, "class of " + selfType->name);
+            selfType->cls = scopes.back().selfClass;
+        }
+        r->selfSlot = allocVar(selfType, false);
         scopes.back().selfSlot = r->selfSlot;
         Symbol s;
         s.kind = Symbol::Var;
-        s.type = scopes.back().selfClass->type;
+        s.type = selfType;
         s.level = r->level;
         s.slot = r->selfSlot;
         scopes.back().syms["self"] = s;
@@ -156,10 +161,21 @@ void Compiler::parseRoutine(bool isFunction, bool global, ClassInfo *)
         scopes.back().syms[pm.name] = s;
     }
     r->defined = true; // recursion and nested calls may refer to it now
+    std::vector<Stmt *> outerInits = std::move(localInits);
+    localInits.clear();
     parseDeclarations(false);
+    std::vector<Stmt *> inits = std::move(localInits);
+    localInits = std::move(outerInits);
     if (!is(Tok::KBegin))
         error(std::string("'BEGIN' expected but ") + tokName(cur().kind) + " found");
     r->body = compound();
+    if (!inits.empty()) {
+        auto *b = prog.make<Block>();
+        b->pos = r->body->pos;
+        b->list = std::move(inits);
+        b->list.push_back(r->body);
+        r->body = b;
+    }
     expect(Tok::Semi);
     finishRoutineLayout(r);
     scopes.pop_back();
@@ -198,6 +214,11 @@ ClassInfo *Compiler::parseClassType(const std::string &name, Type *t)
         if (accept(Tok::KPrivate) || accept(Tok::KProtected) || accept(Tok::KPublic) ||
             accept(Tok::KPublished))
             continue;
+        bool classMethod = false;
+        if (is(Tok::KClass) && (peekTok().kind == Tok::KProcedure || peekTok().kind == Tok::KFunction)) {
+            next();
+            classMethod = true;
+        }
         if (is(Tok::KProcedure) || is(Tok::KFunction) || is(Tok::KConstructor) || is(Tok::KDestructor)) {
             bool fn = is(Tok::KFunction);
             bool ctor = is(Tok::KConstructor);
@@ -215,6 +236,7 @@ ClassInfo *Compiler::parseClassType(const std::string &name, Type *t)
             Routine *r = newRoutine(mname);
             r->sig = sig;
             r->owner = ci;
+            r->isClassMethod = classMethod;
             r->level = 1;
             r->file = at.file;
             r->row = at.row;
@@ -517,6 +539,8 @@ void Compiler::compileAll()
     for (const NativeClass *nc : in.classes)
         guarded([&] { registerNativeClass(*nc); }, "class " + nc->name_);
     for (const LibraryRoutine &lr : libraryRoutines())
+        guarded([&] { registerNativeFunction(lr.declaration, nullptr, lr.fn); }, lr.declaration);
+    for (const LibraryRoutine &lr : wideLibraryRoutines())
         guarded([&] { registerNativeFunction(lr.declaration, nullptr, lr.fn); }, lr.declaration);
     for (auto &n : in.natives)
         guarded([&] { registerNativeFunction(n.declaration, n.fn, nullptr); }, n.declaration);

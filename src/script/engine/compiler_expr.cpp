@@ -15,7 +15,7 @@ bool isConst(const Expr *e)
 Expr *Compiler::makeConst(const Value &v, Type *t, const Token &at)
 {
     Expr *e;
-    if (t->isOrdinal() || t->k == TK::Set)
+    if (t->inInt())
         e = mk<ConstInt>(at, v.i);
     else if (t->k == TK::Float)
         e = mk<ConstFloat>(at, v.d);
@@ -33,11 +33,11 @@ Expr *fold(Compiler &c, Expr *e, Expr *l, Expr *r, const Token &at)
     Ctx ctx;
     try {
         Value v;
-        if (e->type->isOrdinal() || e->type->k == TK::Set)
+        if (e->type->inInt())
             v = Value::ofInt(e->evalInt(ctx));
         else if (e->type->k == TK::Float)
             v = Value::ofFloat(e->evalFloat(ctx));
-        else if (e->type->k == TK::Str)
+        else if (e->type->k == TK::Str || e->type->k == TK::WStr || e->type->isBigSet())
             v = e->eval(ctx);
         else
             return e;
@@ -271,40 +271,9 @@ Expr *Compiler::factor()
             errorAt(at, "Number required");
         return e;
     }
-    case Tok::At: {
+    case Tok::At:
         next();
-        Token it = cur();
-        ident();
-        Symbol *s = lookup(lastLower);
-        if (s && s->kind == Symbol::Routines) {
-            Routine *r = s->routines.front();
-            if (r->isNative)
-                errorAt(it, "Cannot take the address of a native routine");
-            auto *n = mk<ProcRef>(at, r->index);
-            Type *t = newType(TK::Proc, "procedure");
-            t->sig = r->sig;
-            n->type = t;
-            return n;
-        }
-        // a method of the current object
-        for (auto sc = scopes.rbegin(); sc != scopes.rend(); ++sc)
-            if (sc->selfClass) {
-                if (Routine *m = sc->selfClass->findMethod(lastLower)) {
-                    auto *n = mk<ProcRef>(at, m->index);
-                    Symbol *self = lookup("self");
-                    n->self = varNode(*self, at);
-                    Type *t = newType(TK::Proc, "procedure");
-                    t->sig = m->sig;
-                    t->sig.ofObject = true;
-                    n->type = t;
-                    return n;
-                }
-                break;
-            }
-        if (s && s->kind == Symbol::Var) // address of a variable: its value (for var_debug style calls)
-            return varNode(*s, it);
-        errorAt(it, "Routine expected");
-    }
+        return routineRef(at);
     case Tok::LBracket: {
         next();
         auto *sb = mk<SetBuild>(at);
@@ -342,6 +311,59 @@ Expr *Compiler::factor()
     }
 }
 
+// A routine as a procedural value: @Name, or Name where a procedural value is expected.
+Expr *Compiler::routineRef(const Token &at)
+{
+    Token it = cur();
+    ident();
+    Symbol *s = lookup(lastLower);
+    if (s && s->kind == Symbol::Routines) {
+        Routine *r = s->routines.front();
+        if (r->isNative)
+            errorAt(it, "Cannot take the address of a native routine");
+        auto *n = mk<ProcRef>(at, r->index);
+        Type *t = newType(TK::Proc, "procedure");
+        t->sig = r->sig;
+        n->type = t;
+        return n;
+    }
+    // a method of the current object
+    for (auto sc = scopes.rbegin(); sc != scopes.rend(); ++sc)
+        if (sc->selfClass) {
+            if (Routine *m = sc->selfClass->findMethod(lastLower)) {
+                auto *n = mk<ProcRef>(at, m->index);
+                Symbol *self = lookup("self");
+                n->self = varNode(*self, at);
+                Type *t = newType(TK::Proc, "procedure");
+                t->sig = m->sig;
+                t->sig.ofObject = true;
+                n->type = t;
+                return n;
+            }
+            break;
+        }
+    if (s && s->kind == Symbol::Var) // address of a variable: its value (for var_debug style calls)
+        return varNode(*s, it);
+    errorAt(it, "Routine expected");
+}
+
+bool Compiler::isRoutineName()
+{
+    if (!is(Tok::Ident) || peekTok().kind == Tok::LParen || peekTok().kind == Tok::Dot ||
+        peekTok().kind == Tok::LBracket)
+        return false;
+    const std::string &n = cur().text;
+    Symbol *s = lookup(n);
+    if (s && s->kind == Symbol::Routines)
+        return !s->routines.front()->isNative;
+    if (s && s->kind != Symbol::Routines && s->kind != Symbol::Intrinsic)
+        return false;
+    for (auto sc = scopes.rbegin(); sc != scopes.rend(); ++sc)
+        if (sc->selfClass)
+            return sc->selfClass->findMethod(n) != nullptr;
+    return false;
+}
+
 // designator -> ident { '.' ident | '[' expression {',' expression} ']' | '(' args ')' | '^' }
 Expr *Compiler::designator()
 {
@@ -367,6 +389,25 @@ Expr *Compiler::designator()
             lname = lastLower;
         }
         Routine *m = cls->parent ? cls->parent->findMethod(lname) : nullptr;
+        if (m && m->isNative && m->owner && m->owner->native && m->owner->constructorFn == m && m->method) {
+            // the host part of a script class derived from a host class, made with these arguments
+            std::vector<Expr *> args;
+            if (explicitName || is(Tok::LParen)) {
+                args = parseArgs(is(Tok::LParen));
+            } else {
+                for (const Param &pm : cr->sig.params)
+                    args.push_back(varNode(*lookup(pm.name), at));
+                std::vector<ArgBind> dry;
+                if (!bindArgs(m, args, dry, at, true))
+                    args.clear();
+            }
+            auto *n = mk<InheritedNativeCreate>(at);
+            n->self = varNode(*lookup("self"), at);
+            n->ctor = m;
+            bindArgs(m, args, n->args, at, false);
+            n->type = tVoid;
+            return n;
+        }
         if (!m || m->isNative) {
             // nothing to call (TObject or a host class): parse and drop the arguments
             if (explicitName || is(Tok::LParen))
@@ -381,6 +422,14 @@ Expr *Compiler::designator()
                 Symbol *s = lookup(pm.name);
                 args.push_back(varNode(*s, at));
             }
+        }
+        if (m->isClassMethod) { // inherited in a class method: the parent's class method
+            auto *sc = mk<ScriptCall>(at);
+            sc->r = m;
+            if (!bindArgs(m, args, sc->args, at, false))
+                errorAt(at, "Invalid arguments");
+            sc->type = m->sig.result ? m->sig.result : tVoid;
+            return selectors(sc);
         }
         Symbol *self = lookup("self");
         auto *mc = mk<MethodCall>(at);
@@ -483,7 +532,8 @@ Expr *Compiler::identifierExpr(const Token &at, bool allowAssignTarget)
             if (t->isOrdinal() && (f->isOrdinal() || f->k == TK::Variant)) {
                 if (f->k == TK::Variant)
                     x = coerce(x, t->k == TK::Int ? t : tInt64, at);
-                Expr *n2 = t->k == TK::Char                  ? static_cast<Expr *>(mk<IntTrunc>(at, x, tByte))
+                Expr *n2 = t->k == TK::Char
+                               ? static_cast<Expr *>(mk<IntTrunc>(at, x, t->isWideChar() ? tWord : tByte))
                            : t->k == TK::Int && t->bits < 64 ? static_cast<Expr *>(mk<IntTrunc>(at, x, t))
                                                              : static_cast<Expr *>(mk<Retype>(at, x));
                 n2->type = t;
@@ -491,7 +541,8 @@ Expr *Compiler::identifierExpr(const Token &at, bool allowAssignTarget)
             }
             if (t->k == TK::Float && (f->isNumeric() || f->k == TK::Variant))
                 return coerce(x, t, at);
-            if (t->k == TK::Str && (f->k == TK::Str || f->k == TK::Char || f->k == TK::Variant))
+            if ((t->k == TK::Str || t->k == TK::WStr) &&
+                (f->k == TK::Str || f->k == TK::WStr || f->k == TK::Char || f->k == TK::Variant))
                 return coerce(x, t, at);
             if (t->k == TK::Variant)
                 return coerce(x, t, at);
@@ -505,6 +556,18 @@ Expr *Compiler::identifierExpr(const Token &at, bool allowAssignTarget)
             if (sameType(t, f) || t == f)
                 return x;
             errorAt(at, "Invalid type cast");
+        }
+        if (t->k == TK::Class && is(Tok::Dot) && peekTok().kind == Tok::Ident && t->cls &&
+            peekTok().text != "create") {
+            Routine *m = t->cls->findMethod(peekTok().text);
+            if ((m && m->isClassMethod) || peekTok().text == "classname") {
+                next(); // TMyClass.ClassMethod(...)
+                Expr *cr = mk<ConstValue>(at, Value());
+                Type *crt = newType(TK::ClassRef, "class of " + t->name);
+                crt->cls = t->cls;
+                cr->type = crt;
+                return memberAccess(cr, at);
+            }
         }
         if (t->k == TK::Class && accept(Tok::Dot)) {
             Token mt = cur();
@@ -585,7 +648,23 @@ std::vector<Expr *> Compiler::parseArgs(bool hasParens)
     if (accept(Tok::RParen))
         return args;
     do {
-        args.push_back(expression());
+        // a routine that cannot be called here (a procedure, or one that needs arguments) passed by
+        // name: its reference, for a procedural parameter
+        Routine *named = nullptr;
+        if (isRoutineName() && (peekTok().kind == Tok::Comma || peekTok().kind == Tok::RParen)) {
+            Symbol *s = lookup(cur().text);
+            if (s && s->kind == Symbol::Routines)
+                named = s->routines.front();
+            else
+                for (auto sc = scopes.rbegin(); sc != scopes.rend() && !named; ++sc)
+                    if (sc->selfClass)
+                        named = sc->selfClass->findMethod(cur().text);
+        }
+        if (named && !named->isClassMethod &&
+            (!named->sig.result || (!named->sig.params.empty() && !named->sig.params[0].hasDefault)))
+            args.push_back(routineRef(cur()));
+        else
+            args.push_back(expression());
         if (args.size() > 64)
             error("Too many parameters");
     } while (accept(Tok::Comma));
@@ -655,7 +734,7 @@ bool Compiler::bindArgs(Routine *r, std::vector<Expr *> &args, std::vector<ArgBi
             }
             b.e = coerce(a, pm.type, at);
             const Type *t = pm.type;
-            if (t->isOrdinal() || t->k == TK::Set) {
+            if (t->inInt()) {
                 b.kind = ArgBind::Int;
                 if (!(t->k == TK::Int && t->bits < 64))
                     b.type = nullptr;
@@ -693,7 +772,7 @@ Expr *Compiler::buildCall(Routine *r, std::vector<Expr *> &args, const Token &at
         n->type = rt;
         return n;
     }
-    if (r->owner) {
+    if (r->owner && !r->isClassMethod) {
         auto *n = mk<MethodCall>(at);
         n->r = r;
         n->obj = self;
@@ -715,10 +794,17 @@ Expr *Compiler::callRoutine(std::vector<Routine *> &overloads, const Token &at, 
     std::vector<Expr *> args = parseArgs(hasParens);
     Routine *chosen = nullptr;
     std::vector<ArgBind> dry;
+    int best = INT32_MAX;
     for (Routine *r : overloads)
         if (bindArgs(r, args, dry, at, true)) {
-            chosen = r;
-            break;
+            // among the overloads that fit, the one needing the fewest String/WideString conversions
+            int cost = overloads.size() > 1 ? wideCost(r, args) : 0;
+            if (cost < best) {
+                chosen = r;
+                best = cost;
+            }
+            if (cost == 0)
+                break;
         }
     if (!chosen) {
         if (overloads.size() == 1)
@@ -744,6 +830,24 @@ Expr *Compiler::memberAccess(Expr *obj, const Token &at)
                 return e;
             }
         errorAt(mt, "Unknown field '" + mt.orig + "'");
+    }
+    if (t->k == TK::ClassRef && t->cls) { // class methods through the class
+        if (n == "classname") {
+            parseArgs(is(Tok::LParen));
+            auto *e = mk<ConstValue>(mt, Value::ofStr(t->cls->name));
+            e->type = tStr;
+            return e;
+        }
+        for (const ClassInfo *k = t->cls; k; k = k->parent) {
+            auto it = k->methods.find(n);
+            if (it != k->methods.end() && !it->second.empty()) {
+                if (!it->second.front()->isClassMethod)
+                    break;
+                std::vector<Routine *> ovl = it->second;
+                return callRoutine(ovl, mt, nullptr, is(Tok::LParen));
+            }
+        }
+        errorAt(mt, "'" + mt.orig + "' is not a class method of " + t->cls->name);
     }
     if (t->k != TK::Class || !t->cls)
         errorAt(mt, "Record, object or class type required");
@@ -830,6 +934,10 @@ Expr *Compiler::selectors(Expr *e)
                 if (t->k == TK::Str) {
                     auto *n = mk<StrIndex>(at, e, coerce(idx, tInt64, it));
                     n->type = tChar;
+                    e = n;
+                } else if (t->k == TK::WStr) {
+                    auto *n = mk<WStrIndex>(at, e, coerce(idx, tInt64, it));
+                    n->type = tWChar;
                     e = n;
                 } else if (t->k == TK::StaticArr || t->k == TK::DynArr || t->k == TK::OpenArr ||
                            t->k == TK::ConstArr) {

@@ -3,7 +3,9 @@
 
 #include "compiler.h"
 #include "library.h"
+#include "sets.h"
 #include "statements.h"
+#include "wide.h"
 
 #include <unordered_map>
 
@@ -86,7 +88,7 @@ public:
     Type *tInt = nullptr, *tInt64 = nullptr, *tByte = nullptr, *tWord = nullptr, *tCardinal = nullptr,
          *tShortInt = nullptr, *tSmallInt = nullptr, *tBool = nullptr, *tChar = nullptr, *tFloat = nullptr,
          *tStr = nullptr, *tVariant = nullptr, *tVoid = nullptr, *tNil = nullptr, *tObject = nullptr,
-         *tConstArr = nullptr, *tStrArr = nullptr;
+         *tConstArr = nullptr, *tStrArr = nullptr, *tWStr = nullptr, *tWChar = nullptr;
 
     // ---- tokens
     const Token &cur() const { return (*tv)[p]; }
@@ -135,6 +137,9 @@ public:
     Type *typeByName(const std::string &lname);
     Type *arrayOf(Type *elem, TK k);
     bool sameType(const Type *a, const Type *b) const;
+    Type *inferSetType(Expr *sb, const Token &at);           // the type of a set constructor with no context
+    bool elemMatches(const Type *e, const Type *elem) const; // x in s: x fits the set's base
+    int wideCost(Routine *r, const std::vector<Expr *> &args) const; // String/WideString conversions
     std::string typeName(const Type *t) const;
 
     // ---- declarations
@@ -154,6 +159,7 @@ public:
     Routine *newRoutine(const std::string &name);
     void finishRoutineLayout(Routine *r);
     Value constExpr(Type **type);
+    Value typedConst(Type *t);
 
     // ---- expressions
     Expr *expression();
@@ -174,6 +180,8 @@ public:
                   bool dry);
     Expr *intrinsic(int id, const Token &at);
     Expr *setOrArray(const Token &at, Type *want);
+    Expr *routineRef(const Token &at); // the routine named at the current token as a procedural value
+    bool isRoutineName();              // the current token names a routine and nothing follows it
     Expr *memberAccess(Expr *obj, const Token &at);
     Expr *makeConst(const Value &v, Type *t, const Token &at);
     Expr *withLookup(const std::string &lname, const Token &at);
@@ -194,6 +202,7 @@ public:
     Stmt *whileStatement();
     Stmt *repeatStatement();
     Stmt *forStatement();
+    Stmt *forInStatement(Expr *var, const Token &at);
     Stmt *caseStatement();
     Stmt *tryStatement();
     Stmt *raiseStatement();
@@ -203,6 +212,7 @@ public:
     Routine *curRoutine() const { return scopes.back().routine; }
     int curLevel() const { return scopes.back().level; }
     int loopDepth = 0;
+    std::vector<Stmt *> localInits; // initialised local variables of the routine being compiled
     struct WithEntry
     {
         Expr *subject; // reads the hidden slot

@@ -53,8 +53,14 @@ Expr *Compiler::intrinsic(int id, const Token &at)
         }
         if (t->k == TK::Variant)
             e = coerce(e, tStr, at);
-        else if (t->k != TK::Str && t->k != TK::DynArr && t->k != TK::OpenArr && t->k != TK::ConstArr)
+        else if (t->k != TK::Str && t->k != TK::WStr && t->k != TK::DynArr && t->k != TK::OpenArr &&
+                 t->k != TK::ConstArr)
             errorAt(at, "String or array required");
+        if (auto *cv = dynamic_cast<ConstValue *>(e); cv && t->k == TK::WStr) {
+            Expr *k = mk<ConstInt>(at, static_cast<int64_t>(cv->v.wstrLen()));
+            k->type = tInt;
+            return k;
+        }
         if (auto *cv = dynamic_cast<ConstValue *>(e)) {
             Expr *k = mk<ConstInt>(at, static_cast<int64_t>(cv->v.strLen()));
             k->type = tInt;
@@ -75,13 +81,14 @@ Expr *Compiler::intrinsic(int id, const Token &at)
         close();
         if (!v->isLvalue())
             errorAt(at, "Variable required");
-        if (v->type->k != TK::Str && v->type->k != TK::DynArr)
+        if (v->type->k != TK::Str && v->type->k != TK::WStr && v->type->k != TK::DynArr)
             errorAt(at, "String or dynamic array required");
         auto *s = mk<SetLengthStmt>(at);
         s->pos = posOf(at);
         s->var = v;
         s->len = len;
-        s->elem = v->type->k == TK::Str ? nullptr : v->type->elem;
+        s->wide = v->type->k == TK::WStr;
+        s->elem = v->type->k == TK::DynArr ? v->type->elem : nullptr;
         return voidNode(s);
     }
     case IHigh:
@@ -116,14 +123,16 @@ Expr *Compiler::intrinsic(int id, const Token &at)
         case TK::Enum:
             return k(high ? t->hi : t->lo, t);
         case TK::Str:
+        case TK::WStr:
         case TK::DynArr:
         case TK::OpenArr:
         case TK::ConstArr: {
             if (!e)
                 errorAt(at, "Variable required");
+            bool isStr = t->k == TK::Str || t->k == TK::WStr;
             if (!high)
-                return k(t->k == TK::Str ? 1 : 0, tInt);
-            auto *n = mk<ArrHigh>(at, e, t->k == TK::Str);
+                return k(isStr ? 1 : 0, tInt);
+            auto *n = mk<ArrHigh>(at, e, isStr);
             n->type = tInt;
             return n;
         }
@@ -169,6 +178,13 @@ Expr *Compiler::intrinsic(int id, const Token &at)
         close();
         if (!v->isLvalue() || v->type->k != TK::Set)
             errorAt(at, "Set variable required");
+        if (v->type->isBigSet()) {
+            auto *s = mk<BigIncludeStmt>(at);
+            s->var = v;
+            s->item = coerce(item, v->type->elem, it);
+            s->exclude = id == IExclude;
+            return voidNode(s);
+        }
         auto *s = mk<IncludeStmt>(at);
         s->var = v;
         s->item = coerce(item, v->type->elem, it);
@@ -250,7 +266,11 @@ Expr *Compiler::intrinsic(int id, const Token &at)
         if (!t)
             t = expression()->type;
         close();
-        int64_t size = t->k == TK::Int ? t->bits / 8 : t->k == TK::Char || t->k == TK::Bool ? 1 : 8;
+        int64_t size = t->k == TK::Int                        ? t->bits / 8
+                       : t->isWideChar()                      ? 2
+                       : t->k == TK::Char || t->k == TK::Bool ? 1
+                       : t->isBigSet()                        ? 32
+                                                              : 8;
         Expr *c = mk<ConstInt>(at, size);
         c->type = tInt;
         return c;

@@ -10,7 +10,65 @@ bool isConst(const Expr *e)
     return dynamic_cast<const ConstInt *>(e) || dynamic_cast<const ConstFloat *>(e) ||
            dynamic_cast<const ConstValue *>(e);
 }
+
+bool isStrLike(const Type *t)
+{
+    return t->k == TK::Str || t->k == TK::WStr || t->k == TK::Char;
+}
+
+bool isWide(const Type *t)
+{
+    return t->k == TK::WStr || t->isWideChar();
+}
 } // namespace
+
+int Compiler::wideCost(Routine *r, const std::vector<Expr *> &args) const
+{
+    int cost = 0;
+    const auto &params = r->sig.params;
+    for (size_t i = 0; i < args.size() && i < params.size(); ++i) {
+        const Type *s = args[i]->type, *t = params[i].type;
+        // narrow literals fit either kind of string
+        if (isStrLike(s) && isStrLike(t) && isWide(s) != isWide(t) && !(isConst(args[i]) && !isWide(s)))
+            ++cost;
+    }
+    return cost;
+}
+
+bool Compiler::elemMatches(const Type *e, const Type *elem) const
+{
+    if (e->k == TK::Int || elem->k == TK::Int)
+        return e->k == elem->k;
+    if (e->k == TK::Enum)
+        return elem->k == TK::Enum && (e == elem || e->enumNames == elem->enumNames);
+    return e->k == elem->k;
+}
+
+Type *Compiler::inferSetType(Expr *e, const Token &at)
+{
+    auto *sb = static_cast<SetBuild *>(e);
+    Type *elem = nullptr;
+    for (auto &[x, y] : sb->items) {
+        Type *xt = x->type;
+        if (xt->k == TK::Str && dynamic_cast<ConstValue *>(x) &&
+            static_cast<ConstValue *>(x)->v.strLen() == 1)
+            xt = tChar;
+        if (!xt->isOrdinal())
+            errorAt(at, "Ordinal type required");
+        if (!elem)
+            elem = xt;
+    }
+    if (!elem)
+        elem = tByte; // []
+    if (elem->k == TK::Int)
+        elem = tByte;
+    if (elem->k == TK::Char)
+        elem = tChar;
+    Type *t = newType(TK::Set, "set of " + elem->name);
+    t->elem = elem;
+    t->bits = elem->k == TK::Char || elem->k == TK::Int || elem->hi >= 64 ? 256 : 64;
+    return t;
+}
 
 bool Compiler::assignable(Expr *e, Type *t)
 {
@@ -25,7 +83,8 @@ bool Compiler::assignable(Expr *e, Type *t)
     if (t->k == TK::Variant)
         return s->k != TK::Record && s->k != TK::StaticArr && s->k != TK::Void;
     if (s->k == TK::Variant)
-        return t->isOrdinal() || t->k == TK::Float || t->k == TK::Str || t->k == TK::Class;
+        return t->isOrdinal() || t->k == TK::Float || t->k == TK::Str || t->k == TK::WStr ||
+               t->k == TK::Class;
     auto *sb = dynamic_cast<SetBuild *>(e);
     switch (t->k) {
     case TK::Int:
@@ -33,9 +92,12 @@ bool Compiler::assignable(Expr *e, Type *t)
     case TK::Float:
         return s->k == TK::Int || s->k == TK::Float;
     case TK::Str:
-        return s->k == TK::Str || s->k == TK::Char;
+    case TK::WStr:
+        return s->k == TK::Str || s->k == TK::Char || s->k == TK::WStr;
     case TK::Char: {
         auto *cv = dynamic_cast<ConstValue *>(e);
+        if (cv && s->k == TK::Str && t->isWideChar())
+            return utf8ToUtf16(cv->v.str()).size() == 1;
         return s->k == TK::Char || (cv && s->k == TK::Str && cv->v.strLen() == 1);
     }
     case TK::Bool:
@@ -109,7 +171,24 @@ Expr *Compiler::coerce(Expr *e, Type *t, const Token &at)
         return e;
     case TK::Str:
         if (s->k == TK::Char) {
-            auto *n = mk<CharToStr>(at, e);
+            Expr *n = s->isWideChar() ? static_cast<Expr *>(mk<WCharToStr>(at, e)) : mk<CharToStr>(at, e);
+            n->type = t;
+            return fold(*this, n, e, nullptr, at);
+        }
+        if (s->k == TK::WStr) {
+            auto *n = mk<WStrToStr>(at, e);
+            n->type = t;
+            return fold(*this, n, e, nullptr, at);
+        }
+        return e;
+    case TK::WStr:
+        if (s->k == TK::Char) {
+            auto *n = mk<UnitToWStr>(at, e);
+            n->type = t;
+            return fold(*this, n, e, nullptr, at);
+        }
+        if (s->k == TK::Str) {
+            auto *n = mk<StrToWStr>(at, e);
             n->type = t;
             return fold(*this, n, e, nullptr, at);
         }
@@ -117,9 +196,15 @@ Expr *Compiler::coerce(Expr *e, Type *t, const Token &at)
     case TK::Char:
         if (s->k == TK::Str) {
             auto *cv = static_cast<ConstValue *>(e);
-            Expr *n = mk<ConstInt>(at, static_cast<unsigned char>(cv->v.str()[0]));
-            n->type = tChar;
+            Expr *n = mk<ConstInt>(at, t->isWideChar() ? static_cast<int64_t>(utf8ToUtf16(cv->v.str())[0])
+                                                       : static_cast<unsigned char>(cv->v.str()[0]));
+            n->type = t->isWideChar() ? tWChar : tChar;
             return n;
+        }
+        if (s->isWideChar() && !t->isWideChar()) {
+            auto *n = mk<IntTrunc>(at, e, tByte);
+            n->type = t;
+            return fold(*this, n, e, nullptr, at);
         }
         return e;
     case TK::DynArr:
@@ -146,13 +231,25 @@ Expr *Compiler::coerce(Expr *e, Type *t, const Token &at)
     case TK::Set:
         if (auto *sb = dynamic_cast<SetBuild *>(e)) {
             sb->lo = 0;
+            bool allConst = true;
             for (auto &[a, b] : sb->items) {
                 a = coerce(a, t->elem, at);
                 if (b)
                     b = coerce(b, t->elem, at);
+                allConst = allConst && isConst(a) && (!b || isConst(b));
             }
-            sb->type = t;
-            return sb;
+            Expr *n = sb;
+            if (t->isBigSet()) {
+                auto *bb = mk<BigSetBuild>(at);
+                bb->items = sb->items;
+                n = bb;
+            }
+            n->type = t;
+            if (allConst) {
+                Ctx ctx;
+                return makeConst(t->isBigSet() ? n->eval(ctx) : Value::ofInt(n->evalInt(ctx)), t, at);
+            }
+            return n;
         }
         return e;
     case TK::Class:
@@ -346,9 +443,20 @@ Expr *Compiler::binary(Op op, Expr *l, Expr *r, const Token &at)
             mismatch();
         if (auto *sb = dynamic_cast<SetBuild *>(r)) {
             bool allConst = true;
-            for (auto &[x, y] : sb->items)
+            for (auto &[x, y] : sb->items) {
+                for (Expr *item : {x, y}) {
+                    if (!item)
+                        continue;
+                    Type *it = item->type;
+                    if (it->k == TK::Str && dynamic_cast<ConstValue *>(item) &&
+                        static_cast<ConstValue *>(item)->v.strLen() == 1)
+                        it = tChar;
+                    if (!it->isOrdinal() || !elemMatches(a, it))
+                        errorAt(at, "Incompatible types: '" + typeName(a) + "' and '" + typeName(it) + "'");
+                }
                 if (!isConst(x) || (y && !isConst(y)))
                     allConst = false;
+            }
             if (allConst) {
                 auto *rt = mk<RangeTest>(at);
                 rt->e = l;
@@ -360,14 +468,19 @@ Expr *Compiler::binary(Op op, Expr *l, Expr *r, const Token &at)
                 }
                 return rt;
             }
-            sb->lo = 0;
-            auto *n = mk<SetIn>(at, l, sb, 0);
+            auto *n = mk<ElemIn>(at);
+            n->e = l;
+            for (auto &[x, y] : sb->items)
+                n->items.push_back({x->type->k == TK::Str ? coerce(x, a, at) : x,
+                                    y && y->type->k == TK::Str ? coerce(y, a, at) : y});
             n->type = tBool;
             return n;
         }
         if (b->k != TK::Set)
             mismatch();
-        auto *n = mk<SetIn>(at, l, r, 0);
+        if (!elemMatches(a, b->elem))
+            errorAt(at, "Incompatible types: '" + typeName(a) + "' and '" + typeName(b->elem) + "'");
+        Expr *n = b->isBigSet() ? static_cast<Expr *>(mk<BigSetIn>(at, l, r)) : mk<SetIn>(at, l, r, 0);
         n->type = tBool;
         return n;
     }
@@ -382,9 +495,39 @@ Expr *Compiler::binary(Op op, Expr *l, Expr *r, const Token &at)
     // sets
     if (a->k == TK::Set || b->k == TK::Set || dynamic_cast<SetBuild *>(l) || dynamic_cast<SetBuild *>(r)) {
         Type *st = a->k == TK::Set && a->elem ? a : b;
+        if (st->k == TK::Set && !st->elem && dynamic_cast<SetBuild *>(l))
+            st = inferSetType(l, at);
         if (st->k != TK::Set || !st->elem)
             mismatch();
         Expr *x = coerce(l, st, at), *y = coerce(r, st, at);
+        if (st->isBigSet()) {
+            switch (op) {
+            case Op::Add:
+                return own(new BigSetBin<Op::Add>(x, y), st);
+            case Op::Sub:
+                return own(new BigSetBin<Op::Sub>(x, y), st);
+            case Op::Mul:
+                return own(new BigSetBin<Op::Mul>(x, y), st);
+            case Op::Eq:
+                return own(new BigSetCmp<Op::Eq>(x, y), tBool);
+            case Op::Ne:
+                return own(new BigSetCmp<Op::Ne>(x, y), tBool);
+            case Op::Le:
+                return own(new BigSetCmp<Op::Le>(x, y), tBool);
+            case Op::Ge:
+                return own(new BigSetCmp<Op::Ge>(x, y), tBool);
+            default:
+                mismatch();
+            }
+        }
+        if (op == Op::Le || op == Op::Ge) { // subset: no element of the smaller side outside the other
+            Expr *small = op == Op::Le ? x : y, *large = op == Op::Le ? y : x;
+            auto *nl = mk<IntNot>(at, large);
+            nl->type = st;
+            auto *rest = mk<IntBin<Op::And>>(at, small, nl);
+            rest->type = st;
+            return own(new IntBinK<Op::Eq>(rest, 0), tBool);
+        }
         switch (op) {
         case Op::Add:
             return own(new IntBin<Op::Or>(x, y), st);
@@ -404,6 +547,43 @@ Expr *Compiler::binary(Op op, Expr *l, Expr *r, const Token &at)
         }
     }
     bool ordA = a->isOrdinal(), ordB = b->isOrdinal();
+    // wide strings and characters: when either side is wide
+    if (isStrLike(a) && isStrLike(b) && (isWide(a) || isWide(b)) &&
+        !(a->k == TK::Char && b->k == TK::Char && op != Op::Add)) {
+        Expr *x = coerce(l, tWStr, at), *y = coerce(r, tWStr, at);
+        if (op == Op::Add) {
+            WStrConcat *n;
+            if (auto *sc = dynamic_cast<WStrConcat *>(x)) {
+                n = sc;
+            } else {
+                n = mk<WStrConcat>(at);
+                n->type = tWStr;
+                n->parts.push_back(x);
+            }
+            n->parts.push_back(y);
+            if (isConst(x) && isConst(y)) {
+                Ctx ctx;
+                return makeConst(n->eval(ctx), tWStr, at);
+            }
+            return n;
+        }
+        if (!isCompare(op))
+            mismatch();
+        switch (op) {
+        case Op::Eq:
+            return own(new WStrCmp<Op::Eq>(x, y), tBool);
+        case Op::Ne:
+            return own(new WStrCmp<Op::Ne>(x, y), tBool);
+        case Op::Lt:
+            return own(new WStrCmp<Op::Lt>(x, y), tBool);
+        case Op::Le:
+            return own(new WStrCmp<Op::Le>(x, y), tBool);
+        case Op::Gt:
+            return own(new WStrCmp<Op::Gt>(x, y), tBool);
+        default:
+            return own(new WStrCmp<Op::Ge>(x, y), tBool);
+        }
+    }
     // strings and characters
     if ((a->k == TK::Str || a->k == TK::Char) && (b->k == TK::Str || b->k == TK::Char) &&
         !(a->k == TK::Char && b->k == TK::Char && op != Op::Add)) {

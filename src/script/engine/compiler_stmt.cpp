@@ -116,8 +116,18 @@ Stmt *Compiler::statement()
     Expr *e = designator();
     if (is(Tok::Assign))
         return assignment(e, at);
+    if (e->type->k == TK::Proc && e->isLvalue()) { // P; calls the procedural variable
+        auto *n = mk<ProcVarCall>(at);
+        n->fn = e;
+        Routine tmp;
+        tmp.sig = e->type->sig;
+        std::vector<Expr *> none;
+        bindArgs(&tmp, none, n->args, at, false);
+        n->type = e->type->sig.result ? e->type->sig.result : tVoid;
+        e = n;
+    }
     if (dynamic_cast<CallBase *>(e) || dynamic_cast<NativeCall *>(e) || dynamic_cast<BuiltinCall *>(e) ||
-        dynamic_cast<ProcVarCall *>(e) || e->type == tVoid || dynamic_cast<NativeCreate *>(e) ||
+        dynamic_cast<ProcVarCall *>(e) || e->type->k == TK::Void || dynamic_cast<NativeCreate *>(e) ||
         dynamic_cast<ScriptCreate *>(e)) {
         auto *s = prog.make<ExprStmt>(e);
         s->pos = posOf(at);
@@ -147,7 +157,8 @@ Stmt *Compiler::assignment(Expr *lhs, const Token &at)
 {
     expect(Tok::Assign);
     Token vt = cur();
-    Expr *rhs = expression();
+    // P := MyProc; Btn.OnClick := ButtonClick: a routine assigned to a procedural target
+    Expr *rhs = lhs->type->k == TK::Proc && isRoutineName() ? routineRef(vt) : expression();
     return assignTo(lhs, rhs, at, vt);
 }
 
@@ -160,6 +171,16 @@ Stmt *Compiler::assignTo(Expr *lhs, Expr *rhs, const Token &at, const Token &vt)
         s->prop = pg->prop;
         s->index = pg->index;
         s->value = coerce(rhs, pg->prop->type, vt);
+        return s;
+    }
+    if (auto *wi = dynamic_cast<WStrIndex *>(lhs)) {
+        if (!wi->s->isLvalue())
+            errorAt(at, "Left side cannot be assigned to");
+        auto *s = prog.make<WStrCharSet>();
+        s->pos = posOf(at);
+        s->s = wi->s;
+        s->i = wi->i;
+        s->v = coerce(rhs, tWChar, vt);
         return s;
     }
     if (auto *si = dynamic_cast<StrIndex *>(lhs)) {
@@ -177,7 +198,7 @@ Stmt *Compiler::assignTo(Expr *lhs, Expr *rhs, const Token &at, const Token &vt)
     Type *t = lhs->type;
     Expr *v = coerce(rhs, t, vt);
     Stmt *s;
-    if (t->isOrdinal() || t->k == TK::Set) {
+    if (t->inInt()) {
         const Type *trunc = t->k == TK::Int && t->bits < 64 ? t : nullptr;
         if (trunc)
             if (auto *ci = dynamic_cast<ConstInt *>(v); ci && truncInt(ci->v, trunc) == ci->v)
@@ -326,10 +347,10 @@ Stmt *Compiler::forStatement()
     if (!sym || sym->kind != Symbol::Var)
         errorAt(vt, "Variable required");
     Expr *var = varNode(*sym, vt);
+    if (accept(Tok::KIn))
+        return forInStatement(var, at);
     if (!var->type->isOrdinal())
         errorAt(vt, "Ordinal type required");
-    if (is(Tok::KIn))
-        error("for-in loops are not supported");
     expect(Tok::Assign);
     Token ft = cur();
     Expr *from = coerce(expression(), var->type, ft);
@@ -353,6 +374,133 @@ Stmt *Compiler::forStatement()
     return s;
 }
 
+// forIn -> FOR ident IN expression DO statement: arrays, strings, sets (elements in order) and
+// objects with Count and an integer-indexed default property (TStrings). The collection is
+// evaluated once into a hidden slot and walked by a hidden index.
+Stmt *Compiler::forInStatement(Expr *var, const Token &at)
+{
+    Token ct = cur();
+    Expr *coll = expression();
+    Type *t = coll->type;
+    bool global = curRoutine() == nullptr;
+    auto slotVar = [&](Type *ty) {
+        int slot = allocVar(ty, global);
+        Expr *e = global ? static_cast<Expr *>(mk<GlobalVar>(ct, slot)) : mk<LocalVar>(ct, slot);
+        e->type = ty;
+        return e;
+    };
+    auto constant = [&](int64_t v) {
+        Expr *e = mk<ConstInt>(ct, v);
+        e->type = tInt64;
+        return e;
+    };
+    Expr *held = slotVar(t);
+    Expr *idx = slotVar(tInt64);
+    Expr *from = nullptr, *to = nullptr, *elem = nullptr, *cond = nullptr;
+    auto lengthLess1 = [&]() {
+        auto *len = mk<LengthOf>(ct, held);
+        len->type = tInt64;
+        auto *n = mk<IntBinK<Op::Sub>>(ct, len, 1);
+        n->type = tInt64;
+        return n;
+    };
+    switch (t->k) {
+    case TK::DynArr:
+    case TK::OpenArr:
+    case TK::ConstArr:
+        from = constant(0);
+        to = lengthLess1();
+        elem = mk<ArrIndex>(ct, held, idx);
+        elem->type = t->elem;
+        break;
+    case TK::StaticArr:
+        from = constant(t->lo);
+        to = constant(t->hi);
+        elem = mk<ArrIndex>(ct, held, idx);
+        elem->type = t->elem;
+        break;
+    case TK::Str:
+    case TK::WStr: {
+        from = constant(1);
+        auto *len = mk<LengthOf>(ct, held);
+        len->type = tInt64;
+        to = len;
+        if (t->k == TK::Str)
+            elem = mk<StrIndex>(ct, held, idx);
+        else
+            elem = mk<WStrIndex>(ct, held, idx);
+        elem->type = t->k == TK::Str ? tChar : tWChar;
+        break;
+    }
+    case TK::Set: {
+        if (!t->elem)
+            errorAt(ct, "Set type required");
+        from = constant(std::max<int64_t>(t->elem->lo, 0));
+        int64_t hi = t->elem->hi;
+        if (t->elem->k == TK::Int && t->elem->lo == 0 && t->elem->hi == 0)
+            hi = 255;
+        to = constant(std::min<int64_t>(hi, t->isBigSet() ? 255 : 63));
+        cond = t->isBigSet() ? static_cast<Expr *>(mk<BigSetIn>(ct, idx, held)) : mk<SetIn>(ct, idx, held, 0);
+        cond->type = tBool;
+        elem = mk<Retype>(ct, idx);
+        elem->type = t->elem;
+        break;
+    }
+    case TK::Class: {
+        PropertyInfo *count = t->cls ? t->cls->findProp("count") : nullptr;
+        PropertyInfo *items = t->cls ? t->cls->findDefault() : nullptr;
+        if (!count || !items || items->index.size() != 1 || !items->index[0].type->isOrdinal())
+            errorAt(ct, "Cannot iterate over an object of " + t->name);
+        from = constant(0);
+        auto *n = mk<PropGet>(ct);
+        n->obj = held;
+        n->prop = count;
+        n->type = count->type;
+        auto *last = mk<IntBinK<Op::Sub>>(ct, n, 1);
+        last->type = tInt64;
+        to = last;
+        auto *g = mk<PropGet>(ct);
+        g->obj = held;
+        g->prop = items;
+        g->index.push_back(coerce(idx, items->index[0].type, ct));
+        g->type = items->type;
+        elem = g;
+        break;
+    }
+    default:
+        errorAt(ct, "Cannot iterate over a value of type '" + typeName(t) + "'");
+    }
+    expect(Tok::KDo);
+    auto *store = prog.make<AssignValue>(held, coll);
+    store->pos = posOf(at);
+    auto *body = prog.make<Block>();
+    body->pos = posOf(at);
+    body->list.push_back(assignTo(var, elem, at, ct));
+    ++loopDepth;
+    if (Stmt *s = statement())
+        body->list.push_back(s);
+    --loopDepth;
+    auto *loop = prog.make<ForStmt>();
+    loop->pos = posOf(at);
+    loop->var = idx;
+    loop->from = from;
+    loop->to = to;
+    if (cond) {
+        auto *when = prog.make<IfStmt>();
+        when->pos = posOf(at);
+        when->cond = cond;
+        when->then = body;
+        loop->body = when;
+    } else {
+        loop->body = body;
+    }
+    auto *all = prog.make<Block>();
+    all->pos = posOf(at);
+    all->list.push_back(store);
+    all->list.push_back(loop);
+    return all;
+}
+
 // case -> CASE expression OF arm {';' arm} [ELSE statementList] END
 // arm -> label {',' label} ':' statement;  label -> constExpr ['..' constExpr]
 Stmt *Compiler::caseStatement()
@@ -364,7 +512,7 @@ Stmt *Compiler::caseStatement()
     auto *s = prog.make<CaseStmt>();
     s->pos = posOf(at);
     Type *t = sel->type;
-    if (t->k == TK::Variant)
+    if (t->k == TK::Variant || t->k == TK::WStr)
         sel = coerce(sel, tStr, st), t = tStr;
     s->isString = t->k == TK::Str;
     if (!s->isString && !t->isOrdinal())

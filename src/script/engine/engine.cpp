@@ -169,8 +169,9 @@ struct EngineState
                 o->registry = nullptr;
             }
             objects.clear();
-            for (ObjObj *o : snapshot) {
+            for (ObjObj *o : snapshot) // all are kept alive until every one has dropped its fields
                 ++o->refs;
+            for (ObjObj *o : snapshot) {
                 std::vector<Value> f = std::move(o->fields);
                 o->fields.clear();
                 f.clear();

@@ -41,6 +41,8 @@ struct LengthOf : IntExpr
         if (p) {
             if (p->tag == Tag::Str)
                 return static_cast<int64_t>(p->strLen());
+            if (p->tag == Tag::WStr)
+                return static_cast<int64_t>(p->wstrLen());
             return p->tag == Tag::Arr && p->p
                        ? static_cast<int64_t>(static_cast<ArrObj *>(p->p)->items.size())
                        : 0;
@@ -48,6 +50,8 @@ struct LengthOf : IntExpr
         Value v = e->eval(c);
         if (v.tag == Tag::Str)
             return static_cast<int64_t>(v.strLen());
+        if (v.tag == Tag::WStr)
+            return static_cast<int64_t>(v.wstrLen());
         return v.tag == Tag::Arr && v.p ? static_cast<int64_t>(static_cast<ArrObj *>(v.p)->items.size()) : 0;
     }
 };
@@ -59,6 +63,7 @@ struct SetLengthStmt : Stmt
 {
     Expr *var, *len;
     const Type *elem = nullptr; // null: string
+    bool wide = false;          // WideString
     Flow exec(Ctx &c) override
     {
         int64_t n = len->evalInt(c);
@@ -66,6 +71,16 @@ struct SetLengthStmt : Stmt
             rtError("Out of memory (SetLength " + std::to_string(n) + ")", pos.file, pos.row, pos.col,
                     "EOutOfMemory");
         Value *v = var->ref(c, nullptr);
+        if (wide) {
+            if (n > static_cast<int64_t>(maxStringLength / 2))
+                rtError("Out of memory (SetLength " + std::to_string(n) + ")", pos.file, pos.row, pos.col,
+                        "EOutOfMemory");
+            if (n == 0)
+                *v = Value::ofWStr({});
+            else
+                v->mutableWStr().resize(static_cast<size_t>(n), u' ');
+            return Flow::Normal;
+        }
         if (!elem) {
             if (n == 0) {
                 *v = Value::ofStr({});
@@ -160,7 +175,7 @@ struct ArrHigh : IntExpr // High of a dynamic array or string
     {
         Value v = e->eval(c);
         if (isStr)
-            return static_cast<int64_t>(v.strLen());
+            return static_cast<int64_t>(v.tag == Tag::WStr ? v.wstrLen() : v.strLen());
         return (v.tag == Tag::Arr && v.p ? static_cast<int64_t>(static_cast<ArrObj *>(v.p)->items.size())
                                          : 0) -
                1;

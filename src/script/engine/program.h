@@ -35,7 +35,8 @@ enum class TK : uint8_t {
     Set,
     Proc,
     Nil,
-    ClassRef
+    ClassRef,
+    WStr
 };
 
 struct Type;
@@ -80,7 +81,11 @@ struct Type
     Signature sig;            // procedural types
     bool isOrdinal() const { return k == TK::Int || k == TK::Bool || k == TK::Char || k == TK::Enum; }
     bool isNumeric() const { return k == TK::Int || k == TK::Float; }
-    bool isManaged() const { return !(isOrdinal() || k == TK::Float || k == TK::Set); }
+    // Sets of ordinals within 0..63 are Int bit masks; larger ones (up to 0..255) are SetObj values.
+    bool isBigSet() const { return k == TK::Set && bits > 64; }
+    bool inInt() const { return isOrdinal() || (k == TK::Set && bits <= 64); } // held in Value::i
+    bool isWideChar() const { return k == TK::Char && hi > 255; }
+    bool isManaged() const { return !inInt() && k != TK::Float; }
 };
 
 // A routine of the script or a native one.
@@ -104,6 +109,7 @@ struct Routine
     Stmt *body = nullptr;
     bool defined = false; // body seen (false for forward declarations)
     bool isNative = false;
+    bool isClassMethod = false; // class procedure/function: no instance, Self is the class
     NativeFunction native;
     Builtin builtin = nullptr;
     NativeMethod method; // native class method
@@ -247,6 +253,10 @@ inline int64_t truncInt(int64_t v, const Type *t)
     }
 }
 std::string valueToString(const Value &v);
+// UTF-8 <-> UTF-16: invalid bytes and lone surrogates become U+FFFD.
+std::u16string utf8ToUtf16(const std::string &s);
+std::string utf16ToUtf8(const std::u16string &s);
+std::string unitToUtf8(int64_t unit); // one WideChar as UTF-8
 Variant toVariant(const Value &v, const Type *t);
 // Whether two host values hold the same object (script objects included); nil equals empty.
 bool sameObject(const Variant &a, const Variant &b);

@@ -295,6 +295,16 @@ struct ScriptCreate : Expr // script class constructor
     Value eval(Ctx &c) override;
 };
 
+// inherited Create(...) in the constructor of a script class derived from a host class: makes the
+// host part anew with the given arguments.
+struct InheritedNativeCreate : Expr
+{
+    Expr *self = nullptr;
+    Routine *ctor = nullptr;
+    std::vector<ArgBind> args;
+    Value eval(Ctx &c) override;
+};
+
 struct PropGet : Expr
 {
     Expr *obj = nullptr;

@@ -15,7 +15,8 @@ struct ClassInfo;
 
 // Tags from Str on own a reference-counted heap part in p.
 // Bool appears only in variants (typed booleans are stored as Int).
-enum class Tag : uint8_t { Empty, Int, Float, Ref, Proc, Nil, Bool, Str, Arr, Rec, Obj, Set };
+// Set: a set of up to 256 elements (SetObj; typed sets of up to 64 elements are Int bit masks).
+enum class Tag : uint8_t { Empty, Int, Float, Ref, Proc, Nil, Bool, Str, Arr, Rec, Obj, Set, WStr };
 
 struct Heap
 {
@@ -28,6 +29,18 @@ struct Value;
 struct StrObj : Heap
 {
     std::string s;
+};
+
+// WideString: UTF-16 code units.
+struct WStrObj : Heap
+{
+    std::u16string s;
+};
+
+// A set of ordinals 0..255 (null pointer: the empty set). Shared copies are never modified.
+struct SetObj : Heap
+{
+    uint64_t w[4] = {0, 0, 0, 0};
 };
 
 struct Value
@@ -65,6 +78,19 @@ struct Value
             r.p = nullptr;
         } else {
             auto *o = new StrObj;
+            o->s = std::move(s);
+            r.p = o;
+        }
+        return r;
+    }
+    static Value ofWStr(std::u16string s)
+    {
+        Value r;
+        r.tag = Tag::WStr;
+        if (s.empty()) {
+            r.p = nullptr;
+        } else {
+            auto *o = new WStrObj;
             o->s = std::move(s);
             r.p = o;
         }
@@ -137,6 +163,10 @@ struct Value
     const std::string &str() const;
     std::string &mutableStr(); // makes the string unique
     size_t strLen() const { return p ? static_cast<StrObj *>(p)->s.size() : 0; }
+    // WideString access (tag WStr; null pointer is the empty string).
+    const std::u16string &wstr() const;
+    std::u16string &mutableWStr(); // makes the string unique
+    size_t wstrLen() const { return p ? static_cast<WStrObj *>(p)->s.size() : 0; }
 };
 
 struct ArrObj : Heap

@@ -18,9 +18,17 @@ void initSlot(Value &v, const Type *t)
     case TK::Bool:
     case TK::Char:
     case TK::Enum:
-    case TK::Set:
         v.tag = Tag::Int;
         v.i = 0;
+        break;
+    case TK::Set:
+        if (t->isBigSet()) {
+            v.tag = Tag::Set;
+            v.p = nullptr;
+        } else {
+            v.tag = Tag::Int;
+            v.i = 0;
+        }
         break;
     case TK::Float:
         v.tag = Tag::Float;
@@ -28,6 +36,10 @@ void initSlot(Value &v, const Type *t)
         break;
     case TK::Str:
         v.tag = Tag::Str;
+        v.p = nullptr;
+        break;
+    case TK::WStr:
+        v.tag = Tag::WStr;
         v.p = nullptr;
         break;
     case TK::DynArr:
@@ -124,6 +136,8 @@ std::string valueToString(const Value &v)
         return floatToStr(v.d);
     case Tag::Str:
         return v.str();
+    case Tag::WStr:
+        return utf16ToUtf8(v.wstr());
     case Tag::Empty:
         return {};
     case Tag::Obj:
@@ -166,14 +180,21 @@ Variant toVariant(const Value &v, const Type *t)
             return Variant(x.i != 0);
         case TK::Int:
         case TK::Enum:
+            return Variant(x.i);
         case TK::Set:
+            if (t->isBigSet())
+                return Variant();
             return Variant(x.i);
         case TK::Char:
+            if (t->isWideChar())
+                return Variant(unitToUtf8(x.i));
             return Variant(std::string(1, static_cast<char>(x.i)));
         case TK::Float:
             return Variant(x.d);
         case TK::Str:
             return Variant(x.str());
+        case TK::WStr:
+            return Variant(utf16ToUtf8(x.wstr()));
         default:
             break;
         }
@@ -187,6 +208,8 @@ Variant toVariant(const Value &v, const Type *t)
         return Variant(x.d);
     case Tag::Str:
         return Variant(x.str());
+    case Tag::WStr:
+        return Variant(utf16ToUtf8(x.wstr()));
     case Tag::Obj:
         if (x.p) {
             auto *o = static_cast<ObjObj *>(x.p);
@@ -272,16 +295,28 @@ Value fromVariant(const Variant &v, const Type *t)
     switch (t->k) {
     case TK::Int:
     case TK::Enum:
+        return Value::ofInt(truncInt(v.toInt(), t));
     case TK::Set:
+        if (t->isBigSet()) {
+            Value r;
+            initSlot(r, t);
+            return r;
+        }
         return Value::ofInt(truncInt(v.toInt(), t));
     case TK::Bool:
         return Value::ofInt(v.toBool() ? 1 : 0);
+    case TK::WStr:
+        return Value::ofWStr(utf8ToUtf16(v.toString()));
     case TK::Char: {
+        if (v.kind() == Variant::Kind::String && t->isWideChar()) {
+            std::u16string w = utf8ToUtf16(v.toString());
+            return Value::ofInt(w.empty() ? 0 : w[0]);
+        }
         if (v.kind() == Variant::Kind::String) {
             std::string s = v.toString();
             return Value::ofInt(s.empty() ? 0 : static_cast<unsigned char>(s[0]));
         }
-        return Value::ofInt(v.toInt() & 0xFF);
+        return Value::ofInt(v.toInt() & (t->isWideChar() ? 0xFFFF : 0xFF));
     }
     case TK::Float:
         return Value::ofFloat(v.toFloat());
@@ -341,6 +376,14 @@ Value fromVariant(const Variant &v, const Type *t)
 Value variantToType(const Value &vin, const Type *t, int file, int row, int col)
 {
     Value v = vin;
+    if (v.tag == Tag::WStr) // variants hold UTF-8 strings
+        v = Value::ofStr(utf16ToUtf8(v.wstr()));
+    if (t->k == TK::WStr)
+        return Value::ofWStr(utf8ToUtf16(valueToString(v)));
+    if (t->k == TK::Char && t->isWideChar() && v.tag == Tag::Str) {
+        std::u16string w = utf8ToUtf16(v.str());
+        return Value::ofInt(w.empty() ? 0 : w[0]);
+    }
     if (v.tag == Tag::Bool) {
         if (t->k == TK::Str)
             return Value::ofStr(v.i ? "True" : "False");
@@ -360,6 +403,8 @@ Value variantToType(const Value &vin, const Type *t, int file, int row, int col)
     case TK::Enum:
     case TK::Bool:
     case TK::Set:
+        if (t->isBigSet())
+            return bad();
         if (v.tag == Tag::Int)
             return Value::ofInt(t->k == TK::Bool ? v.i != 0 : truncInt(v.i, t));
         if (v.tag == Tag::Empty)
@@ -388,7 +433,7 @@ Value variantToType(const Value &vin, const Type *t, int file, int row, int col)
         if (v.tag == Tag::Str)
             return Value::ofInt(v.strLen() ? static_cast<unsigned char>(v.str()[0]) : 0);
         if (v.tag == Tag::Int)
-            return Value::ofInt(v.i & 0xFF);
+            return Value::ofInt(v.i & (t->isWideChar() ? 0xFFFF : 0xFF));
         return bad();
     case TK::Float:
         if (v.tag == Tag::Float)
@@ -422,8 +467,12 @@ Value variantToType(const Value &vin, const Type *t, int file, int row, int col)
 
 Value ToVariant::eval(Ctx &c)
 {
+    if (from->k == TK::Char && from->isWideChar())
+        return Value::ofStr(unitToUtf8(e->evalInt(c)));
     if (from->k == TK::Char)
         return Value::ofStr(std::string(1, static_cast<char>(e->evalInt(c))));
+    if (from->k == TK::WStr)
+        return Value::ofStr(utf16ToUtf8(e->eval(c).wstr()));
     if (from->k == TK::Bool) {
         Value v = Value::ofInt(e->evalInt(c) != 0);
         v.tag = Tag::Bool;

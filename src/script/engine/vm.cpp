@@ -501,6 +501,21 @@ Value ScriptCreate::eval(Ctx &c)
     return self;
 }
 
+Value InheritedNativeCreate::eval(Ctx &c)
+{
+    Value s = self->eval(c);
+    ObjObj *o = liveObject(s, this);
+    return withPosition(this, [&]() -> Value {
+        NativeArgs va;
+        std::vector<std::pair<Value *, Value>> refs;
+        for (const ArgBind &a : args)
+            va.push_back(argVariant(c, a, refs));
+        va.resize(ctor->sig.params.size());
+        o->native = ctor->method(nullptr, va).toObject();
+        return Value();
+    });
+}
+
 Value PropGet::eval(Ctx &c)
 {
     return withPosition(this, [&]() -> Value {

@@ -443,6 +443,98 @@ end.
     EXPECT_EQ(c.out, (std::vector<std::string>{"Press b c 42", "clicked Press"}));
 }
 
+// WideString crosses the host boundary as UTF-8: arguments, var arguments, results, globals and calls.
+TEST(ScriptEngine, WideStringsReachTheHostAsUtf8)
+{
+    std::string seen;
+    Compiled c(
+        R"(
+var
+  w: WideString;
+
+function Units(const s: WideString): Integer;
+begin
+  Result := Length(s);
+end;
+
+begin
+  w := HostText;
+  writecon(IntToStr(Length(w)));
+  HostSee(w + WideChar($263A));
+  HostAppend(w);
+end.
+)",
+        [&](Engine &e) {
+            e.registerFunction("function HostText: WideString;",
+                               [](NativeArgs &) { return Variant(std::string("h\xC3\xA9llo")); });
+            e.registerFunction("procedure HostSee(const s: WideString);", [&](NativeArgs &a) {
+                seen = a[0].toString();
+                return Variant();
+            });
+            e.registerFunction("procedure HostAppend(var s: WideString);", [](NativeArgs &a) {
+                a[0] = Variant(a[0].toString() + "\xF0\x9F\x98\x80");
+                return Variant();
+            });
+        });
+    ASSERT_TRUE(c.engine.compile()) << firstError(c.engine);
+    ASSERT_TRUE(c.engine.runMain()) << c.engine.lastError();
+    EXPECT_EQ(c.out, (std::vector<std::string>{"5"}));
+    EXPECT_EQ(seen, "h\xC3\xA9llo\xE2\x98\xBA");
+    EXPECT_EQ(c.engine.read(c.engine.global("w")).toString(), "h\xC3\xA9llo\xF0\x9F\x98\x80");
+    Variant units;
+    ASSERT_TRUE(c.engine.call("Units", {Variant(std::string("\xF0\x9F\x98\x80!"))}, &units));
+    EXPECT_EQ(units.toInt(), 3);
+}
+
+// inherited Create(...) in a script constructor makes the host part with the given arguments.
+TEST(ScriptEngine, InheritedCreateBuildsTheHostPartOfAScriptClass)
+{
+    std::vector<std::string> captions;
+    Compiled c(
+        R"(
+type
+  TMyButton = class(TButton)
+    Extra: Integer;
+    constructor Create(n: Integer);
+  end;
+var
+  b: TMyButton;
+
+constructor TMyButton.Create(n: Integer);
+begin
+  inherited Create('button ' + IntToStr(n));
+  Extra := n;
+end;
+
+begin
+  b := TMyButton.Create(3);
+  writecon(b.Caption + ' ' + IntToStr(b.Extra));
+  b.Caption := 'changed';
+  writecon(b.Caption);
+end.
+)",
+        [&](Engine &e) {
+            auto &cls = e.registerClass("TButton", "TObject");
+            cls.constructor("constructor Create(const ACaption: string);", [&](NativeArgs &a) {
+                auto b = std::make_shared<Button>();
+                b->caption = a[0].toString();
+                captions.push_back(b->caption);
+                return b;
+            });
+            cls.property(
+                "property Caption: string;",
+                [](NativeObject *o, NativeArgs &) { return Variant(static_cast<Button *>(o)->caption); },
+                [](NativeObject *o, NativeArgs &, const Variant &v) {
+                    static_cast<Button *>(o)->caption = v.toString();
+                });
+        });
+    ASSERT_TRUE(c.engine.compile()) << firstError(c.engine);
+    ASSERT_TRUE(c.engine.runMain()) << c.engine.lastError();
+    EXPECT_EQ(c.out, (std::vector<std::string>{"button 3 3", "changed"}));
+    ASSERT_FALSE(captions.empty());
+    EXPECT_EQ(captions.back(), "button 3");
+}
+
 TEST(ScriptEngine, EnginesAreIndependentAndRunOnWorkerThreads)
 {
     Compiled a("var x: Integer; procedure Set1; begin x := 1; end; begin x := 10; end.");
