@@ -95,7 +95,9 @@ void Compiler::declare(const std::string &lname, Symbol s, const Token &at)
 
 Symbol *Compiler::lookup(const std::string &lname, int *scopeIndex)
 {
-    for (int i = static_cast<int>(scopes.size()) - 1; i >= 0; --i) {
+    for (int i = libraryOnly ? 0 : static_cast<int>(scopes.size()) - 1; i >= 0; --i) {
+        if (i == 0)
+            registerLibraryName(lname);
         auto it = scopes[static_cast<size_t>(i)].syms.find(lname);
         if (it != scopes[static_cast<size_t>(i)].syms.end()) {
             if (scopeIndex)

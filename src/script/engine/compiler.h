@@ -24,6 +24,7 @@ struct CompileInput
     std::vector<const NativeClass *> classes;
     std::vector<std::pair<std::string, std::string>> types; // name, definition
     bool externalCalls = true;                              // `external` declarations allowed
+    bool wholeLibrary = false; // register every library routine up front (checks the declarations)
 };
 
 struct CompileOutput

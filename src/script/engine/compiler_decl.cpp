@@ -2,6 +2,7 @@
 #include "compiler_impl.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace kivo::script {
 
@@ -491,6 +492,67 @@ void Compiler::registerNativeClass(const NativeClass &nc)
     }
 }
 
+namespace {
+// The name in a routine declaration: the word after PROCEDURE or FUNCTION.
+std::string routineName(const std::string &decl)
+{
+    size_t i = 0;
+    auto isWordChar = [&](size_t k) {
+        return k < decl.size() && (std::isalnum(static_cast<unsigned char>(decl[k])) || decl[k] == '_');
+    };
+    while (i < decl.size() && !isWordChar(i))
+        ++i;
+    while (isWordChar(i)) // the keyword
+        ++i;
+    while (i < decl.size() && !isWordChar(i))
+        ++i;
+    size_t start = i;
+    while (isWordChar(i))
+        ++i;
+    return decl.substr(start, i - start);
+}
+
+// Library routines by lower-case name, overloads in registration order; built once.
+const std::unordered_map<std::string, std::vector<const LibraryRoutine *>> &libraryIndex()
+{
+    static const auto index = [] {
+        std::unordered_map<std::string, std::vector<const LibraryRoutine *>> m;
+        for (const auto *table : {&libraryRoutines(), &wideLibraryRoutines()})
+            for (const LibraryRoutine &lr : *table)
+                m[lowerStr(routineName(lr.declaration))].push_back(&lr);
+        return m;
+    }();
+    return index;
+}
+} // namespace
+
+void Compiler::registerLibraryName(const std::string &name)
+{
+    const auto &index = libraryIndex();
+    auto it = index.find(name);
+    if (it == index.end() || !libraryNamesDone.insert(name).second)
+        return;
+    // Registration parses declaration text: keep the parser's state of the script around it.
+    std::string savedLower = lastLower;
+    bool savedOnly = libraryOnly;
+    libraryOnly = true;
+    for (const LibraryRoutine *lr : it->second) {
+        try {
+            registerNativeFunction(lr->declaration, nullptr, lr->fn);
+        } catch (CompileError &e) {
+            CompilerMessage m;
+            m.kind = CompilerMessage::Kind::Error;
+            m.file = "(registered)";
+            m.row = e.at.row;
+            m.col = e.at.col;
+            m.text = e.text + " in " + lr->declaration;
+            messages.push_back(std::move(m));
+        }
+    }
+    libraryOnly = savedOnly;
+    lastLower = std::move(savedLower);
+}
+
 void Compiler::compileAll()
 {
     setupBuiltins();
@@ -538,12 +600,13 @@ void Compiler::compileAll()
             "type " + ht.first);
     for (const NativeClass *nc : in.classes)
         guarded([&] { registerNativeClass(*nc); }, "class " + nc->name_);
-    for (const LibraryRoutine &lr : libraryRoutines())
-        guarded([&] { registerNativeFunction(lr.declaration, nullptr, lr.fn); }, lr.declaration);
-    for (const LibraryRoutine &lr : wideLibraryRoutines())
-        guarded([&] { registerNativeFunction(lr.declaration, nullptr, lr.fn); }, lr.declaration);
-    for (auto &n : in.natives)
+    if (in.wholeLibrary)
+        for (const auto &entry : libraryIndex())
+            registerLibraryName(entry.first);
+    for (auto &n : in.natives) {
+        registerLibraryName(lowerStr(routineName(n.declaration))); // a host routine replaces them
         guarded([&] { registerNativeFunction(n.declaration, n.fn, nullptr); }, n.declaration);
+    }
     for (auto &[name, v] : in.constants) {
         Symbol s;
         s.kind = Symbol::Const;

@@ -8,6 +8,7 @@
 #include "wide.h"
 
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kivo::script {
 
@@ -132,6 +133,11 @@ public:
     Type *makeInt(const char *name, int bits, bool sign);
     void setupBuiltins();
     Symbol *lookup(const std::string &lname, int *scopeIndex = nullptr);
+    // Library routines are registered when a name is first looked up in the global scope: a
+    // script pays only for the routines it uses.
+    void registerLibraryName(const std::string &lname);
+    std::unordered_set<std::string> libraryNamesDone;
+    bool libraryOnly = false; // registering a library declaration: only the global scope is seen
     void declare(const std::string &lname, Symbol s, const Token &at);
     Type *parseType(const std::string &name = {});
     Type *typeByName(const std::string &lname);

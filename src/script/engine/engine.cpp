@@ -140,6 +140,7 @@ struct EngineState
     std::vector<std::pair<std::string, std::string>> types;
     uint64_t stepLimit = 0;
     bool externalCalls = true;
+    bool wholeLibrary = false;
     std::function<void(const std::string &)> before;
     std::function<void(const std::string &, bool)> after;
 
@@ -335,6 +336,11 @@ bool Engine::fileAccess() const
     return d->ctx.fileAccess;
 }
 
+void Engine::setWholeLibrary(bool on)
+{
+    d->wholeLibrary = on;
+}
+
 void Engine::setExternalCalls(bool allowed)
 {
     d->externalCalls = allowed;
@@ -373,6 +379,7 @@ bool Engine::compile()
         in.classes.push_back(c.get());
     in.types = d->types;
     in.externalCalls = d->externalCalls;
+    in.wholeLibrary = d->wholeLibrary;
     CompileOutput out = compileProgram(in);
     d->messages = std::move(out.messages);
     if (!out.program)

@@ -156,6 +156,9 @@ public:
     // Whether scripts may declare `external 'name@library'` routines (on by default; takes effect at
     // the next compile). Off, such a declaration is a compile error.
     void setExternalCalls(bool allowed);
+    // Library routines are normally registered when a script first names them. With this on, a
+    // compile registers all of them (slower; reports any library declaration that fails to parse).
+    void setWholeLibrary(bool on);
     // Limit on executed loop iterations and calls per run or call (0: none).
     void setStepLimit(uint64_t steps);
     // Called before and after every routine the host calls (profiling).

@@ -650,4 +650,26 @@ TEST(ScriptEngine, ExternalCallsCanBeTurnedOff)
         << firstError(c.engine);
 }
 
+// Library routines are registered when a script first names them. Registering them all shows every
+// library declaration parses; a script's own names still shadow them, also inside routines.
+TEST(ScriptEngine, LibraryRoutinesRegisterOnFirstUse)
+{
+    Engine whole;
+    whole.setWholeLibrary(true);
+    whole.setScript("begin end.");
+    ASSERT_TRUE(whole.compile()) << firstError(whole);
+    EXPECT_TRUE(whole.messages().empty()) << firstError(whole);
+
+    Compiled c("function Trim(const s: string): string;\n"
+               "begin\n  Result := '[' + s + ']';\nend;\n"
+               "function Wrap(n: Integer): string;\n"
+               "var Copy: Integer;\n"
+               "begin\n  Copy := n;\n  Result := Trim(IntToStr(Copy)) + UpperCase('x');\nend;\n"
+               "begin\n  writecon(Wrap(3) + LowerCase('Y'));\nend.");
+    ASSERT_TRUE(c.engine.compile()) << firstError(c.engine);
+    ASSERT_TRUE(c.engine.runMain()) << c.engine.lastError();
+    std::vector<std::string> want = {"[3]Xy"};
+    EXPECT_EQ(c.out, want);
+}
+
 } // namespace
