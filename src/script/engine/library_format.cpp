@@ -91,8 +91,15 @@ std::string special(double d)
 
 void groupThousands(std::string &intPart)
 {
-    for (int k = static_cast<int>(intPart.size()) - 3; k > 0; k -= 3)
-        intPart.insert(static_cast<size_t>(k), ",");
+    size_t n = intPart.size();
+    std::string out;
+    out.reserve(n + n / 3);
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out += ',';
+        out += intPart[i];
+    }
+    intPart = std::move(out);
 }
 
 // Integer and fraction digits of |d| rounded to `decimals` places.
