@@ -105,7 +105,8 @@ bool Compiler::assignable(Expr *e, Type *t)
     case TK::Class:
         return s->k == TK::Nil || (s->k == TK::Class && s->cls && t->cls && s->cls->inheritsFrom(t->cls));
     case TK::ClassRef:
-        return s->k == TK::Nil || s->k == TK::ClassRef;
+        return s->k == TK::Nil ||
+               (s->k == TK::ClassRef && (!t->cls || (s->cls && s->cls->inheritsFrom(t->cls))));
     case TK::Proc:
         return s->k == TK::Nil || s->k == TK::Proc;
     case TK::DynArr:

@@ -188,7 +188,8 @@ inline auto invokeScalar(Ctx &c, Routine *rt, std::vector<ArgBind> &args, Value 
 }
 
 // Any other frame: slots are initialised by type and released when the routine returns.
-[[gnu::noinline]] Value invokeGeneral(Ctx &c, Routine *rt, std::vector<ArgBind> &args, Value *link, Value *self)
+[[gnu::noinline]] Value invokeGeneral(Ctx &c, Routine *rt, std::vector<ArgBind> &args, Value *link,
+                                      Value *self)
 {
     if (!rt->body)
         fatalError("Routine " + rt->name + " has no body");
@@ -296,6 +297,23 @@ Value MethodCall::eval(Ctx &c)
             target = over;
     }
     return invoke(c, target, args, nullptr, &self);
+}
+
+Value ClassMethodCall::eval(Ctx &c)
+{
+    const ClassInfo *k = runtimeClass(cls->eval(c), fromObject, this);
+    Routine *target = r;
+    if (virt && k) {
+        Routine *over = k->findMethod(r->key);
+        if (over && over->isClassMethod && !over->isNative && over->sig.params.size() == r->sig.params.size())
+            target = over;
+    }
+    Value self = classRefValue(k);
+    try {
+        return invoke(c, target, args, nullptr, &self);
+    } catch (ScriptError &) {
+        rethrowAt(this);
+    }
 }
 
 Value invokeRoutine(Ctx &c, Routine *rt, const std::vector<Value> &args, Value *self)
@@ -498,6 +516,84 @@ Value ScriptCreate::eval(Ctx &c)
     }
     if (ctor)
         ctor->call(c, &self);
+    return self;
+}
+
+Value DynCreate::eval(Ctx &c)
+{
+    const ClassInfo *k = runtimeClass(cls->eval(c), false, this);
+    if (k == declared || !k->inheritsFrom(declared))
+        return staticNode->eval(c);
+    // the arguments as bound for the declared class's constructor
+    std::vector<ArgBind> none;
+    std::vector<ArgBind> &scriptArgs = scriptNode && scriptNode->ctor ? scriptNode->ctor->args : none;
+    std::vector<ArgBind> &nativeArgs = scriptNode   ? (scriptNode->ctor ? none : scriptNode->nativeArgs)
+                                       : nativeNode ? nativeNode->args
+                                                    : none;
+    auto hostArgs = [&](const Routine *ctor) {
+        NativeArgs va;
+        std::vector<std::pair<Value *, Value>> refs;
+        for (const ArgBind &a : nativeArgs)
+            va.push_back(argVariant(c, a, refs));
+        va.resize(ctor ? ctor->sig.params.size() : 0);
+        return va;
+    };
+    if (k->native) { // a host class derived from the declared one
+        return withPosition(this, [&]() -> Value {
+            Routine *ctor = k->findMethod(ctorKey);
+            NativeArgs va = hostArgs(ctor && ctor->method ? ctor : nullptr);
+            std::shared_ptr<NativeObject> obj;
+            if (ctor && ctor->method) {
+                obj = ctor->method(nullptr, va).toObject();
+            } else {
+                for (const ClassInfo *f = k; f; f = f->parent)
+                    if (f->factory) {
+                        obj = f->factory(va);
+                        break;
+                    }
+            }
+            auto *o = new ObjObj;
+            o->cls = k;
+            o->native = std::move(obj);
+            return Value::ofHeap(Tag::Obj, o);
+        });
+    }
+    auto *o = new ObjObj;
+    o->cls = k;
+    if (c.objects) {
+        o->registry = c.objects;
+        o->registryIndex = c.objects->size();
+        c.objects->push_back(o);
+    }
+    o->fields.resize(k->fields.size());
+    for (size_t i = 0; i < k->fields.size(); ++i)
+        initSlot(o->fields[i], k->fields[i].type);
+    Value self = Value::ofHeap(Tag::Obj, o);
+    Routine *ctor = k->findMethod(ctorKey);
+    bool scriptCtor = ctor && !ctor->isNative && ctor->body && ctor->paramSlot.size() == scriptArgs.size();
+    Routine *nativeCtor = nullptr;
+    for (const ClassInfo *f = k->parent; f; f = f->parent)
+        if (f->native && f->constructorFn) {
+            nativeCtor = f->constructorFn;
+            break;
+        }
+    if (nativeCtor && nativeCtor->method) {
+        withPosition(this, [&]() -> Value {
+            NativeArgs va = hostArgs(nativeCtor);
+            if (scriptCtor) // the script constructor's inherited Create makes the host part again
+                for (Variant &v : va)
+                    v = Variant();
+            o->native = nativeCtor->method(nullptr, va).toObject();
+            return Value();
+        });
+    }
+    if (scriptCtor) {
+        try {
+            invoke(c, ctor, scriptArgs, nullptr, &self);
+        } catch (ScriptError &) {
+            rethrowAt(this);
+        }
+    }
     return self;
 }
 
