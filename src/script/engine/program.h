@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -228,6 +229,9 @@ struct Ctx
     std::vector<int> argGlobals; // during a native call: global slot of each var argument, or -1
     uint64_t randomState = 0x853c49e6748fea9bULL;
     bool fileAccess = true; // the host lets scripts use files
+    // The exception of a script routine called from host code during a native call: raised again
+    // when that native call fails, so that the script's handlers see its class and object.
+    std::optional<ScriptError> hostCallError;
 };
 
 [[noreturn]] void rtError(const std::string &msg, int file, int row, int col, const char *cls = "Exception");

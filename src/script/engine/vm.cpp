@@ -335,11 +335,25 @@ Value invokeRoutine(Ctx &c, Routine *rt, const std::vector<Value> &args, Value *
 }
 
 namespace {
-template<class F> Value withPosition(const Expr *at, F &&f)
+// An exception a script routine raised inside a call from host code (an event handler, a sort
+// comparison) is the one the script sees, whatever the host then reports.
+[[noreturn]] void throwHostCallError(Ctx &c)
+{
+    ScriptError e = std::move(*c.hostCallError);
+    c.hostCallError.reset();
+    throw e;
+}
+
+template<class F> Value withPosition(Ctx &c, const Expr *at, F &&f)
 {
     try {
-        return f();
+        Value v = f();
+        if (c.hostCallError) // the host handled the failure itself
+            c.hostCallError.reset();
+        return v;
     } catch (ScriptError &e) {
+        if (c.hostCallError)
+            throwHostCallError(c);
         if (e.row == 0 && !e.fatal) {
             e.file = at->pos.file;
             e.row = at->pos.row;
@@ -349,6 +363,8 @@ template<class F> Value withPosition(const Expr *at, F &&f)
     } catch (std::bad_alloc &) {
         at->fail("Out of memory", "EOutOfMemory");
     } catch (std::exception &e) {
+        if (c.hostCallError)
+            throwHostCallError(c);
         at->fail(e.what());
     }
 }
@@ -375,7 +391,7 @@ Variant argVariant(Ctx &c, const ArgBind &a, std::vector<std::pair<Value *, Valu
 
 Value NativeCall::eval(Ctx &c)
 {
-    return withPosition(this, [&]() -> Value {
+    return withPosition(c, this, [&]() -> Value {
         NativeArgs va;
         va.reserve(args.size());
         std::vector<std::pair<Value *, Value>> refs;
@@ -416,7 +432,7 @@ Value NativeCall::eval(Ctx &c)
 
 Value BuiltinCall::eval(Ctx &c)
 {
-    return withPosition(this, [&]() -> Value {
+    return withPosition(c, this, [&]() -> Value {
         Value a[8];
         Value owners[8];
         size_t n = args.size() < 8 ? args.size() : 8;
@@ -467,7 +483,7 @@ Value ProcVarCall::eval(Ctx &c)
 
 Value NativeCreate::eval(Ctx &c)
 {
-    return withPosition(this, [&]() -> Value {
+    return withPosition(c, this, [&]() -> Value {
         NativeArgs va;
         std::vector<std::pair<Value *, Value>> refs;
         for (const ArgBind &a : args)
@@ -504,7 +520,7 @@ Value ScriptCreate::eval(Ctx &c)
         initSlot(o->fields[i], cls->fields[i].type);
     Value self = Value::ofHeap(Tag::Obj, o);
     if (nativeCtor) {
-        withPosition(this, [&]() -> Value {
+        withPosition(c, this, [&]() -> Value {
             NativeArgs va;
             std::vector<std::pair<Value *, Value>> refs;
             for (const ArgBind &a : nativeArgs)
@@ -539,7 +555,7 @@ Value DynCreate::eval(Ctx &c)
         return va;
     };
     if (k->native) { // a host class derived from the declared one
-        return withPosition(this, [&]() -> Value {
+        return withPosition(c, this, [&]() -> Value {
             Routine *ctor = k->findMethod(ctorKey);
             NativeArgs va = hostArgs(ctor && ctor->method ? ctor : nullptr);
             std::shared_ptr<NativeObject> obj;
@@ -578,7 +594,7 @@ Value DynCreate::eval(Ctx &c)
             break;
         }
     if (nativeCtor && nativeCtor->method) {
-        withPosition(this, [&]() -> Value {
+        withPosition(c, this, [&]() -> Value {
             NativeArgs va = hostArgs(nativeCtor);
             if (scriptCtor) // the script constructor's inherited Create makes the host part again
                 for (Variant &v : va)
@@ -601,7 +617,7 @@ Value InheritedNativeCreate::eval(Ctx &c)
 {
     Value s = self->eval(c);
     ObjObj *o = liveObject(s, this);
-    return withPosition(this, [&]() -> Value {
+    return withPosition(c, this, [&]() -> Value {
         NativeArgs va;
         std::vector<std::pair<Value *, Value>> refs;
         for (const ArgBind &a : args)
@@ -614,7 +630,7 @@ Value InheritedNativeCreate::eval(Ctx &c)
 
 Value PropGet::eval(Ctx &c)
 {
-    return withPosition(this, [&]() -> Value {
+    return withPosition(c, this, [&]() -> Value {
         Value self = obj->eval(c);
         ObjObj *o = liveObject(self, this);
         if (prop->readField >= 0)
@@ -660,7 +676,11 @@ Flow PropSet::exec(Ctx &c)
             idx.push_back(
                 toVariant(index[i]->eval(c), i < prop->index.size() ? prop->index[i].type : nullptr));
         prop->set(o->native.get(), idx, toVariant(v, prop->type));
+        if (c.hostCallError)
+            c.hostCallError.reset();
     } catch (ScriptError &e) {
+        if (c.hostCallError)
+            throwHostCallError(c);
         if (e.row == 0 && !e.fatal) {
             e.file = pos.file;
             e.row = pos.row;
@@ -668,6 +688,8 @@ Flow PropSet::exec(Ctx &c)
         }
         throw;
     } catch (std::exception &e) {
+        if (c.hostCallError)
+            throwHostCallError(c);
         rtError(e.what(), pos.file, pos.row, pos.col);
     }
     return Flow::Normal;
