@@ -737,11 +737,14 @@ Flow TryExcept::exec(Ctx &c)
             throw;
         err = std::move(e);
     }
+    // one object for the whole handling: ExceptObject, `on E:` and raise; all see it
+    if (err.object.tag != Tag::Obj || !err.object.p)
+        err.object = exceptionObject(c, err, nullptr);
     c.excStack.push_back(err);
     ExcGuard g{c};
     if (!hasOn)
         return otherwise ? otherwise->exec(c) : Flow::Normal;
-    Value obj = exceptionObject(c, err, nullptr);
+    Value obj = err.object;
     auto *o = static_cast<ObjObj *>(obj.p);
     for (Handler &h : handlers) {
         if (h.cls && !(o->cls && o->cls->inheritsFrom(h.cls)))
@@ -760,7 +763,12 @@ Flow RaiseStmt::exec(Ctx &c)
     if (!e) {
         if (c.excStack.empty())
             rtError("Re-raising an exception only allowed in exception handler", pos.file, pos.row, pos.col);
-        throw c.excStack.back();
+        ScriptError again = c.excStack.back();
+        if (again.object.tag == Tag::Obj && again.object.p) // the message as the handler left it
+            if (auto *ex =
+                    dynamic_cast<ExceptionObject *>(static_cast<ObjObj *>(again.object.p)->native.get()))
+                again.message = ex->message;
+        throw again;
     }
     Value v = e->eval(c);
     ScriptError err;

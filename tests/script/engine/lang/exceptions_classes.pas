@@ -40,6 +40,7 @@ var
   h: THandlers;
   l: TStringList;
   first: TObject;
+  zero: Integer;
 begin
   try
     raise ENetError.Create('down');
@@ -93,6 +94,21 @@ begin
     on E: Exception do
       writeln(E = first, ' ', E.ClassName, ' ', E.Message, ' ', EAppError(E).Code, ' ', ExceptionMessage);  { expect: True EAppError inner 7 inner }
   end;
+  { ExceptObject is the object being handled; a message changed before raise; travels with it }
+  try
+    try
+      first := nil;
+      writeln(10 div zero);
+    except
+      first := ExceptObject;
+      Exception(first).Message := 'changed';
+      raise;
+    end;
+  except
+    on E: EDivByZero do
+      writeln(E = first, ' ', E = ExceptObject, ' ', E.Message, ' ', ExceptionMessage);  { expect: True True changed changed }
+  end;
+  writeln(ExceptObject = nil);                              { expect: True }
   l.Free;
   h.Free;
 end.
