@@ -47,7 +47,7 @@ begin
   kinds[1] := TChild;
   for i := 0 to 1 do begin
     b := kinds[i].New;
-    writeln(b.ClassName, ' ', b.Tag);   { expect: TBase 1 | TChild 11 }
+    writeln(b.ClassName, ' ', b.Tag);   { expect: TBase 1 } { expect: TChild 11 }
     b.Free;
   end;
   try
