@@ -81,7 +81,7 @@ bool Compiler::assignable(Expr *e, Type *t)
     if (s == t)
         return true;
     if (t->k == TK::Variant)
-        return s->k != TK::Record && s->k != TK::StaticArr && s->k != TK::Void;
+        return s->k != TK::Record && s->k != TK::StaticArr && s->k != TK::Void && s->k != TK::ClassRef;
     if (s->k == TK::Variant)
         return t->isOrdinal() || t->k == TK::Float || t->k == TK::Str || t->k == TK::WStr ||
                t->k == TK::Class;
