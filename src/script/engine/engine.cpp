@@ -182,6 +182,7 @@ struct EngineState
                     delete o;
         }
         globals.clear();
+        ctx.hostClasses.clear(); // its classes belong to the program
         prog.reset();
     }
 

@@ -299,6 +299,32 @@ Value MethodCall::eval(Ctx &c)
     return invoke(c, target, args, nullptr, &self);
 }
 
+void rememberHostClass(Ctx &c, const std::shared_ptr<NativeObject> &obj, const ClassInfo *cls)
+{
+    if (!obj || !cls || !cls->native)
+        return;
+    if (c.hostClasses.size() >= c.hostClassesPruned) {
+        for (auto it = c.hostClasses.begin(); it != c.hostClasses.end();)
+            it = it->second.object.expired() ? c.hostClasses.erase(it) : std::next(it);
+        c.hostClassesPruned = std::max<size_t>(64, c.hostClasses.size() * 2);
+    }
+    c.hostClasses[obj.get()] = Ctx::HostClass{obj, cls};
+}
+
+void restoreHostClass(Ctx &c, Value &v)
+{
+    if (v.tag != Tag::Obj || !v.p)
+        return;
+    auto *o = static_cast<ObjObj *>(v.p);
+    if (!o->native || (o->cls && !o->cls->native) || o->refs != 1)
+        return; // only a handle made just now for a host object
+    auto it = c.hostClasses.find(o->native.get());
+    if (it == c.hostClasses.end() || it->second.object.lock() != o->native)
+        return;
+    if (!o->cls || (it->second.cls != o->cls && it->second.cls->inheritsFrom(o->cls)))
+        o->cls = it->second.cls;
+}
+
 Value ClassMethodCall::eval(Ctx &c)
 {
     const ClassInfo *k = runtimeClass(cls->eval(c), fromObject, this);
@@ -426,7 +452,9 @@ Value NativeCall::eval(Ctx &c)
                 *refs[i].first = fromVariant(va[i], args[i].type);
         if (!r->sig.result)
             return Value();
-        return fromVariant(res, r->sig.result);
+        Value out = fromVariant(res, r->sig.result);
+        restoreHostClass(c, out);
+        return out;
     });
 }
 
@@ -499,6 +527,7 @@ Value NativeCreate::eval(Ctx &c)
         } else if (factory) {
             obj = (*factory)(va);
         }
+        rememberHostClass(c, obj, cls);
         auto *o = new ObjObj;
         o->cls = cls;
         o->native = std::move(obj);
@@ -568,6 +597,7 @@ Value DynCreate::eval(Ctx &c)
                         break;
                     }
             }
+            rememberHostClass(c, obj, k);
             auto *o = new ObjObj;
             o->cls = k;
             o->native = std::move(obj);
@@ -647,7 +677,9 @@ Value PropGet::eval(Ctx &c)
         for (size_t i = 0; i < index.size(); ++i)
             idx.push_back(
                 toVariant(index[i]->eval(c), i < prop->index.size() ? prop->index[i].type : nullptr));
-        return fromVariant(prop->get(o->native.get(), idx), prop->type);
+        Value out = fromVariant(prop->get(o->native.get(), idx), prop->type);
+        restoreHostClass(c, out);
+        return out;
     });
 }
 
