@@ -22,6 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         decl += n ? ");" : ";";
         engine.registerFunction(decl, [](NativeArgs &) { return Variant(); });
     }
+    // the library's Sleep would stall the fuzzer: this one only counts the calls
+    int64_t sleeps = 0;
+    engine.registerFunction("procedure Sleep(Milliseconds: Cardinal);", [&sleeps](NativeArgs &) {
+        ++sleeps;
+        return Variant();
+    });
     engine.registerFunction("procedure writecon(const t: string);", [](NativeArgs &) { return Variant(); });
     engine.registerFunction("Procedure GetNickFromCon (ServWin: LongInt; var Nick: String);",
                             [](NativeArgs &a) {
@@ -39,5 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         engine.call("onMessage", {Variant(int64_t(1)), Variant("#c"), Variant("nick"), Variant("text")});
         engine.call("main", {});
     }
+    (void)sleeps;
     return 0;
 }

@@ -190,6 +190,9 @@ void Compiler::setupBuiltins()
     root->type = tObject;
     prog.classByName["tobject"] = root;
     addType("tobject", tObject);
+    Type *tClass = newType(TK::ClassRef, "TClass");
+    tClass->cls = root;
+    addType("tclass", tClass);
     for (auto &[name, id] : intrinsicNames) {
         Symbol s;
         s.kind = Symbol::Intrinsic;

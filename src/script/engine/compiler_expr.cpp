@@ -80,10 +80,22 @@ Expr *Compiler::expression()
         case Tok::KIs: {
             next();
             Token tt = cur();
+            Type *t = is(Tok::Ident) && peekTok().kind != Tok::Dot ? typeByName(cur().text) : nullptr;
+            if (!t || t->k != TK::Class) { // Obj is C, C a class reference
+                Expr *r = simpleExpression();
+                if (r->type->k != TK::ClassRef)
+                    errorAt(tt, "Class type required");
+                if (l->type->k != TK::Class)
+                    errorAt(at, "Object required");
+                auto *n = mk<InheritsFromNode>(at);
+                n->e = l;
+                n->other = r;
+                n->isOp = true;
+                n->type = tBool;
+                l = n;
+                continue;
+            }
             ident();
-            Type *t = typeByName(lastLower);
-            if (!t || t->k != TK::Class)
-                errorAt(tt, "Class type required");
             if (l->type->k != TK::Class && l->type->k != TK::Variant)
                 errorAt(at, "Object required");
             auto *n = mk<IsObj>(at, l, t->cls);
@@ -423,9 +435,12 @@ Expr *Compiler::designator()
                 args.push_back(varNode(*s, at));
             }
         }
-        if (m->isClassMethod) { // inherited in a class method: the parent's class method
-            auto *sc = mk<ScriptCall>(at);
+        if (m->isClassMethod) { // inherited in a class method: the parent's class method, same Self
+            auto *sc = mk<ClassMethodCall>(at);
             sc->r = m;
+            sc->cls = varNode(*lookup("self"), at);
+            sc->fromObject = sc->cls->type->k == TK::Class;
+            sc->virt = false;
             if (!bindArgs(m, args, sc->args, at, false))
                 errorAt(at, "Invalid arguments");
             sc->type = m->sig.result ? m->sig.result : tVoid;
@@ -562,59 +577,21 @@ Expr *Compiler::identifierExpr(const Token &at, bool allowAssignTarget)
             Routine *m = t->cls->findMethod(peekTok().text);
             if ((m && m->isClassMethod) || peekTok().text == "classname") {
                 next(); // TMyClass.ClassMethod(...)
-                Expr *cr = mk<ConstValue>(at, Value());
+                Expr *cr = mk<ConstValue>(at, classRefValue(t->cls));
                 Type *crt = newType(TK::ClassRef, "class of " + t->name);
                 crt->cls = t->cls;
                 cr->type = crt;
                 return memberAccess(cr, at);
             }
         }
-        if (t->k == TK::Class && accept(Tok::Dot)) {
-            Token mt = cur();
-            ident();
-            ClassInfo *ci = t->cls;
-            Routine *ctor = ci->findMethod(lastLower);
-            if (!ctor || (ci->native ? !ctor->method : ctor != ci->findMethod(lastLower))) {
-                if (lastLower != "create")
-                    errorAt(mt, "Unknown constructor '" + mt.orig + "'");
-            }
-            std::vector<Expr *> args = parseArgs(is(Tok::LParen));
-            bool scriptClass = !ci->native;
-            if (scriptClass) {
-                auto *sc = mk<ScriptCreate>(at);
-                sc->cls = ci;
-                sc->type = t;
-                for (ClassInfo *k = ci->parent; k; k = k->parent)
-                    if (k->native && k->constructorFn) {
-                        sc->nativeCtor = k->constructorFn;
-                        break;
-                    }
-                if (sc->nativeCtor && (!ctor || ctor->isNative)) {
-                    if (!bindArgs(sc->nativeCtor, args, sc->nativeArgs, at, false))
-                        errorAt(at, "Invalid arguments");
-                    return sc;
-                }
-                if (ctor && !ctor->isNative) {
-                    auto *mc = mk<ScriptCall>(at);
-                    mc->r = ctor;
-                    if (!bindArgs(ctor, args, mc->args, at, false))
-                        errorAt(at, "Invalid arguments");
-                    mc->type = tVoid;
-                    sc->ctor = mc;
-                } else if (!args.empty()) {
-                    errorAt(at, "Too many parameters");
-                }
-                return sc;
-            }
-            auto *nc = mk<NativeCreate>(at);
-            nc->cls = ci;
-            nc->type = t;
-            if (ctor && ctor->method) {
-                nc->ctor = ctor;
-                if (!bindArgs(ctor, args, nc->args, at, false))
-                    errorAt(at, "Invalid arguments");
-            }
-            return nc;
+        if (t->k == TK::Class && accept(Tok::Dot))
+            return createNode(t, at);
+        if (t->k == TK::Class) { // the class as a value: a class reference
+            Type *crt = newType(TK::ClassRef, "class of " + t->name);
+            crt->cls = t->cls;
+            Expr *cr = mk<ConstValue>(at, classRefValue(t->cls));
+            cr->type = crt;
+            return cr;
         }
         errorAt(at, "Type name not allowed here: '" + at.orig + "'");
     }
@@ -638,6 +615,56 @@ Expr *Compiler::identifierExpr(const Token &at, bool allowAssignTarget)
         return intrinsic(s->intrinsic, at);
     }
     errorAt(at, "Unknown identifier");
+}
+
+// TClass.Create(...) after the dot: the constructor call of a script or host class
+Expr *Compiler::createNode(Type *t, const Token &at)
+{
+    Token mt = cur();
+    ident();
+    ClassInfo *ci = t->cls;
+    Routine *ctor = ci->findMethod(lastLower);
+    if (!ctor || (ci->native ? !ctor->method : ctor != ci->findMethod(lastLower))) {
+        if (lastLower != "create")
+            errorAt(mt, "Unknown constructor '" + mt.orig + "'");
+    }
+    std::vector<Expr *> args = parseArgs(is(Tok::LParen));
+    bool scriptClass = !ci->native;
+    if (scriptClass) {
+        auto *sc = mk<ScriptCreate>(at);
+        sc->cls = ci;
+        sc->type = t;
+        for (ClassInfo *k = ci->parent; k; k = k->parent)
+            if (k->native && k->constructorFn) {
+                sc->nativeCtor = k->constructorFn;
+                break;
+            }
+        if (sc->nativeCtor && (!ctor || ctor->isNative)) {
+            if (!bindArgs(sc->nativeCtor, args, sc->nativeArgs, at, false))
+                errorAt(at, "Invalid arguments");
+            return sc;
+        }
+        if (ctor && !ctor->isNative) {
+            auto *mc = mk<ScriptCall>(at);
+            mc->r = ctor;
+            if (!bindArgs(ctor, args, mc->args, at, false))
+                errorAt(at, "Invalid arguments");
+            mc->type = tVoid;
+            sc->ctor = mc;
+        } else if (!args.empty()) {
+            errorAt(at, "Too many parameters");
+        }
+        return sc;
+    }
+    auto *nc = mk<NativeCreate>(at);
+    nc->cls = ci;
+    nc->type = t;
+    if (ctor && ctor->method) {
+        nc->ctor = ctor;
+        if (!bindArgs(ctor, args, nc->args, at, false))
+            errorAt(at, "Invalid arguments");
+    }
+    return nc;
 }
 
 std::vector<Expr *> Compiler::parseArgs(bool hasParens)
@@ -772,6 +799,16 @@ Expr *Compiler::buildCall(Routine *r, std::vector<Expr *> &args, const Token &at
         n->type = rt;
         return n;
     }
+    if (r->owner && r->isClassMethod && self &&
+        (self->type->k == TK::ClassRef || self->type->k == TK::Class)) {
+        auto *n = mk<ClassMethodCall>(at);
+        n->r = r;
+        n->cls = self;
+        n->fromObject = self->type->k == TK::Class;
+        bindArgs(r, args, n->args, at, false);
+        n->type = rt;
+        return n;
+    }
     if (r->owner && !r->isClassMethod) {
         auto *n = mk<MethodCall>(at);
         n->r = r;
@@ -816,6 +853,58 @@ Expr *Compiler::callRoutine(std::vector<Routine *> &overloads, const Token &at, 
     return buildCall(chosen, args, at, self);
 }
 
+// Members every class has, on an object or a class reference: ClassName, ClassType, ClassParent,
+// InheritsFrom(C). Null when the name is none of them.
+Expr *Compiler::classMember(Expr *obj, const std::string &n, const Token &mt)
+{
+    Type *t = obj->type;
+    bool fromObject = t->k == TK::Class;
+    if ((!fromObject && t->k != TK::ClassRef) || !t->cls)
+        return nullptr;
+    auto *known = fromObject ? nullptr : dynamic_cast<ConstValue *>(obj);
+    if (n == "classname") {
+        parseArgs(is(Tok::LParen));
+        if (known) {
+            auto *e = mk<ConstValue>(mt, Value::ofStr(t->cls->name));
+            e->type = tStr;
+            return e;
+        }
+        auto *e = mk<ClassNameOf>(mt);
+        e->e = obj;
+        e->fromObject = fromObject;
+        e->type = tStr;
+        return e;
+    }
+    if (n == "classtype" || n == "classparent") {
+        parseArgs(is(Tok::LParen));
+        if (n == "classtype" && !fromObject)
+            return obj;
+        auto *e = mk<ClassOf>(mt);
+        e->e = obj;
+        e->fromObject = fromObject;
+        e->parent = n == "classparent";
+        Type *crt = newType(TK::ClassRef, "TClass");
+        crt->cls = n == "classparent" ? tObject->cls : t->cls;
+        e->type = crt;
+        return e;
+    }
+    if (n == "inheritsfrom") {
+        expect(Tok::LParen);
+        Token at = cur();
+        Expr *other = expression();
+        expect(Tok::RParen);
+        if (other->type->k != TK::ClassRef)
+            errorAt(at, "Class reference required");
+        auto *e = mk<InheritsFromNode>(mt);
+        e->e = obj;
+        e->other = other;
+        e->fromObject = fromObject;
+        e->type = tBool;
+        return e;
+    }
+    return nullptr;
+}
+
 Expr *Compiler::memberAccess(Expr *obj, const Token &at)
 {
     Token mt = cur();
@@ -831,12 +920,27 @@ Expr *Compiler::memberAccess(Expr *obj, const Token &at)
             }
         errorAt(mt, "Unknown field '" + mt.orig + "'");
     }
+    if (Expr *e = classMember(obj, n, mt))
+        return e;
     if (t->k == TK::ClassRef && t->cls) { // class methods through the class
-        if (n == "classname") {
-            parseArgs(is(Tok::LParen));
-            auto *e = mk<ConstValue>(mt, Value::ofStr(t->cls->name));
-            e->type = tStr;
-            return e;
+        Routine *m = t->cls->findMethod(n);
+        bool ctor = n == "create";
+        for (const ClassInfo *k = t->cls; k && m && !ctor; k = k->parent)
+            ctor = k->constructorFn == m;
+        if (ctor) {
+            --p; // createNode reads the name again
+            Expr *made = createNode(t->cls->type, mt);
+            if (dynamic_cast<ConstValue *>(obj))
+                return made;
+            auto *d = mk<DynCreate>(mt);
+            d->cls = obj;
+            d->declared = t->cls;
+            d->staticNode = made;
+            d->scriptNode = dynamic_cast<ScriptCreate *>(made);
+            d->nativeNode = dynamic_cast<NativeCreate *>(made);
+            d->ctorKey = n;
+            d->type = t->cls->type;
+            return d;
         }
         for (const ClassInfo *k = t->cls; k; k = k->parent) {
             auto it = k->methods.find(n);
@@ -844,7 +948,7 @@ Expr *Compiler::memberAccess(Expr *obj, const Token &at)
                 if (!it->second.front()->isClassMethod)
                     break;
                 std::vector<Routine *> ovl = it->second;
-                return callRoutine(ovl, mt, nullptr, is(Tok::LParen));
+                return callRoutine(ovl, mt, obj, is(Tok::LParen));
             }
         }
         errorAt(mt, "'" + mt.orig + "' is not a class method of " + t->cls->name);
@@ -858,12 +962,6 @@ Expr *Compiler::memberAccess(Expr *obj, const Token &at)
         f->type = tVoid;
         parseArgs(is(Tok::LParen));
         return f;
-    }
-    if (n == "classname") {
-        parseArgs(is(Tok::LParen));
-        auto *e = mk<ConstValue>(mt, Value::ofStr(ci->name));
-        e->type = tStr;
-        return e;
     }
     for (size_t i = 0; i < ci->fields.size(); ++i)
         if (ci->fields[i].name == n) {

@@ -189,6 +189,8 @@ public:
     Expr *routineRef(const Token &at); // the routine named at the current token as a procedural value
     bool isRoutineName();              // the current token names a routine and nothing follows it
     Expr *memberAccess(Expr *obj, const Token &at);
+    Expr *classMember(Expr *obj, const std::string &n, const Token &mt);
+    Expr *createNode(Type *t, const Token &at);
     Expr *makeConst(const Value &v, Type *t, const Token &at);
     Expr *withLookup(const std::string &lname, const Token &at);
     template<class T, class... A> T *mk(const Token &at, A &&...a)

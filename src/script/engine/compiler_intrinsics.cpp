@@ -4,6 +4,64 @@
 
 namespace kivo::script {
 
+namespace {
+// Sizes as a 64-bit Delphi lays the types out: strings, dynamic arrays, objects, class references
+// and procedures are pointers; records align each field to its own size (at most 8).
+int64_t typeAlign(const Type *t);
+int64_t typeSize(const Type *t)
+{
+    switch (t->k) {
+    case TK::Int:
+        return t->bits / 8;
+    case TK::Char:
+        return t->isWideChar() ? 2 : 1;
+    case TK::Bool:
+        return 1;
+    case TK::Enum:
+        return t->hi < 256 ? 1 : t->hi < 65536 ? 2 : 4;
+    case TK::Float:
+        return t->bits == 32 ? 4 : 8;
+    case TK::Set: {
+        if (t->isBigSet())
+            return 32;
+        int64_t bytes = (t->elem ? t->elem->hi : 0) / 8 + 1;
+        return bytes <= 1 ? 1 : bytes <= 2 ? 2 : bytes <= 4 ? 4 : 8;
+    }
+    case TK::Variant:
+        return 24;
+    case TK::Record: {
+        int64_t n = 0, most = 1;
+        for (const Field &f : t->fields) {
+            int64_t a = typeAlign(f.type);
+            most = std::max(most, a);
+            n = (n + a - 1) / a * a + typeSize(f.type);
+        }
+        return (n + most - 1) / most * most;
+    }
+    case TK::StaticArr:
+        return (t->hi - t->lo + 1) * typeSize(t->elem);
+    default:
+        return 8;
+    }
+}
+
+int64_t typeAlign(const Type *t)
+{
+    if (t->k == TK::StaticArr)
+        return typeAlign(t->elem);
+    if (t->k == TK::Record) {
+        int64_t most = 1;
+        for (const Field &f : t->fields)
+            most = std::max(most, typeAlign(f.type));
+        return most;
+    }
+    if (t->k == TK::Variant)
+        return 8;
+    int64_t s = typeSize(t);
+    return s >= 8 ? 8 : s >= 4 ? 4 : s >= 2 ? 2 : 1;
+}
+} // namespace
+
 // intrinsic -> name ['(' args ')'] with rules of its own per routine
 Expr *Compiler::intrinsic(int id, const Token &at)
 {
@@ -266,11 +324,7 @@ Expr *Compiler::intrinsic(int id, const Token &at)
         if (!t)
             t = expression()->type;
         close();
-        int64_t size = t->k == TK::Int                        ? t->bits / 8
-                       : t->isWideChar()                      ? 2
-                       : t->k == TK::Char || t->k == TK::Bool ? 1
-                       : t->isBigSet()                        ? 32
-                                                              : 8;
+        int64_t size = typeSize(t);
         Expr *c = mk<ConstInt>(at, size);
         c->type = tInt;
         return c;

@@ -81,7 +81,7 @@ bool Compiler::assignable(Expr *e, Type *t)
     if (s == t)
         return true;
     if (t->k == TK::Variant)
-        return s->k != TK::Record && s->k != TK::StaticArr && s->k != TK::Void;
+        return s->k != TK::Record && s->k != TK::StaticArr && s->k != TK::Void && s->k != TK::ClassRef;
     if (s->k == TK::Variant)
         return t->isOrdinal() || t->k == TK::Float || t->k == TK::Str || t->k == TK::WStr ||
                t->k == TK::Class;
@@ -105,7 +105,8 @@ bool Compiler::assignable(Expr *e, Type *t)
     case TK::Class:
         return s->k == TK::Nil || (s->k == TK::Class && s->cls && t->cls && s->cls->inheritsFrom(t->cls));
     case TK::ClassRef:
-        return s->k == TK::Nil || s->k == TK::ClassRef;
+        return s->k == TK::Nil ||
+               (s->k == TK::ClassRef && (!t->cls || (s->cls && s->cls->inheritsFrom(t->cls))));
     case TK::Proc:
         return s->k == TK::Nil || s->k == TK::Proc;
     case TK::DynArr:

@@ -183,6 +183,7 @@ struct EngineState
                     delete o;
         }
         globals.clear();
+        ctx.hostClasses.clear(); // its classes belong to the program
         prog.reset();
     }
 
@@ -217,6 +218,7 @@ struct EngineState
         ctx.prog = prog.get();
         ctx.objects = &objects;
         ctx.excStack.clear();
+        ctx.hostCallError.reset();
         // native stack: leave a margin above the thread's stack limit
         char probe;
         const char *here = &probe;
@@ -468,6 +470,8 @@ bool callRoutine(EngineState &d, Routine *r, const std::vector<Variant> &args, V
                 *result = r->sig.result ? toVariant(res, r->sig.result) : Variant();
         } catch (ScriptError &e) {
             d.fail(e);
+            if (d.running > 1) // called from host code inside a run: kept for the calling script
+                d.ctx.hostCallError = e;
             ok = false;
         } catch (std::bad_alloc &) {
             d.lastError = d.lastErrorMessage = "Out of memory";

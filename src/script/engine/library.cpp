@@ -373,6 +373,12 @@ const std::vector<LibraryRoutine> &systemRoutines()
          }},
         {"function ExceptionMessage: string;", [](Ctx &c, Value *, int) { return str(excMessage(c)); }},
         {"function GetExceptionMessage: string;", [](Ctx &c, Value *, int) { return str(excMessage(c)); }},
+        {"function ExceptObject: TObject;",
+         [](Ctx &c, Value *, int) {
+             if (c.excStack.empty())
+                 return Value::ofHeap(Tag::Obj, nullptr);
+             return c.excStack.back().object;
+         }},
         {"function ExceptionClassName: string;",
          [](Ctx &c, Value *, int) { return str(c.excStack.empty() ? std::string() : c.excStack.back().className); }},
         {"procedure RaiseException(const Msg: string);",

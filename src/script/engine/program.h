@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -228,7 +229,25 @@ struct Ctx
     std::vector<int> argGlobals; // during a native call: global slot of each var argument, or -1
     uint64_t randomState = 0x853c49e6748fea9bULL;
     bool fileAccess = true; // the host lets scripts use files
+    // The exception of a script routine called from host code during a native call: raised again
+    // when that native call fails, so that the script's handlers see its class and object.
+    std::optional<ScriptError> hostCallError;
+    // The class each host object was made as, so that one handed back by the host (a list's
+    // Objects[], a host function typed TObject) reports its own class again. Expired entries are
+    // dropped as the table grows; cleared when the program is unloaded.
+    struct HostClass
+    {
+        std::weak_ptr<NativeObject> object;
+        const ClassInfo *cls = nullptr;
+    };
+    std::unordered_map<const NativeObject *, HostClass> hostClasses;
+    size_t hostClassesPruned = 64;
 };
+
+// Host objects: remembers the class an object was made as, and gives it back to a handle whose
+// declared class is wider.
+void rememberHostClass(Ctx &c, const std::shared_ptr<NativeObject> &obj, const ClassInfo *cls);
+void restoreHostClass(Ctx &c, Value &v);
 
 [[noreturn]] void rtError(const std::string &msg, int file, int row, int col, const char *cls = "Exception");
 [[noreturn]] void fatalError(const std::string &msg);

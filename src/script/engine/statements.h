@@ -295,6 +295,20 @@ struct ScriptCreate : Expr // script class constructor
     Value eval(Ctx &c) override;
 };
 
+// C.Create(...) on a class reference: the object of the class C holds at run time. The static node
+// (made for the declared class) is used when C is that class; otherwise the constructor of the
+// same name is looked up in the real class and called with the same arguments.
+struct DynCreate : Expr
+{
+    Expr *cls = nullptr;
+    const ClassInfo *declared = nullptr;
+    Expr *staticNode = nullptr;
+    ScriptCreate *scriptNode = nullptr; // one of these is the static node
+    NativeCreate *nativeNode = nullptr;
+    std::string ctorKey;
+    Value eval(Ctx &c) override;
+};
+
 // inherited Create(...) in the constructor of a script class derived from a host class: makes the
 // host part anew with the given arguments.
 struct InheritedNativeCreate : Expr
@@ -368,6 +382,97 @@ struct AsObj : Expr
     }
 };
 
+// Whether two object values are the same object: one script object, or two script handles of one
+// host object (a host object handed back by the host, such as TStringList.Objects[], gets a new handle).
+inline bool sameRef(const Value &a, const Value &b)
+{
+    const Heap *x = a.isHeap() ? a.p : nullptr;
+    const Heap *y = b.isHeap() ? b.p : nullptr;
+    if (x == y)
+        return true;
+    if (!x || !y || a.tag != Tag::Obj || b.tag != Tag::Obj)
+        return false;
+    const auto *ox = static_cast<const ObjObj *>(x);
+    const auto *oy = static_cast<const ObjObj *>(y);
+    return ox->native && ox->native == oy->native;
+}
+
+// ---------------------------------------------------------------- class references
+// A class reference is an Int value holding the ClassInfo pointer (0: nil).
+
+inline const ClassInfo *classRefOf(const Value &v)
+{
+    return v.tag == Tag::Int ? reinterpret_cast<const ClassInfo *>(static_cast<intptr_t>(v.i)) : nullptr;
+}
+
+inline Value classRefValue(const ClassInfo *k)
+{
+    return Value::ofInt(static_cast<int64_t>(reinterpret_cast<intptr_t>(k)));
+}
+
+// The class of an object (fromObject) or the class a class reference holds; fails on nil.
+inline const ClassInfo *runtimeClass(const Value &v, bool fromObject, const Expr *at)
+{
+    if (fromObject)
+        return liveObject(v, at)->cls;
+    const ClassInfo *k = classRefOf(v);
+    if (!k)
+        at->fail("Access violation: class reference is nil", "EAccessViolation");
+    return k;
+}
+
+struct ClassOf : Expr // Obj.ClassType, or a class reference expression (ClassParent when parent)
+{
+    Expr *e = nullptr;
+    bool fromObject = true;
+    bool parent = false;
+    Value eval(Ctx &c) override
+    {
+        const ClassInfo *k = runtimeClass(e->eval(c), fromObject, this);
+        return classRefValue(parent && k ? k->parent : k);
+    }
+    int64_t evalInt(Ctx &c) override { return eval(c).i; }
+};
+
+struct ClassNameOf : Expr // Obj.ClassName, C.ClassName: the name of the class at run time
+{
+    Expr *e = nullptr;
+    bool fromObject = true;
+    Value eval(Ctx &c) override
+    {
+        const ClassInfo *k = runtimeClass(e->eval(c), fromObject, this);
+        return Value::ofStr(k ? k->name : std::string("TObject"));
+    }
+};
+
+struct InheritsFromNode : IntExpr // X.InheritsFrom(C), Obj is C (C a class reference)
+{
+    Expr *e = nullptr, *other = nullptr;
+    bool fromObject = true;
+    bool isOp = false; // `is`: nil is not of any class
+    int64_t evalInt(Ctx &c) override
+    {
+        Value v = e->eval(c);
+        if (isOp && (v.tag != Tag::Obj || !v.p))
+            return 0;
+        const ClassInfo *k = runtimeClass(v, fromObject, this);
+        const ClassInfo *o = classRefOf(other->eval(c));
+        return k && o && k->inheritsFrom(o);
+    }
+};
+
+// A class method called on a class reference or an object: Self is the class at run time, and the
+// method is looked up again in that class (an override of the same name and parameter count).
+struct ClassMethodCall : CallBase
+{
+    Expr *cls = nullptr;
+    bool fromObject = false;
+    bool virt = true;
+    Value eval(Ctx &c) override;
+    int64_t evalInt(Ctx &c) override { return eval(c).i; }
+    double evalFloat(Ctx &c) override { return eval(c).d; }
+};
+
 struct RefEq : IntExpr // object, nil and procedure comparisons
 {
     Expr *l, *r;
@@ -379,8 +484,14 @@ struct RefEq : IntExpr // object, nil and procedure comparisons
         bool eq;
         if (a.tag == Tag::Proc || b.tag == Tag::Proc)
             eq = (a.tag == Tag::Proc ? a.i : -1) == (b.tag == Tag::Proc ? b.i : -1) && a.aux == b.aux;
+        else if (a.tag == Tag::Int || b.tag == Tag::Int) // class references (nil: 0)
+            eq = (a.isHeap()          ? -1
+                  : a.tag == Tag::Int ? a.i
+                                      : 0) == (b.isHeap()          ? -1
+                                               : b.tag == Tag::Int ? b.i
+                                                                   : 0);
         else
-            eq = (a.isHeap() ? a.p : nullptr) == (b.isHeap() ? b.p : nullptr);
+            eq = sameRef(a, b);
         return eq != ne;
     }
 };

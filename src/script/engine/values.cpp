@@ -67,9 +67,12 @@ void initSlot(Value &v, const Type *t)
         v.p = r;
         break;
     }
+    case TK::ClassRef: // the class's ClassInfo as a number
+        v.tag = Tag::Int;
+        v.i = 0;
+        break;
     case TK::Class:
     case TK::Nil:
-    case TK::ClassRef:
         v.tag = Tag::Obj;
         v.p = nullptr;
         break;

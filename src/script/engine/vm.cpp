@@ -188,7 +188,8 @@ inline auto invokeScalar(Ctx &c, Routine *rt, std::vector<ArgBind> &args, Value 
 }
 
 // Any other frame: slots are initialised by type and released when the routine returns.
-[[gnu::noinline]] Value invokeGeneral(Ctx &c, Routine *rt, std::vector<ArgBind> &args, Value *link, Value *self)
+[[gnu::noinline]] Value invokeGeneral(Ctx &c, Routine *rt, std::vector<ArgBind> &args, Value *link,
+                                      Value *self)
 {
     if (!rt->body)
         fatalError("Routine " + rt->name + " has no body");
@@ -298,6 +299,49 @@ Value MethodCall::eval(Ctx &c)
     return invoke(c, target, args, nullptr, &self);
 }
 
+void rememberHostClass(Ctx &c, const std::shared_ptr<NativeObject> &obj, const ClassInfo *cls)
+{
+    if (!obj || !cls || !cls->native)
+        return;
+    if (c.hostClasses.size() >= c.hostClassesPruned) {
+        for (auto it = c.hostClasses.begin(); it != c.hostClasses.end();)
+            it = it->second.object.expired() ? c.hostClasses.erase(it) : std::next(it);
+        c.hostClassesPruned = std::max<size_t>(64, c.hostClasses.size() * 2);
+    }
+    c.hostClasses[obj.get()] = Ctx::HostClass{obj, cls};
+}
+
+void restoreHostClass(Ctx &c, Value &v)
+{
+    if (v.tag != Tag::Obj || !v.p)
+        return;
+    auto *o = static_cast<ObjObj *>(v.p);
+    if (!o->native || (o->cls && !o->cls->native) || o->refs != 1)
+        return; // only a handle made just now for a host object
+    auto it = c.hostClasses.find(o->native.get());
+    if (it == c.hostClasses.end() || it->second.object.lock() != o->native)
+        return;
+    if (!o->cls || (it->second.cls != o->cls && it->second.cls->inheritsFrom(o->cls)))
+        o->cls = it->second.cls;
+}
+
+Value ClassMethodCall::eval(Ctx &c)
+{
+    const ClassInfo *k = runtimeClass(cls->eval(c), fromObject, this);
+    Routine *target = r;
+    if (virt && k) {
+        Routine *over = k->findMethod(r->key);
+        if (over && over->isClassMethod && !over->isNative && over->sig.params.size() == r->sig.params.size())
+            target = over;
+    }
+    Value self = classRefValue(k);
+    try {
+        return invoke(c, target, args, nullptr, &self);
+    } catch (ScriptError &) {
+        rethrowAt(this);
+    }
+}
+
 Value invokeRoutine(Ctx &c, Routine *rt, const std::vector<Value> &args, Value *self)
 {
     Value *nf = c.sp;
@@ -317,11 +361,25 @@ Value invokeRoutine(Ctx &c, Routine *rt, const std::vector<Value> &args, Value *
 }
 
 namespace {
-template<class F> Value withPosition(const Expr *at, F &&f)
+// An exception a script routine raised inside a call from host code (an event handler, a sort
+// comparison) is the one the script sees, whatever the host then reports.
+[[noreturn]] void throwHostCallError(Ctx &c)
+{
+    ScriptError e = std::move(*c.hostCallError);
+    c.hostCallError.reset();
+    throw e;
+}
+
+template<class F> Value withPosition(Ctx &c, const Expr *at, F &&f)
 {
     try {
-        return f();
+        Value v = f();
+        if (c.hostCallError) // the host handled the failure itself
+            c.hostCallError.reset();
+        return v;
     } catch (ScriptError &e) {
+        if (c.hostCallError)
+            throwHostCallError(c);
         if (e.row == 0 && !e.fatal) {
             e.file = at->pos.file;
             e.row = at->pos.row;
@@ -331,6 +389,8 @@ template<class F> Value withPosition(const Expr *at, F &&f)
     } catch (std::bad_alloc &) {
         at->fail("Out of memory", "EOutOfMemory");
     } catch (std::exception &e) {
+        if (c.hostCallError)
+            throwHostCallError(c);
         at->fail(e.what());
     }
 }
@@ -357,7 +417,7 @@ Variant argVariant(Ctx &c, const ArgBind &a, std::vector<std::pair<Value *, Valu
 
 Value NativeCall::eval(Ctx &c)
 {
-    return withPosition(this, [&]() -> Value {
+    return withPosition(c, this, [&]() -> Value {
         NativeArgs va;
         va.reserve(args.size());
         std::vector<std::pair<Value *, Value>> refs;
@@ -392,13 +452,15 @@ Value NativeCall::eval(Ctx &c)
                 *refs[i].first = fromVariant(va[i], args[i].type);
         if (!r->sig.result)
             return Value();
-        return fromVariant(res, r->sig.result);
+        Value out = fromVariant(res, r->sig.result);
+        restoreHostClass(c, out);
+        return out;
     });
 }
 
 Value BuiltinCall::eval(Ctx &c)
 {
-    return withPosition(this, [&]() -> Value {
+    return withPosition(c, this, [&]() -> Value {
         Value a[8];
         Value owners[8];
         size_t n = args.size() < 8 ? args.size() : 8;
@@ -449,7 +511,7 @@ Value ProcVarCall::eval(Ctx &c)
 
 Value NativeCreate::eval(Ctx &c)
 {
-    return withPosition(this, [&]() -> Value {
+    return withPosition(c, this, [&]() -> Value {
         NativeArgs va;
         std::vector<std::pair<Value *, Value>> refs;
         for (const ArgBind &a : args)
@@ -465,6 +527,7 @@ Value NativeCreate::eval(Ctx &c)
         } else if (factory) {
             obj = (*factory)(va);
         }
+        rememberHostClass(c, obj, cls);
         auto *o = new ObjObj;
         o->cls = cls;
         o->native = std::move(obj);
@@ -486,7 +549,7 @@ Value ScriptCreate::eval(Ctx &c)
         initSlot(o->fields[i], cls->fields[i].type);
     Value self = Value::ofHeap(Tag::Obj, o);
     if (nativeCtor) {
-        withPosition(this, [&]() -> Value {
+        withPosition(c, this, [&]() -> Value {
             NativeArgs va;
             std::vector<std::pair<Value *, Value>> refs;
             for (const ArgBind &a : nativeArgs)
@@ -501,11 +564,90 @@ Value ScriptCreate::eval(Ctx &c)
     return self;
 }
 
+Value DynCreate::eval(Ctx &c)
+{
+    const ClassInfo *k = runtimeClass(cls->eval(c), false, this);
+    if (k == declared || !k->inheritsFrom(declared))
+        return staticNode->eval(c);
+    // the arguments as bound for the declared class's constructor
+    std::vector<ArgBind> none;
+    std::vector<ArgBind> &scriptArgs = scriptNode && scriptNode->ctor ? scriptNode->ctor->args : none;
+    std::vector<ArgBind> &nativeArgs = scriptNode   ? (scriptNode->ctor ? none : scriptNode->nativeArgs)
+                                       : nativeNode ? nativeNode->args
+                                                    : none;
+    auto hostArgs = [&](const Routine *ctor) {
+        NativeArgs va;
+        std::vector<std::pair<Value *, Value>> refs;
+        for (const ArgBind &a : nativeArgs)
+            va.push_back(argVariant(c, a, refs));
+        va.resize(ctor ? ctor->sig.params.size() : 0);
+        return va;
+    };
+    if (k->native) { // a host class derived from the declared one
+        return withPosition(c, this, [&]() -> Value {
+            Routine *ctor = k->findMethod(ctorKey);
+            NativeArgs va = hostArgs(ctor && ctor->method ? ctor : nullptr);
+            std::shared_ptr<NativeObject> obj;
+            if (ctor && ctor->method) {
+                obj = ctor->method(nullptr, va).toObject();
+            } else {
+                for (const ClassInfo *f = k; f; f = f->parent)
+                    if (f->factory) {
+                        obj = f->factory(va);
+                        break;
+                    }
+            }
+            rememberHostClass(c, obj, k);
+            auto *o = new ObjObj;
+            o->cls = k;
+            o->native = std::move(obj);
+            return Value::ofHeap(Tag::Obj, o);
+        });
+    }
+    auto *o = new ObjObj;
+    o->cls = k;
+    if (c.objects) {
+        o->registry = c.objects;
+        o->registryIndex = c.objects->size();
+        c.objects->push_back(o);
+    }
+    o->fields.resize(k->fields.size());
+    for (size_t i = 0; i < k->fields.size(); ++i)
+        initSlot(o->fields[i], k->fields[i].type);
+    Value self = Value::ofHeap(Tag::Obj, o);
+    Routine *ctor = k->findMethod(ctorKey);
+    bool scriptCtor = ctor && !ctor->isNative && ctor->body && ctor->paramSlot.size() == scriptArgs.size();
+    Routine *nativeCtor = nullptr;
+    for (const ClassInfo *f = k->parent; f; f = f->parent)
+        if (f->native && f->constructorFn) {
+            nativeCtor = f->constructorFn;
+            break;
+        }
+    if (nativeCtor && nativeCtor->method) {
+        withPosition(c, this, [&]() -> Value {
+            NativeArgs va = hostArgs(nativeCtor);
+            if (scriptCtor) // the script constructor's inherited Create makes the host part again
+                for (Variant &v : va)
+                    v = Variant();
+            o->native = nativeCtor->method(nullptr, va).toObject();
+            return Value();
+        });
+    }
+    if (scriptCtor) {
+        try {
+            invoke(c, ctor, scriptArgs, nullptr, &self);
+        } catch (ScriptError &) {
+            rethrowAt(this);
+        }
+    }
+    return self;
+}
+
 Value InheritedNativeCreate::eval(Ctx &c)
 {
     Value s = self->eval(c);
     ObjObj *o = liveObject(s, this);
-    return withPosition(this, [&]() -> Value {
+    return withPosition(c, this, [&]() -> Value {
         NativeArgs va;
         std::vector<std::pair<Value *, Value>> refs;
         for (const ArgBind &a : args)
@@ -518,7 +660,7 @@ Value InheritedNativeCreate::eval(Ctx &c)
 
 Value PropGet::eval(Ctx &c)
 {
-    return withPosition(this, [&]() -> Value {
+    return withPosition(c, this, [&]() -> Value {
         Value self = obj->eval(c);
         ObjObj *o = liveObject(self, this);
         if (prop->readField >= 0)
@@ -535,7 +677,9 @@ Value PropGet::eval(Ctx &c)
         for (size_t i = 0; i < index.size(); ++i)
             idx.push_back(
                 toVariant(index[i]->eval(c), i < prop->index.size() ? prop->index[i].type : nullptr));
-        return fromVariant(prop->get(o->native.get(), idx), prop->type);
+        Value out = fromVariant(prop->get(o->native.get(), idx), prop->type);
+        restoreHostClass(c, out);
+        return out;
     });
 }
 
@@ -564,7 +708,11 @@ Flow PropSet::exec(Ctx &c)
             idx.push_back(
                 toVariant(index[i]->eval(c), i < prop->index.size() ? prop->index[i].type : nullptr));
         prop->set(o->native.get(), idx, toVariant(v, prop->type));
+        if (c.hostCallError)
+            c.hostCallError.reset();
     } catch (ScriptError &e) {
+        if (c.hostCallError)
+            throwHostCallError(c);
         if (e.row == 0 && !e.fatal) {
             e.file = pos.file;
             e.row = pos.row;
@@ -572,6 +720,8 @@ Flow PropSet::exec(Ctx &c)
         }
         throw;
     } catch (std::exception &e) {
+        if (c.hostCallError)
+            throwHostCallError(c);
         rtError(e.what(), pos.file, pos.row, pos.col);
     }
     return Flow::Normal;
@@ -619,11 +769,14 @@ Flow TryExcept::exec(Ctx &c)
             throw;
         err = std::move(e);
     }
+    // one object for the whole handling: ExceptObject, `on E:` and raise; all see it
+    if (err.object.tag != Tag::Obj || !err.object.p)
+        err.object = exceptionObject(c, err, nullptr);
     c.excStack.push_back(err);
     ExcGuard g{c};
     if (!hasOn)
         return otherwise ? otherwise->exec(c) : Flow::Normal;
-    Value obj = exceptionObject(c, err, nullptr);
+    Value obj = err.object;
     auto *o = static_cast<ObjObj *>(obj.p);
     for (Handler &h : handlers) {
         if (h.cls && !(o->cls && o->cls->inheritsFrom(h.cls)))
@@ -642,7 +795,12 @@ Flow RaiseStmt::exec(Ctx &c)
     if (!e) {
         if (c.excStack.empty())
             rtError("Re-raising an exception only allowed in exception handler", pos.file, pos.row, pos.col);
-        throw c.excStack.back();
+        ScriptError again = c.excStack.back();
+        if (again.object.tag == Tag::Obj && again.object.p) // the message as the handler left it
+            if (auto *ex =
+                    dynamic_cast<ExceptionObject *>(static_cast<ObjObj *>(again.object.p)->native.get()))
+                again.message = ex->message;
+        throw again;
     }
     Value v = e->eval(c);
     ScriptError err;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -670,6 +671,85 @@ TEST(ScriptEngine, LibraryRoutinesRegisterOnFirstUse)
     ASSERT_TRUE(c.engine.runMain()) << c.engine.lastError();
     std::vector<std::string> want = {"[3]Xy"};
     EXPECT_EQ(c.out, want);
+}
+
+// A script routine the host calls back during a native call: its exception reaches the calling
+// script with its class (whatever the host reports); a failure the host handles itself does not
+// linger; a step limit hit in the callback stays fatal.
+TEST(ScriptEngine, CallbackExceptionsReachTheCallingScript)
+{
+    Compiled c(R"(
+type
+  EMine = class(Exception)
+    Code: Integer;
+  end;
+
+procedure Fails(N: Integer);
+var
+  e: EMine;
+begin
+  e := EMine.Create('mine ' + IntToStr(N));
+  e.Code := N;
+  raise e;
+end;
+
+procedure Forever(N: Integer);
+begin
+  while True do ;
+end;
+
+procedure Run;
+begin
+  try
+    Each(@Fails);
+  except
+    on E: EMine do
+      writecon(E.ClassName + ' ' + E.Message + ' ' + IntToStr(E.Code));
+  end;
+  Quiet(@Fails);
+  try
+    Each(nil);
+  except
+    on E: Exception do
+      writecon(E.ClassName + ' ' + E.Message);
+  end;
+end;
+
+procedure Loop;
+begin
+  try
+    Each(@Forever);
+  except
+    writecon('caught');
+  end;
+end;
+
+begin
+end.
+)",
+               [](Engine &e) {
+                   e.registerType("TCallback", "procedure(N: Integer)");
+                   auto *eng = &e;
+                   e.registerFunction("procedure Each(Fn: TCallback);", [eng](NativeArgs &a) -> Variant {
+                       if (a[0].kind() != Variant::Kind::Callable || !a[0].toCallable().valid())
+                           throw std::runtime_error("no callback");
+                       if (!eng->call(a[0].toCallable(), {Variant(int64_t(7))}))
+                           throw std::runtime_error("callback failed");
+                       return Variant();
+                   });
+                   e.registerFunction("procedure Quiet(Fn: TCallback);", [eng](NativeArgs &a) {
+                       eng->call(a[0].toCallable(), {Variant(int64_t(1))}); // failure ignored
+                       return Variant();
+                   });
+               });
+    ASSERT_TRUE(c.engine.compile()) << firstError(c.engine);
+    ASSERT_TRUE(c.engine.call("Run", {})) << c.engine.lastError();
+    EXPECT_EQ(c.out, (std::vector<std::string>{"EMine mine 7 7", "Exception no callback"}));
+    c.out.clear();
+    c.engine.setStepLimit(10000);
+    EXPECT_FALSE(c.engine.call("Loop", {}));
+    EXPECT_NE(c.engine.lastError().find("Step limit exceeded"), std::string::npos) << c.engine.lastError();
+    EXPECT_TRUE(c.out.empty());
 }
 
 } // namespace

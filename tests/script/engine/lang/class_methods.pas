@@ -60,7 +60,7 @@ begin
   writeln(TSquare.Corners);          { expect: 4 }
   writeln(TSquare.Kind);             { expect: shape }
   writeln(TSquare.ClassName);        { expect: TSquare }
-  writeln(TSquare.Describe(1));      { expect: square TShape:shape:2 }
+  writeln(TSquare.Describe(1));      { expect: square TSquare:shape:2 }
   q := TSquare.Create;
   writeln(q.Corners + q.Sides);      { expect: 4 }
   s.Free;
