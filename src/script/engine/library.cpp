@@ -135,6 +135,79 @@ std::string excMessage(Ctx &c)
     return c.excStack.empty() ? std::string() : c.excStack.back().message;
 }
 
+// Ordinals of TIFException (see libraryTypes) and the exception classes they stand for.
+enum IfException : int64_t {
+    ifNoError = 0,
+    ifOutOfRange = 10,
+    ifTypeMismatch = 12,
+    ifDivideByZero = 15,
+    ifMathError = 16,
+    ifOutOfMemory = 19,
+    ifException = 20,
+    ifNullPointer = 21,
+    ifCustomError = 24,
+};
+
+int64_t excType(Ctx &c)
+{
+    if (c.excStack.empty())
+        return ifNoError;
+    const std::string &cls = c.excStack.back().className;
+    static const std::pair<const char *, int64_t> kinds[] = {
+        {"Exception", ifCustomError},        {"EDivByZero", ifDivideByZero},
+        {"EZeroDivide", ifDivideByZero},     {"EInvalidOp", ifMathError},
+        {"EOverflow", ifMathError},          {"ERangeError", ifOutOfRange},
+        {"EOutOfMemory", ifOutOfMemory},     {"EVariantError", ifTypeMismatch},
+        {"EAccessViolation", ifNullPointer},
+    };
+    for (const auto &[name, kind] : kinds)
+        if (cls == name)
+            return kind;
+    return ifException;
+}
+
+const char *excClassFor(int64_t kind)
+{
+    switch (kind) {
+    case ifDivideByZero:
+        return "EDivByZero";
+    case ifMathError:
+        return "EInvalidOp";
+    case ifOutOfRange:
+        return "ERangeError";
+    case ifOutOfMemory:
+        return "EOutOfMemory";
+    case ifNullPointer:
+        return "EAccessViolation";
+    default:
+        return "Exception";
+    }
+}
+
+std::string excToString(int64_t kind, const std::string &param)
+{
+    switch (kind) {
+    case ifNoError:
+        return "Not an error";
+    case ifCustomError:
+        return param;
+    case ifDivideByZero:
+        return "Division by zero";
+    case ifMathError:
+        return "Math error" + (param.empty() ? std::string() : ": " + param);
+    case ifOutOfRange:
+        return "Out of range" + (param.empty() ? std::string() : ": " + param);
+    case ifOutOfMemory:
+        return "Out of memory";
+    case ifTypeMismatch:
+        return "Type mismatch";
+    case ifNullPointer:
+        return "Null pointer exception";
+    default:
+        return "Exception: " + param;
+    }
+}
+
 double strToFloat(const std::string &s, bool &ok)
 {
     std::string t = trimRight(trimLeft(s));
@@ -158,6 +231,13 @@ const std::vector<std::pair<const char *, const char *>> &libraryTypes()
         {"TDuplicates", "(dupIgnore, dupAccept, dupError)"},
         {"TStringListSortCompare", "function(List: TStringList; Index1, Index2: Integer): Integer"},
         {"TFloatFormat", "(ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency)"},
+        // The error kinds of the classic exception functions (ExceptionType, RaiseException(Ex, Param)).
+        {"TIFException",
+         "(ErNoError, erCannotImport, erInvalidType, ErInternalError, erInvalidHeader, erInvalidOpcode, "
+         "erInvalidOpcodeParameter, erNoMainProc, erOutOfGlobalVarsRange, erOutOfProcRange, ErOutOfRange, "
+         "erOutOfStackRange, ErTypeMismatch, erUnexpectedEof, erVersionError, ErDivideByZero, ErMathError, "
+         "erCouldNotCallProc, erOutofRecordRange, erOutOfMemory, erException, erNullPointerException, "
+         "erNullVariantError, erInterfaceNotSupported, erCustomError)"},
     };
     return types;
 }
@@ -377,6 +457,14 @@ const std::vector<LibraryRoutine> &systemRoutines()
          [](Ctx &c, Value *, int) { return str(c.excStack.empty() ? std::string() : c.excStack.back().className); }},
         {"procedure RaiseException(const Msg: string);",
          [](Ctx &, Value *a, int) -> Value { rtError(S(a, 0), -1, 0, 0, "Exception"); }},
+        // The classic forms: RaiseException(erCustomError, 'text'); except ... ExceptionToString(ExceptionType,
+        // ExceptionParam).
+        {"procedure RaiseException(Ex: TIFException; const Param: string);",
+         [](Ctx &, Value *a, int) -> Value { rtError(excToString(a[0].i, S(a, 1)), -1, 0, 0, excClassFor(a[0].i)); }},
+        {"function ExceptionType: TIFException;", [](Ctx &c, Value *, int) { return integer(excType(c)); }},
+        {"function ExceptionParam: string;", [](Ctx &c, Value *, int) { return str(excMessage(c)); }},
+        {"function ExceptionToString(Ex: TIFException; const Param: string): string;",
+         [](Ctx &, Value *a, int) { return str(excToString(a[0].i, S(a, 1))); }},
         {"function VarIsEmpty(const V: Variant): Boolean;", [](Ctx &, Value *a, int) { return integer(a[0].tag == Tag::Empty); }},
         {"function VarToStr(const V: Variant): string;", [](Ctx &, Value *a, int) { return str(valueToString(a[0])); }},
     };
