@@ -208,6 +208,25 @@ std::string excToString(int64_t kind, const std::string &param)
     }
 }
 
+// Zero-based position of character I (from 1) of a string value; out of range fails like S[I].
+size_t charIndex(const Value &s, int64_t i)
+{
+    if (i < 1 || i > static_cast<int64_t>(s.strLen()))
+        rtError("Index out of range (" + std::to_string(i) + ")", -1, 0, 0, "ERangeError");
+    return static_cast<size_t>(i - 1);
+}
+
+// S filled up with Fill to Width characters, on the left or the right; never longer than 64 MiB.
+std::string padded(const std::string &s, int64_t width, char fill, bool left)
+{
+    if (width > (int64_t(1) << 26))
+        rtError("Out of memory", -1, 0, 0, "EOutOfMemory");
+    if (width <= static_cast<int64_t>(s.size()))
+        return s;
+    std::string pad(static_cast<size_t>(width) - s.size(), fill);
+    return left ? pad + s : s + pad;
+}
+
 double strToFloat(const std::string &s, bool &ok)
 {
     std::string t = trimRight(trimLeft(s));
@@ -346,6 +365,27 @@ const std::vector<LibraryRoutine> &systemRoutines()
              size_t k = S(a, 1).find(S(a, 0), static_cast<size_t>(a[2].i - 1));
              return integer(k == std::string::npos ? 0 : static_cast<int64_t>(k) + 1);
          }},
+        // The classic string helpers: StrGet/StrSet index like S[I] (with the same range check), PadL/PadR pad
+        // with blanks and PadZ with zeros to a width, Replicate repeats a character.
+        {"function StrGet(var S: string; I: Integer): Char;",
+         [](Ctx &, Value *a, int) { return integer(static_cast<unsigned char>(a[0].ref->str()[charIndex(*a[0].ref, a[1].i)])); }},
+        {"function StrGet2(S: string; I: Integer): Char;",
+         [](Ctx &, Value *a, int) { return integer(static_cast<unsigned char>(S(a, 0)[charIndex(a[0], a[1].i)])); }},
+        {"procedure StrSet(C: Char; I: Integer; var S: string);",
+         [](Ctx &, Value *a, int) {
+             Value &s = *a[2].ref;
+             size_t k = charIndex(s, a[1].i);
+             s.mutableStr()[k] = static_cast<char>(a[0].i);
+             return Value();
+         }},
+        {"function PadL(const S: string; Width: Integer): string;",
+         [](Ctx &, Value *a, int) { return str(padded(S(a, 0), a[1].i, ' ', true)); }},
+        {"function PadR(const S: string; Width: Integer): string;",
+         [](Ctx &, Value *a, int) { return str(padded(S(a, 0), a[1].i, ' ', false)); }},
+        {"function PadZ(const S: string; Width: Integer): string;",
+         [](Ctx &, Value *a, int) { return str(padded(S(a, 0), a[1].i, '0', true)); }},
+        {"function Replicate(C: Char; Count: Integer): string;",
+         [](Ctx &, Value *a, int) { return str(padded(std::string(), a[1].i, static_cast<char>(a[0].i), true)); }},
         {"procedure Delete(var S: string; Index, Count: Integer);",
          [](Ctx &, Value *a, int) {
              Value &s = *a[0].ref;

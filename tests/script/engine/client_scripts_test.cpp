@@ -438,3 +438,77 @@ end.
 }
 
 } // namespace
+
+namespace {
+
+// Event handlers declared the ways scripts declare them: grouped and const parameters, Integer for
+// LongInt, Variant parameters, a function where a procedure would do; calls with the wrong number
+// of arguments: missing trailing ones arrive empty, extra ones fail the call before it runs.
+TEST_F(ClientScript, EventSignaturesAsScriptsDeclareThem)
+{
+    std::vector<std::string> failed = api.registerWith(engine);
+    ASSERT_TRUE(failed.empty()) << failed.front();
+    engine.setScript(R"(
+var
+  Count: Integer;
+
+procedure onMessage(ServWin: Integer; Channel, User, Msg: string);
+begin
+  Inc(Count);
+  SendMsg(ServWin, Channel, Format('%s said %d chars', [User, Length(Msg)]));
+end;
+
+procedure OnJoin(const ServWin: LongInt; const Channel: String; const User: String);
+begin
+  Inc(Count);
+  SendMsg(ServWin, Channel, 'hi ' + User);
+end;
+
+function onNotice(ServWin: Variant; User: Variant; Msg: Variant): Boolean;
+begin
+  writecon(VarToStr(ServWin) + '/' + User + '/' + Msg);
+  Result := True;
+end;
+
+procedure onFormClick_INFO(WinHandle: LongInt; Column, Line: Integer);
+begin
+  modifytext(WinHandle, Line, 'clicked at ' + IntToStr(Column));
+end;
+
+function onCTCP(ServWin: LongInt; User, Channel, Command, Args: String): String;
+begin
+  if Command = 'VERSION' then
+    Result := 'VERSION ' + IntToStr(Count);
+end;
+
+begin
+  Count := 0;
+end.
+)",
+                     "events.ps");
+    ASSERT_TRUE(engine.compile()) << firstError(engine);
+    ASSERT_TRUE(engine.runMain()) << engine.lastError();
+
+    raise("onmessage", {sv, "#kivo", "alice", "hello"});
+    raise("ONJOIN", {sv, "#kivo", "bob"});
+    EXPECT_TRUE(raise("onNotice", {sv, "NickServ", "identify"}).toBool());
+    raise("onFormClick_INFO", {Variant(kUserWin), Variant(5), Variant(3)});
+    EXPECT_EQ(raise("onCTCP", {sv, "carol", "", "VERSION", ""}).toString(), "VERSION 2");
+    EXPECT_EQ(raise("onCTCP", {sv, "carol", "", "SOURCE", ""}).toString(), "");
+    std::vector<std::string> console;
+    EXPECT_EQ(api.takeCalls(&console), (std::vector<ApiCall>{
+                                           sendMsg("#kivo", "alice said 5 chars"),
+                                           sendMsg("#kivo", "hi bob"),
+                                           {"modifytext", {"10", "3", "clicked at 5"}},
+                                       }));
+    EXPECT_EQ(console, (std::vector<std::string>{"1/NickServ/identify"}));
+
+    raise("onMessage", {sv, "#kivo", "alice"});
+    EXPECT_EQ(api.takeCalls(), (std::vector<ApiCall>{sendMsg("#kivo", "alice said 0 chars")}));
+    EXPECT_FALSE(engine.call("onJoin", {sv, "#kivo", "bob", "extra"}));
+    EXPECT_EQ(engine.lastError(), "Invalid number of parameters");
+    EXPECT_TRUE(api.takeCalls().empty());
+    EXPECT_EQ(raise("onCTCP", {sv, "carol", "", "VERSION", ""}).toString(), "VERSION 3");
+}
+
+} // namespace
