@@ -861,7 +861,7 @@ Expr *Compiler::memberAccess(Expr *obj, const Token &at)
     }
     if (n == "classname") {
         parseArgs(is(Tok::LParen));
-        auto *e = mk<ConstValue>(mt, Value::ofStr(ci->name));
+        auto *e = mk<ObjClassName>(mt, obj, ci);
         e->type = tStr;
         return e;
     }

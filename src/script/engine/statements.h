@@ -351,6 +351,19 @@ struct IsObj : IntExpr
     }
 };
 
+// obj.ClassName: the class the object was created as (not the declared type of obj).
+struct ObjClassName : Expr
+{
+    Expr *e;
+    const ClassInfo *declared;
+    ObjClassName(Expr *x, const ClassInfo *k) : e(x), declared(k) {}
+    Value eval(Ctx &c) override
+    {
+        ObjObj *o = liveObject(e->eval(c), this);
+        return Value::ofStr(o->cls ? o->cls->name : declared->name);
+    }
+};
+
 struct AsObj : Expr
 {
     Expr *e;

@@ -512,3 +512,73 @@ end.
 }
 
 } // namespace
+
+namespace {
+
+// writecon lets pending window messages run, so a timer event can arrive while the script is inside
+// an API call: the nested call runs to its end (even when it fails) and the outer one goes on.
+TEST_F(ClientScript, EventsNestedInsideAnApiCall)
+{
+    int depth = 0;
+    std::vector<std::string> nested;
+    api.overrides["writecon"] = [&](NativeArgs &a) {
+        if (depth == 0 && a[0].toString().rfind("step", 0) == 0) {
+            ++depth;
+            Variant r;
+            nested.push_back(engine.call("onTimer_tick", {}, &r) ? "ok" : engine.lastErrorMessage());
+            nested.push_back(engine.call("onTimer_fail", {}) ? "ok" : engine.lastErrorMessage());
+            nested.push_back(engine.call("onTimer_none", {}) ? "ok" : engine.lastErrorMessage());
+            --depth;
+        }
+        return Variant();
+    };
+    std::vector<std::string> failed = api.registerWith(engine);
+    ASSERT_TRUE(failed.empty()) << failed.front();
+    engine.setScript(R"(
+var
+  Ticks: Integer;
+  Log: string;
+
+procedure onTimer_tick;
+var
+  k: Integer;
+begin
+  Inc(Ticks);
+  for k := 1 to 3 do
+    Log := Log + 't';
+end;
+
+procedure onTimer_fail;
+begin
+  Log := Log + 'f';
+  raise Exception.Create('timer broke');
+end;
+
+procedure Work(Param: String);
+var
+  i, sum: Integer;
+begin
+  sum := 0;
+  for i := 1 to 3 do
+  begin
+    Log := Log + IntToStr(i);
+    writecon('step ' + IntToStr(i));
+    sum := sum + i;
+  end;
+  SendRaw(1, Format('%s %d %d %s', [Param, sum, Ticks, Log]));
+end;
+
+begin
+end.
+)",
+                     "nested.ps");
+    ASSERT_TRUE(engine.compile()) << firstError(engine);
+    ASSERT_TRUE(engine.runMain()) << engine.lastError();
+    raise("WORK", {"done"});
+    EXPECT_EQ(api.takeCalls(), (std::vector<ApiCall>{sendRaw("done 6 3 1tttf2tttf3tttf")}));
+    EXPECT_EQ(nested,
+              (std::vector<std::string>{"ok", "timer broke", "Unknown procedure", "ok", "timer broke",
+                                        "Unknown procedure", "ok", "timer broke", "Unknown procedure"}));
+}
+
+} // namespace
