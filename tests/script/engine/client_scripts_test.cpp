@@ -582,3 +582,32 @@ end.
 }
 
 } // namespace
+
+namespace {
+
+// Before a script is compiled, and after a compilation failed, events fail as undefined ones do.
+TEST_F(ClientScript, EventsWithoutACompiledScriptAreUnknown)
+{
+    std::vector<std::string> failed = api.registerWith(engine);
+    ASSERT_TRUE(failed.empty()) << failed.front();
+    EXPECT_FALSE(engine.call("onMessage", {sv, "#kivo", "alice", "hi"}));
+    EXPECT_EQ(engine.lastError(), "Unknown procedure");
+
+    engine.setScript("procedure onJoin(ServWin: LongInt; Channel, User: String);\n"
+                     "begin SendMsg(ServWin, Channel, 'hi'); end;\nbegin end.",
+                     "ok.ps");
+    ASSERT_TRUE(engine.compile()) << firstError(engine);
+    raise("onJoin", {sv, "#kivo", "bob"});
+    EXPECT_EQ(api.takeCalls(), (std::vector<ApiCall>{sendMsg("#kivo", "hi")}));
+
+    engine.setScript("procedure onJoin(ServWin: LongInt; Channel, User: String);\n"
+                     "begin SendMsg(ServWin, Channel 'hi'); end;\nbegin end.",
+                     "broken.ps");
+    EXPECT_FALSE(engine.compile());
+    EXPECT_EQ(engine.messages().at(0).row, 2);
+    EXPECT_FALSE(engine.call("onJoin", {sv, "#kivo", "bob"}));
+    EXPECT_EQ(engine.lastError(), "Unknown procedure");
+    EXPECT_TRUE(api.calls.empty());
+}
+
+} // namespace
