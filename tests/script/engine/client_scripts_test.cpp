@@ -611,3 +611,62 @@ TEST_F(ClientScript, EventsWithoutACompiledScriptAreUnknown)
 }
 
 } // namespace
+
+namespace {
+
+// Transfer events carry 64-bit positions and sizes; var_debug hands the host a global to trace.
+TEST_F(ClientScript, TransferEventsAndTracedGlobals)
+{
+    GlobalRef traced;
+    std::string tracedName;
+    api.overrides["var_debug"] = [&](NativeArgs &a) {
+        tracedName = a[0].toString();
+        traced = engine.argumentGlobal(1);
+        return Variant();
+    };
+    std::vector<std::string> failed = api.registerWith(engine);
+    ASSERT_TRUE(failed.empty()) << failed.front();
+    engine.setScript(R"(
+var
+  Done: LongInt;
+  Total: Int64;
+
+procedure OnDCCClientComplete(Nick, FileName, FilePath: String; Position, FileSize: Int64; Speed: Integer);
+begin
+  Inc(Done);
+  Total := Total + Position;
+  if Position = FileSize then
+    writecon(Format('%s: %s complete, %d bytes at %d KB/s', [Nick, FileName, FileSize, Speed div 1024]))
+  else
+    writecon(Format('%s: %s failed at %.1f%%', [Nick, FileName, Position * 100.0 / FileSize]));
+end;
+
+procedure onDCCEnd(Nick, FileName: String);
+begin
+  writecon(ExtractFileName(FileName) + ' sent to ' + Nick);
+end;
+
+begin
+  var_debug('transfers', Done);
+end.
+)",
+                     "dcc.ps");
+    ASSERT_TRUE(engine.compile()) << firstError(engine);
+    ASSERT_TRUE(engine.runMain()) << engine.lastError();
+    EXPECT_EQ(tracedName, "transfers");
+    ASSERT_TRUE(traced.valid());
+
+    const int64_t big = int64_t(5) << 30; // 5 GiB
+    raise("OnDCCClientComplete",
+          {"alice", "film.mkv", "/dl/film.mkv", Variant(big), Variant(big), Variant(2048 * 1024)});
+    raise("OnDCCClientComplete",
+          {"bob", "a.zip", "/dl/a.zip", Variant(int64_t(250)), Variant(int64_t(1000)), Variant(0)});
+    raise("onDCCEnd", {"carol", "/home/me/share/song.ogg"});
+    std::vector<std::string> console;
+    api.takeCalls(&console);
+    EXPECT_EQ(console, (std::vector<std::string>{"alice: film.mkv complete, 5368709120 bytes at 2048 KB/s",
+                                                 "bob: a.zip failed at 25.0%", "song.ogg sent to carol"}));
+    EXPECT_EQ(engine.read(traced).toInt(), 2);
+}
+
+} // namespace
