@@ -670,3 +670,45 @@ end.
 }
 
 } // namespace
+
+namespace {
+
+// A handler that never ends (a classic: the loop variable is not advanced) is stopped by the step
+// limit; the script's other handlers go on working.
+TEST_F(ClientScript, RunawayHandlerIsStoppedAndTheScriptGoesOn)
+{
+    std::vector<std::string> failed = api.registerWith(engine);
+    ASSERT_TRUE(failed.empty()) << failed.front();
+    engine.setStepLimit(100'000);
+    engine.setScript(R"(
+procedure onMessage(ServWin: LongInt; Channel, User, Msg: String);
+var
+  i: Integer;
+begin
+  i := 1;
+  while i <= Length(Msg) do
+    if Msg[i] = ' ' then
+      Inc(i);
+  SendMsg(ServWin, Channel, 'never');
+end;
+
+procedure onJoin(ServWin: LongInt; Channel, User: String);
+begin
+  SendMsg(ServWin, Channel, 'hi ' + User);
+end;
+
+begin
+end.
+)",
+                     "runaway.ps");
+    ASSERT_TRUE(engine.compile()) << firstError(engine);
+    ASSERT_TRUE(engine.runMain()) << engine.lastError();
+    EXPECT_FALSE(engine.call("onMessage", {sv, "#kivo", "alice", "x"}));
+    EXPECT_FALSE(engine.lastError().empty());
+    EXPECT_NE(engine.lastError(), "Unknown procedure");
+    EXPECT_TRUE(api.takeCalls().empty());
+    raise("onJoin", {sv, "#kivo", "bob"});
+    EXPECT_EQ(api.takeCalls(), (std::vector<ApiCall>{sendMsg("#kivo", "hi bob")}));
+}
+
+} // namespace
