@@ -331,6 +331,10 @@ TEST_F(ClientScript, CtcpRepliesAndChannelLog)
     std::string copy = readFile(dir / "copy.log");
     EXPECT_EQ(console, (std::vector<std::string>{std::to_string(copy.size()) + " bytes written"}));
     EXPECT_EQ(copy, log);
+    // without a file name the command fails with its usage text and writes nothing
+    EXPECT_FALSE(engine.call("SAVELOG", {""}));
+    EXPECT_NE(engine.lastError().find("usage: /SAVELOG file"), std::string::npos) << engine.lastError();
+    EXPECT_TRUE(api.takeCalls().empty());
     expectUndefined({"onJoin", "onTimer_x", "onMenuClick_Say_Hello"});
 }
 
@@ -358,7 +362,7 @@ TEST_F(ClientScript, SeenScriptWithIncludeClassAndExceptions)
                   {sv, "#kivo", "carol", "!seen dave"},
                   {sendMsg("#kivo", "I have not seen dave")},
                   {}},
-                 {"onNickChange", {sv, "dave", "dave2"}, {}, {"seen: seen list full"}},
+                 {"onNickChange", {sv, "dave", "dave2"}, {}, {"seen: seen list full (3 nicks)"}},
                  {"onNickChange", {sv, "alice", "alice2"}, {}, {}},
                  {"onPart", {sv, "#kivo", "", "no nick"}, {}, {"seen: empty nick"}},
                  {"onMessage",
