@@ -299,9 +299,17 @@ TEST_F(ClientScript, CtcpRepliesAndChannelLog)
     EXPECT_NE(log.find("#kivo <zoë> na\xc3\xafve caf\xc3\xa9 \xe2\x82\xac"), std::string::npos) << log;
     EXPECT_NE(log.find("#pascal <bob> third"), std::string::npos) << log;
 
+    // bytes that are not UTF-8 (a Latin-1 client) do not break the handler
+    raise("onMessage", {sv, "#kivo", "dave", "caf\xe9 \xff"});
+    console.clear();
+    api.takeCalls(&console);
+    EXPECT_EQ(console, (std::vector<std::string>{"log saved: 5 lines"})); // one character per bad byte
+    log = readFile(dir / "channel.log");
+    EXPECT_NE(log.find("#kivo <dave> caf\xEF\xBF\xBD \xEF\xBF\xBD\r\n"), std::string::npos) << log;
+
     // FINGER reports the lines seen so far
     EXPECT_EQ(raise("onCTCP", {sv, "carol", "", "finger", ""}).toString(),
-              "FINGER carol is not here (3 lines seen)");
+              "FINGER carol is not here (4 lines seen)");
 
     // numerics through onRaw
     runCases(engine, api,
