@@ -141,7 +141,12 @@ TEST_F(ClientScript, GreeterAnswersCommandsAndGreetsWithChannelTemplates)
 {
     load("greeter.ps");
     std::vector<std::string> console;
-    api.takeCalls(&console);
+    EXPECT_EQ(api.takeCalls(&console), (std::vector<ApiCall>{
+                                           {"GetMainMenu", {}},
+                                           {"CreateMenuEntry", {"20", "Greeter &Stats"}},
+                                           {"GetMainMenu", {}},
+                                           {"EnableMenu", {"20"}},
+                                       }));
     EXPECT_EQ(console, (std::vector<std::string>{"greeter loaded: 2 templates"}));
 
     runCases(
@@ -198,6 +203,41 @@ TEST_F(ClientScript, GreeterAnswersCommandsAndGreetsWithChannelTemplates)
     ASSERT_EQ(calls.size(), 2u);
     ASSERT_EQ(calls[1].name, "SendMsg");
     EXPECT_TRUE(matchesDigits(calls[1].args[2], "alice: it is 99:99")) << calls[1].args[2];
+
+    // the menu entry opens the statistics window, a second click refreshes it
+    const Variant win = Variant(kUserWin + 1);
+    const std::string w = std::to_string(kUserWin + 1);
+    runCases(engine, api,
+             {
+                 {"onChatMenu",
+                  {Variant(30), Variant(kChanWin), "#kivo"},
+                  {{"ClearMenu", {"30"}}, {"CreateMenuEntry", {"30", "Greeter &Stats"}}},
+                  {}},
+                 {"onMenuClick_Greeter_Stats",
+                  {},
+                  {{"spawnwindowex", {"Greeter statistics", "GREETSTATS"}},
+                   {"WriteText", {w, "4 greeting(s)"}},
+                   {"WriteText", {w, "ignored: spambot"}}},
+                  {}},
+                 {"onMenuClick_Greeter_Stats",
+                  {},
+                  {{"cleartext", {w}},
+                   {"WriteText", {w, "4 greeting(s)"}},
+                   {"WriteText", {w, "ignored: spambot"}}},
+                  {}},
+                 {"onFormClick_GREETSTATS",
+                  {win, Variant(3), Variant(1)},
+                  {{"modifytext", {w, "1", "(selected)"}}},
+                  {}},
+                 {"onFormClick_GREETSTATS", {win, Variant(0), Variant(-1)}, {}, {}},
+                 {"onFormClose_GREETSTATS", {win}, {}, {}},
+                 {"onMenuClick_Greeter_Stats",
+                  {},
+                  {{"spawnwindowex", {"Greeter statistics", "GREETSTATS"}},
+                   {"WriteText", {w, "4 greeting(s)"}},
+                   {"WriteText", {w, "ignored: spambot"}}},
+                  {}},
+             });
 
     EXPECT_EQ(raise("onScriptVersion", {}).toString(), "Greeter 1.0");
     expectUndefined({"onKick", "onCTCP", "onTimer_flood", "KICKS"});
