@@ -241,6 +241,25 @@ double strToFloat(const std::string &s, bool &ok)
 
 } // namespace
 
+std::string ansiCase(std::string s, bool upper)
+{
+    for (size_t k = 0; k < s.size(); ++k) {
+        auto c = static_cast<unsigned char>(s[k]);
+        if (c < 0x80) {
+            s[k] = static_cast<char>(upper ? std::toupper(c) : std::tolower(c));
+        } else if (c == 0xC3 && k + 1 < s.size()) {
+            // U+00C0..U+00DE (capitals, not U+00D7) and U+00E0..U+00FE (small, not U+00F7)
+            auto d = static_cast<unsigned char>(s[k + 1]);
+            if (upper && d >= 0xA0 && d <= 0xBE && d != 0xB7)
+                s[k + 1] = static_cast<char>(d - 0x20);
+            else if (!upper && d >= 0x80 && d <= 0x9E && d != 0x97)
+                s[k + 1] = static_cast<char>(d + 0x20);
+            ++k;
+        }
+    }
+    return s;
+}
+
 const std::vector<std::pair<const char *, const char *>> &libraryTypes()
 {
     static const std::vector<std::pair<const char *, const char *>> types = {
@@ -332,8 +351,8 @@ const std::vector<LibraryRoutine> &systemRoutines()
         {"function BoolToStr(B: Boolean): string;", [](Ctx &, Value *a, int) { return str(a[0].i ? "-1" : "0"); }},
         {"function UpperCase(const S: string): string;", [](Ctx &, Value *a, int) { return str(upperStr(S(a, 0))); }},
         {"function LowerCase(const S: string): string;", [](Ctx &, Value *a, int) { return str(lowerStr(S(a, 0))); }},
-        {"function AnsiUpperCase(const S: string): string;", [](Ctx &, Value *a, int) { return str(upperStr(S(a, 0))); }},
-        {"function AnsiLowerCase(const S: string): string;", [](Ctx &, Value *a, int) { return str(lowerStr(S(a, 0))); }},
+        {"function AnsiUpperCase(const S: string): string;", [](Ctx &, Value *a, int) { return str(ansiCase(S(a, 0), true)); }},
+        {"function AnsiLowerCase(const S: string): string;", [](Ctx &, Value *a, int) { return str(ansiCase(S(a, 0), false)); }},
         {"function UpCase(C: Char): Char;",
          [](Ctx &, Value *a, int) { return integer(std::toupper(static_cast<int>(a[0].i & 0xFF))); }},
         {"function Trim(const S: string): string;", [](Ctx &, Value *a, int) { return str(trimRight(trimLeft(S(a, 0)))); }},
@@ -416,7 +435,7 @@ const std::vector<LibraryRoutine> &systemRoutines()
         {"function CompareStr(const S1, S2: string): Integer;",
          [](Ctx &, Value *a, int) { return integer(S(a, 0).compare(S(a, 1))); }},
         {"function AnsiCompareText(const S1, S2: string): Integer;",
-         [](Ctx &, Value *a, int) { return integer(lowerStr(S(a, 0)).compare(lowerStr(S(a, 1)))); }},
+         [](Ctx &, Value *a, int) { return integer(ansiCase(S(a, 0), false).compare(ansiCase(S(a, 1), false))); }},
         {"function SameText(const S1, S2: string): Boolean;",
          [](Ctx &, Value *a, int) { return integer(lowerStr(S(a, 0)) == lowerStr(S(a, 1))); }},
         {"function QuotedStr(const S: string): string;",
