@@ -7,16 +7,29 @@ namespace kivo::script {
 
 namespace {
 const std::pair<const char *, int> intrinsicNames[] = {
-    {"length", ILength},     {"setlength", ISetLength},
-    {"high", IHigh},         {"low", ILow},
-    {"inc", IInc},           {"dec", IDec},
-    {"ord", IOrd},           {"chr", IChr},
-    {"succ", ISucc},         {"pred", IPred},
-    {"abs", IAbs},           {"sqr", ISqr},
-    {"assigned", IAssigned}, {"exit", IExit},
-    {"break", IBreak},       {"continue", IContinue},
-    {"include", IInclude},   {"exclude", IExclude},
-    {"sizeof", ISizeOf},     {"freeandnil", IFreeAndNil},
+    {"length", ILength},
+    {"setlength", ISetLength},
+    {"high", IHigh},
+    {"low", ILow},
+    {"inc", IInc},
+    {"dec", IDec},
+    {"ord", IOrd},
+    {"chr", IChr},
+    {"succ", ISucc},
+    {"pred", IPred},
+    {"abs", IAbs},
+    {"sqr", ISqr},
+    {"assigned", IAssigned},
+    {"exit", IExit},
+    {"break", IBreak},
+    {"continue", IContinue},
+    {"include", IInclude},
+    {"exclude", IExclude},
+    {"sizeof", ISizeOf},
+    {"freeandnil", IFreeAndNil},
+    // the classic names for dynamic arrays
+    {"getarraylength", ILength},
+    {"setarraylength", ISetLength},
 };
 } // namespace
 

@@ -624,11 +624,20 @@ Expr *Compiler::createNode(Type *t, const Token &at)
     ident();
     ClassInfo *ci = t->cls;
     Routine *ctor = ci->findMethod(lastLower);
-    if (!ctor || (ci->native ? !ctor->method : ctor != ci->findMethod(lastLower))) {
+    // Exception.CreateFmt(Fmt, Args) is Exception.Create(Format(Fmt, Args)).
+    bool createFmt = !ctor && lastLower == "createfmt" && isExceptionClass(ci);
+    if (!createFmt && (!ctor || (ci->native ? !ctor->method : ctor != ci->findMethod(lastLower)))) {
         if (lastLower != "create")
             errorAt(mt, "Unknown constructor '" + mt.orig + "'");
     }
     std::vector<Expr *> args = parseArgs(is(Tok::LParen));
+    if (createFmt) {
+        Symbol *fmt = lookup("format");
+        if (!fmt || fmt->kind != Symbol::Routines || fmt->routines.empty())
+            errorAt(mt, "Unknown constructor '" + mt.orig + "'");
+        args = {buildCall(fmt->routines.front(), args, at, nullptr)};
+        ctor = ci->native ? ci->findMethod("create") : nullptr;
+    }
     bool scriptClass = !ci->native;
     if (scriptClass) {
         auto *sc = mk<ScriptCreate>(at);
@@ -824,6 +833,14 @@ Expr *Compiler::buildCall(Routine *r, std::vector<Expr *> &args, const Token &at
     bindArgs(r, args, n->args, at, false);
     n->type = rt;
     return n;
+}
+
+bool Compiler::isExceptionClass(const ClassInfo *ci)
+{
+    for (const ClassInfo *k = ci; k; k = k->parent)
+        if (k->native && k->name == "Exception")
+            return true;
+    return false;
 }
 
 Expr *Compiler::callRoutine(std::vector<Routine *> &overloads, const Token &at, Expr *self, bool hasParens)

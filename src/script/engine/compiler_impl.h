@@ -180,6 +180,7 @@ public:
     bool assignable(Expr *e, Type *t);
     Expr *varNode(const Symbol &s, const Token &at);
     Expr *callRoutine(std::vector<Routine *> &overloads, const Token &at, Expr *self, bool hasParens);
+    static bool isExceptionClass(const ClassInfo *ci);
     std::vector<Expr *> parseArgs(bool hasParens);
     Expr *buildCall(Routine *r, std::vector<Expr *> &args, const Token &at, Expr *self);
     bool bindArgs(Routine *r, std::vector<Expr *> &args, std::vector<ArgBind> &out, const Token &at,

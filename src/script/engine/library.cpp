@@ -135,6 +135,98 @@ std::string excMessage(Ctx &c)
     return c.excStack.empty() ? std::string() : c.excStack.back().message;
 }
 
+// Ordinals of TIFException (see libraryTypes) and the exception classes they stand for.
+enum IfException : int64_t {
+    ifNoError = 0,
+    ifOutOfRange = 10,
+    ifTypeMismatch = 12,
+    ifDivideByZero = 15,
+    ifMathError = 16,
+    ifOutOfMemory = 19,
+    ifException = 20,
+    ifNullPointer = 21,
+    ifCustomError = 24,
+};
+
+int64_t excType(Ctx &c)
+{
+    if (c.excStack.empty())
+        return ifNoError;
+    const std::string &cls = c.excStack.back().className;
+    static const std::pair<const char *, int64_t> kinds[] = {
+        {"Exception", ifCustomError},        {"EDivByZero", ifDivideByZero},
+        {"EZeroDivide", ifDivideByZero},     {"EInvalidOp", ifMathError},
+        {"EOverflow", ifMathError},          {"ERangeError", ifOutOfRange},
+        {"EOutOfMemory", ifOutOfMemory},     {"EVariantError", ifTypeMismatch},
+        {"EAccessViolation", ifNullPointer},
+    };
+    for (const auto &[name, kind] : kinds)
+        if (cls == name)
+            return kind;
+    return ifException;
+}
+
+const char *excClassFor(int64_t kind)
+{
+    switch (kind) {
+    case ifDivideByZero:
+        return "EDivByZero";
+    case ifMathError:
+        return "EInvalidOp";
+    case ifOutOfRange:
+        return "ERangeError";
+    case ifOutOfMemory:
+        return "EOutOfMemory";
+    case ifNullPointer:
+        return "EAccessViolation";
+    default:
+        return "Exception";
+    }
+}
+
+std::string excToString(int64_t kind, const std::string &param)
+{
+    switch (kind) {
+    case ifNoError:
+        return "Not an error";
+    case ifCustomError:
+        return param;
+    case ifDivideByZero:
+        return "Division by zero";
+    case ifMathError:
+        return "Math error" + (param.empty() ? std::string() : ": " + param);
+    case ifOutOfRange:
+        return "Out of range" + (param.empty() ? std::string() : ": " + param);
+    case ifOutOfMemory:
+        return "Out of memory";
+    case ifTypeMismatch:
+        return "Type mismatch";
+    case ifNullPointer:
+        return "Null pointer exception";
+    default:
+        return "Exception: " + param;
+    }
+}
+
+// Zero-based position of character I (from 1) of a string value; out of range fails like S[I].
+size_t charIndex(const Value &s, int64_t i)
+{
+    if (i < 1 || i > static_cast<int64_t>(s.strLen()))
+        rtError("Index out of range (" + std::to_string(i) + ")", -1, 0, 0, "ERangeError");
+    return static_cast<size_t>(i - 1);
+}
+
+// S filled up with Fill to Width characters, on the left or the right; never longer than 64 MiB.
+std::string padded(const std::string &s, int64_t width, char fill, bool left)
+{
+    if (width > (int64_t(1) << 26))
+        rtError("Out of memory", -1, 0, 0, "EOutOfMemory");
+    if (width <= static_cast<int64_t>(s.size()))
+        return s;
+    std::string pad(static_cast<size_t>(width) - s.size(), fill);
+    return left ? pad + s : s + pad;
+}
+
 double strToFloat(const std::string &s, bool &ok)
 {
     std::string t = trimRight(trimLeft(s));
@@ -149,6 +241,25 @@ double strToFloat(const std::string &s, bool &ok)
 
 } // namespace
 
+std::string ansiCase(std::string s, bool upper)
+{
+    for (size_t k = 0; k < s.size(); ++k) {
+        auto c = static_cast<unsigned char>(s[k]);
+        if (c < 0x80) {
+            s[k] = static_cast<char>(upper ? std::toupper(c) : std::tolower(c));
+        } else if (c == 0xC3 && k + 1 < s.size()) {
+            // U+00C0..U+00DE (capitals, not U+00D7) and U+00E0..U+00FE (small, not U+00F7)
+            auto d = static_cast<unsigned char>(s[k + 1]);
+            if (upper && d >= 0xA0 && d <= 0xBE && d != 0xB7)
+                s[k + 1] = static_cast<char>(d - 0x20);
+            else if (!upper && d >= 0x80 && d <= 0x9E && d != 0x97)
+                s[k + 1] = static_cast<char>(d + 0x20);
+            ++k;
+        }
+    }
+    return s;
+}
+
 const std::vector<std::pair<const char *, const char *>> &libraryTypes()
 {
     static const std::vector<std::pair<const char *, const char *>> types = {
@@ -158,6 +269,13 @@ const std::vector<std::pair<const char *, const char *>> &libraryTypes()
         {"TDuplicates", "(dupIgnore, dupAccept, dupError)"},
         {"TStringListSortCompare", "function(List: TStringList; Index1, Index2: Integer): Integer"},
         {"TFloatFormat", "(ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency)"},
+        // The error kinds of the classic exception functions (ExceptionType, RaiseException(Ex, Param)).
+        {"TIFException",
+         "(ErNoError, erCannotImport, erInvalidType, ErInternalError, erInvalidHeader, erInvalidOpcode, "
+         "erInvalidOpcodeParameter, erNoMainProc, erOutOfGlobalVarsRange, erOutOfProcRange, ErOutOfRange, "
+         "erOutOfStackRange, ErTypeMismatch, erUnexpectedEof, erVersionError, ErDivideByZero, ErMathError, "
+         "erCouldNotCallProc, erOutofRecordRange, erOutOfMemory, erException, erNullPointerException, "
+         "erNullVariantError, erInterfaceNotSupported, erCustomError)"},
     };
     return types;
 }
@@ -233,8 +351,8 @@ const std::vector<LibraryRoutine> &systemRoutines()
         {"function BoolToStr(B: Boolean): string;", [](Ctx &, Value *a, int) { return str(a[0].i ? "-1" : "0"); }},
         {"function UpperCase(const S: string): string;", [](Ctx &, Value *a, int) { return str(upperStr(S(a, 0))); }},
         {"function LowerCase(const S: string): string;", [](Ctx &, Value *a, int) { return str(lowerStr(S(a, 0))); }},
-        {"function AnsiUpperCase(const S: string): string;", [](Ctx &, Value *a, int) { return str(upperStr(S(a, 0))); }},
-        {"function AnsiLowerCase(const S: string): string;", [](Ctx &, Value *a, int) { return str(lowerStr(S(a, 0))); }},
+        {"function AnsiUpperCase(const S: string): string;", [](Ctx &, Value *a, int) { return str(ansiCase(S(a, 0), true)); }},
+        {"function AnsiLowerCase(const S: string): string;", [](Ctx &, Value *a, int) { return str(ansiCase(S(a, 0), false)); }},
         {"function UpCase(C: Char): Char;",
          [](Ctx &, Value *a, int) { return integer(std::toupper(static_cast<int>(a[0].i & 0xFF))); }},
         {"function Trim(const S: string): string;", [](Ctx &, Value *a, int) { return str(trimRight(trimLeft(S(a, 0)))); }},
@@ -266,6 +384,27 @@ const std::vector<LibraryRoutine> &systemRoutines()
              size_t k = S(a, 1).find(S(a, 0), static_cast<size_t>(a[2].i - 1));
              return integer(k == std::string::npos ? 0 : static_cast<int64_t>(k) + 1);
          }},
+        // The classic string helpers: StrGet/StrSet index like S[I] (with the same range check), PadL/PadR pad
+        // with blanks and PadZ with zeros to a width, Replicate repeats a character.
+        {"function StrGet(var S: string; I: Integer): Char;",
+         [](Ctx &, Value *a, int) { return integer(static_cast<unsigned char>(a[0].ref->str()[charIndex(*a[0].ref, a[1].i)])); }},
+        {"function StrGet2(S: string; I: Integer): Char;",
+         [](Ctx &, Value *a, int) { return integer(static_cast<unsigned char>(S(a, 0)[charIndex(a[0], a[1].i)])); }},
+        {"procedure StrSet(C: Char; I: Integer; var S: string);",
+         [](Ctx &, Value *a, int) {
+             Value &s = *a[2].ref;
+             size_t k = charIndex(s, a[1].i);
+             s.mutableStr()[k] = static_cast<char>(a[0].i);
+             return Value();
+         }},
+        {"function PadL(const S: string; Width: Integer): string;",
+         [](Ctx &, Value *a, int) { return str(padded(S(a, 0), a[1].i, ' ', true)); }},
+        {"function PadR(const S: string; Width: Integer): string;",
+         [](Ctx &, Value *a, int) { return str(padded(S(a, 0), a[1].i, ' ', false)); }},
+        {"function PadZ(const S: string; Width: Integer): string;",
+         [](Ctx &, Value *a, int) { return str(padded(S(a, 0), a[1].i, '0', true)); }},
+        {"function Replicate(C: Char; Count: Integer): string;",
+         [](Ctx &, Value *a, int) { return str(padded(std::string(), a[1].i, static_cast<char>(a[0].i), true)); }},
         {"procedure Delete(var S: string; Index, Count: Integer);",
          [](Ctx &, Value *a, int) {
              Value &s = *a[0].ref;
@@ -296,7 +435,7 @@ const std::vector<LibraryRoutine> &systemRoutines()
         {"function CompareStr(const S1, S2: string): Integer;",
          [](Ctx &, Value *a, int) { return integer(S(a, 0).compare(S(a, 1))); }},
         {"function AnsiCompareText(const S1, S2: string): Integer;",
-         [](Ctx &, Value *a, int) { return integer(lowerStr(S(a, 0)).compare(lowerStr(S(a, 1)))); }},
+         [](Ctx &, Value *a, int) { return integer(ansiCase(S(a, 0), false).compare(ansiCase(S(a, 1), false))); }},
         {"function SameText(const S1, S2: string): Boolean;",
          [](Ctx &, Value *a, int) { return integer(lowerStr(S(a, 0)) == lowerStr(S(a, 1))); }},
         {"function QuotedStr(const S: string): string;",
@@ -383,6 +522,14 @@ const std::vector<LibraryRoutine> &systemRoutines()
          [](Ctx &c, Value *, int) { return str(c.excStack.empty() ? std::string() : c.excStack.back().className); }},
         {"procedure RaiseException(const Msg: string);",
          [](Ctx &, Value *a, int) -> Value { rtError(S(a, 0), -1, 0, 0, "Exception"); }},
+        // The classic forms: RaiseException(erCustomError, 'text'); except ... ExceptionToString(ExceptionType,
+        // ExceptionParam).
+        {"procedure RaiseException(Ex: TIFException; const Param: string);",
+         [](Ctx &, Value *a, int) -> Value { rtError(excToString(a[0].i, S(a, 1)), -1, 0, 0, excClassFor(a[0].i)); }},
+        {"function ExceptionType: TIFException;", [](Ctx &c, Value *, int) { return integer(excType(c)); }},
+        {"function ExceptionParam: string;", [](Ctx &c, Value *, int) { return str(excMessage(c)); }},
+        {"function ExceptionToString(Ex: TIFException; const Param: string): string;",
+         [](Ctx &, Value *a, int) { return str(excToString(a[0].i, S(a, 1))); }},
         {"function VarIsEmpty(const V: Variant): Boolean;", [](Ctx &, Value *a, int) { return integer(a[0].tag == Tag::Empty); }},
         {"function VarToStr(const V: Variant): string;", [](Ctx &, Value *a, int) { return str(valueToString(a[0])); }},
     };

@@ -36,5 +36,8 @@ NativeFunction externalFunction(const std::string &library, const std::string &n
                                 std::string *error);
 // Format('%d items', [n]) with the arguments as variants.
 std::string formatText(const std::string &fmt, const std::vector<Value> &args);
+// The Ansi case functions on UTF-8 text: ASCII and the Latin-1 letters (U+00C0..U+00FE) change case;
+// every other byte, including text that is not UTF-8, stays as it is.
+std::string ansiCase(std::string s, bool upper);
 
 } // namespace kivo::script

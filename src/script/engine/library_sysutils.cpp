@@ -174,7 +174,7 @@ const std::vector<LibraryRoutine> &sysutilsRoutines()
         {"function SameStr(const S1, S2: string): Boolean;",
          [](Ctx &, Value *a, int) { return boolean(S(a, 0) == S(a, 1)); }},
         {"function AnsiSameText(const S1, S2: string): Boolean;",
-         [](Ctx &, Value *a, int) { return boolean(lowerStr(S(a, 0)) == lowerStr(S(a, 1))); }},
+         [](Ctx &, Value *a, int) { return boolean(ansiCase(S(a, 0), false) == ansiCase(S(a, 1), false)); }},
         {"function AnsiSameStr(const S1, S2: string): Boolean;",
          [](Ctx &, Value *a, int) { return boolean(S(a, 0) == S(a, 1)); }},
         {"procedure FillChar(var S: string; Count: Integer; Value: Char);",

@@ -1,5 +1,6 @@
 // The engine's host-facing interface: registration by declaration, var parameters written back,
 // calls by name, includes and defines, message positions, globals, hooks and isolation.
+#include "client_api.h"
 #include "scriptengine.h"
 
 #include <gtest/gtest.h>
@@ -36,34 +37,16 @@ struct Compiled
     }
 };
 
-// Every declaration form the client registers must parse, including a tab after `function`.
+// Every declaration the client registers must parse as written (including a tab after `function`).
 TEST(ScriptEngine, RegistersClientDeclarationsAsWritten)
 {
-    const char *declarations[] = {
-        "Function ReturnSystemTime: Cardinal",
-        "procedure writecon (const t: string)",
-        "function random (max: integer): integer",
-        "Procedure SendCMD (cmd: String)",
-        "procedure ModifyToolTipWait (msec: Integer);",
-        "procedure ForceHint;",
-        "function InputQuery(const ACaption, APrompt: string; var Value: string): Boolean;",
-        "function spawnwindowex (cap: string; formname: string): longint",
-        "Procedure GetKivoState (var ActServWin: LongInt; var ActChannel: String; var ActChatWin: LongInt)",
-        "Function ObjectConvert (AllHandle: LongInt): TObject",
-        "procedure EnableUTF8onListBox (var ListBox: TStringList);",
-        "function\tSendDCC (ServWin: LongInt; Nick: String; FileName: String): Boolean;",
-        "Function AddStrItem (var Data: String; Item: String): Integer;",
-        "function UTF8Decode (Inp: String): WideString;",
-        "function GetStreamTime (ChannelID: Integer): Double",
-        "Procedure var_debug (tracename: string; var trace_addr: longint)",
-        "function GetTagInfoFormatted (ChannelID: Integer; Format: String): WideString;",
-    };
     Engine e;
-    for (const char *d : declarations) {
+    e.registerClass("TListBox");
+    for (const kivo::script::test::ApiDeclaration &d : kivo::script::test::clientApi()) {
         std::string why;
         EXPECT_TRUE(e.registerFunction(
-            d, [](NativeArgs &) { return Variant(); }, &why))
-            << d << ": " << why;
+            d.declaration, [](NativeArgs &) { return Variant(); }, &why))
+            << d.declaration << ": " << why;
     }
     e.setScript("begin end.");
     EXPECT_TRUE(e.compile()) << firstError(e);
