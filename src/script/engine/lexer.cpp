@@ -534,7 +534,6 @@ LexResult lex(const LexInput &in)
     LexResult out;
     out.files.push_back(in.mainFile);
     Lexer l{in, out, {}, in.defines, 0};
-    out.tokens.reserve(in.text.size() / 4 + 8); // about one token per four characters of source
     l.run(in.text, 0);
     Token end;
     end.kind = Tok::End;
