@@ -6,15 +6,6 @@
 
 namespace kivo::script {
 
-namespace {
-std::string lowerStr(std::string s)
-{
-    for (char &c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-} // namespace
-
 // routine -> ident ['.' ident] params [':' type] ';' {directive ';'} [declarations compound ';']
 void Compiler::parseRoutine(bool isFunction, bool global, ClassInfo *)
 {

@@ -247,13 +247,6 @@ struct EngineState
 };
 
 namespace {
-std::string lowerStr(std::string s)
-{
-    for (char &c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 struct RunGuard
 {
     EngineState &d;

@@ -13,43 +13,11 @@ namespace kivo::script {
 
 namespace {
 
-[[noreturn]] void convertError(const std::string &msg)
-{
-    rtError(msg, -1, 0, 0, "EConvertError");
-}
-
-const std::string &S(Value *a, int i)
-{
-    return a[i].str();
-}
-
 std::string upperStr(std::string s)
 {
     for (char &c : s)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
-}
-
-std::string lowerStr(std::string s)
-{
-    for (char &c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-Value str(std::string s)
-{
-    return Value::ofStr(std::move(s));
-}
-
-Value integer(int64_t v)
-{
-    return Value::ofInt(v);
-}
-
-Value flt(double d)
-{
-    return Value::ofFloat(d);
 }
 
 int64_t checkedRound(double d, bool trunc)

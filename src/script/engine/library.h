@@ -15,6 +15,42 @@ public:
     std::string message;
 };
 
+// Helpers of the built-in routines: arguments in, results out.
+inline const std::string &S(Value *a, int i)
+{
+    return a[i].str();
+}
+inline Value str(std::string s)
+{
+    return Value::ofStr(std::move(s));
+}
+inline Value integer(int64_t v)
+{
+    return Value::ofInt(v);
+}
+inline Value flt(double d)
+{
+    return Value::ofFloat(d);
+}
+inline Value boolean(bool b)
+{
+    Value v = Value::ofInt(b ? 1 : 0);
+    v.tag = Tag::Bool;
+    return v;
+}
+// ASCII lower case (identifiers, keys).
+inline std::string lowerStr(std::string s)
+{
+    for (char &c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+[[noreturn]] inline void convertError(const std::string &msg)
+{
+    rtError(msg, -1, 0, 0, "EConvertError");
+}
+
 struct LibraryRoutine
 {
     const char *declaration;

@@ -20,38 +20,6 @@ namespace kivo::script {
 
 namespace {
 
-[[noreturn]] void convertError(const std::string &msg)
-{
-    rtError(msg, -1, 0, 0, "EConvertError");
-}
-
-Value str(std::string s)
-{
-    return Value::ofStr(std::move(s));
-}
-
-Value integer(int64_t v)
-{
-    return Value::ofInt(v);
-}
-
-Value boolean(bool b)
-{
-    Value v = Value::ofInt(b ? 1 : 0);
-    v.tag = Tag::Bool;
-    return v;
-}
-
-Value flt(double d)
-{
-    return Value::ofFloat(d);
-}
-
-const std::string &S(Value *a, int i)
-{
-    return a[i].str();
-}
-
 const char *const shortDateFormat = "yyyy-mm-dd";
 const char *const longDateFormat = "dddd, d mmmm yyyy";
 const char *const shortTimeFormat = "hh:nn";
@@ -182,13 +150,6 @@ std::string pad(int64_t v, int width)
     std::string s = std::to_string(v);
     while (static_cast<int>(s.size()) < width)
         s.insert(s.begin(), '0');
-    return s;
-}
-
-std::string lowerStr(std::string s)
-{
-    for (char &c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 

@@ -15,11 +15,6 @@ namespace kivo::script {
 
 namespace {
 
-[[noreturn]] void convertError(const std::string &msg)
-{
-    rtError(msg, -1, 0, 0, "EConvertError");
-}
-
 // The decimal digits of |d| (15 significant, as FloatToStr shows the value) and the position of the
 // decimal point relative to them: d = 0.digits * 10^point.
 struct Decimal
@@ -302,11 +297,6 @@ std::string formatFloat(const std::string &format, double value)
         number = intPart + (frac.empty() ? std::string() : "." + frac);
     }
     return (addMinus ? "-" : "") + prefix + number + suffix;
-}
-
-Value str(std::string s)
-{
-    return Value::ofStr(std::move(s));
 }
 
 } // namespace

@@ -18,40 +18,6 @@ namespace kivo::script {
 
 namespace {
 
-Value str(std::string s)
-{
-    return Value::ofStr(std::move(s));
-}
-
-Value integer(int64_t v)
-{
-    return Value::ofInt(v);
-}
-
-Value boolean(bool b)
-{
-    Value v = Value::ofInt(b ? 1 : 0);
-    v.tag = Tag::Bool;
-    return v;
-}
-
-Value flt(double d)
-{
-    return Value::ofFloat(d);
-}
-
-const std::string &S(Value *a, int i)
-{
-    return a[i].str();
-}
-
-std::string lowerStr(std::string s)
-{
-    for (char &c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 std::string quoted(const std::string &s, char q)
 {
     std::string out(1, q);

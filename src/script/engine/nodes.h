@@ -460,18 +460,7 @@ template<Op O> struct StrCmp : IntExpr
     {
         Value a = l->eval(c), b = r->eval(c);
         int k = a.str().compare(b.str());
-        if constexpr (O == Op::Eq)
-            return k == 0;
-        else if constexpr (O == Op::Ne)
-            return k != 0;
-        else if constexpr (O == Op::Lt)
-            return k < 0;
-        else if constexpr (O == Op::Le)
-            return k <= 0;
-        else if constexpr (O == Op::Gt)
-            return k > 0;
-        else
-            return k >= 0;
+        return intCmp<O>(k, 0);
     }
 };
 
