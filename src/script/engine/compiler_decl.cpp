@@ -517,6 +517,17 @@ const std::unordered_map<std::string, std::vector<const LibraryRoutine *>> &libr
 }
 } // namespace
 
+void Compiler::registrationError(const CompileError &e, const std::string &what)
+{
+    CompilerMessage m;
+    m.kind = CompilerMessage::Kind::Error;
+    m.file = "(registered)";
+    m.row = e.at.row;
+    m.col = e.at.col;
+    m.text = e.text + " in " + what;
+    messages.push_back(std::move(m));
+}
+
 void Compiler::registerLibraryName(const std::string &name)
 {
     const auto &index = libraryIndex();
@@ -531,13 +542,7 @@ void Compiler::registerLibraryName(const std::string &name)
         try {
             registerNativeFunction(lr->declaration, nullptr, lr->fn);
         } catch (CompileError &e) {
-            CompilerMessage m;
-            m.kind = CompilerMessage::Kind::Error;
-            m.file = "(registered)";
-            m.row = e.at.row;
-            m.col = e.at.col;
-            m.text = e.text + " in " + lr->declaration;
-            messages.push_back(std::move(m));
+            registrationError(e, lr->declaration);
         }
     }
     libraryOnly = savedOnly;
@@ -551,13 +556,7 @@ void Compiler::compileAll()
         try {
             f();
         } catch (CompileError &e) {
-            CompilerMessage m;
-            m.kind = CompilerMessage::Kind::Error;
-            m.file = "(registered)";
-            m.row = e.at.row;
-            m.col = e.at.col;
-            m.text = e.text + " in " + what;
-            messages.push_back(std::move(m));
+            registrationError(e, what);
         }
     };
     for (const NativeClass *nc : in.classes)

@@ -136,6 +136,7 @@ public:
     // Library routines are registered when a name is first looked up in the global scope: a
     // script pays only for the routines it uses.
     void registerLibraryName(const std::string &lname);
+    void registrationError(const CompileError &e, const std::string &what); // a message for a registered text
     std::unordered_set<std::string> libraryNamesDone;
     bool libraryOnly = false; // registering a library declaration: only the global scope is seen
     void declare(const std::string &lname, Symbol s, const Token &at);

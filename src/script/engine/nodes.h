@@ -197,7 +197,8 @@ enum class Op : uint8_t {
     Neg
 };
 
-template<Op O> inline bool intCmp(int64_t a, int64_t b)
+// The comparison operators on integers, floating values and comparison results.
+template<Op O, class T> inline bool compareOp(T a, T b)
 {
     if constexpr (O == Op::Eq)
         return a == b;
@@ -251,7 +252,7 @@ template<Op O, bool CheckedDivisor = true> inline int64_t intOp(const Expr &at, 
     else if constexpr (O == Op::Shr)
         return static_cast<int64_t>(static_cast<uint64_t>(a) >> (b & 63));
     else
-        return intCmp<O>(a, b);
+        return compareOp<O>(a, b);
 }
 
 template<Op O> struct IntBin : IntExpr
@@ -401,18 +402,7 @@ template<Op O> struct FloatCmp : IntExpr
     int64_t evalInt(Ctx &c) override
     {
         double a = l->evalFloat(c), b = r->evalFloat(c);
-        if constexpr (O == Op::Eq)
-            return a == b;
-        else if constexpr (O == Op::Ne)
-            return a != b;
-        else if constexpr (O == Op::Lt)
-            return a < b;
-        else if constexpr (O == Op::Le)
-            return a <= b;
-        else if constexpr (O == Op::Gt)
-            return a > b;
-        else
-            return a >= b;
+        return compareOp<O>(a, b);
     }
 };
 
@@ -460,7 +450,7 @@ template<Op O> struct StrCmp : IntExpr
     {
         Value a = l->eval(c), b = r->eval(c);
         int k = a.str().compare(b.str());
-        return intCmp<O>(k, 0);
+        return compareOp<O>(k, 0);
     }
 };
 

@@ -661,7 +661,7 @@ template<Op O, bool Local> struct IfVarK : Stmt
     Flow exec(Ctx &c) override
     {
         int64_t a = (Local ? c.fp : c.globals)[slot].i;
-        Stmt *s = intCmp<O>(a, k) ? then : otherwise;
+        Stmt *s = compareOp<O>(a, k) ? then : otherwise;
         return s ? s->exec(c) : Flow::Normal;
     }
 };

@@ -70,7 +70,7 @@ template<Op O> struct WStrCmp : IntExpr
     {
         Value a = l->eval(c), b = r->eval(c);
         int k = a.wstr().compare(b.wstr());
-        return intCmp<O>(k, 0);
+        return compareOp<O>(k, 0);
     }
 };
 
