@@ -241,49 +241,38 @@ namespace {
 }
 } // namespace
 
-Value CallBase::call(Ctx &c, Value *self)
+namespace {
+// A call node's routine with its static link (the frame of the enclosing routine); errors without
+// a position take the call's.
+template<class Get> inline auto callFrom(CallBase &n, Ctx &c, Value *self, Get get)
 {
     Value *link = nullptr;
-    if (up >= 0) {
+    if (n.up >= 0) {
         link = c.fp;
-        for (int i = 0; i < up; ++i)
+        for (int i = 0; i < n.up; ++i)
             link = link[0].ref;
     }
     try {
-        return invoke(c, r, args, link, self);
+        return invokeWith(c, n.r, n.args, link, self, get);
     } catch (ScriptError &) {
-        rethrowAt(this);
+        rethrowAt(&n);
     }
+}
+} // namespace
+
+Value CallBase::call(Ctx &c, Value *self)
+{
+    return callFrom(*this, c, self, [](Value &v) { return std::move(v); });
 }
 
 int64_t CallBase::evalInt(Ctx &c)
 {
-    Value *link = nullptr;
-    if (up >= 0) {
-        link = c.fp;
-        for (int i = 0; i < up; ++i)
-            link = link[0].ref;
-    }
-    try {
-        return invokeWith(c, r, args, link, nullptr, [](Value &v) { return v.i; });
-    } catch (ScriptError &) {
-        rethrowAt(this);
-    }
+    return callFrom(*this, c, nullptr, [](Value &v) { return v.i; });
 }
 
 double CallBase::evalFloat(Ctx &c)
 {
-    Value *link = nullptr;
-    if (up >= 0) {
-        link = c.fp;
-        for (int i = 0; i < up; ++i)
-            link = link[0].ref;
-    }
-    try {
-        return invokeWith(c, r, args, link, nullptr, [](Value &v) { return v.d; });
-    } catch (ScriptError &) {
-        rethrowAt(this);
-    }
+    return callFrom(*this, c, nullptr, [](Value &v) { return v.d; });
 }
 
 Value MethodCall::eval(Ctx &c)
