@@ -10,6 +10,12 @@
 
 namespace kivo::script {
 
+// The result of a method that returns nothing.
+inline Variant none()
+{
+    return Variant();
+}
+
 // Largest memory stream or file read into one string: the same 64 MB bound as script strings, so a
 // runaway script fails with a script error instead of exhausting memory.
 constexpr int64_t maxBufferSize = int64_t(1) << 26;

@@ -191,11 +191,6 @@ std::shared_ptr<FileStream> openFile(const Engine &engine, const std::string &na
     return s;
 }
 
-Variant none()
-{
-    return Variant();
-}
-
 } // namespace
 
 void registerStreamClasses(Engine &e)

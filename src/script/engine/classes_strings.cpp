@@ -353,11 +353,6 @@ char charOf(const Variant &v, char fallback)
     return s.empty() ? fallback : s[0];
 }
 
-Variant none()
-{
-    return Variant();
-}
-
 } // namespace
 
 void registerStringListClasses(Engine &e)

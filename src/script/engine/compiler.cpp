@@ -469,6 +469,25 @@ Type *Compiler::parseType(const std::string &name)
     return t;
 }
 
+namespace {
+// The value of an expression the compiler folded to a constant node (an integer constant converted
+// to a floating one included).
+bool foldedConstant(Expr *e, Value &out)
+{
+    if (auto *ci = dynamic_cast<ConstInt *>(e))
+        out = Value::ofInt(ci->v);
+    else if (auto *cf = dynamic_cast<ConstFloat *>(e))
+        out = Value::ofFloat(cf->v);
+    else if (auto *cv = dynamic_cast<ConstValue *>(e))
+        out = cv->v;
+    else if (auto *itf = dynamic_cast<IntToFloat *>(e); itf && dynamic_cast<ConstInt *>(itf->e))
+        out = Value::ofFloat(static_cast<double>(static_cast<ConstInt *>(itf->e)->v));
+    else
+        return false;
+    return true;
+}
+} // namespace
+
 // The value of a typed constant: '(' v, v ... ')' for static arrays, '(' Field: v; ... ')' for
 // records, a constant expression for the rest.
 Value Compiler::typedConst(Type *t)
@@ -516,16 +535,10 @@ Value Compiler::typedConst(Type *t)
         expect(Tok::RParen);
         return v;
     }
-    Expr *e = coerce(expression(), t, at);
-    if (auto *ci = dynamic_cast<ConstInt *>(e))
-        return Value::ofInt(ci->v);
-    if (auto *cf = dynamic_cast<ConstFloat *>(e))
-        return Value::ofFloat(cf->v);
-    if (auto *cv = dynamic_cast<ConstValue *>(e))
-        return cv->v;
-    if (auto *itf = dynamic_cast<IntToFloat *>(e); itf && dynamic_cast<ConstInt *>(itf->e))
-        return Value::ofFloat(static_cast<double>(static_cast<ConstInt *>(itf->e)->v));
-    errorAt(at, "Constant expression expected");
+    Value v;
+    if (!foldedConstant(coerce(expression(), t, at), v))
+        errorAt(at, "Constant expression expected");
+    return v;
 }
 
 // Constant expressions are compiled as expressions and must fold to a constant node.
@@ -536,13 +549,10 @@ Value Compiler::constExpr(Type **type)
     if (dynamic_cast<SetBuild *>(e)) // a set constant: its type follows from its elements
         e = coerce(e, inferSetType(e, at), at);
     *type = e->type;
-    if (auto *ci = dynamic_cast<ConstInt *>(e))
-        return Value::ofInt(ci->v);
-    if (auto *cf = dynamic_cast<ConstFloat *>(e))
-        return Value::ofFloat(cf->v);
-    if (auto *cv = dynamic_cast<ConstValue *>(e))
-        return cv->v;
-    errorAt(at, "Constant expression expected");
+    Value v;
+    if (!foldedConstant(e, v))
+        errorAt(at, "Constant expression expected");
+    return v;
 }
 
 // ---------------------------------------------------------------- declarations

@@ -425,48 +425,78 @@ struct CharToStr : Expr
     Value eval(Ctx &c) override { return Value::ofStr(std::string(1, static_cast<char>(e->evalInt(c)))); }
 };
 
-struct StrConcat : Expr
+// The two kinds of string: String (bytes) and WideString (UTF-16 code units, half as many).
+struct ByteText
+{
+    using Str = std::string;
+    static constexpr size_t maxLength = maxStringLength;
+    static const Str &of(const Value &v) { return v.str(); }
+    static size_t length(const Value &v) { return v.strLen(); }
+    static Str &mutableOf(Value &v) { return v.mutableStr(); }
+    static Value make(Str s) { return Value::ofStr(std::move(s)); }
+    static int64_t unit(char ch) { return static_cast<unsigned char>(ch); }
+};
+
+struct WideText
+{
+    using Str = std::u16string;
+    static constexpr size_t maxLength = maxStringLength / 2;
+    static const Str &of(const Value &v) { return v.wstr(); }
+    static size_t length(const Value &v) { return v.wstrLen(); }
+    static Str &mutableOf(Value &v) { return v.mutableWStr(); }
+    static Value make(Str s) { return Value::ofWStr(std::move(s)); }
+    static int64_t unit(char16_t ch) { return ch; }
+};
+
+template<class T> struct TextConcat : Expr
 {
     std::vector<Expr *> parts;
     Value eval(Ctx &c) override
     {
         Value first = parts[0]->eval(c);
-        std::string s = first.str();
+        typename T::Str s = T::of(first);
         for (size_t i = 1; i < parts.size(); ++i) {
             Value v = parts[i]->eval(c);
-            if (s.size() + v.strLen() > maxStringLength)
+            if (s.size() + T::length(v) > T::maxLength)
                 fail("Out of memory (string too long)", "EOutOfMemory");
-            s += v.str();
+            s += T::of(v);
         }
-        return Value::ofStr(std::move(s));
+        return T::make(std::move(s));
     }
 };
 
-template<Op O> struct StrCmp : IntExpr
+template<class T, Op O> struct TextCmp : IntExpr
 {
     Expr *l, *r;
-    StrCmp(Expr *a, Expr *b) : l(a), r(b) {}
+    TextCmp(Expr *a, Expr *b) : l(a), r(b) {}
     int64_t evalInt(Ctx &c) override
     {
         Value a = l->eval(c), b = r->eval(c);
-        int k = a.str().compare(b.str());
+        int k = T::of(a).compare(T::of(b));
         return compareOp<O>(k, 0);
     }
 };
 
-// s[i] of a string: a Char.
-struct StrIndex : IntExpr
+// s[i]: a Char of a String, a WideChar (code unit) of a WideString; 1-based.
+template<class T> struct TextIndex : IntExpr
 {
     Expr *s, *i;
-    StrIndex(Expr *a, Expr *b) : s(a), i(b) {}
+    TextIndex(Expr *a, Expr *b) : s(a), i(b) {}
     int64_t evalInt(Ctx &c) override
     {
         Value v = s->eval(c);
         int64_t k = i->evalInt(c);
-        if (k < 1 || static_cast<size_t>(k) > v.strLen())
+        if (k < 1 || static_cast<size_t>(k) > T::length(v))
             fail("Index out of range (" + std::to_string(k) + ")", "ERangeError");
-        return static_cast<unsigned char>(v.str()[static_cast<size_t>(k - 1)]);
+        return T::unit(T::of(v)[static_cast<size_t>(k - 1)]);
     }
 };
+
+using StrConcat = TextConcat<ByteText>;
+using WStrConcat = TextConcat<WideText>;
+template<Op O> using StrCmp = TextCmp<ByteText, O>;
+template<Op O> using WStrCmp = TextCmp<WideText, O>;
+using StrIndex = TextIndex<ByteText>;
+using WStrIndex = TextIndex<WideText>;
 
 } // namespace kivo::script

@@ -601,7 +601,8 @@ struct AppendStr : Stmt
     }
 };
 
-struct StrCharSet : Stmt // s[i] := c
+// s[i] := c of a String or a WideString
+template<class T> struct TextCharSet : Stmt
 {
     Expr *s, *i, *v;
     Flow exec(Ctx &c) override
@@ -609,13 +610,15 @@ struct StrCharSet : Stmt // s[i] := c
         int64_t ch = v->evalInt(c);
         int64_t k = i->evalInt(c);
         Value *d = s->ref(c, nullptr);
-        if (k < 1 || static_cast<size_t>(k) > d->strLen())
+        if (k < 1 || static_cast<size_t>(k) > T::length(*d))
             rtError("Index out of range (" + std::to_string(k) + ")", pos.file, pos.row, pos.col,
                     "ERangeError");
-        d->mutableStr()[static_cast<size_t>(k - 1)] = static_cast<char>(ch);
+        T::mutableOf(*d)[static_cast<size_t>(k - 1)] = static_cast<typename T::Str::value_type>(ch);
         return Flow::Normal;
     }
 };
+using StrCharSet = TextCharSet<ByteText>;
+using WStrCharSet = TextCharSet<WideText>;
 
 struct PropSet : Stmt
 {
