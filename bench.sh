@@ -4,6 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+# paths inside the tree are hashed relative to it, so clones and worktrees share the cache
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 cmake --preset release >/dev/null
 cmake --build --preset release
 mapfile -t benches < <(find build/release/bench -maxdepth 2 -type f -executable -name 'bench_*' | sort)

@@ -5,8 +5,8 @@
 //                          every event assigned; compare its lines/s with the reference
 //   BM_NamesBurst          one names burst of 50,000 members into a joined channel, with
 //                          the memory the registry keeps per member
-#include "fakeirctransport.h"
-#include "tidirc.h"
+#include "irc/support/fakeirctransport.h"
+#include "irc/tidirc.h"
 
 #include <benchmark/benchmark.h>
 

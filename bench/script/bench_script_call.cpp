@@ -1,5 +1,5 @@
 // Host-side costs of the script engine: calling a script routine, compiling a large script.
-#include "scriptengine.h"
+#include "script/engine/scriptengine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 // Conversation view speed: a flood of lines through AddLine with the burst timer running, a
 // full repaint of a full buffer, a re-wrap after a width change, and the memory a buffered
 // line costs. Offscreen, a 1280x800 view in the settings' default font.
-#include "displaysettings.h"
-#include "formatcodes.h"
-#include "smileytable.h"
-#include "tircrtfview.h"
+#include "textview/core/displaysettings.h"
+#include "textview/core/formatcodes.h"
+#include "textview/core/smileytable.h"
+#include "textview/widgets/tircrtfview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

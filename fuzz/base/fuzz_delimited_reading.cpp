@@ -1,6 +1,6 @@
 // Delimited list reading: any text splits without trouble, and writing the items back and
 // reading them again gives the same items, for the separators and quote characters in use.
-#include "delimitedtext.h"
+#include "base/delimitedtext.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // INI reading: parse any bytes, query what was found, write keys back and check that the
 // text survives a round trip and that written keys read back.
-#include "colorroles.h"
-#include "inidocument.h"
+#include "base/colorroles.h"
+#include "base/inidocument.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -5,8 +5,8 @@
 // The input is split at LF like a socket stream. A first byte selects a starting point: a
 // fresh connection, or one that is online in a channel with members, so that registry
 // paths are reached without the fuzzer having to invent the join.
-#include "fakeirctransport.h"
-#include "tidirc.h"
+#include "irc/support/fakeirctransport.h"
+#include "irc/tidirc.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Feeds a script text through compile and run with a step limit. Includes of any name resolve to a
 // small fixed unit so the preprocessor's include path is exercised too.
-#include "scriptengine.h"
+#include "script/engine/scriptengine.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,10 +1,10 @@
 // Arbitrary bytes through everything that reads conversation text: styled runs of both
 // renderers, StripCodes, the decoders, smiley substitution and the time stamp format.
-#include "formatcodes.h"
-#include "smileytable.h"
-#include "styledruns.h"
-#include "textdecoding.h"
-#include "timeformat.h"
+#include "textview/core/formatcodes.h"
+#include "textview/core/smileytable.h"
+#include "textview/core/styledruns.h"
+#include "textview/core/textdecoding.h"
+#include "textview/core/timeformat.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
-#include "colorroles.h"
+#include "base/colorroles.h"
 
-#include "inidocument.h"
-#include "inifile.h"
+#include "base/inidocument.h"
+#include "base/inifile.h"
 
 namespace kivo {
 namespace {

@@ -1,4 +1,4 @@
-#include "delimitedtext.h"
+#include "base/delimitedtext.h"
 
 namespace kivo {
 namespace {

@@ -1,4 +1,4 @@
-#include "inidocument.h"
+#include "base/inidocument.h"
 
 #include <algorithm>
 

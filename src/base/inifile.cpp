@@ -1,6 +1,6 @@
-#include "inifile.h"
+#include "base/inifile.h"
 
-#include "atomicfile.h"
+#include "base/atomicfile.h"
 
 #include <utility>
 

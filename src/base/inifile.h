@@ -1,6 +1,6 @@
 #pragma once
 
-#include "inidocument.h"
+#include "base/inidocument.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "messagetemplate.h"
+#include "base/messagetemplate.h"
 
 #include <QByteArrayView>
 #include <QStringView>

@@ -1,4 +1,4 @@
-#include "pathvariables.h"
+#include "base/pathvariables.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "ctcp.h"
+#include "irc/ctcp.h"
 
 namespace kivo::irc::ctcp {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nickfold.h"
+#include "irc/nickfold.h"
 
 #include <QByteArray>
 

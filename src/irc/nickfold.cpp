@@ -1,4 +1,4 @@
-#include "nickfold.h"
+#include "irc/nickfold.h"
 
 #include <QString>
 #include <QStringDecoder>

@@ -1,6 +1,6 @@
-#include "tidirc.h"
+#include "irc/tidirc.h"
 
-#include "tidircsockettransport.h"
+#include "irc/ircsockettransport.h"
 
 #include <cstring>
 #include <exception>
@@ -55,7 +55,7 @@ TIdIRC::~TIdIRC()
     m_users.Clear();
 }
 
-void TIdIRC::SetTransport(std::unique_ptr<TIdIRCTransport> transport)
+void TIdIRC::SetTransport(std::unique_ptr<IrcTransport> transport)
 {
     if (m_transport)
         m_transport->close();
@@ -152,7 +152,7 @@ void TIdIRC::Connect()
                 old->deleteLater();
             }
         }
-        m_transport = std::make_unique<TIdIRCSocketTransport>(UseSSL, SslConfiguration);
+        m_transport = std::make_unique<IrcSocketTransport>(UseSSL, SslConfiguration);
         m_ownsDefaultTransport = true;
         attachTransport();
     }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "tidircchannels.h"
-#include "tidircline.h"
-#include "tidircreplies.h"
-#include "tidirctransport.h"
-#include "tidirctypes.h"
-#include "tidircusers.h"
+#include "irc/tidircchannels.h"
+#include "irc/ircline.h"
+#include "irc/tidircreplies.h"
+#include "irc/irctransport.h"
+#include "irc/tidirctypes.h"
+#include "irc/tidircusers.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -56,8 +56,8 @@ public:
 
     // The transport the next Connect uses; without one, Connect makes a socket transport
     // (TLS when UseSSL is set).
-    void SetTransport(std::unique_ptr<TIdIRCTransport> transport);
-    TIdIRCTransport *Transport() const { return m_transport.get(); }
+    void SetTransport(std::unique_ptr<IrcTransport> transport);
+    IrcTransport *Transport() const { return m_transport.get(); }
 
     // The Nick property: reads CurrentNick while connected, the wanted nick otherwise;
     // written while connected it sends NICK and leaves the wanted nick alone.
@@ -81,7 +81,7 @@ public:
     QSslCertificate PeerCertificate() const;
 
     // The current-message fields of the line being handled (kept until the next line).
-    const TIdIRCLine &Current() const { return m_line; }
+    const IrcLine &Current() const { return m_line; }
     const QByteArray &CurrentLine() const { return m_line.CurrentLine; }
     const QByteArray &SenderNick() const { return m_line.SenderNick; }
     const QByteArray &SenderAddress() const { return m_line.SenderAddress; }
@@ -279,9 +279,9 @@ private:
     QByteArrayList m_listBuffer;
     int m_listPosition = 0;
     QString m_lastError;
-    TIdIRCLine m_line;
+    IrcLine m_line;
 
-    std::unique_ptr<TIdIRCTransport> m_transport;
+    std::unique_ptr<IrcTransport> m_transport;
     bool m_ownsDefaultTransport = false;
     QByteArray m_input;        // received bytes not yet handled
     qsizetype m_inputPos = 0;  // start of the first unhandled line in m_input

@@ -1,5 +1,5 @@
 // Handlers of the command keyword table.
-#include "tidirc.h"
+#include "irc/tidirc.h"
 
 namespace kivo::irc {
 
@@ -119,7 +119,7 @@ void TIdIRC::cmdKick(TIdIRCUser *u)
 QByteArray TIdIRC::joinedModes(int firstSlot) const
 {
     QByteArray modes = m_line.Param(firstSlot);
-    for (int n = firstSlot + 1; n < TIdIRCLine::kSlotCount; ++n) {
+    for (int n = firstSlot + 1; n < IrcLine::kSlotCount; ++n) {
         const QByteArray &p = m_line.Params[n];
         if (!p.isEmpty()) {
             modes += ' ';

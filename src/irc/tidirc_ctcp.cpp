@@ -1,7 +1,7 @@
 // CTCP query and reply decoding, built-in replies, DCC request decoding.
-#include "tidirc.h"
+#include "irc/tidirc.h"
 
-#include "ctcp.h"
+#include "irc/ctcp.h"
 
 #include <QLocale>
 

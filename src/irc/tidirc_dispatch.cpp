@@ -1,5 +1,5 @@
 // The dispatcher: the command keyword table and the numeric table, as data.
-#include "tidirc.h"
+#include "irc/tidirc.h"
 
 #include <array>
 #include <cstring>
@@ -178,7 +178,7 @@ int numericValue(const QByteArray &command)
 }
 
 // Fills a "%s" format from slot values, in order.
-QByteArray fillFormat(const char *format, const TIdIRCLine &line, const std::array<signed char, 5> &slotList)
+QByteArray fillFormat(const char *format, const IrcLine &line, const std::array<signed char, 5> &slotList)
 {
     QByteArray out;
     int next = 0;

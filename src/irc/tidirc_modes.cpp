@@ -1,5 +1,5 @@
 // Channel and user mode parsing.
-#include "tidirc.h"
+#include "irc/tidirc.h"
 
 namespace kivo::irc {
 
@@ -45,12 +45,12 @@ bool TIdIRC::ParseChannelModes(int s)
     // Copies: handlers below may handle further lines and overwrite the slots.
     const QByteArray name = m_line.Param(s);
     const QByteArray letters = m_line.Param(s + 1);
-    std::array<QByteArray, TIdIRCLine::kSlotCount> params;
-    for (int n = s + 2; n < TIdIRCLine::kSlotCount; ++n)
+    std::array<QByteArray, IrcLine::kSlotCount> params;
+    for (int n = s + 2; n < IrcLine::kSlotCount; ++n)
         params[n] = m_line.Params[n];
     const auto param = [&](int n) -> const QByteArray & {
         static const QByteArray empty;
-        return n < TIdIRCLine::kSlotCount ? params[n] : empty;
+        return n < IrcLine::kSlotCount ? params[n] : empty;
     };
 
     TIdIRCChannel *channel = m_channels.Find(name);

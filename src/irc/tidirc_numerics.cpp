@@ -1,5 +1,5 @@
 // Handlers of the numeric table and the registration fallback.
-#include "tidirc.h"
+#include "irc/tidirc.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
-#include "tidircchannel.h"
+#include "irc/tidircchannel.h"
 
-#include "tidircuser.h"
-#include "tidircusers.h"
+#include "irc/tidircuser.h"
+#include "irc/tidircusers.h"
 
 namespace kivo::irc {
 
@@ -38,14 +38,14 @@ TIdIRCUser *TIdIRCChannel::AddNamesEntry(QByteArrayView word, QByteArrayView add
     int flags = 0;
     if (word.startsWith('@')) {
         word = word.sliced(1);
-        flags = TIdIRCNames::FlagOp;
+        flags = IrcNames::FlagOp;
         if (word.endsWith('+')) {
             word.chop(1);
-            flags = TIdIRCNames::FlagOp | TIdIRCNames::FlagVoice;
+            flags = IrcNames::FlagOp | IrcNames::FlagVoice;
         }
     } else if (word.startsWith('+')) {
         word = word.sliced(1);
-        flags = TIdIRCNames::FlagVoice;
+        flags = IrcNames::FlagVoice;
     }
     // An empty nick (a doubled blank, a lone "@") is not a member.
     if (word.isEmpty() || !m_users || Names.m_table.find(word) >= 0)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tidircnames.h"
-#include "tidirctypes.h"
+#include "irc/ircnames.h"
+#include "irc/tidirctypes.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -30,7 +30,7 @@ public:
     TIdIRCChannelModes Mode;
     int Limit = 0;
     QByteArray Key;
-    TIdIRCNames Names;
+    IrcNames Names;
     QByteArrayList BanList; // kept empty
     bool IsJoined = false;
     TIdIRCEndReason EndReason = erNone;
@@ -48,10 +48,10 @@ public:
     // Whether the nick is listed, and where.
     bool Find(QByteArrayView nick, int &index) const;
 
-    void GrantOp(TIdIRCUser *user) { changeFlags(user, TIdIRCNames::FlagOp, true); }
-    void RevokeOp(TIdIRCUser *user) { changeFlags(user, TIdIRCNames::FlagOp, false); }
-    void GrantVoice(TIdIRCUser *user) { changeFlags(user, TIdIRCNames::FlagVoice, true); }
-    void RevokeVoice(TIdIRCUser *user) { changeFlags(user, TIdIRCNames::FlagVoice, false); }
+    void GrantOp(TIdIRCUser *user) { changeFlags(user, IrcNames::FlagOp, true); }
+    void RevokeOp(TIdIRCUser *user) { changeFlags(user, IrcNames::FlagOp, false); }
+    void GrantVoice(TIdIRCUser *user) { changeFlags(user, IrcNames::FlagVoice, true); }
+    void RevokeVoice(TIdIRCUser *user) { changeFlags(user, IrcNames::FlagVoice, false); }
     // Renames the user's entry (flags kept); reported before the record's own nick changes.
     void RenameMember(TIdIRCUser *user, const QByteArray &newNick);
     void MemberJoined(TIdIRCUser *user);

@@ -1,4 +1,4 @@
-#include "tidircchannels.h"
+#include "irc/tidircchannels.h"
 
 #include <vector>
 

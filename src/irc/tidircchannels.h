@@ -1,7 +1,7 @@
 #pragma once
 
-#include "nametable.h"
-#include "tidircchannel.h"
+#include "irc/nametable.h"
+#include "irc/tidircchannel.h"
 
 #include <QByteArrayView>
 

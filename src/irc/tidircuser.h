@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tidirctypes.h"
+#include "irc/tidirctypes.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "tidircusers.h"
+#include "irc/tidircusers.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KIVO_IRC_NO_POOL 1

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "nametable.h"
-#include "tidircuser.h"
+#include "irc/nametable.h"
+#include "irc/tidircuser.h"
 
 #include <QByteArrayView>
 

@@ -1,10 +1,10 @@
-#include "colorroles.h"
-#include "inidocument.h"
-#include "inifile.h"
+#include "base/colorroles.h"
+#include "base/inidocument.h"
+#include "base/inifile.h"
 
 #include <QTemporaryDir>
 
-#include "qtprinters.h"
+#include "support/qtprinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "delimitedtext.h"
+#include "base/delimitedtext.h"
 
-#include "qtprinters.h"
+#include "support/qtprinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "inidocument.h"
+#include "base/inidocument.h"
 
 #include <QElapsedTimer>
 
-#include "qtprinters.h"
+#include "support/qtprinters.h"
 
 #include <gtest/gtest.h>
 

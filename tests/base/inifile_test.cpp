@@ -1,11 +1,11 @@
-#include "atomicfile.h"
-#include "inifile.h"
+#include "base/atomicfile.h"
+#include "base/inifile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "qtprinters.h"
+#include "support/qtprinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "messagetemplate.h"
+#include "base/messagetemplate.h"
 
-#include "qtprinters.h"
+#include "support/qtprinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "pathvariables.h"
+#include "base/pathvariables.h"
 
-#include "qtprinters.h"
+#include "support/qtprinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "ctcp.h"
-#include "ircenginetest.h"
+#include "irc/ctcp.h"
+#include "irc/support/ircenginetest.h"
 
 #include <gtest/gtest.h>
 

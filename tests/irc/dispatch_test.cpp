@@ -1,4 +1,4 @@
-#include "ircenginetest.h"
+#include "irc/support/ircenginetest.h"
 
 #include <gtest/gtest.h>
 

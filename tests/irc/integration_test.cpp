@@ -1,8 +1,8 @@
 // The engine against a real ngircd on 127.0.0.1: registration (with a server password),
 // the nick fallback, channel traffic between two engines, CTCP, and TLS.
-#include "ngircdserver.h"
-#include "tidirc.h"
-#include "wait.h"
+#include "support/ngircdserver.h"
+#include "irc/tidirc.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "ircenginetest.h"
-#include "nametable.h"
-#include "tidircusers.h"
+#include "irc/support/ircenginetest.h"
+#include "irc/nametable.h"
+#include "irc/tidircusers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "tidircline.h"
+#include "irc/ircline.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArrayList>
 
-using kivo::irc::TIdIRCLine;
+using kivo::irc::IrcLine;
 
 namespace {
 
@@ -16,18 +16,18 @@ struct TokenCase
     QByteArrayList want; // slot 0 onwards; every later slot must be empty
 };
 
-std::string show(const TIdIRCLine &l)
+std::string show(const IrcLine &l)
 {
     std::string s = "nick=[" + l.SenderNick.toStdString() + "] address=[" + l.SenderAddress.toStdString() +
                     "] command=[" + l.Command.toStdString() + "] raw=[" + l.RawParams.toStdString() + "]";
-    for (int i = 0; i < TIdIRCLine::kSlotCount; ++i) {
+    for (int i = 0; i < IrcLine::kSlotCount; ++i) {
         if (!l.Params[i].isEmpty())
             s += " " + std::to_string(i) + "=[" + l.Params[i].toStdString() + "]";
     }
     return s;
 }
 
-void tokenize(TIdIRCLine &l, const QByteArray &line)
+void tokenize(IrcLine &l, const QByteArray &line)
 {
     l.SetLine(line.constData(), line.size());
     l.Tokenize();
@@ -40,7 +40,7 @@ class Tokenizer : public ::testing::TestWithParam<TokenCase>
 TEST_P(Tokenizer, SplitsTheLine)
 {
     const TokenCase &c = GetParam();
-    TIdIRCLine l;
+    IrcLine l;
     // A long line first: none of its slots may survive.
     QByteArray longLine = ":x!y@z CMD";
     for (int i = 0; i < 40; ++i)
@@ -53,7 +53,7 @@ TEST_P(Tokenizer, SplitsTheLine)
     EXPECT_EQ(l.SenderAddress, c.address);
     EXPECT_EQ(l.Command, c.command);
     EXPECT_EQ(l.RawParams, c.raw);
-    for (int i = 0; i < TIdIRCLine::kSlotCount; ++i) {
+    for (int i = 0; i < IrcLine::kSlotCount; ++i) {
         const QByteArray expected = i < c.want.size() ? c.want[i] : QByteArray();
         EXPECT_EQ(l.Params[i], expected) << "slot " << i;
     }
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TokenizerLimits, ParametersPast28AreDropped)
 {
-    TIdIRCLine l;
+    IrcLine l;
     QByteArray line = "CMD";
     for (int i = 1; i <= 35; ++i)
         line += " p" + QByteArray::number(i);
@@ -143,14 +143,14 @@ TEST(TokenizerLimits, ParametersPast28AreDropped)
 
     tokenize(l, "PING :x");
     EXPECT_EQ(l.Params[2], "x");
-    for (int i = 3; i < TIdIRCLine::kSlotCount; ++i)
+    for (int i = 3; i < IrcLine::kSlotCount; ++i)
         EXPECT_TRUE(l.Params[i].isEmpty()) << i;
     EXPECT_TRUE(l.WorkText.isEmpty());
 }
 
 TEST(TokenizerLimits, SlotBuffersAreReusedAcrossLines)
 {
-    TIdIRCLine l;
+    IrcLine l;
     tokenize(l, ":bob!b@h PRIVMSG #chat :hello there, a first line");
     const char *slot3 = l.Params[3].constData();
     tokenize(l, ":bob!b@h PRIVMSG #chat :short");

@@ -1,6 +1,6 @@
-#include "ngircdserver.h"
-#include "tempdatadir.h"
-#include "wait.h"
+#include "support/ngircdserver.h"
+#include "support/tempdatadir.h"
+#include "support/wait.h"
 
 #include <QSslConfiguration>
 #include <QSslSocket>

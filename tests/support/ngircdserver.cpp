@@ -1,4 +1,4 @@
-#include "ngircdserver.h"
+#include "support/ngircdserver.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

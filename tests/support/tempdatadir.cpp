@@ -1,4 +1,4 @@
-#include "tempdatadir.h"
+#include "support/tempdatadir.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "appfolders.h"
+#include "app/settings/appfolders.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "keptvalues.h"
+#include "app/settings/keptvalues.h"
 
-#include "inidocument.h"
+#include "base/inidocument.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "parabstract.h"
+#include "app/settings/parabstract.h"
 
-#include "inidocument.h"
-#include "settings.h"
+#include "base/inidocument.h"
+#include "app/settings/settings.h"
 
 namespace kivo {
 

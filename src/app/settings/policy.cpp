@@ -1,7 +1,7 @@
-#include "policy.h"
+#include "app/settings/policy.h"
 
-#include "inidocument.h"
-#include "settings.h"
+#include "base/inidocument.h"
+#include "app/settings/settings.h"
 
 #include <QFile>
 

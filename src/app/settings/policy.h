@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pathvariables.h"
+#include "base/pathvariables.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "secretbox.h"
+#include "app/settings/secretbox.h"
 
 #include <QCryptographicHash>
 #include <QFile>

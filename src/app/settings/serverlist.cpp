@@ -1,8 +1,8 @@
-#include "serverlist.h"
+#include "app/settings/serverlist.h"
 
-#include "delimitedtext.h"
-#include "inifile.h"
-#include "settings.h"
+#include "base/delimitedtext.h"
+#include "base/inifile.h"
+#include "app/settings/settings.h"
 
 #include <utility>
 

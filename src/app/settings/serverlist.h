@@ -1,6 +1,6 @@
 #pragma once
 
-#include "secretbox.h"
+#include "app/settings/secretbox.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "settingsstore.h"
+#include "app/settings/settingsstore.h"
 
-#include "delimitedtext.h"
-#include "inifile.h"
+#include "base/delimitedtext.h"
+#include "base/inifile.h"
 
 #include <utility>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "appfolders.h"
-#include "colorroles.h"
-#include "keptvalues.h"
-#include "parabstract.h"
-#include "policy.h"
-#include "serverlist.h"
-#include "settings.h"
+#include "app/settings/appfolders.h"
+#include "base/colorroles.h"
+#include "app/settings/keptvalues.h"
+#include "app/settings/parabstract.h"
+#include "app/settings/policy.h"
+#include "app/settings/serverlist.h"
+#include "app/settings/settings.h"
 
 #include <QString>
 #include <QStringList>

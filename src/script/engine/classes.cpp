@@ -1,6 +1,6 @@
 // The classes library: TObject, exceptions, TStrings/TStringList and streams, registered through the
 // same host-class interface a host uses.
-#include "classes_impl.h"
+#include "script/engine/classes_impl.h"
 
 #include <cerrno>
 #include <cstring>

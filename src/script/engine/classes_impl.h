@@ -2,7 +2,7 @@
 // them (classes.cpp, classes_strings.cpp, classes_streams.cpp).
 #pragma once
 
-#include "library.h"
+#include "script/engine/library.h"
 
 #include <memory>
 #include <string>

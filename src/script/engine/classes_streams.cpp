@@ -4,7 +4,7 @@
 // length is the result), Write(const Buffer: string; Count) writes the first Count bytes of Buffer.
 // Sizes and positions are Int64. A memory stream grows at most to 64 MB (EStreamError beyond). Share
 // modes of TFileStream.Create are accepted and ignored: files are not locked on this system.
-#include "classes_impl.h"
+#include "script/engine/classes_impl.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,7 +3,7 @@
 // Text joins the lines with CR LF, as the original platform does, so SaveToFile writes CR LF line
 // ends; setting Text and LoadFromFile split at CR LF, LF or a lone CR. Errors are EStringListError
 // ("List index out of bounds (5)"), files EFOpenError / EFCreateError naming the file.
-#include "classes_impl.h"
+#include "script/engine/classes_impl.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,5 @@
 // Compiler: program structure, declarations and types.
-#include "compiler_impl.h"
+#include "script/engine/compiler_impl.h"
 
 #include <algorithm>
 

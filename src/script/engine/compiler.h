@@ -2,8 +2,8 @@
 // language declares everything before use).
 #pragma once
 
-#include "lexer.h"
-#include "program.h"
+#include "script/engine/lexer.h"
+#include "script/engine/program.h"
 
 #include <memory>
 #include <string>

@@ -1,5 +1,5 @@
 // Compiler: routines, classes, host registrations and the compile entry point.
-#include "compiler_impl.h"
+#include "script/engine/compiler_impl.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 // Compiler: expressions, designators and calls, with their type checks and conversions.
-#include "compiler_impl.h"
-#include "intrinsics.h"
+#include "script/engine/compiler_impl.h"
+#include "script/engine/intrinsics.h"
 
 namespace kivo::script {
 

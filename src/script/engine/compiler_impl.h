@@ -1,11 +1,11 @@
 // The compiler's private state, shared by its declaration, expression and statement parts.
 #pragma once
 
-#include "compiler.h"
-#include "library.h"
-#include "sets.h"
-#include "statements.h"
-#include "wide.h"
+#include "script/engine/compiler.h"
+#include "script/engine/library.h"
+#include "script/engine/sets.h"
+#include "script/engine/statements.h"
+#include "script/engine/wide.h"
 
 #include <unordered_map>
 #include <unordered_set>

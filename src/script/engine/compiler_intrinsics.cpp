@@ -1,6 +1,6 @@
 // Compiler: the routines with rules of their own (Length, SetLength, High, Inc, Ord ...).
-#include "compiler_impl.h"
-#include "intrinsics.h"
+#include "script/engine/compiler_impl.h"
+#include "script/engine/intrinsics.h"
 
 namespace kivo::script {
 

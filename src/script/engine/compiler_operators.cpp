@@ -1,6 +1,6 @@
 // Compiler: type compatibility, implicit conversions and the operators.
-#include "compiler_impl.h"
-#include "intrinsics.h"
+#include "script/engine/compiler_impl.h"
+#include "script/engine/intrinsics.h"
 
 namespace kivo::script {
 

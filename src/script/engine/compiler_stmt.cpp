@@ -1,6 +1,6 @@
 // Compiler: statements.
-#include "compiler_impl.h"
-#include "intrinsics.h"
+#include "script/engine/compiler_impl.h"
+#include "script/engine/intrinsics.h"
 
 namespace kivo::script {
 

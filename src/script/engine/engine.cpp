@@ -1,8 +1,8 @@
 // The engine's public interface: configuration, compilation, runs and calls from the host.
-#include "compiler.h"
-#include "library.h"
-#include "scriptengine.h"
-#include "statements.h"
+#include "script/engine/compiler.h"
+#include "script/engine/library.h"
+#include "script/engine/scriptengine.h"
+#include "script/engine/statements.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 // floating-point ones) or up to 16 floating-point ones (with integers in registers only). Variadic C
 // functions (printf) cannot be called. The library is loaded at the first call; a missing library or
 // symbol is a run-time error naming it.
-#include "library.h"
+#include "script/engine/library.h"
 
 #include <cstring>
 #include <dlfcn.h>

@@ -1,7 +1,7 @@
 // Executable nodes of the routines the compiler handles with rules of their own (Length, SetLength, Inc ...).
 #pragma once
 
-#include "statements.h"
+#include "script/engine/statements.h"
 
 namespace kivo::script {
 

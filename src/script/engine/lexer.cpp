@@ -1,4 +1,4 @@
-#include "lexer.h"
+#include "script/engine/lexer.h"
 
 #include <cctype>
 #include <cerrno>

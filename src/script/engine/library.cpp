@@ -1,5 +1,5 @@
 // The standard library: system, string, conversion, mathematics and date routines.
-#include "library.h"
+#include "script/engine/library.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,19 +1,13 @@
 // The standard library: system routines, string and date utilities, and the classes library.
 #pragma once
 
-#include "program.h"
+#include "script/engine/exceptionobject.h"
+#include "script/engine/program.h"
 
 #include <string>
 #include <vector>
 
 namespace kivo::script {
-
-// The object behind Exception and its descendants.
-class ExceptionObject : public NativeObject
-{
-public:
-    std::string message;
-};
 
 // Helpers of the built-in routines: arguments in, results out.
 inline const std::string &S(Value *a, int i)

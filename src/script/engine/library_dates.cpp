@@ -7,7 +7,7 @@
 // DateToStr / TimeToStr / DateTimeToStr write these; StrToDate reads 'yyyy-mm-dd' and also day-first
 // 'd/m/yyyy' or 'd.m.yyyy' (any of '-', '/', '.' as separator); StrToTime reads 'h:n[:s[.z]]' with an
 // optional AM/PM; StrToDateTime a date, then optionally a space and a time.
-#include "library.h"
+#include "script/engine/library.h"
 
 #include <algorithm>
 #include <cctype>

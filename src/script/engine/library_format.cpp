@@ -4,7 +4,7 @@
 // rounding is half away from zero on the decimal expansion of the value (Format('%.1f', [0.25]) is
 // '0.3'). %m (currency) is formatted as %n, without a currency symbol. Exponents of %e and ffExponent
 // have a sign and at least three (Format) or Digits (FloatToStrF) digits: 1.5E+003.
-#include "library.h"
+#include "script/engine/library.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,7 +3,7 @@
 // File names are Linux paths ('/' separates folders). The routines that touch files (FileExists,
 // DeleteFile, RenameFile, ForceDirectories ...) work on the paths the script gives; when the host
 // turned file access off, the queries answer False and the changes raise EFOpenError.
-#include "library.h"
+#include "script/engine/library.h"
 
 #include <algorithm>
 #include <cctype>

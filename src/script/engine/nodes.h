@@ -3,7 +3,7 @@
 // through evalFloat, so no statically typed operation goes through variant dispatch.
 #pragma once
 
-#include "program.h"
+#include "script/engine/program.h"
 
 #include <cmath>
 

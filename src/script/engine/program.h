@@ -1,8 +1,8 @@
 // The compiled form of a script: types, routines, class descriptions and the execution context.
 #pragma once
 
-#include "scriptengine.h"
-#include "value.h"
+#include "script/engine/scriptengine.h"
+#include "script/engine/value.h"
 
 #include <map>
 #include <memory>

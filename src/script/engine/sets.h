@@ -2,7 +2,7 @@
 // bit masks and use the integer nodes (SetIn, SetBuild, IntBin ...).
 #pragma once
 
-#include "statements.h"
+#include "script/engine/statements.h"
 
 namespace kivo::script {
 

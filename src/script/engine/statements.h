@@ -1,7 +1,7 @@
 // Executable nodes for structured data, calls and statements.
 #pragma once
 
-#include "nodes.h"
+#include "script/engine/nodes.h"
 
 namespace kivo::script {
 

@@ -1,6 +1,6 @@
 // Values: initialisation, copies, and the conversions between typed values, variants and host variants.
-#include "library.h"
-#include "statements.h"
+#include "script/engine/library.h"
+#include "script/engine/statements.h"
 
 #include <cmath>
 #include <cstdio>

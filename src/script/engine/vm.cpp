@@ -1,6 +1,6 @@
 // The run time: calls, exceptions and value conversions used by the executable nodes.
-#include "library.h"
-#include "statements.h"
+#include "script/engine/exceptionobject.h"
+#include "script/engine/statements.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // WideString support: the UTF-8 / UTF-16 conversions and the WideString overloads of the
 // string routines of the library.
-#include "wide.h"
-#include "library.h"
+#include "script/engine/wide.h"
+#include "script/engine/library.h"
 
 #include <algorithm>
 

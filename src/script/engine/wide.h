@@ -2,7 +2,7 @@
 // UTF-8 String, concatenation, comparison and indexing.
 #pragma once
 
-#include "statements.h"
+#include "script/engine/statements.h"
 
 namespace kivo::script {
 

@@ -1,6 +1,6 @@
-#include "colorschememodel.h"
+#include "textview/core/colorschememodel.h"
 
-#include "inifile.h"
+#include "base/inifile.h"
 
 namespace kivo {
 

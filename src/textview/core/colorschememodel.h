@@ -1,6 +1,6 @@
 #pragma once
 
-#include "colorroles.h"
+#include "base/colorroles.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "conversationview.h"
+#include "textview/core/conversationview.h"
 
-#include "formatcodes.h"
-#include "textdecoding.h"
-#include "timeformat.h"
+#include "textview/core/formatcodes.h"
+#include "textview/core/textdecoding.h"
+#include "textview/core/timeformat.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "smileytable.h"
-#include "textboxport.h"
+#include "textview/core/smileytable.h"
+#include "textview/core/textboxport.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversationview.h"
+#include "textview/core/conversationview.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "formatcodes.h"
+#include "textview/core/formatcodes.h"
 
 namespace kivo {
 

@@ -1,4 +1,4 @@
-#include "headlesstextbox.h"
+#include "textview/core/headlesstextbox.h"
 
 namespace kivo {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "linebuffer.h"
-#include "textboxport.h"
+#include "textview/core/linebuffer.h"
+#include "textview/core/textboxport.h"
 
 namespace kivo {
 

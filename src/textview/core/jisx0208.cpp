@@ -1,4 +1,4 @@
-#include "jisx0208.h"
+#include "textview/core/jisx0208.h"
 
 #include <array>
 #include <cerrno>

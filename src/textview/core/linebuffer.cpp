@@ -1,4 +1,4 @@
-#include "linebuffer.h"
+#include "textview/core/linebuffer.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
-#include "smileytable.h"
+#include "textview/core/smileytable.h"
 
-#include "formatcodes.h"
+#include "textview/core/formatcodes.h"
 
 #include <algorithm>
 #include <cstring>

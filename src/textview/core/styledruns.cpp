@@ -1,4 +1,4 @@
-#include "styledruns.h"
+#include "textview/core/styledruns.h"
 
 namespace kivo {
 

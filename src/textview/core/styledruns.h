@@ -1,7 +1,7 @@
 #pragma once
 
-#include "formatcodes.h"
-#include "ircpalette.h"
+#include "textview/core/formatcodes.h"
+#include "textview/core/ircpalette.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

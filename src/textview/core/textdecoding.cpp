@@ -1,6 +1,6 @@
-#include "textdecoding.h"
+#include "textview/core/textdecoding.h"
 
-#include "jisx0208.h"
+#include "textview/core/jisx0208.h"
 
 namespace kivo {
 

@@ -1,4 +1,4 @@
-#include "timeformat.h"
+#include "textview/core/timeformat.h"
 
 #include <cctype>
 

@@ -1,8 +1,8 @@
-#include "drawirctext.h"
+#include "textview/widgets/drawirctext.h"
 
-#include "ircpalette.h"
-#include "styledruns.h"
-#include "textdecoding.h"
+#include "textview/core/ircpalette.h"
+#include "textview/core/styledruns.h"
+#include "textview/core/textdecoding.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
-#include "glyphwidths.h"
+#include "textview/widgets/glyphwidths.h"
 
-#include "formatcodes.h"
-#include "textdecoding.h"
+#include "textview/core/formatcodes.h"
+#include "textview/core/textdecoding.h"
 
 namespace kivo {
 

@@ -1,6 +1,6 @@
-#include "irctextbox.h"
+#include "textview/widgets/irctextbox.h"
 
-#include "formatcodes.h"
+#include "textview/core/formatcodes.h"
 
 #include <QFontInfo>
 #include <QMouseEvent>

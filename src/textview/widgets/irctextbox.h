@@ -1,8 +1,8 @@
 #pragma once
 
-#include "glyphwidths.h"
-#include "linebuffer.h"
-#include "textboxport.h"
+#include "textview/widgets/glyphwidths.h"
+#include "textview/core/linebuffer.h"
+#include "textview/core/textboxport.h"
 
 #include <QByteArray>
 #include <QColor>

@@ -1,10 +1,10 @@
 // The text box's painting: rows, runs, marks, selection and hit-test rows.
-#include "irctextbox.h"
+#include "textview/widgets/irctextbox.h"
 
-#include "formatcodes.h"
-#include "ircpalette.h"
-#include "styledruns.h"
-#include "textdecoding.h"
+#include "textview/core/formatcodes.h"
+#include "textview/core/ircpalette.h"
+#include "textview/core/styledruns.h"
+#include "textview/core/textdecoding.h"
 
 #include <QPainter>
 

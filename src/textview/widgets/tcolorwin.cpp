@@ -1,6 +1,6 @@
-#include "tcolorwin.h"
+#include "textview/widgets/tcolorwin.h"
 
-#include "ircpalette.h"
+#include "textview/core/ircpalette.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "colorschememodel.h"
+#include "textview/core/colorschememodel.h"
 
 #include <QComboBox>
 #include <QDialog>

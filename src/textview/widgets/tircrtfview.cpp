@@ -1,7 +1,7 @@
-#include "tircrtfview.h"
+#include "textview/widgets/tircrtfview.h"
 
-#include "ircpalette.h"
-#include "textdecoding.h"
+#include "textview/core/ircpalette.h"
+#include "textview/core/textdecoding.h"
 
 #include <QVBoxLayout>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "conversationview.h"
-#include "displaysettings.h"
-#include "irctextbox.h"
+#include "textview/core/conversationview.h"
+#include "textview/core/displaysettings.h"
+#include "textview/widgets/irctextbox.h"
 
 #include <QFrame>
 #include <QTimer>

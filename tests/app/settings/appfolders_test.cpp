@@ -1,7 +1,7 @@
-#include "appfolders.h"
+#include "app/settings/appfolders.h"
 
-#include "qtprinters.h"
-#include "tempdatadir.h"
+#include "support/qtprinters.h"
+#include "support/tempdatadir.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Test helper: writes Kivo.ini over and over through SaveSettings until it is killed. Every
 // generation g sets every text field to "gen<g>" and every integer field to g, and reports
 // "saved <g>" on stdout once the file holds it.
-#include "settingsstore.h"
+#include "app/settings/settingsstore.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
-#include "inidocument.h"
-#include "settings.h"
+#include "base/inidocument.h"
+#include "app/settings/settings.h"
 
-#include "qtprinters.h"
-#include "wait.h"
+#include "support/qtprinters.h"
+#include "support/wait.h"
 
 #include <QDir>
 #include <QFile>

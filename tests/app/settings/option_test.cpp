@@ -1,7 +1,7 @@
-#include "inifile.h"
-#include "settingsstore.h"
+#include "base/inifile.h"
+#include "app/settings/settingsstore.h"
 
-#include "qtprinters.h"
+#include "support/qtprinters.h"
 
 #include <QDir>
 #include <QTemporaryDir>

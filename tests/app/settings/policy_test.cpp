@@ -1,8 +1,8 @@
-#include "inidocument.h"
-#include "policy.h"
-#include "settingsstore.h"
+#include "base/inidocument.h"
+#include "app/settings/policy.h"
+#include "app/settings/settingsstore.h"
 
-#include "qtprinters.h"
+#include "support/qtprinters.h"
 
 #include <QDir>
 #include <QFile>

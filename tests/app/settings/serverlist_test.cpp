@@ -1,10 +1,10 @@
-#include "inifile.h"
-#include "secretbox.h"
-#include "serverlist.h"
-#include "settings.h"
-#include "settingsstore.h"
+#include "base/inifile.h"
+#include "app/settings/secretbox.h"
+#include "app/settings/serverlist.h"
+#include "app/settings/settings.h"
+#include "app/settings/settingsstore.h"
 
-#include "qtprinters.h"
+#include "support/qtprinters.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "fakeirctransport.h"
+#include "irc/support/fakeirctransport.h"
 
 namespace kivo::test {
 

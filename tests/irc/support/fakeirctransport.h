@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tidirctransport.h"
+#include "irc/irctransport.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -11,7 +11,7 @@ namespace kivo::test {
 // A socketless transport for the engine: the test plays the server. feed() hands the engine
 // a line as if the server had sent it, sent() is what the engine wrote, and dump() shows
 // both in order for failure messages.
-class FakeIrcTransport : public kivo::irc::TIdIRCTransport
+class FakeIrcTransport : public kivo::irc::IrcTransport
 {
 public:
     // open() records the request; the connection comes up at once unless manualAccept.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fakeirctransport.h"
-#include "tidirc.h"
+#include "irc/support/fakeirctransport.h"
+#include "irc/tidirc.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // plausible value (window handles are small integers, the own nick is "me").
 #pragma once
 
-#include "scriptengine.h"
+#include "script/engine/scriptengine.h"
 
 #include <cctype>
 #include <map>

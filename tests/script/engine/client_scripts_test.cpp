@@ -1,8 +1,8 @@
 // Scripts as users of the client write them, run against the client's whole script API (recording
 // stubs): the events are raised by name with variant arguments in a realistic order, and the API
 // calls and results are checked.
-#include "client_api.h"
-#include "scriptengine.h"
+#include "script/engine/client_api.h"
+#include "script/engine/scriptengine.h"
 
 #include <gtest/gtest.h>
 

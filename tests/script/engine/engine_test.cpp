@@ -1,7 +1,7 @@
 // The engine's host-facing interface: registration by declaration, var parameters written back,
 // calls by name, includes and defines, message positions, globals, hooks and isolation.
-#include "client_api.h"
-#include "scriptengine.h"
+#include "script/engine/client_api.h"
+#include "script/engine/scriptengine.h"
 
 #include <gtest/gtest.h>
 

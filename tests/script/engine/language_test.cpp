@@ -4,7 +4,7 @@
 //   { expect error ROW:COL: text }   compilation or run fails at ROW:COL with a message containing text
 //   { expect include NAME: text }    the include callback serves NAME with text (\n for line breaks)
 // `TestDir` gives a script an empty folder of its own for file tests (removed afterwards).
-#include "scriptengine.h"
+#include "script/engine/scriptengine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "colorschememodel.h"
+#include "textview/core/colorschememodel.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
-#include "conversationview.h"
-#include "formatcodes.h"
-#include "headlesstextbox.h"
-#include "smileytable.h"
-#include "timeformat.h"
+#include "textview/core/conversationview.h"
+#include "textview/core/formatcodes.h"
+#include "textview/core/headlesstextbox.h"
+#include "textview/core/smileytable.h"
+#include "textview/core/timeformat.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "formatcodes.h"
-#include "ircpalette.h"
-#include "styledruns.h"
+#include "textview/core/formatcodes.h"
+#include "textview/core/ircpalette.h"
+#include "textview/core/styledruns.h"
 
 #include <gtest/gtest.h>
 

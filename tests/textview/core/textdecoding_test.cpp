@@ -1,4 +1,4 @@
-#include "textdecoding.h"
+#include "textview/core/textdecoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "drawirctext.h"
-#include "fixedfont.h"
+#include "textview/widgets/drawirctext.h"
+#include "textview/widgets/fixedfont.h"
 
 #include <QImage>
 #include <QPainter>

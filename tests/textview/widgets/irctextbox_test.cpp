@@ -1,5 +1,5 @@
-#include "fixedfont.h"
-#include "irctextbox.h"
+#include "textview/widgets/fixedfont.h"
+#include "textview/widgets/irctextbox.h"
 
 #include <QApplication>
 #include <QMouseEvent>

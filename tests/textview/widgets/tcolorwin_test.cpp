@@ -1,4 +1,4 @@
-#include "tcolorwin.h"
+#include "textview/widgets/tcolorwin.h"
 
 #include <QFile>
 #include <QLabel>

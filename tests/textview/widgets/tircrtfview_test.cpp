@@ -1,6 +1,6 @@
-#include "fixedfont.h"
-#include "tircrtfview.h"
-#include "wait.h"
+#include "textview/widgets/fixedfont.h"
+#include "textview/widgets/tircrtfview.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "fixedfont.h"
-#include "glyphwidths.h"
-#include "textdecoding.h"
+#include "textview/widgets/fixedfont.h"
+#include "textview/widgets/glyphwidths.h"
+#include "textview/core/textdecoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // kivo-ps: compiles a script file, prints the compiler messages, runs its main block.
 //   kivo-ps [-D SYMBOL]... [--steps N] [--call NAME [ARG...]] file.pas
 // Exit status: 0 success, 1 compile error, 2 run-time error, 3 usage or file error.
-#include "scriptengine.h"
+#include "script/engine/scriptengine.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -15,10 +15,10 @@ namespace kivo::irc {
 //
 // The transport reports through the callbacks the engine sets; all of them run on the
 // thread that owns the engine (the UI thread).
-class TIdIRCTransport
+class IrcTransport
 {
 public:
-    virtual ~TIdIRCTransport();
+    virtual ~IrcTransport();
 
     // Starts connecting; onConnected or onConnectFailed follows.
     virtual void open(const QString &host, quint16 port, const QString &bindAddress) = 0;

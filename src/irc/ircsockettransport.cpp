@@ -1,10 +1,10 @@
-#include "tidircsockettransport.h"
+#include "irc/ircsockettransport.h"
 
 #include <QHostAddress>
 
 namespace kivo::irc {
 
-TIdIRCSocketTransport::TIdIRCSocketTransport(bool useTls, const std::optional<QSslConfiguration> &tls,
+IrcSocketTransport::IrcSocketTransport(bool useTls, const std::optional<QSslConfiguration> &tls,
                                              QObject *parent)
     : QObject(parent), m_tls(useTls)
 {
@@ -18,19 +18,19 @@ TIdIRCSocketTransport::TIdIRCSocketTransport(bool useTls, const std::optional<QS
         if (m_tls)
             onReady();
     });
-    connect(&m_socket, &QSslSocket::readyRead, this, &TIdIRCSocketTransport::onReadyRead);
-    connect(&m_socket, &QSslSocket::disconnected, this, &TIdIRCSocketTransport::onDisconnected);
-    connect(&m_socket, &QSslSocket::errorOccurred, this, &TIdIRCSocketTransport::onError);
-    connect(&m_socket, &QSslSocket::sslErrors, this, &TIdIRCSocketTransport::onSslErrorsReported);
+    connect(&m_socket, &QSslSocket::readyRead, this, &IrcSocketTransport::onReadyRead);
+    connect(&m_socket, &QSslSocket::disconnected, this, &IrcSocketTransport::onDisconnected);
+    connect(&m_socket, &QSslSocket::errorOccurred, this, &IrcSocketTransport::onError);
+    connect(&m_socket, &QSslSocket::sslErrors, this, &IrcSocketTransport::onSslErrorsReported);
 }
 
-TIdIRCSocketTransport::~TIdIRCSocketTransport()
+IrcSocketTransport::~IrcSocketTransport()
 {
     m_closing = true;
     m_socket.abort();
 }
 
-void TIdIRCSocketTransport::open(const QString &host, quint16 port, const QString &bindAddress)
+void IrcSocketTransport::open(const QString &host, quint16 port, const QString &bindAddress)
 {
     m_closing = false;
     m_ready = false;
@@ -42,34 +42,34 @@ void TIdIRCSocketTransport::open(const QString &host, quint16 port, const QStrin
         m_socket.connectToHost(host, port);
 }
 
-void TIdIRCSocketTransport::close()
+void IrcSocketTransport::close()
 {
     m_closing = true;
     m_ready = false;
     m_socket.abort();
 }
 
-bool TIdIRCSocketTransport::isConnected() const
+bool IrcSocketTransport::isConnected() const
 {
     return m_ready && m_socket.state() == QAbstractSocket::ConnectedState;
 }
 
-void TIdIRCSocketTransport::write(QByteArrayView data)
+void IrcSocketTransport::write(QByteArrayView data)
 {
     m_socket.write(data.data(), data.size());
 }
 
-QString TIdIRCSocketTransport::localAddress() const
+QString IrcSocketTransport::localAddress() const
 {
     return m_socket.localAddress().toString();
 }
 
-QSslCertificate TIdIRCSocketTransport::peerCertificate() const
+QSslCertificate IrcSocketTransport::peerCertificate() const
 {
     return m_socket.peerCertificate();
 }
 
-void TIdIRCSocketTransport::onReady()
+void IrcSocketTransport::onReady()
 {
     m_ready = true;
     if (onConnected)
@@ -79,7 +79,7 @@ void TIdIRCSocketTransport::onReady()
         onReadyRead();
 }
 
-void TIdIRCSocketTransport::onReadyRead()
+void IrcSocketTransport::onReadyRead()
 {
     if (!m_ready || m_closing)
         return;
@@ -88,7 +88,7 @@ void TIdIRCSocketTransport::onReadyRead()
         onData(bytes);
 }
 
-void TIdIRCSocketTransport::onDisconnected()
+void IrcSocketTransport::onDisconnected()
 {
     if (m_closing)
         return;
@@ -102,7 +102,7 @@ void TIdIRCSocketTransport::onDisconnected()
     }
 }
 
-void TIdIRCSocketTransport::onError(QAbstractSocket::SocketError error)
+void IrcSocketTransport::onError(QAbstractSocket::SocketError error)
 {
     if (m_closing)
         return;
@@ -122,7 +122,7 @@ void TIdIRCSocketTransport::onError(QAbstractSocket::SocketError error)
     }
 }
 
-void TIdIRCSocketTransport::onSslErrorsReported(const QList<QSslError> &errors)
+void IrcSocketTransport::onSslErrorsReported(const QList<QSslError> &errors)
 {
     // Refused unless the caller looks at the certificate and accepts it.
     if (onSslErrors && onSslErrors(m_socket.peerCertificate(), errors))

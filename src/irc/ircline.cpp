@@ -1,4 +1,4 @@
-#include "tidircline.h"
+#include "irc/ircline.h"
 
 #include <cstring>
 
@@ -23,7 +23,7 @@ void assignBytes(QByteArray &dst, const char *data, qsizetype size)
     }
 }
 
-void TIdIRCLine::SetLine(const char *data, qsizetype size)
+void IrcLine::SetLine(const char *data, qsizetype size)
 {
     assignBytes(CurrentLine, data, size);
     assignBytes(WorkText, data, size);
@@ -46,13 +46,13 @@ struct Span
     Span rest(const char *from) const
     {
         const qsizetype n = end - from;
-        return {from, from + (n > TIdIRCLine::kCut ? TIdIRCLine::kCut : n)};
+        return {from, from + (n > IrcLine::kCut ? IrcLine::kCut : n)};
     }
 };
 
 } // namespace
 
-void TIdIRCLine::Tokenize()
+void IrcLine::Tokenize()
 {
     // The spans below point into WorkText's buffer, which is not touched until the end.
     Span work{WorkText.constData(), WorkText.constData() + WorkText.size()};

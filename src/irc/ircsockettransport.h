@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tidirctransport.h"
+#include "irc/irctransport.h"
 
 #include <QObject>
 #include <QSslConfiguration>
@@ -13,14 +13,14 @@ namespace kivo::irc {
 // The real transport: a QSslSocket, plain or TLS, driven by the event loop of the thread
 // that owns it. Received bytes are handed to the engine from readyRead, so every line is
 // handled on that thread in arrival order.
-class TIdIRCSocketTransport : public QObject, public TIdIRCTransport
+class IrcSocketTransport : public QObject, public IrcTransport
 {
     Q_OBJECT
 public:
     // Without a TLS configuration the system's default one applies.
-    explicit TIdIRCSocketTransport(bool useTls, const std::optional<QSslConfiguration> &tls = std::nullopt,
+    explicit IrcSocketTransport(bool useTls, const std::optional<QSslConfiguration> &tls = std::nullopt,
                                    QObject *parent = nullptr);
-    ~TIdIRCSocketTransport() override;
+    ~IrcSocketTransport() override;
 
     void open(const QString &host, quint16 port, const QString &bindAddress) override;
     void close() override;

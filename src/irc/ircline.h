@@ -12,7 +12,7 @@ namespace kivo::irc {
 //
 // The buffers are reused from line to line, so a steady stream of lines does not allocate
 // once the slots have grown to the usual sizes.
-class TIdIRCLine
+class IrcLine
 {
 public:
     static constexpr int kSlotCount = 30; // slot 0 prefix, 1 command, 2..29 parameters

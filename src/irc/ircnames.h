@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nametable.h"
+#include "irc/nametable.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -18,7 +18,7 @@ struct NameEntryTraits
 
 // A channel's member list: entries in the order they were added, each nick at most once
 // (compared without case). Lookups are O(1), positions O(log n).
-class TIdIRCNames
+class IrcNames
 {
 public:
     enum : int { FlagOp = 1, FlagVoice = 2 };

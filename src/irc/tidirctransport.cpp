@@ -1,7 +1,0 @@
-#include "tidirctransport.h"
-
-namespace kivo::irc {
-
-TIdIRCTransport::~TIdIRCTransport() = default;
-
-} // namespace kivo::irc
