@@ -1,11 +1,13 @@
 # Helpers that make every target of the project the same way.
 #
-# kivo_add_library(NAME LEVEL <n> SOURCES ... [DEPS ...] [NO_QT])
+# kivo_add_library(NAME LEVEL <n> SOURCES ... [DEPS ...] [NO_QT] [CORE])
 #   A static library at a layer level. kivo_check_layers() (called once at the end of the
 #   top-level CMakeLists) fails the configure step when a library links a kivo library of
 #   its own or a higher level, when a library below level 5 links QtWidgets or QtGui-based
 #   widgets, or when a NO_QT library links Qt at all. It reads the targets' real link
-#   lists, so a target_link_libraries() call made by hand is checked as well.
+#   lists, so a target_link_libraries() call made by hand is checked as well. CORE marks a
+#   library at level 5 or above that is still behaviour only (app_core, which composes the
+#   level-4 libraries): it is checked and compiled as the core libraries are.
 #
 # kivo_add_test(NAME SOURCES ... [DEPS ...] LABEL unit|integration|widgets)
 #   A GoogleTest executable registered with ctest under its label. Widget tests run on
@@ -21,17 +23,21 @@ set(KIVO_CORE_DEFINITIONS QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_F
     QT_NO_URL_CAST_FROM_STRING QT_USE_QSTRINGBUILDER)
 
 function(kivo_add_library name)
-  cmake_parse_arguments(ARG "NO_QT" "LEVEL" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_QT;CORE" "LEVEL" "SOURCES;DEPS" ${ARGN})
   if(NOT DEFINED ARG_LEVEL)
     message(FATAL_ERROR "kivo_add_library(${name}): LEVEL is required")
   endif()
   add_library(${name} STATIC ${ARG_SOURCES})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  set(core ${ARG_CORE})
   if(ARG_LEVEL LESS 5)
+    set(core ON)
+  endif()
+  if(core)
     target_compile_definitions(${name} PRIVATE ${KIVO_CORE_DEFINITIONS})
   endif()
-  set_target_properties(${name} PROPERTIES KIVO_LEVEL ${ARG_LEVEL} KIVO_NO_QT "${ARG_NO_QT}")
+  set_target_properties(${name} PROPERTIES KIVO_LEVEL ${ARG_LEVEL} KIVO_NO_QT "${ARG_NO_QT}" KIVO_CORE "${core}")
   set_property(GLOBAL APPEND PROPERTY KIVO_LIBRARIES ${name})
 endfunction()
 
@@ -41,6 +47,7 @@ function(kivo_check_layers)
   foreach(lib IN LISTS libs)
     get_target_property(level ${lib} KIVO_LEVEL)
     get_target_property(noqt ${lib} KIVO_NO_QT)
+    get_target_property(core ${lib} KIVO_CORE)
     get_target_property(links ${lib} LINK_LIBRARIES)
     get_target_property(ilinks ${lib} INTERFACE_LINK_LIBRARIES)
     foreach(dep IN LISTS links ilinks)
@@ -56,7 +63,7 @@ function(kivo_check_layers)
       elseif(dep MATCHES "^Qt6?::")
         if(noqt)
           list(APPEND errors "${lib} is a plain C++ library but links ${dep}")
-        elseif(level LESS 5 AND dep MATCHES "^Qt6?::(Widgets|OpenGLWidgets|PrintSupport)$")
+        elseif(core AND dep MATCHES "^Qt6?::(Widgets|OpenGLWidgets|PrintSupport)$")
           list(APPEND errors "${lib} (level ${level}) is a core library but links ${dep}")
         endif()
       endif()

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kivo {
+
+// The loaded script as the rest of the client calls it. The script host implements it; the
+// console interpreter, the server windows and the main window call through it, so none of them
+// depends on the host. Without a host every call fails. User-interface thread only.
+class ScriptCalls
+{
+public:
+    virtual ~ScriptCalls() = default;
+    // Calls the script procedure `name` with text arguments. False when no script is loaded,
+    // the script has no such procedure, or the call failed; the error is not passed on.
+    virtual bool CallScript(const QString &name, const QStringList &arguments, bool mayRunThreaded) = 0;
+    // The same call with its error swallowed and no result, for client events.
+    virtual void RaiseScriptEvent(const QString &name, const QStringList &arguments, bool mayRunThreaded)
+    {
+        CallScript(name, arguments, mayRunThreaded);
+    }
+};
+
+} // namespace kivo
