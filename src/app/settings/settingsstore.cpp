@@ -218,6 +218,21 @@ bool SettingsStore::saveInfobarHeight(int height)
     return IniFile(iniPath()).update([&](IniDocument &doc) { writeInfobarHeight(doc, height); });
 }
 
+bool SettingsStore::saveTransparency(int level, bool enabled)
+{
+    m_settings.transparency_level = level;
+    m_settings.transparency_enabled = enabled;
+    const bool ok = IniFile(iniPath()).update([&](IniDocument &doc) {
+        doc.writeInteger(u"transparency", u"level", level);
+        doc.writeBool(u"transparency", u"enabled", enabled);
+    });
+    if (ok) {
+        m_loadedTransparencyLevel = level;
+        m_loadedTransparencyEnabled = enabled;
+    }
+    return ok;
+}
+
 bool SettingsStore::saveFavorites(const QStringList &favorites)
 {
     m_kept.favorites = favorites;

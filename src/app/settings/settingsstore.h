@@ -115,6 +115,9 @@ public:
     // Writers of the kept values (each one replacement of Kivo.ini); kept() is updated in step.
     // Infobar/height is written only when it differs from kept().infobarHeight.
     bool saveInfobarHeight(int height);
+    // The transparency menu: sets transparency_level and transparency_enabled in the record and
+    // writes both keys at once.
+    bool saveTransparency(int level, bool enabled);
     bool saveFavorites(const QStringList &favorites);
     bool saveHighlights(const QStringList &highlights);
     bool saveSession(const QStringList &session);
