@@ -1,0 +1,20 @@
+#include "app/core/windowsmenu.h"
+
+namespace kivo {
+
+QString windowsMenuCaption(QStringView caption)
+{
+    if (caption.size() > 30)
+        return caption.left(25).toString() + QStringLiteral(" ... ");
+    return caption.toString();
+}
+
+std::vector<WindowsMenuItem> windowsMenuItems(const WindowRegistry &registry)
+{
+    std::vector<WindowsMenuItem> items;
+    for (ChildWindow *window : registry.Windows())
+        items.push_back({windowsMenuCaption(window->Caption()), window});
+    return items;
+}
+
+} // namespace kivo
