@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace kivo {
+
+class ChildWindow;
+
+// The icon of a message box.
+enum class MessageIcon { Information, Error };
+
+// Transfer speeds for the status bar, in bytes per second.
+struct TransferRates
+{
+    QList<qint64> incoming; // one per active download
+    qint64 outgoing = 0;    // the transfer window's send speed
+};
+
+// What the main window's behaviour asks of others. The view sets the questions to the user
+// and the arranging of widgets; the subsystems of later parts set theirs. Every hook may be
+// unset: the step is then skipped (a question then counts as "no" or "cancelled"). Tests set
+// them to fakes, so nothing modal ever opens under a test.
+struct MainFormHooks
+{
+    // Questions to the user (modal when a view sets them).
+    std::function<void(const QString &title, const QString &text, MessageIcon icon)> ShowMessage;
+    // The first-time wizard, modal. True when it was finished (it stored the choices itself).
+    std::function<bool()> ShowWizard;
+    // The options dialog ("&Options"). The values are taken over by the dialog's owner.
+    std::function<void()> ShowOptions;
+    // The colour scheme dialog; on OK the owner calls TMainForm::ApplyColorScheme.
+    std::function<void()> ShowColors;
+    // The font dialog; on OK the owner calls TMainForm::ApplyFontChoice.
+    std::function<void()> ShowFontDialog;
+    // "Select a background bitmap"; on OK the owner calls TMainForm::ApplyBackground.
+    std::function<void()> ShowBackgroundDialog;
+    // The error report window, modal, with every collected message.
+    std::function<void(const QStringList &messages)> ShowErrorReport;
+
+    // Arranging the view.
+    // Info panel and toolbar shown or hidden, compact toolbar (at creation and after every
+    // change of the settings).
+    std::function<void()> ArrangeView;
+    // Left dock width (leftdocksize), transfer dock height (dccdocksize) and info panel height
+    // from the settings (at creation only).
+    std::function<void()> ApplyDockSizes;
+    // Background cEditBack and text cEdit for the console, the info panel lists and the
+    // window list.
+    std::function<void()> Recolour;
+    // The font of the settings for the window list, the info panel lists and the console.
+    std::function<void()> ApplyFont;
+    std::function<void(bool visible)> ShowTrayIcon;
+    // Window opacity 0..1 (1 when blending is off).
+    std::function<void(double opacity)> SetOpacity;
+    // The left dock's width and the transfer dock's height, written at shutdown.
+    std::function<int()> LeftDockWidth;
+    std::function<int()> TransferDockHeight;
+    // The background picture of the settings was (re)loaded (null image: none).
+    std::function<void()> BackgroundChanged;
+
+    // Later subsystems.
+    std::function<void()> LoadUserLists;       // URL catcher, aliases, ignore rules
+    std::function<void()> SaveUserLists;       // URL catcher, ignore rules
+    std::function<void()> StopSubsystemTimers; // DCC time-out and script timers
+    std::function<void(int port, bool active)> SetDccServer;
+    std::function<void(bool active)> SetIdentServer;
+    std::function<void(bool active)> SetProxyServer;
+    std::function<void(int device)> OpenAudioDevice; // below 1: the default device
+    std::function<void()> ApplyLanguageModule;
+    std::function<void()> StartScriptHost; // compiles and runs the boot script
+    std::function<void()> BuildFavoritesMenu;
+    std::function<void()> LoadSmileyPack;
+    std::function<void()> RestoreSession; // offer to restore the last session
+    std::function<void()> StoreSession;
+    // Shutdown: sends "QUIT :" + reason on a server window's connection and closes it.
+    std::function<void(ChildWindow *server, const QString &reason)> QuitServer;
+    std::function<bool()> PreScriptVisible;
+    std::function<TransferRates()> CurrentTransferRates;
+};
+
+} // namespace kivo

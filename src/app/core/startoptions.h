@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kivo {
+
+// How the program was started.
+struct StartOptions
+{
+    QString programFolder; // folder of the executable: templates, smileys, language modules
+    QString executable;    // absolute path of the executable (the irc: link handler starts it)
+    // Console command lines from the command line, in order ("/urlconnect irc://...",
+    // "/RUNWIZARD"); run after the boot script and the window list.
+    QStringList arguments;
+    bool headless = false;      // no widgets: console lines on standard output, commands from standard input
+    bool quitAfterShow = false; // leave right after the first showing (start-up measurements only)
+    bool registerUrlHandler = true;
+    QString applicationsFolder; // where the irc: desktop entry goes; empty: the user's default
+};
+
+// Splits the program's arguments (without the program name and Qt's own options): the option
+// "--headless" anywhere, every other argument a console command line. KIVO_QUIT_AFTER_SHOW=1
+// in the environment sets quitAfterShow.
+StartOptions parseStartOptions(const QStringList &arguments, const QString &executable);
+
+} // namespace kivo

@@ -1,0 +1,312 @@
+#include "app/core/tmainform.h"
+
+#include "app/core/backgroundpicturemodel.h"
+#include "app/core/languagemenu.h"
+#include "app/core/settingsfont.h"
+#include "app/core/transparency.h"
+#include "app/core/urlhandlerregistration.h"
+#include "app/core/viewsettings.h"
+#include "base/inifile.h"
+#include "textview/core/displaysettingstarget.h"
+#include "textview/core/ircpalette.h"
+#include "textview/core/smileytable.h"
+
+#ifndef KIVO_DOWNLOAD_ADDRESS
+#define KIVO_DOWNLOAD_ADDRESS "https://kivo.example/download"
+#endif
+
+namespace kivo {
+
+QString TMainForm::QuitReason()
+{
+    return QStringLiteral("Kivo! ") + QStringLiteral(KIVO_DOWNLOAD_ADDRESS);
+}
+
+TMainForm::TMainForm(StartOptions options, QObject *parent)
+    : QObject(parent), m_options(std::move(options)), m_folders(AppFolders::resolve(m_options.programFolder)),
+      m_store(std::make_unique<SettingsStore>(m_folders)), m_console(m_store->record()),
+      m_interpreter(m_console, *m_store), m_windowList(m_windows)
+{
+    m_statusTexts[CompilerPanel] = QStringLiteral("Compiler: Ready");
+    m_statusTexts[ConnectionsPanel] = QStringLiteral("0 connection(s)");
+    m_statusTexts[TransferPanel] = QStringLiteral("Down: 0 kBs | Up: 0 kBs");
+    m_refreshTimer.setInterval(1000);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &TMainForm::RefreshTimerTick);
+    wireSettings();
+    wireConsole();
+    wireRegistry();
+}
+
+TMainForm::~TMainForm()
+{
+    m_windows.OnAdded = nullptr;
+    m_windows.OnRemoved = nullptr;
+    if (m_windows.Contains(&m_console))
+        m_windows.Remove(&m_console);
+}
+
+void TMainForm::wireSettings()
+{
+    SettingsStore &store = *m_store;
+    store.policyErrorHook() = [this](const QString &title, const QString &text) {
+        message(title, text, MessageIcon::Information);
+    };
+    store.loadHooks().recolour = [this] { recolour(); };
+    store.loadHooks().applyLanguage = [this] {
+        if (Hooks.ApplyLanguageModule)
+            Hooks.ApplyLanguageModule();
+    };
+
+    using Step = SettingsStore::ApplyStep;
+    store.setApplyStep(Step::TrayIcon, [this] {
+        if (Hooks.ShowTrayIcon)
+            Hooks.ShowTrayIcon(Settings().highlights_balloon);
+    });
+    store.setApplyStep(Step::Smileys, [this] {
+        if (Settings().smileys_enabled && Hooks.LoadSmileyPack)
+            Hooks.LoadSmileyPack();
+        PushDisplaySettings();
+    });
+    store.setApplyStep(Step::Utf8, [this] { PushDisplaySettings(); });
+    store.setApplyStep(Step::PanelToolbar, [this] {
+        if (Hooks.ArrangeView)
+            Hooks.ArrangeView();
+    });
+    store.setApplyStep(Step::Fonts, [this] { applyFont(); });
+    store.setApplyStep(Step::RecolourWindows, [this] {
+        PushDisplaySettings();
+        RefreshTimerTick();
+    });
+    store.setApplyStep(Step::CompactToolbar, [this] {
+        if (Hooks.ArrangeView)
+            Hooks.ArrangeView();
+    });
+}
+
+void TMainForm::wireConsole()
+{
+    m_console.CommandHandler = [this](const QString &line) { ExecuteConsoleCommand(line); };
+    m_interpreter.OnOptionsDialog = [this] { ShowOptionsDialog(); };
+    m_interpreter.OnColorsDialog = [this] { ShowColorsDialog(); };
+    m_interpreter.OnFontDialog = [this] { ShowFontDialog(); };
+}
+
+void TMainForm::ShowOptionsDialog()
+{
+    if (Hooks.ShowOptions)
+        Hooks.ShowOptions();
+    else
+        dialogMissing(QStringLiteral("options"));
+}
+
+void TMainForm::ShowColorsDialog()
+{
+    if (Hooks.ShowColors)
+        Hooks.ShowColors();
+    else
+        dialogMissing(QStringLiteral("colour"));
+}
+
+void TMainForm::ShowFontDialog()
+{
+    if (Hooks.ShowFontDialog)
+        Hooks.ShowFontDialog();
+    else
+        dialogMissing(QStringLiteral("font"));
+}
+
+void TMainForm::ShowBackgroundDialog()
+{
+    if (Hooks.ShowBackgroundDialog)
+        Hooks.ShowBackgroundDialog();
+    else
+        dialogMissing(QStringLiteral("background picture"));
+}
+
+void TMainForm::dialogMissing(const QString &name)
+{
+    m_console.WriteLine(u"The " + name + u" dialog is not available here; use /OPTION to change a setting.");
+}
+
+void TMainForm::wireRegistry()
+{
+    m_windows.OnAdded = [this](ChildWindow *window) {
+        m_windowList.Place(window);
+        if (auto *target = dynamic_cast<DisplaySettingsTarget *>(window))
+            target->ApplyDisplaySettings(CurrentDisplaySettings());
+        emit windowAdded(window);
+    };
+    m_windows.OnRemoved = [this](ChildWindow *window) {
+        if (window == m_transferWindow)
+            m_transferWindow = nullptr;
+        emit windowRemoved(window);
+    };
+    m_windows.Add(&m_console);
+}
+
+bool TMainForm::ExecuteConsoleCommand(const QString &line)
+{
+    return m_interpreter.ExecuteConsoleCommand(line);
+}
+
+void TMainForm::SetStatusText(StatusPanel panel, const QString &text)
+{
+    if (m_statusTexts[size_t(panel)] == text)
+        return;
+    m_statusTexts[size_t(panel)] = text;
+    emit statusTextChanged(panel, text);
+}
+
+void TMainForm::RefreshTimerTick()
+{
+    if (Hooks.PreScriptVisible && Hooks.PreScriptVisible())
+        return;
+    const int connections = m_windowList.Refresh();
+    SetStatusText(ConnectionsPanel, QString::number(connections) + QStringLiteral(" connection(s)"));
+    qint64 down = 0;
+    qint64 up = 0;
+    if (Hooks.CurrentTransferRates) {
+        const TransferRates rates = Hooks.CurrentTransferRates();
+        for (qint64 speed : rates.incoming)
+            down += speed / 1024;
+        up = rates.outgoing / 1024;
+    }
+    SetStatusText(TransferPanel,
+                  u"Down: " + QString::number(down) + u" kBs | Up: " + QString::number(up) + u" kBs");
+}
+
+void TMainForm::SetTransferWindow(ChildWindow *window)
+{
+    m_transferWindow = window;
+    m_windowList.Rebuild(&m_console, window);
+}
+
+void TMainForm::CloseWindow(ChildWindow *window)
+{
+    if (window && m_windows.Contains(window))
+        window->RequestClose();
+}
+
+void TMainForm::ToolbarCommandEntered(const QString &line)
+{
+    m_toolbarHistory.Enter(line);
+    ExecuteConsoleCommand(line);
+}
+
+void TMainForm::ChooseTransparency(int index)
+{
+    if (index < 0 || index >= int(transparencyChoices.size()))
+        return;
+    const TransparencyChoice &choice = transparencyChoices[size_t(index)];
+    const int level = choice.alpha >= 0 ? choice.alpha : Settings().transparency_level;
+    m_store->saveTransparency(level, choice.enabled);
+    if (Hooks.SetOpacity)
+        Hooks.SetOpacity(Opacity());
+}
+
+double TMainForm::Opacity() const
+{
+    return windowOpacity(m_store->record().transparency_level, m_store->record().transparency_enabled);
+}
+
+void TMainForm::ChooseLanguage(const QString &caption)
+{
+    for (const QString &command : languageMenuCommands(caption, m_store->kept().languageEnabled))
+        ExecuteConsoleCommand(command);
+}
+
+QFont TMainForm::SettingsFont() const
+{
+    return settingsFont(m_store->record());
+}
+
+void TMainForm::ApplyFontChoice(const QFont &font)
+{
+    storeSettingsFont(Settings(), font);
+    m_store->SaveSettings();
+    applyFont();
+}
+
+void TMainForm::applyFont()
+{
+    if (Hooks.ApplyFont)
+        Hooks.ApplyFont();
+    PushDisplaySettings();
+}
+
+void TMainForm::ApplyColorScheme(const QString &scheme)
+{
+    Settings().colorscheme = scheme;
+    IniFile(m_store->iniPath()).update([&](IniDocument &doc) {
+        doc.writeString(u"general", u"colorscheme", scheme);
+    });
+    m_store->LoadSettings();
+    PushDisplaySettings();
+}
+
+void TMainForm::ApplyBackground(const QString &file, int orientation)
+{
+    Settings().background_image = file;
+    Settings().background_orientation = orientation;
+    m_store->SaveSettings();
+    loadBackground();
+    PushDisplaySettings();
+}
+
+void TMainForm::loadBackground()
+{
+    m_background = QImage();
+    if (Settings().background_orientation >= 0)
+        m_background = BackgroundPictureModel::LoadPicture(Settings().background_image);
+    if (Hooks.BackgroundChanged)
+        Hooks.BackgroundChanged();
+}
+
+DisplaySettings TMainForm::CurrentDisplaySettings() const
+{
+    return displaySettingsFrom(m_store->record(), m_store->colorRoles(), m_smileys);
+}
+
+void TMainForm::PushDisplaySettings()
+{
+    const DisplaySettings display = CurrentDisplaySettings();
+    // A copy: applying settings must not be able to change the list being walked.
+    const std::vector<ChildWindow *> windows = m_windows.Windows();
+    for (ChildWindow *window : windows) {
+        if (!m_windows.Contains(window))
+            continue;
+        if (auto *target = dynamic_cast<DisplaySettingsTarget *>(window))
+            target->ApplyDisplaySettings(display);
+    }
+}
+
+void TMainForm::SetSmileyTable(std::shared_ptr<const SmileyTable> smileys)
+{
+    m_smileys = std::move(smileys);
+    PushDisplaySettings();
+}
+
+void TMainForm::recolour()
+{
+    m_windowList.SetTextColour(QColor::fromRgb(PaletteRgb(m_store->colorRoles()[cEdit])));
+    if (Hooks.Recolour)
+        Hooks.Recolour();
+}
+
+void TMainForm::message(const QString &title, const QString &text, MessageIcon icon)
+{
+    if (Hooks.ShowMessage)
+        Hooks.ShowMessage(title, text, icon);
+}
+
+void TMainForm::guarded(const std::function<void()> &step)
+{
+    // A service that cannot start is not an error at creation.
+    try {
+        if (step)
+            step();
+    } catch (...) {
+    }
+}
+
+} // namespace kivo

@@ -1,0 +1,189 @@
+#pragma once
+
+#include "app/core/infopanelmodel.h"
+#include "app/core/mainformhooks.h"
+#include "app/core/startoptions.h"
+#include "app/core/unhandlederrorlog.h"
+#include "app/core/windowlistmodel.h"
+#include "app/settings/appfolders.h"
+#include "app/settings/settingsstore.h"
+#include "base/childwindow.h"
+#include "base/commandhistory.h"
+#include "console/core/consoleinterpreter.h"
+#include "console/core/tcon.h"
+#include "textview/core/displaysettings.h"
+
+#include <QFont>
+#include <QImage>
+#include <QObject>
+#include <QTimer>
+
+#include <array>
+#include <memory>
+
+namespace kivo {
+
+class SmileyTable;
+class UrlHandlerRegistration;
+
+// The main window's behaviour: the application. It owns the settings (record, option table,
+// policy, folders), the console with its command interpreter, the registry of child windows
+// with the window list, the info panel lists and the unhandled-error log, and runs the
+// start-up, first showing and shutdown in their order. It has no widget: TMainFormView shows
+// it, the headless runner drives it without any. What later parts add (script host, DCC
+// server, ident, proxy, audio, favorites, language module, smileys, sessions) plugs in
+// through Hooks; so do the view's questions to the user.
+//
+// User-interface thread only.
+class TMainForm : public QObject
+{
+    Q_OBJECT
+public:
+    // The status bar panels, left to right.
+    enum StatusPanel { VersionPanel, CompilerPanel, ConnectionsPanel, TransferPanel, HintPanel };
+    static constexpr int statusPanelCount = 5;
+
+    static QString VersionText() { return QStringLiteral("x86-32 1.8.0"); }
+    static QString ApplicationTitle() { return QStringLiteral("Kivo x86-32"); }
+    static QString Caption() { return QStringLiteral("VostrelIRC x86-32"); }
+    // "Kivo! " + the product's download address: the reason of the QUIT sent at shutdown.
+    static QString QuitReason();
+
+    explicit TMainForm(StartOptions options, QObject *parent = nullptr);
+    ~TMainForm() override;
+
+    MainFormHooks Hooks;
+
+    // Main window creation, in order: language modules, status text, folders, user lists,
+    // data folder and migration, current directory, policy and settings, background picture,
+    // tray icon, the policy's prohibition, services, audio, language, view arrangement.
+    // False when the policy prohibits running: the box was shown and the caller ends the
+    // application.
+    bool Create();
+    // First showing, in order: script host, window list, favorites, console colours,
+    // transparency, command-line arguments ("/RUNWIZARD": wizard, then exit), the first-time
+    // wizard, the irc: link handler, smileys, the migration box, the session offer.
+    void FirstShown();
+    // Shutdown, in order: user lists, session, dock sizes, refresh timer, QUIT on every server
+    // window (last to first), channel windows closed, the error report when errors occurred.
+    // Runs once.
+    void Shutdown();
+    bool IsShutDown() const { return m_shutDown; }
+
+    const StartOptions &Options() const { return m_options; }
+    const AppFolders &Folders() const { return m_folders; }
+    SettingsStore &Store() { return *m_store; }
+    settings &Settings() { return m_store->record(); }
+    const MigrationResult &Migration() const { return m_migration; }
+    WindowRegistry &Windows() { return m_windows; }
+    WindowListModel &WindowList() { return m_windowList; }
+    InfoPanelModel &InfoPanel() { return m_infoPanel; }
+    TCon &Console() { return m_console; }
+    ConsoleInterpreter &Interpreter() { return m_interpreter; }
+    const UnhandledErrorLog &Errors() const { return m_errors; }
+
+    // The one entry for the client's own commands.
+    bool ExecuteConsoleCommand(const QString &line);
+
+    // Status bar.
+    QString StatusText(StatusPanel panel) const { return m_statusTexts[size_t(panel)]; }
+    void SetStatusText(StatusPanel panel, const QString &text);
+
+    // The window list's one-second refresh; the timer calls RefreshTimerTick, tests call it.
+    QTimer &RefreshTimer() { return m_refreshTimer; }
+    void RefreshTimerTick();
+    // The transfer window once it exists ("DCC Server" is bound to it).
+    void SetTransferWindow(ChildWindow *window);
+    // A window-list node or "&Focus window": the bound window while it exists.
+    ChildWindow *WindowForNode(const QModelIndex &index) const { return m_windowList.WindowAt(index); }
+    // "&Close window".
+    void CloseWindow(ChildWindow *window);
+
+    // The toolbar's command line: Enter runs the line; the history answers Up and Down.
+    void ToolbarCommandEntered(const QString &line);
+    CommandHistory &ToolbarHistory() { return m_toolbarHistory; }
+
+    // The dialogs of the menus, the toolbar and the console commands "/OPTIONS", "/COLORS" and
+    // "/FONT". Without a dialog (headless, or not built yet) the console says so.
+    void ShowOptionsDialog();
+    void ShowColorsDialog();
+    void ShowFontDialog();
+    void ShowBackgroundDialog();
+
+    // "&Transparency": the item's index in transparencyChoices.
+    void ChooseTransparency(int index);
+    double Opacity() const;
+    // "&Language": the items, and a choice.
+    const QStringList &LanguageItems() const { return m_languageItems; }
+    void ChooseLanguage(const QString &caption);
+    // The font dialog's choice: stored, saved and applied everywhere.
+    QFont SettingsFont() const;
+    void ApplyFontChoice(const QFont &font);
+    // The colour dialog's OK: the scheme is stored and the settings are loaded again.
+    void ApplyColorScheme(const QString &scheme);
+    // The background dialog's OK: stored, loaded and handed to every view.
+    void ApplyBackground(const QString &file, int orientation);
+    const QImage &BackgroundPicture() const { return m_background; }
+
+    // The display settings of conversation views, from the settings and the colour scheme.
+    DisplaySettings CurrentDisplaySettings() const;
+    // Hands them to every open window that keeps conversation views.
+    void PushDisplaySettings();
+    // The loaded smiley pack (null: none); the smiley part sets it.
+    void SetSmileyTable(std::shared_ptr<const SmileyTable> smileys);
+
+    // An error that reached the event loop: collected and shown on the console; the 1024th
+    // shows the error report and asks to exit.
+    void HandleUnhandledError(const QString &message);
+
+    bool Minimized() const { return m_minimized; }
+    void SetMinimized(bool minimized) { m_minimized = minimized; }
+
+    UrlHandlerRegistration *UrlHandler() const { return m_urlHandler.get(); }
+
+signals:
+    void statusTextChanged(TMainForm::StatusPanel panel, const QString &text);
+    void windowAdded(kivo::ChildWindow *window);
+    void windowRemoved(kivo::ChildWindow *window);
+    // The first showing has run to its end (or stopped at "/RUNWIZARD").
+    void firstShowFinished();
+    // The program should end with this exit code (closing the main window first).
+    void exitRequested(int code);
+
+private:
+    void wireSettings();
+    void wireConsole();
+    void wireRegistry();
+    void message(const QString &title, const QString &text, MessageIcon icon);
+    void guarded(const std::function<void()> &step);
+    void recolour();
+    void applyFont();
+    void loadBackground();
+    void quitServerWindows();
+    void registerUrlHandler();
+    void dialogMissing(const QString &name);
+
+    StartOptions m_options;
+    AppFolders m_folders;
+    std::unique_ptr<SettingsStore> m_store;
+    WindowRegistry m_windows;
+    TCon m_console;
+    ConsoleInterpreter m_interpreter;
+    WindowListModel m_windowList;
+    InfoPanelModel m_infoPanel;
+    UnhandledErrorLog m_errors;
+    CommandHistory m_toolbarHistory;
+    QTimer m_refreshTimer;
+    MigrationResult m_migration;
+    QStringList m_languageItems;
+    std::array<QString, statusPanelCount> m_statusTexts;
+    QImage m_background;
+    std::shared_ptr<const SmileyTable> m_smileys;
+    ChildWindow *m_transferWindow = nullptr;
+    std::unique_ptr<UrlHandlerRegistration> m_urlHandler;
+    bool m_minimized = false;
+    bool m_reportShown = false;
+    bool m_shutDown = false;
+};
+
+} // namespace kivo

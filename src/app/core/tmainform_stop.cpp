@@ -1,0 +1,78 @@
+// The main window's shutdown and its collection of unhandled errors.
+#include "app/core/tmainform.h"
+
+#include "base/inifile.h"
+
+#include <QCoreApplication>
+#include <QTime>
+
+namespace kivo {
+
+void TMainForm::Shutdown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    // 1. User lists.
+    if (Hooks.SaveUserLists)
+        Hooks.SaveUserLists();
+    // 2. Session.
+    if (Hooks.StoreSession)
+        Hooks.StoreSession();
+    // 3. Dock sizes, only those two keys.
+    if (Hooks.LeftDockWidth && Hooks.TransferDockHeight && m_migration.dataFolderReady) {
+        Settings().leftdocksize = Hooks.LeftDockWidth();
+        Settings().dccdocksize = Hooks.TransferDockHeight();
+        IniFile(m_store->iniPath()).update([&](IniDocument &doc) {
+            doc.writeInteger(u"general", u"leftdocksize", Settings().leftdocksize);
+            doc.writeInteger(u"general", u"dccdocksize", Settings().dccdocksize);
+        });
+    }
+    // 4. Refresh timer.
+    m_refreshTimer.stop();
+    // 5. QUIT on every connection, last server window first.
+    quitServerWindows();
+    // 6. Channel windows.
+    const std::vector<ChildWindow *> windows = m_windows.Windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (m_windows.Contains(*it) && (*it)->WindowKind() == ChildWindow::Kind::Channel)
+            (*it)->RequestClose();
+    }
+    // 7. The error report, unless it already ended the program.
+    if (m_errors.Occurred() && !m_reportShown && Hooks.ShowErrorReport)
+        Hooks.ShowErrorReport(m_errors.Messages());
+}
+
+void TMainForm::quitServerWindows()
+{
+    const std::vector<ChildWindow *> windows = m_windows.Windows();
+    try {
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+            ChildWindow *window = *it;
+            if (!m_windows.Contains(window) || window->WindowKind() != ChildWindow::Kind::Server)
+                continue;
+            if (Hooks.QuitServer)
+                Hooks.QuitServer(window, QuitReason());
+            QCoreApplication::processEvents();
+            if (m_windows.Contains(window))
+                window->RequestClose();
+            QCoreApplication::processEvents();
+        }
+    } catch (...) {
+        m_console.WriteLine(QStringLiteral("Exception occurred destroying connection window."));
+    }
+}
+
+void TMainForm::HandleUnhandledError(const QString &message)
+{
+    m_console.WriteLine(m_errors.Add(message, QTime::currentTime()));
+    if (!m_errors.Full() || m_reportShown)
+        return;
+    m_reportShown = true;
+    if (Hooks.ShowErrorReport)
+        Hooks.ShowErrorReport(m_errors.Messages());
+    // Too many errors came together: the program ends, and says so by its exit code.
+    emit exitRequested(1);
+}
+
+} // namespace kivo

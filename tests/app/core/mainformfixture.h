@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/core/tmainform.h"
+
+#include "support/fakedesktop.h"
+#include "support/tempdatadir.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kivo::test {
+
+// One main window's behaviour in a temporary data folder, a temporary program folder and a
+// made-up desktop. Every question to the user is answered by a recorder: `events` lists what
+// was asked, in order ("message:<title>", "wizard", "options", "report:<count>", ...).
+class MainFormFixture : public ::testing::Test
+{
+protected:
+    MainFormFixture() : m_savedCurrent(QDir::currentPath()) {}
+    ~MainFormFixture() override { QDir::setCurrent(m_savedCurrent); }
+
+    QString programFolder() const { return m_program.path(); }
+    void writeProgramFile(const QString &name, const QByteArray &content) const;
+
+    std::unique_ptr<TMainForm> makeForm(QStringList arguments = {});
+    // Records the questions; the wizard "finishes" like the real one (executed, saved).
+    void recordHooks(TMainForm &form);
+
+    QStringList events;
+    QStringList messages; // full texts of the message boxes
+    bool wizardFinishes = true;
+    TempDataDir data;
+    FakeDesktop desktop;
+
+private:
+    QTemporaryDir m_program;
+    QString m_savedCurrent;
+};
+
+} // namespace kivo::test
