@@ -1,0 +1,334 @@
+#include "app/widgets/tmainformview.h"
+
+#include "app/core/tmainform.h"
+#include "app/widgets/commandlineedit.h"
+#include "app/widgets/tinfobar.h"
+#include "app/widgets/windowlistview.h"
+#include "textview/core/ircpalette.h"
+
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QToolBar>
+
+namespace kivo {
+namespace {
+
+// An empty title bar: the docks are parts of the frame, not floating tools.
+QWidget *noTitleBar(QWidget *dock)
+{
+    auto *bar = new QWidget(dock);
+    bar->setFixedSize(0, 0);
+    return bar;
+}
+
+} // namespace
+
+TMainFormView::TMainFormView(TMainForm &form, QWidget *parent) : QMainWindow(parent), m_form(form)
+{
+    setWindowTitle(TMainForm::Caption());
+    setObjectName(QStringLiteral("TMainForm"));
+    // Wide enough for every toolbar button with its caption where the screen allows.
+    QSize size(1120, 760);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableSize());
+    resize(size);
+    setDockNestingEnabled(true);
+
+    MdiArea = new QMdiArea(this);
+    MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    InfoBar = new TInfoBar(form.InfoPanel(), this);
+    CentralSplitter = new QSplitter(Qt::Vertical, this);
+    CentralSplitter->addWidget(MdiArea);
+    CentralSplitter->addWidget(InfoBar);
+    CentralSplitter->setStretchFactor(0, 1);
+    CentralSplitter->setStretchFactor(1, 0);
+    CentralSplitter->setCollapsible(0, false);
+    CentralSplitter->setCollapsible(1, false);
+    setCentralWidget(CentralSplitter);
+
+    buildActions();
+    buildMenus();
+    buildToolBar();
+    buildDocks();
+    buildStatusBar();
+    installHooks();
+
+    connect(&form, &TMainForm::windowAdded, this, &TMainFormView::addChildView);
+    connect(&form, &TMainForm::windowRemoved, this, &TMainFormView::removeChildView);
+    connect(&form.RefreshTimer(), &QTimer::timeout, this, &TMainFormView::updateCaptions);
+    connect(MdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
+        for (auto it = m_subWindows.cbegin(); it != m_subWindows.cend(); ++it) {
+            if (it.value() == sub)
+                m_form.Windows().SetActive(const_cast<ChildWindow *>(it.key()));
+        }
+    });
+}
+
+TMainFormView::~TMainFormView()
+{
+    // The form outlives the view: nothing of it may call back into destroyed widgets.
+    MainFormHooks &hooks = m_form.Hooks;
+    hooks.ArrangeView = nullptr;
+    hooks.ApplyDockSizes = nullptr;
+    hooks.Recolour = nullptr;
+    hooks.ApplyFont = nullptr;
+    hooks.ShowTrayIcon = nullptr;
+    hooks.SetOpacity = nullptr;
+    hooks.LeftDockWidth = nullptr;
+    hooks.TransferDockHeight = nullptr;
+    disconnect(&m_form, nullptr, this, nullptr);
+}
+
+void TMainFormView::buildDocks()
+{
+    WindowList = new WindowListView(m_form.WindowList(), this);
+    WindowList->OnFocusWindow = [this](ChildWindow *window) { FocusWindow(window); };
+    WindowList->OnCloseWindow = [this](ChildWindow *window) { m_form.CloseWindow(window); };
+
+    WindowListDock = new QDockWidget(this);
+    WindowListDock->setObjectName(QStringLiteral("WindowListDock"));
+    WindowListDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    WindowListDock->setTitleBarWidget(noTitleBar(WindowListDock));
+    WindowListDock->setWidget(WindowList);
+    addDockWidget(Qt::LeftDockWidgetArea, WindowListDock);
+
+    TransferDock = new QDockWidget(this);
+    TransferDock->setObjectName(QStringLiteral("TransferDock"));
+    TransferDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    TransferDock->setTitleBarWidget(noTitleBar(TransferDock));
+    // Empty until the transfer window takes the dock.
+    auto *empty = new QFrame(TransferDock);
+    empty->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    TransferDock->setWidget(empty);
+    addDockWidget(Qt::LeftDockWidgetArea, TransferDock);
+    splitDockWidget(WindowListDock, TransferDock, Qt::Vertical);
+}
+
+void TMainFormView::SetTransferView(QWidget *view)
+{
+    TransferDock->setWidget(view);
+}
+
+void TMainFormView::buildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    for (size_t i = 0; i < StatusPanels.size(); ++i) {
+        auto *label = new QLabel(m_form.StatusText(TMainForm::StatusPanel(i)), bar);
+        label->setContentsMargins(4, 0, 4, 0);
+        StatusPanels[i] = label;
+        // The hint takes the rest of the bar; the others as wide as their texts.
+        if (i + 1 == StatusPanels.size())
+            bar->addWidget(label, 1);
+        else
+            bar->addWidget(label);
+    }
+    connect(&m_form, &TMainForm::statusTextChanged, this,
+            [this](TMainForm::StatusPanel panel, const QString &text) {
+                StatusPanels[size_t(panel)]->setText(text);
+            });
+}
+
+void TMainFormView::installHooks()
+{
+    MainFormHooks &hooks = m_form.Hooks;
+    hooks.ArrangeView = [this] { ArrangeView(); };
+    hooks.ApplyDockSizes = [this] { ApplyDockSizes(); };
+    hooks.Recolour = [this] { Recolour(); };
+    hooks.ApplyFont = [this] { ApplyFont(); };
+    hooks.ShowTrayIcon = [this](bool visible) { ShowTrayIcon(visible); };
+    hooks.SetOpacity = [this](double opacity) { setWindowOpacity(opacity); };
+    hooks.LeftDockWidth = [this] { return WindowListDock->width(); };
+    hooks.TransferDockHeight = [this] { return TransferDock->height(); };
+}
+
+void TMainFormView::ArrangeView()
+{
+    const settings &s = m_form.Settings();
+    InfoBar->setVisible(s.show_infopanel);
+    ToolBar->setVisible(s.show_toolbar);
+    CommandBar->setVisible(s.show_toolbar);
+    SetCompactToolbar(s.compacttoolbar);
+    rebuildLanguageMenu();
+}
+
+void TMainFormView::ApplyDockSizes()
+{
+    const settings &s = m_form.Settings();
+    resizeDocks({WindowListDock}, {s.leftdocksize}, Qt::Horizontal);
+    resizeDocks({TransferDock}, {s.dccdocksize}, Qt::Vertical);
+    const int panel = m_form.InfoPanel().StoredHeight();
+    const int total = CentralSplitter->height();
+    CentralSplitter->setSizes({qMax(total - panel, 1), panel});
+    // Heights the panel takes from now on are the user's and are stored.
+    m_form.InfoPanel().SetStore(&m_form.Store());
+}
+
+void TMainFormView::Recolour()
+{
+    const ColorRoles &roles = m_form.Store().colorRoles();
+    WindowList->ApplyColours(QColor::fromRgb(PaletteRgb(roles[cEditBack])),
+                             QColor::fromRgb(PaletteRgb(roles[cEdit])));
+    InfoBar->ApplyColours(roles);
+}
+
+void TMainFormView::ApplyFont()
+{
+    const QFont font = m_form.SettingsFont();
+    WindowList->setFont(font);
+    InfoBar->ApplyFont(font);
+}
+
+void TMainFormView::ShowTrayIcon(bool visible)
+{
+    if (!visible && !m_tray)
+        return;
+    if (!m_tray) {
+        m_tray = new QSystemTrayIcon(windowIcon(), this);
+        m_tray->setToolTip(TMainForm::ApplicationTitle());
+        connect(m_tray, &QSystemTrayIcon::activated, this, [this] {
+            if (isHidden() || isMinimized())
+                showNormal();
+            raise();
+            activateWindow();
+        });
+    }
+    m_tray->setVisible(visible && QSystemTrayIcon::isSystemTrayAvailable());
+}
+
+void TMainFormView::SetViewFactory(ChildWindow::Kind kind, ViewFactory factory)
+{
+    m_factories.insert(int(kind), std::move(factory));
+    for (ChildWindow *window : m_form.Windows().Windows()) {
+        if (window->WindowKind() == kind && !m_subWindows.contains(window))
+            addChildView(window);
+    }
+}
+
+QMdiSubWindow *TMainFormView::SubWindowFor(const ChildWindow *window) const
+{
+    return m_subWindows.value(window, nullptr);
+}
+
+void TMainFormView::addChildView(ChildWindow *window)
+{
+    const auto factory = m_factories.constFind(int(window->WindowKind()));
+    if (factory == m_factories.cend() || !factory.value() || m_subWindows.contains(window))
+        return;
+    QWidget *view = factory.value()(window);
+    if (!view)
+        return;
+    QMdiSubWindow *sub = MdiArea->addSubWindow(view);
+    sub->setWindowTitle(window->Caption());
+    sub->installEventFilter(this);
+    m_subWindows.insert(window, sub);
+    sub->show();
+}
+
+void TMainFormView::removeChildView(ChildWindow *window)
+{
+    QMdiSubWindow *sub = m_subWindows.take(window);
+    if (!sub)
+        return;
+    sub->removeEventFilter(this);
+    MdiArea->removeSubWindow(sub);
+    sub->deleteLater();
+}
+
+bool TMainFormView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Close) {
+        for (auto it = m_subWindows.cbegin(); it != m_subWindows.cend(); ++it) {
+            if (it.value() != watched)
+                continue;
+            // The behaviour decides: it leaves the registry, and the view goes with it. A
+            // window without a close of its own (the console) is only minimized.
+            event->ignore();
+            ChildWindow *window = const_cast<ChildWindow *>(it.key());
+            if (window->WindowKind() == ChildWindow::Kind::Console)
+                it.value()->showMinimized();
+            else
+                m_form.CloseWindow(window);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainFormView::updateCaptions()
+{
+    for (auto it = m_subWindows.cbegin(); it != m_subWindows.cend(); ++it) {
+        const QString caption = it.key()->Caption();
+        if (it.value()->windowTitle() != caption)
+            it.value()->setWindowTitle(caption);
+    }
+}
+
+void TMainFormView::FocusWindow(ChildWindow *window)
+{
+    QMdiSubWindow *sub = SubWindowFor(window);
+    if (!sub)
+        return;
+    if (sub->isMinimized())
+        sub->showNormal();
+    sub->show();
+    MdiArea->setActiveSubWindow(sub);
+    if (QWidget *view = sub->widget())
+        view->setFocus();
+    m_form.Windows().SetActive(window);
+}
+
+void TMainFormView::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_firstShown)
+        return;
+    m_firstShown = true;
+    // After the window is on the screen, as the first showing's questions need it there.
+    QTimer::singleShot(0, &m_form, [form = &m_form] { form->FirstShown(); });
+}
+
+void TMainFormView::closeEvent(QCloseEvent *event)
+{
+    if (!m_closed) {
+        m_closed = true;
+        m_form.Shutdown();
+    }
+    event->accept();
+    emit closed();
+}
+
+void TMainFormView::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    const bool minimized = isMinimized();
+    m_form.SetMinimized(minimized);
+    const settings &s = m_form.Settings();
+    // Minimized to the tray: the window leaves the task bar until the tray icon is clicked.
+    if (minimized && s.highlights_balloon && s.highlights_balloonhide && m_tray && m_tray->isVisible())
+        QTimer::singleShot(0, this, &QWidget::hide);
+}
+
+bool TMainFormView::event(QEvent *event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        m_form.SetStatusText(TMainForm::HintPanel, static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+} // namespace kivo
