@@ -1,13 +1,158 @@
-#include <QApplication>
+// The program entry: hands the command line to a running instance of the same user and data
+// folder, or builds the application's objects and wires them together.
+#include "app/core/headlessrunner.h"
+#include "app/core/instancehandover.h"
+#include "app/core/instancename.h"
+#include "app/core/instanceserver.h"
+#include "app/core/kivocoreapplication.h"
+#include "app/core/linereader.h"
+#include "app/core/startoptions.h"
+#include "app/core/tmainform.h"
+#include "app/settings/appfolders.h"
+#include "app/widgets/dialoghooks.h"
+#include "app/widgets/kivoapplication.h"
+#include "app/widgets/tmainformview.h"
+
+#include <QElapsedTimer>
 #include <QTimer>
 
-// The program entry. Until the main window is built this starts the application object
-// and leaves again at once, so the build and the start-up path are exercised end to end.
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+using namespace kivo;
+
+void writeTo(FILE *stream, const QString &line)
+{
+    const QByteArray bytes = line.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+bool hasHeadlessOption(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--headless") == 0)
+            return true;
+    }
+    return false;
+}
+
+// The arguments go to a running instance when there is one. Returns the exit code when this
+// process is done, nothing when it starts on its own.
+std::optional<int> handOver(const StartOptions &options, const QString &socketName)
+{
+    if (options.arguments.isEmpty())
+        return std::nullopt;
+    switch (handOverArguments(socketName, options.arguments)) {
+    case HandOverResult::HandedOver:
+        return 0;
+    case HandOverResult::Broken:
+        writeTo(stderr,
+                QStringLiteral("kivo: the running instance went away before every argument had run."));
+        return 1;
+    case HandOverResult::NoInstance:
+        break;
+    }
+    return std::nullopt;
+}
+
+void setIdentity()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Kivo"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.8.0"));
+}
+
+int runHeadless(int argc, char **argv)
+{
+    KivoCoreApplication app(argc, argv);
+    setIdentity();
+    StartOptions options = parseStartOptions(app.arguments().mid(1), QCoreApplication::applicationFilePath());
+    const QString socketName = instanceSocketName(AppFolders::resolve(options.programFolder).data);
+    if (const auto code = handOver(options, socketName))
+        return *code;
+
+    TMainForm form(options);
+    app.OnUnhandledError = [&form](const QString &message) { form.HandleUnhandledError(message); };
+    HeadlessRunner runner(
+        form, [](const QString &line) { writeTo(stdout, line); },
+        [](const QString &line) { writeTo(stderr, line); });
+    QObject::connect(&runner, &HeadlessRunner::finished, &app,
+                     [](int code) { QCoreApplication::exit(code); });
+    if (!runner.Start())
+        return runner.ExitCode();
+
+    InstanceServer instances;
+    instances.RunCommand = [&runner](const QString &line) { runner.Input(line); };
+    instances.Listen(socketName);
+
+    LineReader input(0);
+    QObject::connect(&input, &LineReader::lineRead, &runner, &HeadlessRunner::Input);
+    QObject::connect(&input, &LineReader::ended, &runner, &HeadlessRunner::EndOfInput);
+    if (options.quitAfterShow)
+        QTimer::singleShot(0, &runner, &HeadlessRunner::EndOfInput);
+    if (runner.IsFinished())
+        return runner.ExitCode();
+    return app.exec();
+}
+
+int runWindowed(int argc, char **argv)
+{
+    QElapsedTimer started;
+    started.start();
+    KivoApplication app(argc, argv);
+    setIdentity();
+    QApplication::setQuitOnLastWindowClosed(false);
+    StartOptions options = parseStartOptions(app.arguments().mid(1), QCoreApplication::applicationFilePath());
+    const QString socketName = instanceSocketName(AppFolders::resolve(options.programFolder).data);
+    if (const auto code = handOver(options, socketName))
+        return *code;
+
+    TMainForm form(options);
+    app.OnUnhandledError = [&form](const QString &message) { form.HandleUnhandledError(message); };
+    TMainFormView view(form);
+    installDialogHooks(form, &view);
+    if (options.quitAfterShow) {
+        // Start-up measurements answer no question: boxes go to standard error.
+        form.Hooks.ShowMessage = [](const QString &title, const QString &text, MessageIcon) {
+            writeTo(stderr, title + QStringLiteral(": ") + text);
+        };
+        form.Hooks.ShowWizard = nullptr;
+    }
+
+    int exitCode = 0;
+    QObject::connect(&form, &TMainForm::exitRequested, &view, [&exitCode, &view](int code) {
+        exitCode = code;
+        view.close();
+    });
+    QObject::connect(&view, &TMainFormView::closed, &app, [&exitCode] { QCoreApplication::exit(exitCode); });
+    if (options.quitAfterShow) {
+        QObject::connect(&form, &TMainForm::firstShowFinished, &view, [&view, &started] {
+            writeTo(stdout,
+                    QStringLiteral("shown ") + QString::number(started.elapsed()) + QStringLiteral(" ms"));
+            QTimer::singleShot(0, &view, &QWidget::close);
+        });
+    }
+
+    if (!form.Create())
+        return 1;
+    InstanceServer instances;
+    instances.RunCommand = [&form](const QString &line) { form.ExecuteConsoleCommand(line); };
+    instances.Listen(socketName);
+
+    view.show();
+    return app.exec();
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kivo"));
-    QApplication::setApplicationVersion(QStringLiteral("1.8.0"));
-    QTimer::singleShot(0, &app, &QCoreApplication::quit);
-    return app.exec();
+    // Without widgets there is no platform plug-in to load: headless runs anywhere.
+    if (hasHeadlessOption(argc, argv))
+        return runHeadless(argc, argv);
+    return runWindowed(argc, argv);
 }
