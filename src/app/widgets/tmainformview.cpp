@@ -4,6 +4,7 @@
 #include "app/widgets/commandlineedit.h"
 #include "app/widgets/tinfobar.h"
 #include "app/widgets/windowlistview.h"
+#include "console/widgets/tconview.h"
 #include "textview/core/ircpalette.h"
 
 #include <QCloseEvent>
@@ -11,6 +12,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -20,6 +22,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 namespace kivo {
 namespace {
@@ -66,6 +69,10 @@ TMainFormView::TMainFormView(TMainForm &form, QWidget *parent) : QMainWindow(par
     installHooks();
 
     connect(&form, &TMainForm::windowAdded, this, &TMainFormView::addChildView);
+    SetViewFactory(ChildWindow::Kind::Console, [this](ChildWindow *) {
+        ConsoleView = new TConView(m_form.Console(), m_form.Settings());
+        return ConsoleView.data();
+    });
     connect(&form, &TMainForm::windowRemoved, this, &TMainFormView::removeChildView);
     connect(&form.RefreshTimer(), &QTimer::timeout, this, &TMainFormView::updateCaptions);
     connect(MdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
@@ -89,6 +96,11 @@ TMainFormView::~TMainFormView()
     hooks.LeftDockWidth = nullptr;
     hooks.TransferDockHeight = nullptr;
     disconnect(&m_form, nullptr, this, nullptr);
+    disconnect(&m_form.RefreshTimer(), nullptr, this, nullptr);
+    // The children go after the members: nothing they signal may reach this object.
+    disconnect(MdiArea, nullptr, this, nullptr);
+    for (QMdiSubWindow *sub : std::as_const(m_subWindows))
+        sub->removeEventFilter(this);
 }
 
 void TMainFormView::buildDocks()
@@ -111,6 +123,7 @@ void TMainFormView::buildDocks()
     // Empty until the transfer window takes the dock.
     auto *empty = new QFrame(TransferDock);
     empty->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    new QVBoxLayout(empty); // a layout gives the empty frame a minimum size the dock can use
     TransferDock->setWidget(empty);
     addDockWidget(Qt::LeftDockWidgetArea, TransferDock);
     splitDockWidget(WindowListDock, TransferDock, Qt::Vertical);
@@ -165,10 +178,24 @@ void TMainFormView::ArrangeView()
 
 void TMainFormView::ApplyDockSizes()
 {
+    // Sizes mean something only once the frame is laid out on the screen.
+    if (!isVisible()) {
+        m_dockSizesPending = true;
+        return;
+    }
+    m_dockSizesPending = false;
+    // The frame's own layout first, so the docks are sized within the final areas.
+    layout()->activate();
     const settings &s = m_form.Settings();
     resizeDocks({WindowListDock}, {s.leftdocksize}, Qt::Horizontal);
-    resizeDocks({TransferDock}, {s.dccdocksize}, Qt::Vertical);
-    const int panel = m_form.InfoPanel().StoredHeight();
+    // The two left docks share their height: once the frame has settled, the transfer dock
+    // takes its stored height and the window list the rest.
+    QTimer::singleShot(0, this, [this] {
+        const int total = WindowListDock->height() + TransferDock->height();
+        const int transfer = m_form.Settings().dccdocksize;
+        resizeDocks({WindowListDock, TransferDock}, {qMax(total - transfer, 1), transfer}, Qt::Vertical);
+    });
+    const int panel = InfoPanelModel::HoldHeight(m_form.Store().kept().infobarHeight);
     const int total = CentralSplitter->height();
     CentralSplitter->setSizes({qMax(total - panel, 1), panel});
     // Heights the panel takes from now on are the user's and are stored.
@@ -181,6 +208,9 @@ void TMainFormView::Recolour()
     WindowList->ApplyColours(QColor::fromRgb(PaletteRgb(roles[cEditBack])),
                              QColor::fromRgb(PaletteRgb(roles[cEdit])));
     InfoBar->ApplyColours(roles);
+    if (ConsoleView)
+        ConsoleView->SetColors(QColor::fromRgb(PaletteRgb(roles[cEditBack])),
+                               QColor::fromRgb(PaletteRgb(roles[cEdit])));
 }
 
 void TMainFormView::ApplyFont()
@@ -188,6 +218,8 @@ void TMainFormView::ApplyFont()
     const QFont font = m_form.SettingsFont();
     WindowList->setFont(font);
     InfoBar->ApplyFont(font);
+    if (ConsoleView)
+        ConsoleView->ApplyFont();
 }
 
 void TMainFormView::ShowTrayIcon(bool visible)
@@ -231,6 +263,10 @@ void TMainFormView::addChildView(ChildWindow *window)
         return;
     QMdiSubWindow *sub = MdiArea->addSubWindow(view);
     sub->setWindowTitle(window->Caption());
+    // A new window takes two thirds of the area, as a document window usually opens.
+    const QSize area = MdiArea->viewport()->size();
+    const QSize preferred = area.width() > 200 && area.height() > 150 ? area * 2 / 3 : QSize(640, 400);
+    sub->resize(preferred.expandedTo(sub->minimumSizeHint()));
     sub->installEventFilter(this);
     m_subWindows.insert(window, sub);
     sub->show();
@@ -292,6 +328,8 @@ void TMainFormView::FocusWindow(ChildWindow *window)
 void TMainFormView::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    if (m_dockSizesPending)
+        ApplyDockSizes();
     if (m_firstShown)
         return;
     m_firstShown = true;

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 #include <functional>
@@ -20,6 +21,7 @@ class QToolBar;
 namespace kivo {
 
 class CommandLineEdit;
+class TConView;
 class TInfoBar;
 class TMainForm;
 class WindowListView;
@@ -110,6 +112,7 @@ public:
     QDockWidget *WindowListDock = nullptr;
     QDockWidget *TransferDock = nullptr;
     TInfoBar *InfoBar = nullptr;
+    QPointer<TConView> ConsoleView; // the console's MDI child
     QToolBar *ToolBar = nullptr;    // the buttons
     QToolBar *CommandBar = nullptr; // the command line
     CommandLineEdit *CommandLine = nullptr;
@@ -155,6 +158,7 @@ private:
     QHash<const ChildWindow *, QMdiSubWindow *> m_subWindows;
     QSystemTrayIcon *m_tray = nullptr;
     bool m_firstShown = false;
+    bool m_dockSizesPending = false;
     bool m_closed = false;
 };
 

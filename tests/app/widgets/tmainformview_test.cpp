@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -107,12 +108,33 @@ TEST_F(MainViewTest, FirstStartMakesTheDataFolderMigratesOnceAndRunsTheWizard)
     EXPECT_THAT(texts(*view->WindowList->model(), form->WindowList().RootIndex(WindowListModel::MiscRoot)),
                 ElementsAre(QStringLiteral("DCC Server")));
     EXPECT_EQ(view->windowTitle(), QStringLiteral("VostrelIRC x86-32"));
+    EXPECT_EQ(view->WindowListDock->width(), 225);
+    EXPECT_EQ(view->InfoBar->height(), 160);
     QStringList panels;
     for (QLabel *label : view->StatusPanels)
         panels.append(label->text());
     EXPECT_THAT(panels, ElementsAre(QStringLiteral("x86-32 1.8.0"), QStringLiteral("Compiler: Ready"),
                                     QStringLiteral("0 connection(s)"),
                                     QStringLiteral("Down: 0 kBs | Up: 0 kBs"), QString()));
+}
+
+TEST_F(MainViewTest, StoredDockSizesAreAppliedAndWrittenBackAtShutdown)
+{
+    // Sizes that fit on the small offscreen screen.
+    data.writeFile(QStringLiteral("Kivo.ini"),
+                   "[general]\nleftdocksize=260\ndccdocksize=180\n[WIZARD]\nexecuted=1\n"
+                   "[Infobar]\nheight=120\n");
+    ASSERT_TRUE(start());
+    QApplication::processEvents();
+    EXPECT_EQ(view->WindowListDock->width(), 260);
+    EXPECT_EQ(view->TransferDock->height(), 180);
+    EXPECT_EQ(view->InfoBar->height(), 120);
+    view->resizeDocks({view->WindowListDock}, {240}, Qt::Horizontal);
+    QApplication::processEvents();
+    stop();
+    const std::string ini = data.readFile(QStringLiteral("Kivo.ini")).toStdString();
+    EXPECT_NE(ini.find("leftdocksize=240"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("dccdocksize=180"), std::string::npos) << ini;
 }
 
 TEST_F(MainViewTest, SecondStartShowsNoMigrationBoxAndNoWizard)
@@ -230,7 +252,7 @@ TEST_F(MainViewTest, ChildWindowsLiveInSubWindowsWhileRegistered)
     QMdiSubWindow *sub = view->SubWindowFor(&user);
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(sub->windowTitle(), QStringLiteral("My window"));
-    EXPECT_EQ(view->MdiArea->subWindowList().size(), 1);
+    EXPECT_EQ(view->MdiArea->subWindowList().size(), 2); // beside the console's
     form->RefreshTimerTick();
     EXPECT_THAT(texts(*view->WindowList->model(), form->WindowList().RootIndex(WindowListModel::MiscRoot)),
                 ElementsAre(QStringLiteral("DCC Server"), QStringLiteral("My window")));
@@ -239,7 +261,13 @@ TEST_F(MainViewTest, ChildWindowsLiveInSubWindowsWhileRegistered)
     sub->close();
     EXPECT_EQ(user.closeRequests, 1);
     EXPECT_EQ(view->SubWindowFor(&user), nullptr);
-    KIVO_TRY_VERIFY(view->MdiArea->subWindowList().isEmpty());
+    KIVO_TRY_VERIFY(view->MdiArea->subWindowList().size() == 1);
+    // The console's sub-window only minimizes: the console lives as long as the program.
+    QMdiSubWindow *console = view->SubWindowFor(&form->Console());
+    ASSERT_NE(console, nullptr);
+    console->close();
+    EXPECT_TRUE(console->isMinimized());
+    EXPECT_TRUE(form->Windows().Contains(&form->Console()));
 }
 
 TEST_F(MainViewTest, FontChangesReachTheWindowListAndInfoPanel)
