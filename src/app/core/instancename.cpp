@@ -14,10 +14,11 @@ QString instanceSocketName(const QString &dataFolder)
     QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (folder.isEmpty() || QDir::isRelativePath(folder) || !QFileInfo(folder).isDir())
         folder = QDir::tempPath();
-    const QString canonical = QFileInfo(dataFolder).canonicalFilePath();
+    // The path as configured, not resolved: a first start names the socket before the data
+    // folder exists, and every later start must arrive at the same name.
     QByteArray key = QByteArray::number(qulonglong(::getuid()));
     key += '\0';
-    key += QDir::cleanPath(canonical.isEmpty() ? dataFolder : canonical).toUtf8();
+    key += QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath()).toUtf8();
     const QByteArray hash = QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24);
     return QDir::cleanPath(folder) + QStringLiteral("/kivo-") + QString::fromLatin1(hash) +
            QStringLiteral(".sock");

@@ -1,0 +1,148 @@
+// Two real processes: a running instance and a later start handing it its arguments.
+#include "app/core/instancename.h"
+
+#include "support/fakedesktop.h"
+#include "support/qtprinters.h"
+#include "support/tempdatadir.h"
+#include "support/wait.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace kivo {
+namespace {
+
+using ::testing::HasSubstr;
+
+// The built program, with the test's environment (temporary data folder, made-up desktop,
+// offscreen platform).
+class KivoProcess
+{
+public:
+    explicit KivoProcess(const QStringList &arguments, const QStringList &extraEnvironment = {})
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        for (const QString &entry : extraEnvironment)
+            environment.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+        m_process.setProcessEnvironment(environment);
+        m_process.start(QStringLiteral(KIVO_BINARY), arguments);
+    }
+    ~KivoProcess()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    QProcess &process() { return m_process; }
+    // Everything written to standard output so far.
+    QString output()
+    {
+        m_output += QString::fromUtf8(m_process.readAllStandardOutput());
+        return m_output;
+    }
+    bool waitForOutput(const QString &text)
+    {
+        return test::waitUntil([&] { return output().contains(text); }, 60000);
+    }
+    // Waits for the end; the exit code, or -1 when it crashed or did not end.
+    int finish()
+    {
+        if (!test::waitUntil([&] { return m_process.state() == QProcess::NotRunning; }, 60000))
+            return -1;
+        output();
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+    QString errors() { return QString::fromUtf8(m_process.readAllStandardError()); }
+
+private:
+    QProcess m_process;
+    QString m_output;
+};
+
+class ProcessTest : public ::testing::Test
+{
+protected:
+    QString socketName() const { return instanceSocketName(data.path() + QStringLiteral("/Kivo")); }
+    // A headless instance that runs until its standard input closes, listening once started.
+    std::unique_ptr<KivoProcess> startRunningInstance()
+    {
+        auto running = std::make_unique<KivoProcess>(QStringList{QStringLiteral("--headless")});
+        EXPECT_TRUE(test::waitUntil([&] { return QFile::exists(socketName()); }, 60000))
+            << running->errors().toStdString();
+        return running;
+    }
+    int stopRunningInstance(KivoProcess &running)
+    {
+        running.process().closeWriteChannel();
+        return running.finish();
+    }
+
+    test::TempDataDir data;
+    test::FakeDesktop desktop;
+};
+
+TEST_F(ProcessTest, ASecondStartHandsItsArgumentsOverInOrderAndExits)
+{
+    auto running = startRunningInstance();
+    KivoProcess second({QStringLiteral("/OPTION NICKANAME alice"), QStringLiteral("/OPTION FULLNAME bob")});
+    EXPECT_EQ(second.finish(), 0) << second.errors().toStdString();
+    // Both ran before the second start ended.
+    const QString out = running->output();
+    const qsizetype nick =
+        out.indexOf(QStringLiteral("/OPTION SET: [NICKANAME] = johndoe ==>> [NICKANAME] = alice"));
+    const qsizetype name =
+        out.indexOf(QStringLiteral("/OPTION SET: [FULLNAME] = John Doe ==>> [FULLNAME] = bob"));
+    EXPECT_GE(nick, 0) << out.toStdString();
+    EXPECT_GT(name, nick) << out.toStdString();
+    EXPECT_FALSE(second.output().contains(QStringLiteral("shown"))); // it never made a window
+    EXPECT_EQ(stopRunningInstance(*running), 0);
+}
+
+TEST_F(ProcessTest, AnArgumentLongerThan256BytesArrivesCut)
+{
+    auto running = startRunningInstance();
+    const QString argument = QStringLiteral("/OPTION FULLNAME ") + QString(283, u'x'); // 300 bytes
+    KivoProcess second({argument});
+    EXPECT_EQ(second.finish(), 0);
+    const QString expected = QStringLiteral("==>> [FULLNAME] = ") + QString(256 - 17, u'x') + u'\n';
+    EXPECT_TRUE(running->output().contains(expected)) << running->output().toStdString();
+    EXPECT_EQ(stopRunningInstance(*running), 0);
+    EXPECT_THAT(data.readFile(QStringLiteral("Kivo.ini")).toStdString(),
+                HasSubstr("fullname=" + std::string(239, 'x') + "\n"));
+}
+
+TEST_F(ProcessTest, ASecondStartWithoutArgumentsRunsItsOwnMainWindow)
+{
+    auto running = startRunningInstance();
+    KivoProcess second({}, {QStringLiteral("KIVO_QUIT_AFTER_SHOW=1")});
+    EXPECT_EQ(second.finish(), 0) << second.errors().toStdString();
+    EXPECT_THAT(second.output().toStdString(), HasSubstr("shown"));
+    // The running instance still has the name.
+    KivoProcess third({QStringLiteral("/OPTION NICKANAME carol")});
+    EXPECT_EQ(third.finish(), 0);
+    EXPECT_TRUE(running->waitForOutput(QStringLiteral("[NICKANAME] = carol")));
+    EXPECT_EQ(stopRunningInstance(*running), 0);
+}
+
+TEST_F(ProcessTest, HeadlessRunsEachInputLineAsAConsoleCommand)
+{
+    KivoProcess headless({QStringLiteral("--headless")});
+    headless.process().write("/OPTION NICKANAME alice\n/HELP\n");
+    headless.process().closeWriteChannel();
+    EXPECT_EQ(headless.finish(), 0) << headless.errors().toStdString();
+    const QString out = headless.output();
+    EXPECT_THAT(out.toStdString(), HasSubstr("/OPTION SET: [NICKANAME] = johndoe ==>> [NICKANAME] = alice\n"
+                                             "Kivo x86-32 console help\n\nCOMMAND         Function\n"));
+    EXPECT_THAT(
+        out.toStdString(),
+        HasSubstr("/FREESTREAMS    Uninitailizes all BASS streams. even the ones who are playing.\n"));
+    EXPECT_THAT(data.readFile(QStringLiteral("Kivo.ini")).toStdString(), HasSubstr("nick=alice\n"));
+}
+
+} // namespace
+} // namespace kivo
