@@ -24,6 +24,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace kivo {
 namespace {
 
@@ -49,8 +51,6 @@ TMainFormView::TMainFormView(TMainForm &form, QWidget *parent) : QMainWindow(par
     setDockNestingEnabled(true);
 
     MdiArea = new QMdiArea(this);
-    MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     InfoBar = new TInfoBar(form.InfoPanel(), this);
     CentralSplitter = new QSplitter(Qt::Vertical, this);
     CentralSplitter->addWidget(MdiArea);
@@ -263,13 +263,25 @@ void TMainFormView::addChildView(ChildWindow *window)
         return;
     QMdiSubWindow *sub = MdiArea->addSubWindow(view);
     sub->setWindowTitle(window->Caption());
-    // A new window takes two thirds of the area, as a document window usually opens.
-    const QSize area = MdiArea->viewport()->size();
-    const QSize preferred = area.width() > 200 && area.height() > 150 ? area * 2 / 3 : QSize(640, 400);
-    sub->resize(preferred.expandedTo(sub->minimumSizeHint()));
     sub->installEventFilter(this);
     m_subWindows.insert(window, sub);
     sub->show();
+    placeSubWindow(sub);
+}
+
+void TMainFormView::placeSubWindow(QMdiSubWindow *sub)
+{
+    // A new window takes two thirds of the area, as a document window usually opens. Before
+    // the frame is on the screen the area has no size yet: the first showing places it then.
+    if (!m_firstShown) {
+        m_unplaced.append(sub);
+        return;
+    }
+    const QSize area = MdiArea->viewport()->size();
+    sub->resize((area * 2 / 3).expandedTo(sub->minimumSizeHint()));
+    if (sub->x() < 0 || sub->y() < 0 || sub->x() + sub->width() > area.width() ||
+        sub->y() + sub->height() > area.height())
+        sub->move(0, 0);
 }
 
 void TMainFormView::removeChildView(ChildWindow *window)
@@ -333,6 +345,14 @@ void TMainFormView::showEvent(QShowEvent *event)
     if (m_firstShown)
         return;
     m_firstShown = true;
+    // Once the frame has its size: the windows made before it was shown.
+    QTimer::singleShot(0, this, [this] {
+        const QList<QPointer<QMdiSubWindow>> unplaced = std::exchange(m_unplaced, {});
+        for (const QPointer<QMdiSubWindow> &sub : unplaced) {
+            if (sub)
+                placeSubWindow(sub);
+        }
+    });
     // After the window is on the screen, as the first showing's questions need it there.
     QTimer::singleShot(0, &m_form, [form = &m_form] { form->FirstShown(); });
 }

@@ -149,6 +149,7 @@ private:
     void rebuildLanguageMenu();
     void addChildView(ChildWindow *window);
     void removeChildView(ChildWindow *window);
+    void placeSubWindow(QMdiSubWindow *sub);
     void updateCaptions();
     void showAbout();
 
@@ -159,6 +160,7 @@ private:
     QSystemTrayIcon *m_tray = nullptr;
     bool m_firstShown = false;
     bool m_dockSizesPending = false;
+    QList<QPointer<QMdiSubWindow>> m_unplaced;
     bool m_closed = false;
 };
 

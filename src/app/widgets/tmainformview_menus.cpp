@@ -5,14 +5,13 @@
 #include "app/core/transparency.h"
 #include "app/core/windowsmenu.h"
 #include "app/widgets/commandlineedit.h"
+#include "app/widgets/toolbaricons.h"
 
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPainter>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -61,47 +60,25 @@ struct ToolButton
 {
     TMainFormView::Command id;
     const char *caption;
-    QStyle::StandardPixmap icon;
+    ToolbarIcon icon;
 };
 
 constexpr ToolButton toolButtons[] = {
-    {TMainFormView::Command::Serverbook, "Serverbook", QStyle::SP_DriveNetIcon},
-    {TMainFormView::Command::Options, "Options", QStyle::SP_FileDialogDetailedView},
-    {TMainFormView::Command::Colors, "Colors", QStyle::SP_DesktopIcon},
-    {TMainFormView::Command::Font, "Font", QStyle::SP_FileDialogContentsView},
-    {TMainFormView::Command::RunCustomScript, "Run Script", QStyle::SP_MediaPlay},
-    {TMainFormView::Command::VariableTracer, "Tracer", QStyle::SP_FileDialogInfoView},
-    {TMainFormView::Command::Editor, "Editor", QStyle::SP_FileIcon},
-    {TMainFormView::Command::ProfileScript, "Profiler", QStyle::SP_BrowserReload},
-    {TMainFormView::Command::NewFavorite, "New favorite", QStyle::SP_DialogYesButton},
-    {TMainFormView::Command::ManageFavorites, "Favorites", QStyle::SP_DirHomeIcon},
-    {TMainFormView::Command::BackgroundImage, "Background", QStyle::SP_ComputerIcon},
-    {TMainFormView::Command::CatchedUrls, "URLs", QStyle::SP_DirLinkIcon},
+    {TMainFormView::Command::Serverbook, "Serverbook", ToolbarIcon::Serverbook},
+    {TMainFormView::Command::Options, "Options", ToolbarIcon::Options},
+    {TMainFormView::Command::Colors, "Colors", ToolbarIcon::Colors},
+    {TMainFormView::Command::Font, "Font", ToolbarIcon::Font},
+    {TMainFormView::Command::RunCustomScript, "Run Script", ToolbarIcon::RunScript},
+    {TMainFormView::Command::VariableTracer, "Tracer", ToolbarIcon::Tracer},
+    {TMainFormView::Command::Editor, "Editor", ToolbarIcon::Editor},
+    {TMainFormView::Command::ProfileScript, "Profiler", ToolbarIcon::Profiler},
+    {TMainFormView::Command::NewFavorite, "New favorite", ToolbarIcon::NewFavorite},
+    {TMainFormView::Command::ManageFavorites, "Favorites", ToolbarIcon::Favorites},
+    {TMainFormView::Command::BackgroundImage, "Background", ToolbarIcon::Background},
+    {TMainFormView::Command::CatchedUrls, "URLs", ToolbarIcon::Urls},
 };
 
 constexpr int toolIconSize = 22;
-
-// Every button's icon drawn at one size, so the captions under them line up.
-QIcon toolIcon(QStyle *style, QStyle::StandardPixmap which)
-{
-    const QIcon source = style->standardIcon(which);
-    QIcon icon;
-    for (int size : {16, toolIconSize}) {
-        for (qreal ratio : {1.0, 2.0}) {
-            QPixmap canvas(QSize(size, size) * ratio);
-            canvas.setDevicePixelRatio(ratio);
-            canvas.fill(Qt::transparent);
-            const QPixmap drawn = source.pixmap(QSize(size, size), ratio);
-            const QSizeF drawnSize = drawn.deviceIndependentSize();
-            QPainter painter(&canvas);
-            painter.drawPixmap(QPointF((size - drawnSize.width()) / 2, (size - drawnSize.height()) / 2),
-                               drawn);
-            painter.end();
-            icon.addPixmap(canvas);
-        }
-    }
-    return icon;
-}
 
 // "&" in a window caption is a letter, not a mnemonic.
 QString menuText(QString caption)
@@ -245,8 +222,7 @@ void TMainFormView::buildToolBar()
     ToolBar->setFloatable(false);
     for (const ToolButton &button : toolButtons) {
         QAction *menuAction = Action(button.id);
-        auto *action =
-            new QAction(toolIcon(style(), button.icon), QString::fromLatin1(button.caption), ToolBar);
+        auto *action = new QAction(toolbarIcon(button.icon), QString::fromLatin1(button.caption), ToolBar);
         action->setEnabled(menuAction->isEnabled());
         connect(menuAction, &QAction::changed, action,
                 [action, menuAction] { action->setEnabled(menuAction->isEnabled()); });
