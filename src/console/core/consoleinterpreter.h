@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace kivo {
+
+class ScriptCalls;
+class SettingsStore;
+class TCon;
+
+// The console command interpreter: the one place where the client's own slash commands run,
+// whether typed in the console, in the toolbar, handed over by a second instance, sent by the
+// remote console or a script, or passed on by a server window that does not know them.
+//
+// A line is "/" WORD [" " ARGUMENTS]. The word selects a row of the command table; a row
+// either stops there (the result is true) or lets the line go on to the script, which is
+// called with the function named WORD and the argument text as its single argument. A word
+// without a row goes to the script directly. Subsystems add their rows with addCommand.
+// User-interface thread only.
+class ConsoleInterpreter
+{
+public:
+    enum class CommandResult { Stop, Continue };
+    using Command = std::function<CommandResult(const QString &arguments)>;
+
+    // `scripts` may be null (and set later): script calls then fail.
+    ConsoleInterpreter(TCon &console, SettingsStore &store, ScriptCalls *scripts = nullptr);
+    ConsoleInterpreter(const ConsoleInterpreter &) = delete;
+    ConsoleInterpreter &operator=(const ConsoleInterpreter &) = delete;
+
+    void setScriptCalls(ScriptCalls *scripts) { m_scripts = scripts; }
+
+    // Adds or replaces the row of a command word (letter case ignored).
+    void addCommand(const QString &word, Command command);
+    bool hasCommand(const QString &word) const;
+
+    // Runs one line. False only when the line went to the script and that call failed (no
+    // script, no such function, or an error in it); true in every other case, also for a line
+    // that does not begin with "/" (which is ignored).
+    bool ExecuteConsoleCommand(const QString &line);
+
+    // The words of a command's argument text: delimited list text, commas and blanks
+    // separating, double quotes grouping.
+    static QStringList words(const QString &arguments);
+    // The "/HELP" block, one line each.
+    static QStringList helpLines();
+
+    // "/PROCDEBUG": whether script procedure calls are traced.
+    bool ProcDebug() const { return m_procDebug; }
+    void setProcDebug(bool on);
+    std::function<void(bool on)> OnProcDebugChanged;
+
+    // "/OPTIONS", "/COLORS", "/FONT": the main window opens its dialogs; skipped while unset.
+    std::function<void()> OnOptionsDialog;
+    std::function<void()> OnColorsDialog;
+    std::function<void()> OnFontDialog;
+
+private:
+    void addBuiltInCommands();
+
+    TCon &m_console;
+    SettingsStore &m_store;
+    ScriptCalls *m_scripts = nullptr;
+    QHash<QString, Command> m_commands;
+    bool m_procDebug = false;
+};
+
+} // namespace kivo

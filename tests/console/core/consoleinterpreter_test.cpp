@@ -1,0 +1,299 @@
+#include "console/core/consoleinterpreter.h"
+
+#include "console/core/support/consolefixture.h"
+#include "support/qtprinters.h"
+
+#include <QFile>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using kivo::ConsoleInterpreter;
+using kivo::TCon;
+using ::testing::HasSubstr;
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QStringList list(std::initializer_list<const char *> items)
+{
+    QStringList out;
+    for (const char *item : items)
+        out.append(s(item));
+    return out;
+}
+
+const QStringList threadedScriptUsage = list({
+    "Usage: /THREADEDSCRIPT ENABLE/DISABLE",
+    "This is the option for making the script-engine run as much in different threads as",
+    "possible.. This really helps multicore/cpu systems alot. Since the multiple CPU are being",
+    "used to handle scripts. Also on single cpu systems Kivo will NOT wait until a script procedure is "
+    "completed.",
+    "unless Kivo expects a return value. And most events DO NOT expect a return value.. This is highly "
+    "EXPERMINTAL!",
+    "thus enabling this is on your own risk.. I cannot garantee stable operation using this.",
+});
+
+const QStringList policyUsage = list({
+    "USAGE: /POLICY",
+    "/POLICY RELOAD (reloads policy (GPO) from registry)",
+    "/POLICY REAPPLY (reapplies policy (GPO))",
+    "/POLICY UPDATE (reloads/reapplies policy (GPO))",
+});
+
+struct CommandCase
+{
+    const char *name;
+    const char *line;
+    QStringList scriptFunctions; // what the loaded script has
+    bool result;
+    QStringList console; // lines written after the banner
+    QStringList calls;   // script calls made
+};
+
+class ConsoleCommands : public ::testing::TestWithParam<CommandCase>
+{
+protected:
+    kivo::test::ConsoleFixture f;
+};
+
+TEST_P(ConsoleCommands, RunAsTheTableSays)
+{
+    const CommandCase &c = GetParam();
+    for (const QString &function : c.scriptFunctions)
+        f.script.functions.insert(function);
+    EXPECT_EQ(f.interpreter.ExecuteConsoleCommand(s(c.line)), c.result);
+    EXPECT_EQ(f.linesAfterBanner(), c.console);
+    EXPECT_EQ(f.script.calls, c.calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConsoleCommands,
+    ::testing::Values(
+        CommandCase{"HelpWithoutScriptFunctionFails",
+                    "/help",
+                    {},
+                    false,
+                    ConsoleInterpreter::helpLines(),
+                    list({"HELP()"})},
+        CommandCase{"HelpTakenByScript", "/HELP", list({"HELP"}), true, ConsoleInterpreter::helpLines(),
+                    list({"HELP()"})},
+        CommandCase{"UnknownWordCallsScriptWithWholeArgumentText",
+                    "/mycommand one two",
+                    list({"MYCOMMAND"}),
+                    true,
+                    {},
+                    list({"MYCOMMAND(one two)"})},
+        CommandCase{"UnknownWordWithoutFunctionFails", "/nosuch x", {}, false, {}, list({"NOSUCH(x)"})},
+        CommandCase{
+            "WordWithoutBlankHasEmptyArgument", "/MyCmd", list({"MYCMD"}), true, {}, list({"MYCMD()"})},
+        CommandCase{
+            "ArgumentTextKeepsItsBlanks", "/echo  a  b ", list({"ECHO"}), true, {}, list({"ECHO( a  b )"})},
+        CommandCase{"LineWithoutSlashIsIgnored", "hello /help", list({"HELP"}), true, {}, {}},
+        CommandCase{"EmptyLineIsIgnored", "", {}, true, {}, {}},
+        CommandCase{"ProcDebugOn",
+                    "/procdebug on",
+                    list({"PROCDEBUG"}),
+                    true,
+                    list({"Script Process Debugger: ON"}),
+                    {}},
+        CommandCase{"ProcDebugOff", "/PROCDEBUG Off", {}, true, list({"Script Process Debugger: OFF"}), {}},
+        CommandCase{
+            "ProcDebugUsage", "/PROCDEBUG maybe", {}, true, list({"Usage: /PROCDEBUG <ON>/<OFF>"}), {}},
+        CommandCase{
+            "ProcDebugWithoutArgument", "/PROCDEBUG", {}, true, list({"Usage: /PROCDEBUG <ON>/<OFF>"}), {}},
+        CommandCase{"ThreadedScriptEnable",
+                    "/threadedscript Enable",
+                    {},
+                    true,
+                    list({"Expermintal Script Threading Engine ENABLED"}),
+                    {}},
+        CommandCase{"ThreadedScriptDisable",
+                    "/THREADEDSCRIPT disable",
+                    {},
+                    true,
+                    list({"Expermintal Script Threading Engine DISABLED (default)"}),
+                    {}},
+        CommandCase{"ThreadedScriptUsage", "/THREADEDSCRIPT", {}, true, threadedScriptUsage, {}},
+        CommandCase{"OptionWithOneWordDoesNothing", "/OPTION FULLNAME", list({"OPTION"}), true, {}, {}},
+        CommandCase{"OptionUnknownKeyword",
+                    "/OPTION NOSUCH x",
+                    {},
+                    true,
+                    list({"/OPTION ERROR: NOSUCH invalid parameter"}),
+                    {}},
+        CommandCase{"PolicyWithoutWordsShowsUsage", "/POLICY", list({"POLICY"}), true, policyUsage, {}},
+        CommandCase{"PolicyWordGoesOnToTheScript",
+                    "/policy reload",
+                    {},
+                    false,
+                    list({"Reloading policy (GPO) settings.."}),
+                    list({"POLICY(reload)"})},
+        CommandCase{"OptionsDialogGoesOnToTheScript", "/OPTIONS", {}, false, {}, list({"OPTIONS()"})},
+        CommandCase{
+            "ColorsDialogGoesOnToTheScript", "/colors", list({"COLORS"}), true, {}, list({"COLORS()"})},
+        CommandCase{"SlashAloneCallsNoNamedFunction", "/", {}, false, {}, list({"()"})}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ConsoleHelp, CommandColumnIsSixteenWide)
+{
+    const QStringList expected = list({
+        "Kivo x86-32 console help",
+        "",
+        "COMMAND         Function",
+        "/CLEARCON       Clears console screen",
+        "/RUNSCRIPT      Runs a script (no file = boot)",
+        "/COMPILE        Compiles a script but doesn't do userinit",
+        "/RUN            Executes userinit part",
+        "/OPTIONS        Spawn option dialog",
+        "/COLORS         Spawn colors dialog",
+        "/FONT           Spawn font dialog",
+        "/HELP           Show help (this)",
+        "/POLICY         Kivo policy options",
+        "/RCON           Kivo remote console (telnet)",
+        "/LANGMODULE     Kivo in-app translation (GUI only)",
+        "/PROCDEBUG      Enable procedure debugging",
+        "/OPTION         Change an option",
+        "/URLCONNECT     Uniform Resource Locator connection pass-thru command",
+        "/SERVER         Spawn a new server window",
+        "/SSLSERVER      Spawn a new server window with SSL option enabled",
+        "/LISTCHANNELS   Lists open channel windows",
+        "/LINKCHANNEL    Link conversation of channel to the console",
+        "/SAY            Add something to the conversation",
+        "/PLAYSTREAM     Plays an audio file, many formats supported.",
+        "/FREESTREAMS    Uninitailizes all BASS streams. even the ones who are playing.",
+    });
+    EXPECT_EQ(ConsoleInterpreter::helpLines(), expected);
+}
+
+class Interpreter : public ::testing::Test
+{
+protected:
+    kivo::test::ConsoleFixture f;
+};
+
+TEST_F(Interpreter, NoScriptMeansScriptCallsFail)
+{
+    f.interpreter.setScriptCalls(nullptr);
+    EXPECT_FALSE(f.interpreter.ExecuteConsoleCommand(s("/help")));
+    EXPECT_EQ(f.linesAfterBanner(), ConsoleInterpreter::helpLines());
+    EXPECT_TRUE(f.interpreter.ExecuteConsoleCommand(s("/CLEARCON")));
+}
+
+TEST_F(Interpreter, ClearConLeavesOnlyTheBanner)
+{
+    f.console.WriteLine(s("some text"));
+    f.interpreter.ExecuteConsoleCommand(s("/help"));
+    EXPECT_TRUE(f.interpreter.ExecuteConsoleCommand(s("/clearcon")));
+    EXPECT_EQ(f.console.Lines(), TCon::VersionBanner());
+    EXPECT_EQ(f.script.calls, list({"HELP()"}));
+}
+
+TEST_F(Interpreter, OptionSetsTheNickAndWritesKivoIni)
+{
+    EXPECT_TRUE(f.interpreter.ExecuteConsoleCommand(s("/OPTION NICKANAME alice")));
+    EXPECT_EQ(f.linesAfterBanner(), list({"/OPTION SET: [NICKANAME] = johndoe ==>> [NICKANAME] = alice"}));
+    EXPECT_EQ(f.store.record().nick, s("alice"));
+    EXPECT_THAT(f.dataDir.readFile(s("Kivo.ini")).toStdString(), HasSubstr("nick=alice"));
+    EXPECT_TRUE(f.script.calls.isEmpty());
+}
+
+TEST_F(Interpreter, OptionWithoutWordsListsTheOptions)
+{
+    EXPECT_TRUE(f.interpreter.ExecuteConsoleCommand(s("/OPTION")));
+    const QStringList lines = f.linesAfterBanner();
+    ASSERT_EQ(lines.size(), 1 + f.store.options().keywords().size());
+    EXPECT_EQ(lines.front(), s("/OPTION < current options set >"));
+    EXPECT_EQ(lines.at(3), s("    [NICKANAME] = johndoe"));
+}
+
+TEST_F(Interpreter, ProcDebugKeepsTheFlagAndTellsOfChanges)
+{
+    QList<bool> changes;
+    f.interpreter.OnProcDebugChanged = [&](bool on) { changes.append(on); };
+    EXPECT_FALSE(f.interpreter.ProcDebug());
+    f.interpreter.ExecuteConsoleCommand(s("/PROCDEBUG ON"));
+    EXPECT_TRUE(f.interpreter.ProcDebug());
+    f.interpreter.ExecuteConsoleCommand(s("/PROCDEBUG nonsense"));
+    EXPECT_TRUE(f.interpreter.ProcDebug());
+    f.interpreter.ExecuteConsoleCommand(s("/PROCDEBUG off"));
+    EXPECT_FALSE(f.interpreter.ProcDebug());
+    EXPECT_EQ(changes, (QList<bool>{true, false}));
+}
+
+TEST_F(Interpreter, ThreadedScriptSwitchesTheRuntimeSetting)
+{
+    f.interpreter.ExecuteConsoleCommand(s("/THREADEDSCRIPT ENABLE"));
+    EXPECT_TRUE(f.store.record().threadedScripts);
+    f.interpreter.ExecuteConsoleCommand(s("/THREADEDSCRIPT what"));
+    EXPECT_TRUE(f.store.record().threadedScripts);
+    f.interpreter.ExecuteConsoleCommand(s("/THREADEDSCRIPT disable"));
+    EXPECT_FALSE(f.store.record().threadedScripts);
+    // A runtime field: never written to the file.
+    EXPECT_THAT(f.dataDir.readFile(s("Kivo.ini")).toStdString(), ::testing::Not(HasSubstr("threaded")));
+}
+
+TEST_F(Interpreter, DialogHooksRunWhenSet)
+{
+    EXPECT_FALSE(f.interpreter.ExecuteConsoleCommand(s("/FONT"))); // unset: skipped
+    QStringList opened;
+    f.interpreter.OnOptionsDialog = [&] { opened.append(s("options")); };
+    f.interpreter.OnColorsDialog = [&] { opened.append(s("colors")); };
+    f.interpreter.OnFontDialog = [&] { opened.append(s("font")); };
+    f.interpreter.ExecuteConsoleCommand(s("/options"));
+    f.interpreter.ExecuteConsoleCommand(s("/COLORS"));
+    f.interpreter.ExecuteConsoleCommand(s("/Font x"));
+    EXPECT_EQ(opened, list({"options", "colors", "font"}));
+    EXPECT_EQ(f.script.calls, list({"FONT()", "OPTIONS()", "COLORS()", "FONT(x)"}));
+}
+
+TEST_F(Interpreter, AddedRowsStopOrGoOnToTheScript)
+{
+    QStringList seen;
+    f.interpreter.addCommand(s("listchannels"), [&](const QString &arguments) {
+        seen.append(arguments);
+        return ConsoleInterpreter::CommandResult::Stop;
+    });
+    f.interpreter.addCommand(s("Say"), [&](const QString &arguments) {
+        seen.append(arguments);
+        return ConsoleInterpreter::CommandResult::Continue;
+    });
+    EXPECT_TRUE(f.interpreter.hasCommand(s("LISTCHANNELS")));
+    EXPECT_TRUE(f.interpreter.ExecuteConsoleCommand(s("/LISTCHANNELS")));
+    EXPECT_FALSE(f.interpreter.ExecuteConsoleCommand(s("/say hello there")));
+    EXPECT_EQ(seen, list({"", "hello there"}));
+    EXPECT_EQ(f.script.calls, list({"SAY(hello there)"}));
+}
+
+TEST_F(Interpreter, ARowCanBeReplaced)
+{
+    int runs = 0;
+    f.interpreter.addCommand(s("HELP"), [&](const QString &) {
+        ++runs;
+        return ConsoleInterpreter::CommandResult::Stop;
+    });
+    EXPECT_TRUE(f.interpreter.ExecuteConsoleCommand(s("/help")));
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(f.linesAfterBanner().isEmpty());
+}
+
+TEST_F(Interpreter, ConsoleInputRunsTheInterpreter)
+{
+    EXPECT_TRUE(f.console.inputEnter(s("/procdebug on")));
+    EXPECT_TRUE(f.interpreter.ProcDebug());
+    EXPECT_EQ(f.linesAfterBanner(), list({"Script Process Debugger: ON"}));
+}
+
+TEST(ConsoleWords, CommasAndBlanksSeparateQuotesGroup)
+{
+    EXPECT_EQ(ConsoleInterpreter::words(s("")), QStringList());
+    EXPECT_EQ(ConsoleInterpreter::words(s("   ")), QStringList());
+    EXPECT_EQ(ConsoleInterpreter::words(s("a b,c")), list({"a", "b", "c"}));
+    EXPECT_EQ(ConsoleInterpreter::words(s("ENABLE \"john doe\" pw")), list({"ENABLE", "john doe", "pw"}));
+}
+
+} // namespace
