@@ -1,8 +1,8 @@
-#include "base/inifile.h"
 #include "app/settings/secretbox.h"
 #include "app/settings/serverlist.h"
 #include "app/settings/settings.h"
 #include "app/settings/settingsstore.h"
+#include "base/inifile.h"
 
 #include "support/qtprinters.h"
 
@@ -74,6 +74,34 @@ TEST_F(ServerListTest, ReadsEntries)
     EXPECT_EQ(list.groups(), (QStringList{s("All"), s("Libera"), s("ExampleNet")}));
     EXPECT_EQ(list.entriesInGroup(u"EXAMPLENET").size(), 2);
     EXPECT_EQ(list.entriesInGroup(u"all").size(), 4);
+}
+
+// servers.ini as the Windows version wrote it: Windows-1252, an empty password stored as the
+// single byte 0xA0. The marker must read as "no password", never as a literal one.
+TEST_F(ServerListTest, Windows1252FileFromTheWindowsVersion)
+{
+    const QByteArray firstLine = "0=|Caf\xE9 IRC| irc.cafe.example 6667 Caf\xE9Net \xA0 bob\r\n";
+    write("[SERVERS]\r\n" + firstLine + "1=Other o.example +6697 Caf\xE9Net\r\n");
+    kivo::ServerList list(path());
+    ASSERT_EQ(list.entries().size(), 2);
+    const kivo::ServerEntry first = list.entries()[0];
+    EXPECT_EQ(first.description, s("Café IRC"));
+    EXPECT_EQ(first.group, s("CaféNet"));
+    EXPECT_EQ(first.password, QString());
+    EXPECT_FALSE(first.passwordUnreadable);
+    EXPECT_EQ(first.nick, s("bob"));
+    EXPECT_EQ(list.groups(), (QStringList{s("All"), s("CaféNet")}));
+
+    // Editing another entry keeps the file Windows-1252 and the other line byte for byte.
+    kivo::ServerEntry second = list.entries()[1];
+    second.description = s("Zürich");
+    ASSERT_TRUE(list.update(1, second));
+    const QByteArray expected = "[SERVERS]\r\n" + firstLine + "1=Z\xFCrich o.example +6697 Caf\xE9Net\r\n";
+    EXPECT_EQ(read(), expected);
+    // Saving the entry without a password writes the marker back as the same byte.
+    ASSERT_TRUE(list.update(0, first));
+    EXPECT_EQ(read(), expected);
+    EXPECT_EQ(kivo::ServerList(path()).entry(0)->password, QString());
 }
 
 TEST_F(ServerListTest, DeleteWritesMarkerAndKeyIsReused)
