@@ -57,6 +57,13 @@ SettingsStore::SettingsStore(AppFolders folders)
     registerSettingsOptions(m_options, m_settings);
 }
 
+ServerList SettingsStore::openServerList() const
+{
+    QString keyProblem;
+    std::optional<SecretBox> secrets = SecretBox::open(serverKeyPath(), &keyProblem);
+    return ServerList(serversPath(), std::move(secrets), m_consoleLine, keyProblem);
+}
+
 bool SettingsStore::LoadSettings()
 {
     IniFile file(iniPath());

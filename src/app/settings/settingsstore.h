@@ -1,18 +1,19 @@
 #pragma once
 
 #include "app/settings/appfolders.h"
-#include "base/colorroles.h"
 #include "app/settings/keptvalues.h"
 #include "app/settings/parabstract.h"
 #include "app/settings/policy.h"
 #include "app/settings/serverlist.h"
 #include "app/settings/settings.h"
+#include "base/colorroles.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <functional>
+#include <utility>
 
 namespace kivo {
 
@@ -36,7 +37,13 @@ public:
     // The per-user key that protects the passwords of servers.ini (owner-only, made on first use).
     QString serverKeyPath() const { return m_folders.dataFile(u"servers.key"); }
     // The serverbook of the data folder, with password protection when the key is available.
-    ServerList openServerList() const { return ServerList(serversPath(), SecretBox::open(serverKeyPath())); }
+    // Without a usable key it keeps stored passwords as they are, stores no new ones, and says
+    // so through the console line hook.
+    ServerList openServerList() const;
+
+    // Where the store reports what the user should know about its files: one console line per
+    // call. The application sets it to the console; unset, nothing is reported.
+    void setConsoleLine(std::function<void(const QString &line)> hook) { m_consoleLine = std::move(hook); }
 
     settings &record() { return m_settings; }
     const settings &record() const { return m_settings; }
@@ -128,6 +135,7 @@ private:
     std::array<std::function<void()>, applyStepCount> m_applySteps;
     QString m_policyFile;
     std::function<void(const QString &, const QString &)> m_policyError;
+    std::function<void(const QString &)> m_consoleLine;
     int m_loadedTransparencyLevel = 0;
     bool m_loadedTransparencyEnabled = false;
 };
