@@ -103,7 +103,9 @@ public:
 
     // The administrator policy. readPolicy reads the policy file (policyFilePath() unless
     // setPolicyFile named another); a KivoDCCPort that is not a number is reported through
-    // the hook (title, text) and leaves the port as it was.
+    // the hook (title, text) and leaves the port as it was. A missing file means no policy; a
+    // file that exists but cannot be read is reported on the console line and leaves the
+    // policy as it was (none at the first read).
     void setPolicyFile(const QString &path) { m_policyFile = path; }
     QString policyFile() const;
     std::function<void(const QString &title, const QString &text)> &policyErrorHook()
