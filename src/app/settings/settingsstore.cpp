@@ -171,7 +171,8 @@ void SettingsStore::applyPolicy()
     kivo::applyPolicy(m_policy, m_settings);
 }
 
-QStringList SettingsStore::optionCommand(const QString &arguments)
+QStringList SettingsStore::optionCommand(const QString &arguments,
+                                         const std::function<void(const QStringList &)> &show)
 {
     QStringList lines;
     if (arguments.trimmed().isEmpty()) {
@@ -199,6 +200,10 @@ QStringList SettingsStore::optionCommand(const QString &arguments)
     }
     lines.append(u"/OPTION SET: [" + keyword + u"] = " + old + u" ==>> [" + keyword + u"] = " +
                  m_options.get(keyword));
+    if (show) {
+        show(lines);
+        lines.clear();
+    }
     ApplySettings();
     return lines;
 }

@@ -116,8 +116,11 @@ public:
     void applyPolicy();
 
     // Console command "/OPTION" (arguments after the command word): the lines the console
-    // shows. A successful change runs ApplySettings.
-    QStringList optionCommand(const QString &arguments);
+    // shows. A successful change runs ApplySettings. With `show`, the lines are shown through
+    // it as they arise, so the SET line comes before whatever the apply steps write, and
+    // the returned list is empty.
+    QStringList optionCommand(const QString &arguments,
+                              const std::function<void(const QStringList &)> &show = {});
     // Console command "/POLICY": the lines the console shows.
     QStringList policyCommand(const QString &arguments);
 
