@@ -83,6 +83,9 @@ public:
 
     // Activation: the node text goes back to the name; the input takes the focus.
     virtual void Activate();
+    // The settings or the colour scheme changed: the view takes the display settings again
+    // (time stamps, logging, smileys) and the window redraws what depends on them.
+    virtual void SettingsChanged();
 
     // The conversation text as the settings say (parseutf8: UTF-8, else the system code page).
     bool ParseUtf8() const;
