@@ -51,7 +51,8 @@ public:
 
     // The conversation view (`IRCchat` / `IRCChat`) and the text box it writes into. A window
     // starts with a text box of its own that draws nothing; its view hands over the real one
-    // with AttachTextBox (the lines and marks so far move over), and null hands back.
+    // with AttachTextBox (the lines and marks so far move over), and null hands back; a view
+    // hands back before its text box is destroyed.
     ConversationView &View() { return *m_view; }
     LineBuffer &Lines() { return *m_lines; }
     const LineBuffer &Lines() const { return *m_lines; }
