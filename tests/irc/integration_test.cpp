@@ -1,7 +1,8 @@
 // The engine against a real ngircd on 127.0.0.1: registration (with a server password),
 // the nick fallback, channel traffic between two engines, CTCP, and TLS.
-#include "support/ngircdserver.h"
+#include "irc/support/irceventrecorder.h"
 #include "irc/tidirc.h"
+#include "support/ngircdserver.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <memory>
 
 using namespace kivo::irc;
+using kivo::test::IrcEventRecorder;
 using kivo::test::NgircdServer;
 
 namespace {
@@ -20,8 +22,7 @@ namespace {
 struct Client
 {
     std::unique_ptr<TIdIRC> irc = std::make_unique<TIdIRC>();
-    QByteArrayList events;
-    QByteArrayList sent;
+    IrcEventRecorder events{*irc, {"OnReceive", "OnRaw"}};
 
     explicit Client(const QByteArray &nick, const QByteArray &alt = "alt")
     {
@@ -30,40 +31,6 @@ struct Client
         irc->AltNick = alt;
         irc->Username = "kivo";
         irc->RealName = "Kivo test";
-        using B = const QByteArray &;
-        const auto name = [](TIdIRCChannel *c) { return c ? c->Name : QByteArray("nil"); };
-        irc->OnSend = [this](TIdIRC *, B line) { sent << line; };
-        irc->OnJoined = [this, name](TIdIRC *, TIdIRCChannel *c) { events << "Joined " + name(c); };
-        irc->OnJoin = [this, name](TIdIRC *, TIdIRCUser *u, TIdIRCChannel *c) {
-            events << "Join " + u->Nick + ' ' + name(c);
-        };
-        irc->OnMessage = [this, name](TIdIRC *, TIdIRCUser *u, TIdIRCChannel *c, B t) {
-            events << "Message " + u->Nick + ' ' + name(c) + ' ' + t;
-        };
-        irc->OnNotice = [this, name](TIdIRC *, TIdIRCUser *u, TIdIRCChannel *c, B t) {
-            if (!u->Nick.isEmpty())
-                events << "Notice " + u->Nick + ' ' + name(c) + ' ' + t;
-        };
-        irc->OnAction = [this, name](TIdIRC *, TIdIRCUser *u, TIdIRCChannel *c, B t) {
-            events << "Action " + u->Nick + ' ' + name(c) + ' ' + t;
-        };
-        irc->OnCTCPQuery = [this](TIdIRC *, TIdIRCUser *u, TIdIRCChannel *, B cmd, B args, bool &) {
-            events << "CTCPQuery " + u->Nick + ' ' + cmd + " [" + args + ']';
-        };
-        irc->OnCTCPReply = [this](TIdIRC *, TIdIRCUser *u, TIdIRCChannel *, B cmd, B args) {
-            events << "CTCPReply " + u->Nick + ' ' + cmd + " [" + args + ']';
-        };
-        irc->OnKicked = [this, name](TIdIRC *, TIdIRCUser *u, TIdIRCChannel *c) {
-            events << "Kicked " + u->Nick + ' ' + name(c);
-        };
-        irc->OnError = [this](TIdIRC *, TIdIRCUser *, B n, B e) { events << "Error " + n + ' ' + e; };
-        irc->OnDisconnected = [this](TIdIRC *) { events << "Disconnected"; };
-    }
-
-    ~Client()
-    {
-        irc->OnDisconnected = nullptr;
-        irc->OnSend = nullptr;
     }
 
     void connect(quint16 port, const QByteArray &password = {})
@@ -72,17 +39,15 @@ struct Client
         irc->Password = password;
         irc->Connect();
     }
-    bool has(const QByteArray &event) const { return events.contains(event); }
+    bool has(const QByteArray &event) const { return events.has(event); }
+    QByteArrayList sent() const { return events.of("OnSend"); }
     TIdIRCChannel *channel(const QByteArray &name) { return irc->Channels().Find(name); }
     int flags(const QByteArray &chan, const QByteArray &nick)
     {
         TIdIRCChannel *c = channel(chan);
         return c ? c->Names.FlagsOf(nick) : -2;
     }
-    std::string dump() const
-    {
-        return (events.join('\n') + "\n-- sent --\n" + sent.join('\n')).toStdString();
-    }
+    std::string dump() const { return events.dump().toStdString(); }
 };
 
 class Integration : public ::testing::Test
@@ -106,7 +71,7 @@ TEST_F(Integration, TwoEnginesTalkThroughARealServer)
     Client a("alice");
     a.connect(server.port(), "sekrit");
     WAIT_FOR(a, a.irc->State() == irsOnline);
-    EXPECT_EQ(a.sent.value(0), "PASS sekrit");
+    EXPECT_EQ(a.sent().value(0), "PASS sekrit");
     EXPECT_EQ(a.irc->ServerName(), "irc.kivo.test");
 
     // The second engine wants the first one's nick: 433 moves it to its AltNick.
@@ -114,25 +79,25 @@ TEST_F(Integration, TwoEnginesTalkThroughARealServer)
     b.connect(server.port(), "sekrit");
     WAIT_FOR(b, b.irc->State() == irsOnline);
     EXPECT_EQ(b.irc->GetNick(), "bob");
-    EXPECT_TRUE(b.has("Error 433 * alice :Nickname already in use")) << b.dump();
-    EXPECT_TRUE(b.sent.contains("NICK bob")) << b.dump();
+    EXPECT_TRUE(b.has("OnError srv:irc.kivo.test 433 [* alice :Nickname already in use]")) << b.dump();
+    EXPECT_TRUE(b.sent().contains("NICK bob")) << b.dump();
 
     a.irc->SendJoin("#kivo");
-    WAIT_FOR(a, a.has("Joined #kivo") && a.channel("#kivo") && a.flags("#kivo", "alice") == 1);
+    WAIT_FOR(a, a.has("OnJoined #kivo") && a.channel("#kivo") && a.flags("#kivo", "alice") == 1);
     b.irc->SendJoin("#KIVO");
     WAIT_FOR(b, b.channel("#kivo") && b.channel("#kivo")->Names.Count() == 2);
     EXPECT_EQ(b.flags("#kivo", "alice"), 1);
     EXPECT_EQ(b.flags("#kivo", "bob"), 0);
-    WAIT_FOR(a, a.has("Join bob #kivo") && a.flags("#kivo", "bob") == 0);
+    WAIT_FOR(a, a.has("OnJoin bob #kivo") && a.flags("#kivo", "bob") == 0);
 
     a.irc->SendPrivmsg("#kivo", "hello :)");
     a.irc->SendNotice("bob", "psst");
     a.irc->SendAction("#kivo", "waves");
     a.irc->SendCtcpQuery("bob", "VERSION", "");
     // B's record keeps the name as its own JOIN carried it.
-    WAIT_FOR(b, b.has("Message alice #KIVO hello :)") && b.has("Notice alice nil psst") &&
-                    b.has("Action alice #KIVO waves") && b.has("CTCPQuery alice VERSION []"));
-    WAIT_FOR(a, a.has("CTCPReply bob VERSION [Kivo version 1.8.0]"));
+    WAIT_FOR(b, b.has("OnMessage alice #KIVO hello :)") && b.has("OnNotice alice nil psst") &&
+                    b.has("OnAction alice #KIVO waves") && b.has("OnCTCPQuery alice nil VERSION []"));
+    WAIT_FOR(a, a.has("OnCTCPReply bob nil VERSION [Kivo version 1.8.0]"));
 
     a.irc->SendMode("#kivo", "+o", "bob");
     WAIT_FOR(a, a.flags("#kivo", "bob") == 1);
@@ -142,7 +107,7 @@ TEST_F(Integration, TwoEnginesTalkThroughARealServer)
     WAIT_FOR(b, b.flags("#kivo", "bob") == 3);
 
     a.irc->SendKick("#kivo", "bob", "out");
-    WAIT_FOR(b, b.has("Kicked alice #KIVO") && !b.channel("#kivo"));
+    WAIT_FOR(b, b.has("OnKicked alice #KIVO 2") && !b.channel("#kivo"));
     WAIT_FOR(a, a.flags("#kivo", "bob") == -1);
 
     b.irc->SendJoin("#kivo");
@@ -163,7 +128,7 @@ TEST_F(Integration, TwoEnginesTalkThroughARealServer)
 
     b.irc->SendQuit("done");
     WAIT_FOR(a, a.flags("#kivo", "bobby") == -1 && a.channel("#kivo")->Names.Count() == 1);
-    WAIT_FOR(b, b.has("Disconnected") && b.irc->State() == irsDisconnected);
+    WAIT_FOR(b, b.has("OnDisconnected") && b.irc->State() == irsDisconnected);
 }
 
 TEST_F(Integration, RegistersOverTls)
@@ -180,7 +145,7 @@ TEST_F(Integration, RegistersOverTls)
     WAIT_FOR(trusted, trusted.irc->State() == irsOnline);
     EXPECT_EQ(trusted.irc->PeerCertificate(), server.certificate());
     trusted.irc->SendJoin("#tls");
-    WAIT_FOR(trusted, trusted.has("Joined #tls") && trusted.flags("#tls", "tlsuser") == 1);
+    WAIT_FOR(trusted, trusted.has("OnJoined #tls") && trusted.flags("#tls", "tlsuser") == 1);
 
     // Without trust the caller is asked; refusing ends the attempt, accepting goes on.
     Client asked("askme");
