@@ -9,7 +9,9 @@
 
 #include <QHostAddress>
 #include <QSslConfiguration>
+#include <QTcpSocket>
 
+#include <algorithm>
 #include <memory>
 
 using namespace kivo::irc;
@@ -48,6 +50,40 @@ struct Client
         return c ? c->Names.FlagsOf(nick) : -2;
     }
     std::string dump() const { return events.dump().toStdString(); }
+};
+
+// A bare client on a plain socket that watches a channel: it registers, joins, answers PING
+// and keeps every line it reads.
+struct Watcher
+{
+    QTcpSocket socket;
+    QByteArrayList lines;
+    QByteArray partial;
+
+    Watcher(quint16 port, const QByteArray &nick, const QByteArray &channel)
+    {
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] {
+            partial += socket.readAll();
+            qsizetype end;
+            while ((end = partial.indexOf("\r\n")) >= 0) {
+                const QByteArray line = partial.left(end);
+                partial.remove(0, end + 2);
+                if (line.startsWith("PING "))
+                    send("PONG " + line.mid(5));
+                lines << line;
+            }
+        });
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        send("NICK " + nick);
+        send("USER watcher 0 * :Watcher");
+        send("JOIN " + channel);
+    }
+    void send(const QByteArray &line) { socket.write(line + "\r\n"); }
+    bool saw(const QByteArray &part) const
+    {
+        return std::any_of(lines.begin(), lines.end(), [&](const QByteArray &l) { return l.contains(part); });
+    }
+    std::string dump() const { return lines.join('\n').toStdString(); }
 };
 
 class Integration : public ::testing::Test
@@ -171,6 +207,54 @@ TEST_F(Integration, RegistersOverTls)
     asked.irc->Connect();
     WAIT_FOR(asked, asked.irc->State() == irsOnline);
     EXPECT_EQ(asks, 2);
+}
+
+// A QUIT written just before the connection is closed reaches the server: the other members
+// of the channel see it with its reason, however the engine closes.
+TEST_F(Integration, AQuitJustBeforeTheCloseIsDelivered)
+{
+    ASSERT_TRUE(server.start({.tls = true})) << server.errorString().toStdString();
+    Watcher watcher(server.port(), "watcher", "#quit");
+    ASSERT_TRUE(kivo::test::waitUntil([&] { return watcher.saw(" 366 "); })) << watcher.dump();
+
+    struct Case
+    {
+        const char *nick;
+        bool tls;
+        bool destroy; // destroy the engine instead of calling Disconnect
+    };
+    for (const Case &c :
+         {Case{"plain", false, false}, Case{"gone", false, true}, Case{"secure", true, false}}) {
+        SCOPED_TRACE(c.nick);
+        Client client(c.nick);
+        if (c.tls) {
+            client.irc->UseSSL = true;
+            QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+            conf.addCaCertificate(server.certificate());
+            client.irc->SslConfiguration = conf;
+        }
+        client.connect(c.tls ? server.tlsPort() : server.port());
+        WAIT_FOR(client, client.irc->State() == irsOnline);
+        client.irc->SendJoin("#quit");
+        ASSERT_TRUE(kivo::test::waitUntil([&] { return watcher.saw(":" + QByteArray(c.nick) + "!"); }))
+            << watcher.dump();
+
+        // No return to the event loop between the QUIT and the close.
+        client.irc->SendQuit("bye from " + QByteArray(c.nick));
+        if (c.destroy)
+            client.irc.reset();
+        else
+            client.irc->Disconnect(true);
+        // Whatever the server reports for the quit, then the reason it carries.
+        const QByteArray prefix = ":" + QByteArray(c.nick) + "!";
+        ASSERT_TRUE(kivo::test::waitUntil([&] {
+            return std::any_of(watcher.lines.begin(), watcher.lines.end(), [&](const QByteArray &l) {
+                return l.startsWith(prefix) && l.contains(" QUIT ");
+            });
+        })) << watcher.dump();
+        // ngircd passes a client's own quit reason on in double quotes.
+        EXPECT_TRUE(watcher.saw(" QUIT :\"bye from " + QByteArray(c.nick) + '"')) << watcher.dump();
+    }
 }
 
 } // namespace
