@@ -23,6 +23,19 @@ QByteArray cat(std::initializer_list<QByteArrayView> parts)
 
 } // namespace
 
+QByteArray TIdIRC::UserLineWord(QByteArrayView text)
+{
+    qsizetype n = 0;
+    while (n < text.size() && text[n] != ' ')
+        ++n;
+    if (n == 0)
+        return QByteArrayLiteral("0");
+    QByteArray word = text.first(n).toByteArray();
+    if (word.startsWith(':'))
+        word.prepend('0');
+    return word;
+}
+
 template<typename F> void TIdIRC::guarded(F &&f)
 {
     try {
@@ -183,8 +196,9 @@ void TIdIRC::onTransportConnected()
             OnSocketError(this, m_lastError);
         return;
     }
-    const QByteArray local = (BoundIP.isEmpty() ? m_transport->localAddress() : BoundIP).toLatin1();
-    const QByteArray server = m_serverName.isEmpty() ? local : m_serverName;
+    const QByteArray local =
+        UserLineWord((BoundIP.isEmpty() ? m_transport->localAddress() : BoundIP).toLatin1());
+    const QByteArray server = m_serverName.isEmpty() ? local : UserLineWord(m_serverName);
     if (!Password.isEmpty())
         SendLine(cat({"PASS ", Password}));
     SendLine(cat({"NICK ", m_nick}));

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "irc/tidircchannels.h"
 #include "irc/ircline.h"
-#include "irc/tidircreplies.h"
 #include "irc/irctransport.h"
+#include "irc/tidircchannels.h"
+#include "irc/tidircreplies.h"
 #include "irc/tidirctypes.h"
 #include "irc/tidircusers.h"
 
@@ -103,6 +103,12 @@ public:
     void SendKick(QByteArrayView Channel, QByteArrayView Nick, QByteArrayView Reason);
     void SendQuit(QByteArrayView Reason);
     void SendMode(QByteArrayView Target, QByteArrayView Modes, QByteArrayView Params = {});
+
+    // The form in which the USER line carries the local address and the server field: one
+    // word up to the first blank; an empty word becomes "0"; a word that starts with a colon
+    // gets a "0" in front, so an IPv6 address keeps its meaning ("::1" is sent as "0::1")
+    // instead of starting the trailing parameter, which would leave USER a parameter short.
+    static QByteArray UserLineWord(QByteArrayView text);
 
     // Handles one received line as the transport hands it over (terminator removed).
     // Public for tests and tools that replay transcripts.

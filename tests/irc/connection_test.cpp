@@ -30,6 +30,48 @@ TEST_F(Connection, RegistersWithNickAndUserAndNoPassWhenEmpty)
     EXPECT_EQ(irc.ServerName(), "irc.example.net");
 }
 
+// However the local address reads as text, USER reaches the server with its four
+// parameters and the address keeps its meaning.
+TEST_F(Connection, TheUserLineCarriesAnyLocalAddressAsOneWord)
+{
+    struct Case
+    {
+        QString local;
+        QByteArray sent;
+    };
+    const Case cases[] = {
+        {QStringLiteral("192.0.2.10"), "192.0.2.10"},
+        {QStringLiteral("::1"), "0::1"},
+        {QStringLiteral("::ffff:192.0.2.10"), "0::ffff:192.0.2.10"},
+        {QStringLiteral("2001:db8::7"), "2001:db8::7"},
+        {QStringLiteral("fe80::1%eth0"), "fe80::1%eth0"},
+        {QString(), "0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.local.toStdString());
+        fake->m_localAddress = c.local;
+        irc.Connect();
+        const QByteArrayList sent = fake->takeSent();
+        ASSERT_EQ(sent.size(), 2);
+        EXPECT_EQ(sent[1], "USER username " + c.sent + ' ' + c.sent + " :Real name");
+        // As the server reads it: slot 1 the command, then exactly four parameters.
+        IrcLine line;
+        line.SetLine(sent[1].constData(), sent[1].size());
+        line.Tokenize();
+        EXPECT_EQ(line.Param(3), c.sent);
+        EXPECT_EQ(line.Param(4), c.sent);
+        EXPECT_EQ(line.Param(5), "Real name");
+        EXPECT_EQ(line.Param(6), "");
+    }
+    // A bound IPv6 address and a server name are written the same way.
+    irc.BoundIP = QStringLiteral("::1");
+    irc.Connect();
+    fake->feed(":irc.example.net 001 me :Welcome");
+    fake->takeSent();
+    irc.Connect();
+    EXPECT_EQ(fake->takeSent().value(1), "USER username 0::1 irc.example.net :Real name");
+}
+
 TEST_F(Connection, PassComesFirstAndTheServerNameIsUsedOnTheNextConnect)
 {
     irc.Password = "sekrit";

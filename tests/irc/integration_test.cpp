@@ -209,6 +209,18 @@ TEST_F(Integration, RegistersOverTls)
     EXPECT_EQ(asks, 2);
 }
 
+// Over IPv6 the local address is text such as "::1": registration still completes.
+TEST_F(Integration, RegistersOverIpv6Loopback)
+{
+    ASSERT_TRUE(server.start({.ipv6 = true})) << server.errorString().toStdString();
+    Client client("six");
+    client.irc->Host = QStringLiteral("::1");
+    client.connect(server.port());
+    WAIT_FOR(client, client.irc->State() == irsOnline);
+    EXPECT_EQ(client.sent().value(1), "USER kivo 0::1 0::1 :Kivo test");
+    EXPECT_TRUE(client.events.linesStartingWith("OnError").isEmpty()) << client.dump();
+}
+
 // A QUIT written just before the connection is closed reaches the server: the other members
 // of the channel see it with its reason, however the engine closes.
 TEST_F(Integration, AQuitJustBeforeTheCloseIsDelivered)
