@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QSslConfiguration>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -53,6 +54,10 @@ public:
     std::optional<QSslConfiguration> SslConfiguration; // unset: the system's default configuration
     TIdIRCReplies Replies;
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+    // Milliseconds a connection attempt may take (TLS: up to the end of the handshake)
+    // before it fails as a refused one does (OnSocketError, the state stays irsConnecting);
+    // 0 leaves it to the system, which may take minutes for a host that drops packets.
+    int ConnectTimeout = 0;
 
     // The transport the next Connect uses; without one, Connect makes a socket transport
     // (TLS when UseSSL is set).
@@ -92,6 +97,10 @@ public:
     // ---- operations ----
     void Connect();
     void Disconnect(bool Force);
+    // Closes the connection without OnDisconnect and OnDisconnected: lines not yet handled
+    // are dropped, the own user record is released and the state becomes irsDisconnected
+    // (OnStateChange is raised). A dead link is taken down this way before reconnecting.
+    void CloseSocket();
     void SendLine(QByteArrayView Text);
     void SendPrivmsg(QByteArrayView Target, QByteArrayView Text);
     void SendNotice(QByteArrayView Target, QByteArrayView Text);
@@ -261,6 +270,7 @@ private:
     void attachTransport();
     void onTransportConnected();
     void onTransportFailed(const QString &error);
+    void onConnectTimeout();
     void onTransportData(QByteArrayView bytes);
     void onTransportClosed(const QString &error);
     void processInput();
@@ -295,6 +305,8 @@ private:
     quint64 m_connection = 0;  // changes with every Connect and every loss of connection
     bool m_disconnectReported = true;
     QByteArrayList m_refusedNicks; // nicks the server refused during this registration
+    QTimer m_connectTimer;         // runs while an attempt with a ConnectTimeout is pending
+    quint64 m_connectAttempt = 0;  // m_connection of that attempt
     bool *m_destroyed = nullptr;
 };
 

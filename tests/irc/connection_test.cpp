@@ -1,4 +1,5 @@
 #include "irc/support/ircenginetest.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -271,6 +272,42 @@ TEST_F(Connection, AFailedConnectStaysConnectingAndIsReported)
     EXPECT_EQ(events->take(),
               (QByteArrayList{"OnStateChange irsConnecting", "OnSocketError Connection refused"}));
     EXPECT_EQ(irc.State(), irsConnecting);
+}
+
+TEST_F(Connection, AnAttemptThatDoesNotComeUpInTimeFailsAsARefusedOneDoes)
+{
+    fake->manualAccept = true;
+    irc.ConnectTimeout = 20;
+    recordEvents();
+    irc.Connect();
+    KIVO_TRY_VERIFY(events->has("OnSocketError Connection timed out."));
+    EXPECT_EQ(events->take(),
+              (QByteArrayList{"OnStateChange irsConnecting", "OnSocketError Connection timed out."}));
+    EXPECT_EQ(irc.State(), irsConnecting);
+    EXPECT_EQ(irc.LastError(), QStringLiteral("Connection timed out."));
+    EXPECT_EQ(fake->closeCount, 1) << "the attempt is given up";
+    fake->accept();
+    EXPECT_FALSE(irc.Connected()) << "a late answer comes to nothing";
+    EXPECT_TRUE(events->take().isEmpty());
+
+    // The next attempt starts afresh.
+    irc.Connect();
+    fake->accept();
+    EXPECT_EQ(irc.State(), irsLoggingOn);
+}
+
+TEST_F(Connection, CloseSocketRaisesNoDisconnectEvent)
+{
+    connectOnline();
+    recordEvents();
+    irc.CloseSocket();
+    EXPECT_EQ(events->take(), QByteArrayList{"OnStateChange irsDisconnected"});
+    EXPECT_FALSE(irc.Connected());
+    EXPECT_EQ(irc.OwnUser(), nullptr);
+    EXPECT_EQ(fake->closeCount, 1);
+    irc.Connect();
+    EXPECT_EQ(irc.State(), irsLoggingOn);
+    EXPECT_TRUE(events->linesStartingWith("OnDisconnect").isEmpty()) << events->dump().toStdString();
 }
 
 TEST_F(Connection, SendFormsWriteTheirLines)

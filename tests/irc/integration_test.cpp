@@ -9,6 +9,7 @@
 
 #include <QHostAddress>
 #include <QSslConfiguration>
+#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <algorithm>
@@ -267,6 +268,51 @@ TEST_F(Integration, AQuitJustBeforeTheCloseIsDelivered)
         // ngircd passes a client's own quit reason on in double quotes.
         EXPECT_TRUE(watcher.saw(" QUIT :\"bye from " + QByteArray(c.nick) + '"')) << watcher.dump();
     }
+}
+
+// A host that drops packets never answers a connection attempt. A listening socket whose
+// backlog is full does the same on loopback: the attempt gets no answer until the system
+// gives up after minutes, unless the engine's ConnectTimeout ends it first.
+TEST_F(Integration, ConnectTimeoutEndsAnAttemptThatGetsNoAnswer)
+{
+    QTcpServer silent;
+    silent.setListenBacklogSize(0);
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    silent.pauseAccepting();
+    std::vector<std::unique_ptr<QTcpSocket>> fillers;
+    for (int i = 0; i < 3; ++i) {
+        fillers.push_back(std::make_unique<QTcpSocket>());
+        fillers.back()->connectToHost(QHostAddress::LocalHost, silent.serverPort());
+        if (i == 0) {
+            ASSERT_TRUE(kivo::test::waitUntil(
+                [&] { return fillers.back()->state() == QAbstractSocket::ConnectedState; }));
+        }
+    }
+
+    Client client("late");
+    client.irc->ConnectTimeout = 300;
+    client.connect(silent.serverPort());
+    WAIT_FOR(client, client.has("OnSocketError Connection timed out.") || client.has("OnConnect"));
+    if (client.has("OnConnect"))
+        GTEST_SKIP() << "this system completes connections beyond a full backlog";
+    EXPECT_EQ(client.irc->State(), irsConnecting);
+    EXPECT_FALSE(client.irc->Connected());
+}
+
+// The ping check takes a dead line down without a disconnect event and connects again.
+TEST_F(Integration, CloseSocketThenConnectAgain)
+{
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    Client client("pinger");
+    client.connect(server.port());
+    WAIT_FOR(client, client.irc->State() == irsOnline);
+    client.irc->CloseSocket();
+    EXPECT_FALSE(client.irc->Connected());
+    client.irc->Connect();
+    WAIT_FOR(client, client.irc->State() == irsOnline);
+    client.irc->SendJoin("#back");
+    WAIT_FOR(client, client.has("OnJoined #back"));
+    EXPECT_TRUE(client.events.linesStartingWith("OnDisconnect").isEmpty()) << client.dump();
 }
 
 } // namespace
