@@ -1,5 +1,7 @@
 #include "base/inidocument.h"
 
+#include "base/codepage.h"
+
 #include <algorithm>
 
 namespace kivo {
@@ -26,43 +28,33 @@ bool isAscii(QByteArrayView text)
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<uchar>(c) < 0x80; });
 }
 
-QByteArray fold(QByteArrayView utf8)
+QByteArray foldAscii(QByteArrayView ascii)
 {
-    if (isAscii(utf8)) {
-        QByteArray out(utf8.data(), utf8.size());
-        for (char &c : out) {
-            if (c >= 'A' && c <= 'Z')
-                c = char(c - 'A' + 'a');
-        }
-        return out;
-    }
-    return QString::fromUtf8(utf8).toCaseFolded().toUtf8();
-}
-
-QByteArray fold(QStringView name)
-{
-    return fold(QByteArrayView(name.toUtf8()));
-}
-
-// Names and values must stay on their line.
-QByteArray singleLine(QStringView text)
-{
-    QByteArray out = text.toUtf8();
+    QByteArray out(ascii.data(), ascii.size());
     for (char &c : out) {
-        if (c == '\r' || c == '\n')
-            c = ' ';
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
     }
     return out;
 }
 
-QByteArray keyName(QStringView key)
+// Names are compared as the UTF-8 of their case-folded text, whatever the file's encoding.
+QByteArray fold(QStringView name)
 {
-    QByteArray out = singleLine(key);
-    out.replace('=', '_');
-    out = trimmed(out).toByteArray();
-    // A key that would read back as a section header or a comment cannot be stored.
-    if (out.startsWith('[') || out.startsWith(';') || out.startsWith('#'))
-        return {};
+    const bool ascii = std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii)
+        return foldAscii(QByteArrayView(name.toLatin1()));
+    return name.toString().toCaseFolded().toUtf8();
+}
+
+// Names and values must stay on their line.
+QString singleLine(QStringView text)
+{
+    QString out = text.toString();
+    for (QChar &c : out) {
+        if (c == u'\r' || c == u'\n')
+            c = u' ';
+    }
     return out;
 }
 
@@ -78,7 +70,24 @@ QByteArrayView unquoted(QByteArrayView value)
     return value;
 }
 
+constexpr QByteArrayView byteOrderMark = "\xEF\xBB\xBF";
+
 } // namespace
+
+QString IniDocument::decode(QByteArrayView bytes) const
+{
+    return m_encoding == Encoding::Utf8 ? QString::fromUtf8(bytes) : SystemCodePageToWide(bytes);
+}
+
+QByteArray IniDocument::encode(QStringView text) const
+{
+    return m_encoding == Encoding::Utf8 ? text.toUtf8() : WideToSystemCodePage(text);
+}
+
+QByteArray IniDocument::foldBytes(QByteArrayView name) const
+{
+    return isAscii(name) ? foldAscii(name) : fold(decode(name));
+}
 
 void IniDocument::Section::reindex()
 {
@@ -92,6 +101,11 @@ void IniDocument::Section::reindex()
 IniDocument IniDocument::parse(QByteArrayView bytes)
 {
     IniDocument doc;
+    if (bytes.startsWith(byteOrderMark)) {
+        doc.m_byteOrderMark = true;
+        bytes = bytes.sliced(byteOrderMark.size());
+    }
+    doc.m_encoding = IsValidUtf8(bytes) ? Encoding::Utf8 : Encoding::Windows1252;
     doc.m_sections.emplace_back();
     qsizetype pos = 0;
     const qsizetype n = bytes.size();
@@ -120,8 +134,8 @@ IniDocument IniDocument::parse(QByteArrayView bytes)
                 Section section;
                 section.hasHeader = true;
                 const QByteArrayView name = trimmed(t.sliced(1, close - 1));
-                section.name = QString::fromUtf8(name);
-                section.folded = fold(name);
+                section.name = doc.decode(name);
+                section.folded = doc.foldBytes(name);
                 section.header = std::move(line);
                 doc.m_sections.push_back(std::move(section));
                 continue;
@@ -133,7 +147,7 @@ IniDocument IniDocument::parse(QByteArrayView bytes)
                 const QByteArrayView key = trimmed(QByteArrayView(line.text).first(equals));
                 if (!key.isEmpty()) {
                     line.equals = equals;
-                    line.foldedKey = fold(key);
+                    line.foldedKey = doc.foldBytes(key);
                 }
             }
         }
@@ -155,7 +169,9 @@ QByteArray IniDocument::toBytes() const
             total += l.text.size() + l.eol.size();
     }
     QByteArray out;
-    out.reserve(total);
+    out.reserve(total + byteOrderMark.size());
+    if (m_byteOrderMark)
+        out.append(byteOrderMark);
     for (const Section &s : m_sections) {
         if (s.hasHeader)
             out.append(s.header.text).append(s.header.eol);
@@ -163,6 +179,39 @@ QByteArray IniDocument::toBytes() const
             out.append(l.text).append(l.eol);
     }
     return out;
+}
+
+void IniDocument::convertToUtf8()
+{
+    if (m_encoding == Encoding::Utf8)
+        return;
+    QByteArray out;
+    if (m_byteOrderMark)
+        out.append(byteOrderMark);
+    auto append = [&](const Line &l) { out.append(SystemCodePageToWide(l.text).toUtf8()).append(l.eol); };
+    for (const Section &s : m_sections) {
+        if (s.hasHeader)
+            append(s.header);
+        for (const Line &l : s.lines)
+            append(l);
+    }
+    *this = parse(out);
+}
+
+void IniDocument::keepEncodingStable()
+{
+    if (m_encoding == Encoding::Utf8)
+        return;
+    // Line ends are ASCII, so the file is valid UTF-8 when every line is.
+    for (const Section &s : m_sections) {
+        if (s.hasHeader && !IsValidUtf8(s.header.text))
+            return;
+        for (const Line &l : s.lines) {
+            if (!IsValidUtf8(l.text))
+                return;
+        }
+    }
+    convertToUtf8();
 }
 
 void IniDocument::rebuildSectionIndex()
@@ -236,7 +285,7 @@ QStringList IniDocument::keyNames(QStringView section) const
         for (const Line &l : m_sections[index].lines) {
             if (l.equals >= 0 && !seen.contains(l.foldedKey)) {
                 seen.insert(l.foldedKey, true);
-                names.append(QString::fromUtf8(trimmed(QByteArrayView(l.text).first(l.equals))));
+                names.append(decode(trimmed(QByteArrayView(l.text).first(l.equals))));
             }
         }
     }
@@ -248,7 +297,7 @@ std::optional<QString> IniDocument::value(QStringView section, QStringView key) 
     const Line *line = findKey(fold(section), fold(key));
     if (!line)
         return std::nullopt;
-    return QString::fromUtf8(unquoted(storedValue(line->text, line->equals)));
+    return decode(unquoted(storedValue(line->text, line->equals)));
 }
 
 QString IniDocument::readString(QStringView section, QStringView key, const QString &defaultValue) const
@@ -293,27 +342,42 @@ bool IniDocument::readBool(QStringView section, QStringView key, bool defaultVal
 
 void IniDocument::writeString(QStringView section, QStringView key, QStringView value)
 {
-    writeRaw(section, key, trimmed(singleLine(value)).toByteArray());
+    writeRaw(section, key, value);
 }
 
 void IniDocument::writeInteger(QStringView section, QStringView key, int value)
 {
-    writeRaw(section, key, QByteArray::number(value));
+    writeRaw(section, key, QString::number(value));
 }
 
 void IniDocument::writeBool(QStringView section, QStringView key, bool value)
 {
-    writeRaw(section, key, value ? QByteArrayLiteral("1") : QByteArrayLiteral("0"));
+    writeRaw(section, key, value ? u"1" : u"0");
 }
 
-void IniDocument::writeRaw(QStringView section, QStringView key, const QByteArray &value)
+void IniDocument::writeRaw(QStringView section, QStringView key, QStringView valueText)
+{
+    if (m_encoding == Encoding::Windows1252 &&
+        !(SystemCodePageCanEncode(section) && SystemCodePageCanEncode(key) &&
+          SystemCodePageCanEncode(valueText)))
+        convertToUtf8();
+    writeLine(section, key, valueText);
+    keepEncodingStable();
+}
+
+void IniDocument::writeLine(QStringView section, QStringView key, QStringView valueText)
 {
     if (m_sections.empty())
         m_sections.emplace_back();
-    const QByteArray keyBytes = keyName(key);
-    if (keyBytes.isEmpty())
+    QByteArray keyBytes = encode(singleLine(key));
+    keyBytes.replace('=', '_');
+    keyBytes = trimmed(keyBytes).toByteArray();
+    // A key that would read back as a section header or a comment cannot be stored.
+    if (keyBytes.isEmpty() || keyBytes.startsWith('[') || keyBytes.startsWith(';') ||
+        keyBytes.startsWith('#'))
         return;
-    const QByteArray foldedKey = fold(QByteArrayView(keyBytes));
+    const QByteArray value = trimmed(encode(singleLine(valueText))).toByteArray();
+    const QByteArray foldedKey = foldBytes(keyBytes);
     const QByteArray foldedSection = fold(section);
 
     const auto it = m_sectionIndex.constFind(foldedSection);
@@ -373,8 +437,8 @@ void IniDocument::writeRaw(QStringView section, QStringView key, const QByteArra
     }
     Section s;
     s.hasHeader = true;
-    const QByteArray name = trimmed(singleLine(section)).toByteArray();
-    s.name = QString::fromUtf8(name);
+    const QByteArray name = trimmed(encode(singleLine(section))).toByteArray();
+    s.name = decode(name);
     s.folded = foldedSection;
     s.header.text = '[' + name + ']';
     s.header.eol = eol;
@@ -402,6 +466,7 @@ void IniDocument::removeKey(QStringView section, QStringView key)
         std::erase_if(s.lines, [&](const Line &l) { return l.equals >= 0 && l.foldedKey == foldedKey; });
         s.reindex();
     }
+    keepEncodingStable();
 }
 
 void IniDocument::removeSection(QStringView section)
@@ -411,6 +476,7 @@ void IniDocument::removeSection(QStringView section)
         return;
     std::erase_if(m_sections, [&](const Section &s) { return s.hasHeader && s.folded == folded; });
     rebuildSectionIndex();
+    keepEncodingStable();
 }
 
 } // namespace kivo

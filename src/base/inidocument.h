@@ -26,8 +26,18 @@ namespace kivo {
 // - A value enclosed in a matching pair of double quotes is returned without that pair.
 // - Integers are signed 32-bit decimals; a missing or unreadable value gives the default.
 //   Booleans are read as integers (non-zero is true) and written as 1 and 0.
-// - The file is UTF-8; bytes that are not UTF-8 read as U+FFFD but are kept as they are in
-//   lines that are not rewritten.
+// - A UTF-8 byte-order mark at the start is skipped when reading and written back.
+// - Encoding, decided per file: a file that is valid UTF-8 as a whole (after the mark) is UTF-8;
+//   any other file is Windows-1252, the code page the Windows version of this client wrote its
+//   files in (for example the 0xA0 empty-password marker of servers.ini).
+//
+// Lines that are not rewritten are written back byte for byte. Rewritten lines use the file's
+// encoding, so a Windows-1252 file stays readable for the Windows version. Two cases turn a
+// Windows-1252 file into UTF-8 (every line recoded from Windows-1252, the meaning of each line
+// kept): a written name or value holds a character that Windows-1252 has no byte for (writing
+// '?' instead would lose it), or after a change the whole file would read as valid UTF-8 (its
+// Windows-1252 bytes would then change meaning at the next read). A new or pure ASCII file is
+// UTF-8.
 //
 // Writing changes only the line of the written key (a key that does not exist is added after
 // the last key of its section, a section that does not exist is added at the end). A written
@@ -38,9 +48,14 @@ namespace kivo {
 class IniDocument
 {
 public:
+    enum class Encoding { Utf8, Windows1252 };
+
     IniDocument() = default;
     static IniDocument parse(QByteArrayView bytes);
     QByteArray toBytes() const;
+
+    Encoding encoding() const { return m_encoding; }
+    bool hasByteOrderMark() const { return m_byteOrderMark; }
 
     bool hasSection(QStringView section) const;
     bool hasKey(QStringView section, QStringView key) const;
@@ -89,10 +104,20 @@ private:
     };
 
     const Line *findKey(QByteArrayView foldedSection, QByteArrayView foldedKey) const;
-    void writeRaw(QStringView section, QStringView key, const QByteArray &value);
+    void writeRaw(QStringView section, QStringView key, QStringView value);
+    void writeLine(QStringView section, QStringView key, QStringView value);
     void rebuildSectionIndex();
     QByteArray lineEnd() const;
+    QString decode(QByteArrayView bytes) const;
+    QByteArray encode(QStringView text) const;
+    QByteArray foldBytes(QByteArrayView name) const;
+    // Recodes every line from Windows-1252 to UTF-8.
+    void convertToUtf8();
+    // After a change to a Windows-1252 file: recodes it when it would now read as UTF-8.
+    void keepEncodingStable();
 
+    Encoding m_encoding = Encoding::Utf8;
+    bool m_byteOrderMark = false;
     std::vector<Section> m_sections;                    // [0] holds the lines before the first section header
     QHash<QByteArray, std::vector<int>> m_sectionIndex; // folded name -> sections in order
 };

@@ -23,6 +23,19 @@ QByteArray cat(std::initializer_list<QByteArrayView> parts)
 
 } // namespace
 
+QByteArray TIdIRC::UserLineWord(QByteArrayView text)
+{
+    qsizetype n = 0;
+    while (n < text.size() && text[n] != ' ')
+        ++n;
+    if (n == 0)
+        return QByteArrayLiteral("0");
+    QByteArray word = text.first(n).toByteArray();
+    if (word.startsWith(':'))
+        word.prepend('0');
+    return word;
+}
+
 template<typename F> void TIdIRC::guarded(F &&f)
 {
     try {
@@ -34,14 +47,20 @@ template<typename F> void TIdIRC::guarded(F &&f)
     }
 }
 
-TIdIRC::TIdIRC() : m_users(this), m_channels(this, &m_users) {}
+TIdIRC::TIdIRC() : m_users(this), m_channels(this, &m_users)
+{
+    m_connectTimer.setSingleShot(true);
+    m_connectTimer.callOnTimeout([this] { guarded([this] { onConnectTimeout(); }); });
+}
 
+// Raises no event: the owner may be half torn down by now. The connection is closed (what
+// was written still goes out) and the records are freed.
 TIdIRC::~TIdIRC()
 {
     if (m_destroyed)
         *m_destroyed = true;
-    if (Connected())
-        Disconnect(true);
+    m_connectTimer.stop();
+    m_ownUser = nullptr;
     if (m_transport) {
         m_transport->onConnected = nullptr;
         m_transport->onConnectFailed = nullptr;
@@ -129,8 +148,14 @@ void TIdIRC::releaseOwnUser()
 
 void TIdIRC::Connect()
 {
-    if (Connected())
+    if (Connected() && !m_disconnecting) {
         Disconnect(true);
+        if (m_state != irsDisconnected)
+            return; // a handler of that disconnect connected again: its attempt stands
+    }
+    // Called from a handler of a running Disconnect: that disconnect ends here, and the
+    // connection it was closing is closed below.
+    m_disconnecting = false;
     m_channels.Clear();
     m_users.Clear();
     m_ownUser = m_users.Add(m_nick, {});
@@ -155,13 +180,32 @@ void TIdIRC::Connect()
         m_transport = std::make_unique<IrcSocketTransport>(UseSSL, SslConfiguration);
         m_ownsDefaultTransport = true;
         attachTransport();
+    } else {
+        m_transport->close(); // still open when a running Disconnect's handler connects again
     }
+    m_connectTimer.stop();
+    const quint64 attempt = m_connection;
     setState(irsConnecting);
+    if (attempt != m_connection)
+        return; // a state handler connected or disconnected meanwhile
+    if (ConnectTimeout > 0) {
+        m_connectAttempt = attempt;
+        m_connectTimer.start(ConnectTimeout);
+    }
     m_transport->open(Host, Port, BoundIP);
+}
+
+void TIdIRC::onConnectTimeout()
+{
+    if (m_state != irsConnecting || m_connectAttempt != m_connection || !m_transport)
+        return;
+    m_transport->close();
+    onTransportFailed(QStringLiteral("Connection timed out."));
 }
 
 void TIdIRC::onTransportFailed(const QString &error)
 {
+    m_connectTimer.stop();
     // The state stays irsConnecting until the next Connect; the caller hears why.
     m_lastError = error;
     if (OnSocketError)
@@ -170,6 +214,7 @@ void TIdIRC::onTransportFailed(const QString &error)
 
 void TIdIRC::onTransportConnected()
 {
+    m_connectTimer.stop();
     const quint64 connection = m_connection;
     setState(irsLoggingOn);
     m_disconnectReported = false;
@@ -183,25 +228,41 @@ void TIdIRC::onTransportConnected()
             OnSocketError(this, m_lastError);
         return;
     }
-    const QByteArray local = (BoundIP.isEmpty() ? m_transport->localAddress() : BoundIP).toLatin1();
-    const QByteArray server = m_serverName.isEmpty() ? local : m_serverName;
+    const QByteArray local =
+        UserLineWord((BoundIP.isEmpty() ? m_transport->localAddress() : BoundIP).toLatin1());
+    const QByteArray server = m_serverName.isEmpty() ? local : UserLineWord(m_serverName);
     if (!Password.isEmpty())
         SendLine(cat({"PASS ", Password}));
     SendLine(cat({"NICK ", m_nick}));
     SendLine(cat({"USER ", Username, " ", local, " ", server, " :", RealName}));
 }
 
+// A handler of the disconnect (OnStateChange, OnDisconnect, OnDisconnected) may call
+// Disconnect again, which does nothing, or Connect, which starts a new connection: the
+// rest of this disconnect is then dropped, OnDisconnected of the old connection included.
 void TIdIRC::Disconnect(bool Force)
 {
     if (m_state != irsOnline && !Force)
         return;
-    releaseOwnUser();
-    setState(irsDisconnecting);
-    if (OnDisconnect)
-        OnDisconnect(this);
+    if (m_disconnecting)
+        return;
+    m_disconnecting = true;
+    struct Done
+    {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{m_disconnecting};
+    // Lines still buffered for this connection are handled no more.
     const quint64 connection = ++m_connection;
+    m_connectTimer.stop();
     m_input.clear();
     m_inputPos = 0;
+    releaseOwnUser();
+    setState(irsDisconnecting);
+    if (connection == m_connection && OnDisconnect)
+        OnDisconnect(this);
+    if (connection != m_connection)
+        return;
     if (m_transport)
         m_transport->close();
     if (!m_disconnectReported) {
@@ -211,6 +272,19 @@ void TIdIRC::Disconnect(bool Force)
     }
     if (connection == m_connection)
         setState(irsDisconnected);
+}
+
+void TIdIRC::CloseSocket()
+{
+    m_connectTimer.stop();
+    ++m_connection;
+    m_input.clear();
+    m_inputPos = 0;
+    m_disconnectReported = true;
+    if (m_transport)
+        m_transport->close();
+    releaseOwnUser();
+    setState(irsDisconnected);
 }
 
 void TIdIRC::connectionLost(const QString &error)

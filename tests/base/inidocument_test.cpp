@@ -183,6 +183,84 @@ TEST(IniDocument, NonAsciiNamesCompareWithoutCase)
     EXPECT_EQ(doc.readInteger(u"schéma été", u"clé", 0), 1);
 }
 
+// A byte-order mark (as some editors save UTF-8) is neither part of the first line nor lost.
+TEST(IniDocument, ByteOrderMarkIsSkippedAndKept)
+{
+    const QByteArray bom = "\xEF\xBB\xBF";
+    IniDocument doc = IniDocument::parse(bom + "[general]\r\nnick=bob\r\n");
+    EXPECT_TRUE(doc.hasByteOrderMark());
+    EXPECT_EQ(doc.sectionNames(), QStringList{s("general")});
+    EXPECT_EQ(doc.readString(u"General", u"nick"), s("bob"));
+    EXPECT_EQ(doc.toBytes(), bom + "[general]\r\nnick=bob\r\n");
+    doc.writeString(u"general", u"nick", u"alice");
+    doc.writeString(u"general", u"altnick", u"Zoë");
+    EXPECT_EQ(doc.toBytes(),
+              bom + QByteArray("[general]\r\nnick=alice\r\naltnick=Zo\xC3\xAB\r\n")); // no second [general]
+
+    EXPECT_EQ(IniDocument::parse(bom).toBytes(), bom);
+    IniDocument onlyBom = IniDocument::parse(bom);
+    onlyBom.writeInteger(u"a", u"k", 1);
+    EXPECT_EQ(onlyBom.toBytes(), bom + "[a]\nk=1\n");
+}
+
+// The Windows version wrote its files in Windows-1252: a file that is not valid UTF-8 as a
+// whole is read as Windows-1252, and what is rewritten in it stays Windows-1252.
+TEST(IniDocument, FileThatIsNotUtf8ReadsAsWindows1252)
+{
+    const QByteArray cp1252 = "[Sch\xE9ma]\n"
+                              "nbsp=\xA0\n"
+                              "euro=\x80 5\n"
+                              "name=Caf\xE9\n"
+                              "x=1\n";
+    IniDocument doc = IniDocument::parse(cp1252);
+    EXPECT_EQ(doc.encoding(), IniDocument::Encoding::Windows1252);
+    EXPECT_EQ(doc.sectionNames(), QStringList{s("Schéma")});
+    EXPECT_EQ(doc.readString(u"SCHÉMA", u"nbsp"), QString(QChar(0xA0)));
+    EXPECT_EQ(doc.readString(u"schéma", u"euro"), s("€ 5"));
+    EXPECT_EQ(doc.readString(u"schéma", u"name"), s("Café"));
+    EXPECT_EQ(doc.keyNames(u"schéma"), (QStringList{s("nbsp"), s("euro"), s("name"), s("x")}));
+    EXPECT_EQ(doc.toBytes(), cp1252);
+
+    doc.writeString(u"schéma", u"x", u"Zürich €");
+    doc.writeString(u"Über", u"k", u"ß");
+    EXPECT_EQ(doc.encoding(), IniDocument::Encoding::Windows1252);
+    EXPECT_EQ(doc.toBytes(), QByteArray("[Sch\xE9ma]\n"
+                                        "nbsp=\xA0\n"
+                                        "euro=\x80 5\n"
+                                        "name=Caf\xE9\n"
+                                        "x=Z\xFCrich \x80\n"
+                                        "\n"
+                                        "[\xDC"
+                                        "ber]\n"
+                                        "k=\xDF\n"));
+
+    // A valid UTF-8 file reads as UTF-8; one stray byte makes the whole file Windows-1252.
+    EXPECT_EQ(IniDocument::parse("[a]\nk=Caf\xC3\xA9\n").readString(u"a", u"k"), s("Café"));
+    EXPECT_EQ(IniDocument::parse("[a]\nk=Caf\xC3\xA9\nj=\xA0\n").readString(u"a", u"k"), s("CafÃ©"));
+}
+
+// A written character that Windows-1252 cannot hold turns the file into UTF-8 (every line
+// recoded, nothing lost); and when a rewrite removes the last byte that made the file
+// Windows-1252, the rest is recoded as well, so it does not change meaning on the next read.
+TEST(IniDocument, Windows1252FileBecomesUtf8RatherThanLoseText)
+{
+    IniDocument doc = IniDocument::parse("[a]\r\nname=Caf\xE9\r\nnbsp=\xA0\r\n");
+    doc.writeString(u"a", u"font", u"文泉驿等宽微米黑");
+    EXPECT_EQ(doc.encoding(), IniDocument::Encoding::Utf8);
+    EXPECT_EQ(doc.toBytes(),
+              "[a]\r\nname=Caf\xC3\xA9\r\nnbsp=\xC2\xA0\r\nfont=" + s("文泉驿等宽微米黑").toUtf8() + "\r\n");
+
+    IniDocument flip = IniDocument::parse("[a]\nnbsp=\xA0\nlooks=\xC3\xA9\n"); // "Ã©" in Windows-1252
+    flip.removeKey(u"a", u"nbsp");
+    EXPECT_EQ(IniDocument::parse(flip.toBytes()).readString(u"a", u"looks"), s("Ã©"));
+    IniDocument flip2 = IniDocument::parse("[a]\nnbsp=\xA0\nlooks=\xC3\xA9\n");
+    flip2.writeString(u"a", u"nbsp", u"plain");
+    EXPECT_EQ(IniDocument::parse(flip2.toBytes()).readString(u"a", u"looks"), s("Ã©"));
+    IniDocument written = IniDocument::parse("[a]\nnbsp=\xA0\n");
+    written.writeString(u"a", u"nbsp", u"Ã©"); // its Windows-1252 bytes alone would read as "é"
+    EXPECT_EQ(IniDocument::parse(written.toBytes()).readString(u"a", u"nbsp"), s("Ã©"));
+}
+
 // Hostile files read without crash, hang or runaway memory.
 TEST(IniDocument, BadInput)
 {

@@ -6,6 +6,8 @@
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -60,27 +62,37 @@ SecretBox::SecretBox(QByteArray key)
     : m_encKey(hmac(key, QByteArrayLiteral("kivo-enc"))), m_macKey(hmac(key, QByteArrayLiteral("kivo-mac")))
 {}
 
-std::optional<SecretBox> SecretBox::open(const QString &keyFile)
+std::optional<SecretBox> SecretBox::open(const QString &keyFile, QString *problem)
 {
+    const QString name = QFileInfo(keyFile).fileName();
+    auto fail = [&](const QString &why) -> std::optional<SecretBox> {
+        if (problem)
+            *problem = why;
+        return std::nullopt;
+    };
     QFile file(keyFile);
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray key = file.read(kKeySize + 1);
         if (key.size() == kKeySize)
             return SecretBox(key);
-        return std::nullopt; // damaged key file: keep it, protect nothing with a new key
+        // Damaged key file: keep it, protect nothing with a new key.
+        return fail(name + QStringLiteral(" is damaged (it should hold %1 bytes)").arg(kKeySize));
     }
     if (QFileInfo::exists(keyFile))
-        return std::nullopt;
+        return fail(name + QStringLiteral(" cannot be read (") + file.errorString() + u')');
     // Created with owner-only permissions from the start: the key is never readable by others.
     const QByteArray key = randomBytes(kKeySize);
-    const int fd =
-        ::open(QFile::encodeName(keyFile).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const QByteArray path = QFile::encodeName(keyFile);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
-        return std::nullopt;
+        return fail(name + QStringLiteral(" cannot be made (") + qt_error_string(errno) + u')');
     const bool written = ::write(fd, key.constData(), size_t(key.size())) == key.size() && ::fsync(fd) == 0;
+    const int writeError = errno;
     ::close(fd);
-    if (!written)
-        return std::nullopt;
+    if (!written) {
+        ::unlink(path.constData()); // a cut-off key would read as a damaged one from now on
+        return fail(name + QStringLiteral(" cannot be written (") + qt_error_string(writeError) + u')');
+    }
     return SecretBox(key);
 }
 

@@ -18,8 +18,10 @@ class SecretBox
 {
 public:
     // Reads the key from `keyFile`, creating it (mode 0600, 32 random bytes) when it is missing.
-    // Returns nothing when no key could be read or made.
-    static std::optional<SecretBox> open(const QString &keyFile);
+    // Returns nothing when no key could be read or made, and then says why in `problem`. A
+    // damaged key file is left as it is: a new key would make every stored password unreadable
+    // for good, while the user may still restore the old file.
+    static std::optional<SecretBox> open(const QString &keyFile, QString *problem = nullptr);
     // A box over a given key (tests).
     explicit SecretBox(QByteArray key);
 

@@ -1,9 +1,10 @@
 #include "app/settings/serverlist.h"
 
+#include "app/settings/settings.h"
 #include "base/delimitedtext.h"
 #include "base/inifile.h"
-#include "app/settings/settings.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace kivo {
@@ -20,10 +21,30 @@ int freeKey(const IniDocument &doc)
 
 } // namespace
 
-ServerList::ServerList(QString path, std::optional<SecretBox> secrets)
-    : m_path(std::move(path)), m_secrets(std::move(secrets))
+ServerList::ServerList(QString path, std::optional<SecretBox> secrets, ConsoleLine console,
+                       QString keyProblem)
+    : m_path(std::move(path)), m_secrets(std::move(secrets)), m_console(std::move(console)),
+      m_keyProblem(std::move(keyProblem))
 {
     reload();
+}
+
+QString ServerList::keyProblem() const
+{
+    if (m_secrets)
+        return QStringLiteral("servers.key is not the key they were protected with");
+    return m_keyProblem.isEmpty() ? QStringLiteral("there is no key to protect passwords with")
+                                  : m_keyProblem;
+}
+
+void ServerList::reportRefused(const ServerEntry &entry, bool hadPassword) const
+{
+    if (!m_console)
+        return;
+    m_console(u"[Serverbook]: the new password of \"" + entry.description +
+              u"\" was not saved, so that it is not stored in the clear: " + keyProblem() + u". " +
+              (hadPassword ? QStringLiteral("The entry keeps its former password.")
+                           : QStringLiteral("The entry is saved without a password.")));
 }
 
 bool ServerList::reload()
@@ -44,6 +65,15 @@ bool ServerList::reload()
         m_entries.append(parseEntry(key, *value));
         if (walking)
             m_detection.append(m_entries.back());
+    }
+    const auto unreadable = std::count_if(m_entries.cbegin(), m_entries.cend(),
+                                          [](const ServerEntry &e) { return e.passwordUnreadable; });
+    if (unreadable > 0 && !m_unreadableReported && m_console) {
+        m_unreadableReported = true;
+        m_console(u"[Serverbook]: " + QString::number(unreadable) +
+                  (unreadable == 1 ? QStringLiteral(" stored password cannot")
+                                   : QStringLiteral(" stored passwords cannot")) +
+                  u" be decrypted (" + keyProblem() + u"); servers.ini keeps them as they are.");
     }
     return file.errorString().isEmpty();
 }
@@ -72,14 +102,37 @@ ServerEntry ServerList::parseEntry(int key, const QString &value) const
     return e;
 }
 
-QString ServerList::formatEntry(const ServerEntry &e) const
+QString ServerList::formatEntry(const ServerEntry &e, const std::optional<QString> &previousValue,
+                                bool &refused) const
 {
+    refused = false;
+    std::optional<ServerEntry> previous;
+    QString previousItem; // the password item exactly as stored before
+    if (previousValue && *previousValue != deletedMarker) {
+        previous = parseEntry(e.key, *previousValue);
+        previousItem = splitDelimited(*previousValue, u' ', u'|').value(4);
+        if (previousItem == QString(emptyPasswordPlaceholder))
+            previousItem.clear();
+    }
+
+    QString item;
+    if (e.password.isEmpty()) {
+        // A password we cannot read shows as empty in the editor: leaving it empty keeps it.
+        if (previous && previous->passwordUnreadable)
+            item = previousItem;
+    } else if (previous && !previous->passwordUnreadable && previous->password == e.password &&
+               (SecretBox::isProtected(previousItem) || !m_secrets)) {
+        item = previousItem; // unchanged: stays as stored (one found in the clear gets protected once we can)
+    } else if (m_secrets) {
+        item = m_secrets->protect(e.password);
+    } else {
+        refused = true;
+        item = previousItem;
+    }
+
     QStringList items = {e.description, e.host, e.port, e.group};
-    if (e.itemCount > 4 || !e.password.isEmpty() || !e.nick.isEmpty()) {
-        if (e.password.isEmpty())
-            items.append(QString(emptyPasswordPlaceholder));
-        else
-            items.append(m_secrets ? m_secrets->protect(e.password) : e.password);
+    if (e.itemCount > 4 || !item.isEmpty() || !e.nick.isEmpty()) {
+        items.append(item.isEmpty() ? QString(emptyPasswordPlaceholder) : item);
         items.append(e.nick);
     }
     return joinDelimited(items, u' ', u'|');
@@ -125,10 +178,13 @@ int ServerList::add(const ServerEntry &entry)
 {
     IniFile file(m_path);
     int key = -1;
+    bool refused = false;
     const bool ok = file.update([&](IniDocument &doc) {
         key = freeKey(doc);
-        doc.writeString(section, QString::number(key), formatEntry(entry));
+        doc.writeString(section, QString::number(key), formatEntry(entry, std::nullopt, refused));
     });
+    if (refused)
+        reportRefused(entry, false);
     reload();
     return ok ? key : -1;
 }
@@ -138,7 +194,18 @@ bool ServerList::update(int key, const ServerEntry &entry)
     if (key < 0)
         return false;
     IniFile file(m_path);
-    const bool ok = file.writeString(section, QString::number(key), formatEntry(entry));
+    bool refused = false;
+    bool hadPassword = false;
+    const bool ok = file.update([&](IniDocument &doc) {
+        const std::optional<QString> previous = doc.value(section, QString::number(key));
+        if (previous && *previous != deletedMarker) {
+            const QString item = splitDelimited(*previous, u' ', u'|').value(4);
+            hadPassword = !item.isEmpty() && item != QString(emptyPasswordPlaceholder);
+        }
+        doc.writeString(section, QString::number(key), formatEntry(entry, previous, refused));
+    });
+    if (refused)
+        reportRefused(entry, hadPassword);
     reload();
     return ok;
 }

@@ -24,7 +24,7 @@ struct ServerEntry
     QString host;
     QString port; // as stored, "+" for SSL included
     QString group;
-    QString password; // plain text; empty when there is none
+    QString password; // plain text; empty when there is none (or when it cannot be read)
     QString nick;
     int itemCount = 0;               // items found when read (missing ones read as empty)
     bool passwordUnreadable = false; // protected with a key we do not have
@@ -35,6 +35,18 @@ struct ServerEntry
 };
 
 // servers.ini: the serverbook's file. Every change is written to the file at once.
+//
+// Passwords are written protected by the SecretBox. Without a usable key (servers.key damaged,
+// unreadable or impossible to make) the list never stores a password in the clear and never
+// drops one it cannot read:
+// - protected passwords found in the file stay there byte for byte;
+// - an entry saved with an empty password keeps a stored password it could not read (the editor
+//   shows such a password as empty, so empty means "left as it was"; typing a new one replaces it
+//   when a key is available);
+// - a new or changed password is not written at all: the entry keeps the password item it had
+//   (none for a new entry), and the console says so.
+// A password found in the clear stays as it is while there is no key, and is protected when the
+// entry is saved with a key.
 class ServerList
 {
 public:
@@ -43,12 +55,19 @@ public:
     static constexpr QChar emptyPasswordPlaceholder = QChar(u'\u00A0');
     static constexpr QStringView allGroups = u"All";
 
-    // `secrets` protects passwords written from now on; without it they are written as they
-    // are. Protected passwords found in the file need it to be read.
-    explicit ServerList(QString path, std::optional<SecretBox> secrets = std::nullopt);
+    using ConsoleLine = std::function<void(const QString &)>;
+
+    // `secrets` protects passwords written from now on and reads the protected ones found in the
+    // file. Without it no password is written (see above); `keyProblem` says why there is none
+    // (SecretBox::open). `console` shows the lines about passwords that could not be read or
+    // saved; unread passwords are reported once per object, refused ones at every save.
+    explicit ServerList(QString path, std::optional<SecretBox> secrets = std::nullopt,
+                        ConsoleLine console = {}, QString keyProblem = {});
 
     const QString &path() const { return m_path; }
     bool reload();
+    // Whether passwords can be stored (a key is available).
+    bool canStorePasswords() const { return m_secrets.has_value(); }
 
     // Listed entries: keys 0, 1, ... up to the first missing key, "!" entries skipped.
     QList<ServerEntry> entries() const { return m_entries; }
@@ -64,7 +83,8 @@ public:
     // Writes a new entry under the first free key; returns the key, or -1 when the file could
     // not be written.
     int add(const ServerEntry &entry);
-    // Rewrites the entry under its own key.
+    // Rewrites the entry under its own key. A stored password that cannot be read stays when
+    // `entry` has an empty password.
     bool update(int key, const ServerEntry &entry);
     // Marks the entry deleted ("!"); its key is reused by the next add.
     bool remove(int key);
@@ -95,11 +115,20 @@ public:
     static QString connectCommand(const ServerEntry &entry);
 
     ServerEntry parseEntry(int key, const QString &value) const;
-    QString formatEntry(const ServerEntry &entry) const;
 
 private:
+    // The value to store for `entry`; `previous` is the value stored under its key before.
+    // Sets `refused` when a new password could not be stored protected.
+    QString formatEntry(const ServerEntry &entry, const std::optional<QString> &previous,
+                        bool &refused) const;
+    void reportRefused(const ServerEntry &entry, bool hadPassword) const;
+    QString keyProblem() const;
+
     QString m_path;
     std::optional<SecretBox> m_secrets;
+    ConsoleLine m_console;
+    QString m_keyProblem;
+    bool m_unreadableReported = false;
     QList<ServerEntry> m_entries;
     QList<ServerEntry> m_detection;
 };

@@ -57,6 +57,13 @@ SettingsStore::SettingsStore(AppFolders folders)
     registerSettingsOptions(m_options, m_settings);
 }
 
+ServerList SettingsStore::openServerList() const
+{
+    QString keyProblem;
+    std::optional<SecretBox> secrets = SecretBox::open(serverKeyPath(), &keyProblem);
+    return ServerList(serversPath(), std::move(secrets), m_consoleLine, keyProblem);
+}
+
 bool SettingsStore::LoadSettings()
 {
     IniFile file(iniPath());
@@ -141,8 +148,19 @@ QString SettingsStore::policyFile() const
 
 void SettingsStore::readPolicy()
 {
-    const PolicyReadResult result =
-        kivo::readPolicy(IniFile(policyFile()).document(), m_policy, m_folders.pathVariables());
+    const QString path = policyFile();
+    IniFile file(path);
+    if (!file.errorString().isEmpty()) {
+        // The administrator has set something we cannot see: say so, and lift no restriction
+        // that an earlier read put in force.
+        if (m_consoleLine)
+            m_consoleLine(u"[Policy]: the policy file " + path + u" cannot be read (" + file.errorString() +
+                          (m_policy == policy()
+                               ? QStringLiteral("); no policy is applied")
+                               : QStringLiteral("); the policy read before stays in force")));
+        return;
+    }
+    const PolicyReadResult result = kivo::readPolicy(file.document(), m_policy, m_folders.pathVariables());
     m_policy = result.value;
     if (result.portNotNumeric && m_policyError)
         m_policyError(policyPortErrorTitle.toString(), policyPortErrorText.toString());
@@ -153,7 +171,8 @@ void SettingsStore::applyPolicy()
     kivo::applyPolicy(m_policy, m_settings);
 }
 
-QStringList SettingsStore::optionCommand(const QString &arguments)
+QStringList SettingsStore::optionCommand(const QString &arguments,
+                                         const std::function<void(const QStringList &)> &show)
 {
     QStringList lines;
     if (arguments.trimmed().isEmpty()) {
@@ -181,6 +200,10 @@ QStringList SettingsStore::optionCommand(const QString &arguments)
     }
     lines.append(u"/OPTION SET: [" + keyword + u"] = " + old + u" ==>> [" + keyword + u"] = " +
                  m_options.get(keyword));
+    if (show) {
+        show(lines);
+        lines.clear();
+    }
     ApplySettings();
     return lines;
 }

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <utility>
 
 namespace kivo {
 
@@ -36,7 +37,13 @@ public:
     // The per-user key that protects the passwords of servers.ini (owner-only, made on first use).
     QString serverKeyPath() const { return m_folders.dataFile(u"servers.key"); }
     // The serverbook of the data folder, with password protection when the key is available.
-    ServerList openServerList() const { return ServerList(serversPath(), SecretBox::open(serverKeyPath())); }
+    // Without a usable key it keeps stored passwords as they are, stores no new ones, and says
+    // so through the console line hook.
+    ServerList openServerList() const;
+
+    // Where the store reports what the user should know about its files: one console line per
+    // call. The application sets it to the console; unset, nothing is reported.
+    void setConsoleLine(std::function<void(const QString &line)> hook) { m_consoleLine = std::move(hook); }
 
     settings &record() { return m_settings; }
     const settings &record() const { return m_settings; }
@@ -96,7 +103,9 @@ public:
 
     // The administrator policy. readPolicy reads the policy file (policyFilePath() unless
     // setPolicyFile named another); a KivoDCCPort that is not a number is reported through
-    // the hook (title, text) and leaves the port as it was.
+    // the hook (title, text) and leaves the port as it was. A missing file means no policy; a
+    // file that exists but cannot be read is reported on the console line and leaves the
+    // policy as it was (none at the first read).
     void setPolicyFile(const QString &path) { m_policyFile = path; }
     QString policyFile() const;
     std::function<void(const QString &title, const QString &text)> &policyErrorHook()
@@ -107,8 +116,11 @@ public:
     void applyPolicy();
 
     // Console command "/OPTION" (arguments after the command word): the lines the console
-    // shows. A successful change runs ApplySettings.
-    QStringList optionCommand(const QString &arguments);
+    // shows. A successful change runs ApplySettings. With `show`, the lines are shown through
+    // it as they arise, so the SET line comes before whatever the apply steps write, and
+    // the returned list is empty.
+    QStringList optionCommand(const QString &arguments,
+                              const std::function<void(const QStringList &)> &show = {});
     // Console command "/POLICY": the lines the console shows.
     QStringList policyCommand(const QString &arguments);
 
@@ -133,6 +145,7 @@ private:
     std::array<std::function<void()>, applyStepCount> m_applySteps;
     QString m_policyFile;
     std::function<void(const QString &, const QString &)> m_policyError;
+    std::function<void(const QString &)> m_consoleLine;
     int m_loadedTransparencyLevel = 0;
     bool m_loadedTransparencyEnabled = false;
 };

@@ -151,7 +151,8 @@ void ConsoleInterpreter::addBuiltInCommands()
     addCommand(QStringLiteral("OPTION"), [this](const QString &arguments) {
         // No words lists the options; one word does nothing at all; two or more set one.
         if (words(arguments).size() != 1)
-            m_console.WriteLines(m_store.optionCommand(arguments));
+            m_console.WriteLines(m_store.optionCommand(
+                arguments, [this](const QStringList &lines) { m_console.WriteLines(lines); }));
         return Stop;
     });
 

@@ -2,14 +2,14 @@
 
 #include "textview/core/conversationview.h"
 
-#include <QByteArray>
+#include <QString>
 
 namespace kivo {
 
 // What a new conversation view takes from the settings and the colour scheme.
 struct DisplaySettings
 {
-    QByteArray font = QByteArrayLiteral("Lucida Console");
+    QString font = QStringLiteral("Lucida Console"); // face name as the user chose it, any script
     int fontsize = 10;
     bool font_bold = false;
     bool font_italic = false;

@@ -11,13 +11,6 @@ constexpr bool isContinuation(unsigned char b)
     return (b & 0xC0) == 0x80;
 }
 
-// Windows-1252 0x80..0x9F; the undefined bytes keep their C1 value.
-constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
 void appendUtf8(QByteArray &out, char32_t cp)
 {
     if (cp < 0x80) {
@@ -159,46 +152,6 @@ QByteArray DecodeIso2022Jp(QByteArrayView bytes)
         }
     }
     return WideToUtf8(out);
-}
-
-QChar SystemCodePageChar(unsigned char byte)
-{
-    if (byte >= 0x80 && byte < 0xA0)
-        return QChar(Cp1252High[byte - 0x80]);
-    return QChar(char16_t(byte));
-}
-
-QString SystemCodePageToWide(QByteArrayView bytes)
-{
-    const auto *d = reinterpret_cast<const unsigned char *>(bytes.data());
-    const qsizetype n = bytes.size();
-    QString out(n, Qt::Uninitialized);
-    QChar *o = out.data();
-    for (qsizetype i = 0; i < n; ++i)
-        o[i] = SystemCodePageChar(d[i]);
-    return out;
-}
-
-QByteArray WideToSystemCodePage(QStringView text)
-{
-    QByteArray out;
-    out.reserve(text.size());
-    for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            out.append(char(u));
-            continue;
-        }
-        char found = '?';
-        for (int k = 0; k < 32; ++k) {
-            if (Cp1252High[k] == u) {
-                found = char(0x80 + k);
-                break;
-            }
-        }
-        out.append(found);
-    }
-    return out;
 }
 
 } // namespace kivo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/codepage.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -25,13 +27,7 @@ bool LooksLikeIso2022Jp(QByteArrayView bytes);
 // off by the end; what was decoded before stays. Decoded U+0000 characters are left out.
 QByteArray DecodeIso2022Jp(QByteArrayView bytes);
 
-// The system code page of byte strings when UTF-8 parsing is off: Windows-1252. The five
-// bytes it leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 controls of the
-// same value.
-QChar SystemCodePageChar(unsigned char byte);
-QString SystemCodePageToWide(QByteArrayView bytes);
-// Characters without a Windows-1252 byte become '?'.
-QByteArray WideToSystemCodePage(QStringView text);
+// The system code page (SystemCodePageToWide, WideToSystemCodePage) lives in base/codepage.h.
 
 // Display text of a line: UTF-8 when `useUtf8`, else the system code page.
 inline QString DecodeDisplayText(QByteArrayView bytes, bool useUtf8)

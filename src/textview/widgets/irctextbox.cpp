@@ -314,10 +314,21 @@ void TIRCTextBox::onScrollValue(int value)
 
 void TIRCTextBox::wheelEvent(QWheelEvent *event)
 {
-    m_scrollPos = qBound(0, m_scrollPos - event->angleDelta().y() / 120, qMax(0, m_maxScroll));
+    // One row per notch of 120. High-resolution wheels and touchpads send smaller steps: they
+    // are summed until they make whole rows. What is left of one direction is dropped when the
+    // wheel turns the other way, so turning back answers at once.
+    const int delta = event->angleDelta().y();
+    if ((delta > 0 && m_wheelRemainder < 0) || (delta < 0 && m_wheelRemainder > 0))
+        m_wheelRemainder = 0;
+    m_wheelRemainder += delta;
+    const int rows = m_wheelRemainder / 120;
+    m_wheelRemainder -= rows * 120;
+    event->accept();
+    if (rows == 0)
+        return;
+    m_scrollPos = qBound(0, m_scrollPos - rows, qMax(0, m_maxScroll));
     UpdateScrollBar();
     Paint();
-    event->accept();
 }
 
 void TIRCTextBox::mousePressEvent(QMouseEvent *event)

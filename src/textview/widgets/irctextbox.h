@@ -1,8 +1,8 @@
 #pragma once
 
-#include "textview/widgets/glyphwidths.h"
 #include "textview/core/linebuffer.h"
 #include "textview/core/textboxport.h"
+#include "textview/widgets/glyphwidths.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -169,6 +169,7 @@ private:
     int m_scrollPos = 0;
     int m_maxScroll = 0;
     int m_smoothOffset = 0;
+    int m_wheelRemainder = 0; // wheel angle not yet turned into a row (below one notch of 120)
     bool m_updatingBar = false;
     QScrollBar *m_scrollBar = nullptr;
 

@@ -1,7 +1,6 @@
 #include "textview/widgets/tircrtfview.h"
 
 #include "textview/core/ircpalette.h"
-#include "textview/core/textdecoding.h"
 
 #include <QVBoxLayout>
 
@@ -23,7 +22,7 @@ Tircrtfview::Tircrtfview(QWidget *parent)
 void Tircrtfview::ApplyDisplaySettings(const DisplaySettings &s,
                                        std::shared_ptr<const QPixmap> backgroundPicture)
 {
-    QFont font(SystemCodePageToWide(s.font));
+    QFont font(s.font);
     font.setPointSize(s.fontsize > 0 ? s.fontsize : 10);
     font.setBold(s.font_bold);
     font.setItalic(s.font_italic);

@@ -1,6 +1,7 @@
-#include "base/inidocument.h"
 #include "app/settings/policy.h"
 #include "app/settings/settingsstore.h"
+#include "base/inidocument.h"
+#include "base/inifile.h"
 
 #include "support/qtprinters.h"
 
@@ -8,9 +9,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
+
+using ::testing::HasSubstr;
 
 QString s(const char *text)
 {
@@ -39,12 +45,14 @@ protected:
         store->policyErrorHook() = [this](const QString &title, const QString &text) {
             errors << title + u'|' + text;
         };
+        store->setConsoleLine([this](const QString &line) { console << line; });
         return store;
     }
 
     QTemporaryDir dir;
     kivo::AppFolders folders;
     QStringList errors;
+    QStringList console;
 };
 
 const QByteArray kFullDcc = "PolicyConfigureDCC=1\n"
@@ -63,6 +71,58 @@ TEST_F(PolicyTest, NoPolicyFileMeansNoPolicy)
     store->LoadSettings();
     EXPECT_EQ(store->currentPolicy(), kivo::policy());
     EXPECT_EQ(store->record(), kivo::defaultSettings(folders.data));
+}
+
+// A policy file that is there but cannot be read is reported, never taken for "no policy" in
+// silence; a policy read before stays in force.
+TEST_F(PolicyTest, UnreadablePolicyFileIsReported)
+{
+    const QString path = dir.filePath(s("policy.ini"));
+    const struct
+    {
+        const char *name;
+        std::function<void()> spoil;
+    } cases[] = {
+        {"a folder in its place",
+         [&] {
+             QFile::remove(path);
+             ASSERT_TRUE(QDir().mkpath(path));
+         }},
+        {"larger than any settings file",
+         [&] {
+             QFile big(path);
+             ASSERT_TRUE(big.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             ASSERT_TRUE(big.resize(kivo::IniFile::maxFileSize + 1)); // sparse: costs no disk
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(path).removeRecursively();
+        QFile::remove(path);
+        console.clear();
+
+        c.spoil();
+        auto fresh = makeStore();
+        fresh->readPolicy();
+        EXPECT_EQ(fresh->currentPolicy(), kivo::policy());
+        ASSERT_EQ(console.size(), 1);
+        EXPECT_THAT(console[0].toStdString(),
+                    HasSubstr("[Policy]: the policy file " + path.toStdString() + " cannot be read ("));
+        EXPECT_THAT(console[0].toStdString(), HasSubstr("no policy is applied"));
+
+        QDir(path).removeRecursively();
+        QFile::remove(path);
+        writePolicy("PolicyConfigureDCC=0\n");
+        auto store = makeStore();
+        store->readPolicy();
+        console.clear();
+        c.spoil();
+        store->readPolicy();
+        store->LoadSettings();
+        EXPECT_TRUE(store->record().dcc_disabled);
+        ASSERT_EQ(console.size(), 1);
+        EXPECT_THAT(console[0].toStdString(), HasSubstr("the policy read before stays in force"));
+    }
 }
 
 TEST_F(PolicyTest, DccSwitchedOffSurvivesEveryLoad)

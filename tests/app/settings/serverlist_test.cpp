@@ -1,19 +1,22 @@
-#include "base/inifile.h"
 #include "app/settings/secretbox.h"
 #include "app/settings/serverlist.h"
 #include "app/settings/settings.h"
 #include "app/settings/settingsstore.h"
+#include "base/inifile.h"
 
 #include "support/qtprinters.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 namespace {
+
+using ::testing::HasSubstr;
 
 QString s(const char *text)
 {
@@ -74,6 +77,34 @@ TEST_F(ServerListTest, ReadsEntries)
     EXPECT_EQ(list.groups(), (QStringList{s("All"), s("Libera"), s("ExampleNet")}));
     EXPECT_EQ(list.entriesInGroup(u"EXAMPLENET").size(), 2);
     EXPECT_EQ(list.entriesInGroup(u"all").size(), 4);
+}
+
+// servers.ini as the Windows version wrote it: Windows-1252, an empty password stored as the
+// single byte 0xA0. The marker must read as "no password", never as a literal one.
+TEST_F(ServerListTest, Windows1252FileFromTheWindowsVersion)
+{
+    const QByteArray firstLine = "0=|Caf\xE9 IRC| irc.cafe.example 6667 Caf\xE9Net \xA0 bob\r\n";
+    write("[SERVERS]\r\n" + firstLine + "1=Other o.example +6697 Caf\xE9Net\r\n");
+    kivo::ServerList list(path());
+    ASSERT_EQ(list.entries().size(), 2);
+    const kivo::ServerEntry first = list.entries()[0];
+    EXPECT_EQ(first.description, s("Café IRC"));
+    EXPECT_EQ(first.group, s("CaféNet"));
+    EXPECT_EQ(first.password, QString());
+    EXPECT_FALSE(first.passwordUnreadable);
+    EXPECT_EQ(first.nick, s("bob"));
+    EXPECT_EQ(list.groups(), (QStringList{s("All"), s("CaféNet")}));
+
+    // Editing another entry keeps the file Windows-1252 and the other line byte for byte.
+    kivo::ServerEntry second = list.entries()[1];
+    second.description = s("Zürich");
+    ASSERT_TRUE(list.update(1, second));
+    const QByteArray expected = "[SERVERS]\r\n" + firstLine + "1=Z\xFCrich o.example +6697 Caf\xE9Net\r\n";
+    EXPECT_EQ(read(), expected);
+    // Saving the entry without a password writes the marker back as the same byte.
+    ASSERT_TRUE(list.update(0, first));
+    EXPECT_EQ(read(), expected);
+    EXPECT_EQ(kivo::ServerList(path()).entry(0)->password, QString());
 }
 
 TEST_F(ServerListTest, DeleteWritesMarkerAndKeyIsReused)
@@ -168,6 +199,102 @@ TEST_F(ServerListTest, PasswordsAreStoredProtected)
     // A password found unprotected reads as plain text.
     write("[SERVERS]\n0=d h.example 6667 G plain n\n");
     EXPECT_EQ(kivo::ServerList(path(), box).entry(0)->password, s("plain"));
+}
+
+// A password the key in use cannot decrypt shows as empty in the editor; saving the entry with
+// the field left empty must not drop it, typing a new one replaces it.
+TEST_F(ServerListTest, UnreadablePasswordSurvivesAnEdit)
+{
+    const QString sealed = kivo::SecretBox(QByteArray(32, 'a')).protect(s("old secret"));
+    write(("[SERVERS]\n0=a a.example 6667 G " + sealed + " n\n").toUtf8());
+    const kivo::SecretBox box(QByteArray(32, 'b'));
+    kivo::ServerList list(path(), box);
+    ASSERT_TRUE(list.entry(0)->passwordUnreadable);
+
+    // As the editor hands it back: a fresh entry, password field empty.
+    auto edited =
+        kivo::ServerList::fromEditor(s("a"), s("a.example"), s("6667"), s("Other"), QString(), s("n"));
+    ASSERT_TRUE(list.update(0, *edited));
+    EXPECT_EQ(read(), ("[SERVERS]\n0=a a.example 6667 Other " + sealed + " n\n").toUtf8());
+    // The entry as read, changed and saved.
+    kivo::ServerEntry asRead = *list.entry(0);
+    asRead.nick = s("m");
+    ASSERT_TRUE(list.update(0, asRead));
+    EXPECT_EQ(read(), ("[SERVERS]\n0=a a.example 6667 Other " + sealed + " m\n").toUtf8());
+    EXPECT_EQ(kivo::ServerList(path(), kivo::SecretBox(QByteArray(32, 'a'))).entry(0)->password,
+              s("old secret"));
+
+    asRead.password = s("new secret");
+    ASSERT_TRUE(list.update(0, asRead));
+    EXPECT_EQ(list.entry(0)->password, s("new secret"));
+    EXPECT_FALSE(list.entry(0)->passwordUnreadable);
+}
+
+// servers.key is damaged: no password reaches servers.ini in the clear, what is stored stays as
+// it is, and the console says so.
+TEST_F(ServerListTest, UnusableKeyNeverStoresPasswordsInTheClear)
+{
+    kivo::AppFolders folders;
+    folders.data = dir.path();
+    kivo::SettingsStore store(folders);
+    QStringList console;
+    store.setConsoleLine([&](const QString &line) { console << line; });
+    const QString sealed = kivo::SecretBox(QByteArray(32, 'k')).protect(s("old secret"));
+    const QByteArray stored =
+        ("[SERVERS]\n0=a a.example 6667 G " + sealed + " n\n1=b b.example 6667 G clear n\n").toUtf8();
+    write(stored);
+    {
+        QFile key(store.serverKeyPath());
+        ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+        key.write("damaged");
+    }
+
+    kivo::ServerList list = store.openServerList();
+    EXPECT_FALSE(list.canStorePasswords());
+    ASSERT_EQ(console.size(), 1);
+    EXPECT_THAT(console[0].toStdString(),
+                HasSubstr("1 stored password cannot be decrypted (servers.key is damaged"));
+    console.clear();
+
+    // Editing without touching the passwords changes nothing about them.
+    kivo::ServerEntry first = *list.entry(0);
+    kivo::ServerEntry second = *list.entry(1);
+    EXPECT_EQ(second.password, s("clear")); // found in the clear, read as such
+    ASSERT_TRUE(list.update(0, first));
+    ASSERT_TRUE(list.update(1, second));
+    EXPECT_EQ(read(), stored);
+    EXPECT_TRUE(console.isEmpty());
+
+    // A new or changed password is not written; the entry keeps what it had.
+    first.password = s("typed one");
+    second.password = s("typed two");
+    ASSERT_TRUE(list.update(0, first));
+    ASSERT_TRUE(list.update(1, second));
+    const int added = list.add(
+        *kivo::ServerList::fromEditor(s("c"), s("c.example"), s("6667"), s("G"), s("typed three"), s("n")));
+    ASSERT_EQ(added, 2);
+    EXPECT_FALSE(read().contains("typed"));
+    EXPECT_TRUE(read().startsWith(stored));
+    EXPECT_EQ(list.entry(2)->password, QString());
+    ASSERT_EQ(console.size(), 3);
+    EXPECT_THAT(console[0].toStdString(), HasSubstr("the new password of \"a\" was not saved"));
+    EXPECT_THAT(console[0].toStdString(), HasSubstr("keeps its former password"));
+    EXPECT_THAT(console[2].toStdString(), HasSubstr("saved without a password"));
+    EXPECT_EQ(QFile(store.serverKeyPath()).size(), 7); // the damaged key is left for the user to restore
+}
+
+TEST(SecretBox, SaysWhyThereIsNoKey)
+{
+    QTemporaryDir dir;
+    QString problem;
+    EXPECT_FALSE(kivo::SecretBox::open(dir.filePath(s("no/such/folder/servers.key")), &problem));
+    EXPECT_THAT(problem.toStdString(), HasSubstr("servers.key cannot be made ("));
+    QFile damaged(dir.filePath(s("servers.key")));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(33, 'x'));
+    damaged.close();
+    EXPECT_FALSE(kivo::SecretBox::open(damaged.fileName(), &problem));
+    EXPECT_THAT(problem.toStdString(), HasSubstr("servers.key is damaged"));
 }
 
 TEST(ServerListConnect, CustomNickIsUsedForTheConnectionOnly)

@@ -202,6 +202,15 @@ TEST_F(Interpreter, OptionSetsTheNickAndWritesKivoIni)
     EXPECT_TRUE(f.script.calls.isEmpty());
 }
 
+TEST_F(Interpreter, OptionSetLineComesBeforeWhatTheApplyStepsWrite)
+{
+    f.store.setApplyStep(kivo::SettingsStore::ApplyStep::DccServer,
+                         [&] { f.console.WriteLine(s("[DCC Server]: Enabled.")); });
+    f.interpreter.ExecuteConsoleCommand(s("/OPTION NICKANAME alice"));
+    EXPECT_EQ(f.linesAfterBanner(), list({"/OPTION SET: [NICKANAME] = johndoe ==>> [NICKANAME] = alice",
+                                          "[DCC Server]: Enabled."}));
+}
+
 TEST_F(Interpreter, OptionWithoutWordsListsTheOptions)
 {
     EXPECT_TRUE(f.interpreter.ExecuteConsoleCommand(s("/OPTION")));

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace kivo {
 namespace {
 
@@ -240,6 +242,43 @@ TEST_F(TextBox, WheelAndScrollRequests)
     EXPECT_EQ(box.ScrollPos(), 6);
     box.Scroll(TIRCTextBox::ThumbPosition, 100000);
     EXPECT_EQ(box.ScrollPos(), bottom);
+}
+
+// High-resolution wheels and touchpads send angle steps below one notch (120); they add up to
+// the same scrolling as whole notches instead of being cut away.
+TEST_F(TextBox, SmallWheelStepsAddUpToWholeRows)
+{
+    for (int i = 0; i < 100; ++i)
+        box.AppendLine("line " + QByteArray::number(i));
+    box.Scroll(TIRCTextBox::ThumbPosition, box.MaxScroll() - 50);
+    auto wheel = [&](int dy) {
+        QWheelEvent ev(QPointF(10, 10), QPointF(box.mapToGlobal(QPoint(10, 10))), QPoint(), QPoint(0, dy),
+                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&box, &ev);
+    };
+    const struct
+    {
+        const char *name;
+        std::vector<int> deltas;
+        int rowsUp;
+    } cases[] = {
+        {"one notch", {120}, 1},
+        {"eight high-resolution eighths", {15, 15, 15, 15, 15, 15, 15, 15}, 1},
+        {"touchpad steps of 40", {40, 40, 40, 40, 40, 40}, 2},
+        {"a half notch waits for the other half", {60}, 0},
+        {"which the next half completes", {60}, 1},
+        {"downwards", {-30, -30, -30, -30}, -1},
+        {"turning back drops what was left of the other way", {90, -30, -90}, -1},
+        {"three notches at once", {360}, 3},
+    };
+    int expected = box.ScrollPos();
+    for (const auto &c : cases) {
+        for (int dy : c.deltas)
+            wheel(dy);
+        expected -= c.rowsUp;
+        EXPECT_EQ(box.ScrollPos(), expected) << c.name;
+        EXPECT_EQ(box.ScrollBar()->value(), expected) << c.name;
+    }
 }
 
 TEST_F(TextBox, SmileyImagesAreDrawnAndMissingOnesSkipped)

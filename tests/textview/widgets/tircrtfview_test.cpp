@@ -1,6 +1,7 @@
+#include "support/qtprinters.h"
+#include "support/wait.h"
 #include "textview/widgets/fixedfont.h"
 #include "textview/widgets/tircrtfview.h"
-#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ protected:
     View()
     {
         DisplaySettings s;
-        s.font = "DejaVu Sans Mono";
+        s.font = QStringLiteral("DejaVu Sans Mono");
         view.ApplyDisplaySettings(s);
         view.rndropti->stop(); // the tests tick by hand
         view.resize(400, 300);
@@ -31,6 +32,20 @@ TEST_F(View, NewViewHoldsOneEmptyLineInTheSchemeColours)
     EXPECT_EQ(box().FontColor(), QColor(0, 0, 0));             // cMsg 1
     EXPECT_EQ(box().Font().family(), QStringLiteral("DejaVu Sans Mono"));
     EXPECT_TRUE(box().IsAtBottom());
+}
+
+// The font face is text in any script, not a Windows-1252 name.
+TEST(ViewFont, FaceNamesInAnyScriptReachTheTextBox)
+{
+    const QString faces[] = {QStringLiteral("文泉驿等宽微米黑"), QStringLiteral("Noto Sans Devanagari"),
+                             QStringLiteral("लोहित देवनागरी"), QStringLiteral("Lucida Console")};
+    for (const QString &face : faces) {
+        Tircrtfview view;
+        DisplaySettings s;
+        s.font = face;
+        view.ApplyDisplaySettings(s);
+        EXPECT_EQ(view.IRCTextBox1->Font().family(), face);
+    }
 }
 
 TEST_F(View, FirstLineIsPaintedAtOnceTheNextAtTheTick)
