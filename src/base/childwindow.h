@@ -30,6 +30,10 @@ public:
     virtual ChildWindow *OwnerWindow() const { return nullptr; }
     // The user or the program closes the window; the owner removes it from the registry.
     virtual void RequestClose() {}
+    // The settings or the colour scheme changed (options dialog, "/OPTION", font and colour
+    // dialogs, smiley pack): a window that keeps conversation views takes the display
+    // settings again, keeping the text it holds. The main window calls it on every window.
+    virtual void SettingsChanged() {}
 
     // The 32-bit number scripts see; given by the registry, 0 while not registered.
     std::int32_t Handle() const { return m_handle; }

@@ -7,7 +7,6 @@
 #include "app/core/urlhandlerregistration.h"
 #include "app/core/viewsettings.h"
 #include "base/inifile.h"
-#include "textview/core/displaysettingstarget.h"
 #include "textview/core/ircpalette.h"
 #include "textview/core/smileytable.h"
 
@@ -132,8 +131,6 @@ void TMainForm::wireRegistry()
 {
     m_windows.OnAdded = [this](ChildWindow *window) {
         m_windowList.Place(window);
-        if (auto *target = dynamic_cast<DisplaySettingsTarget *>(window))
-            target->ApplyDisplaySettings(CurrentDisplaySettings());
         emit windowAdded(window);
     };
     m_windows.OnRemoved = [this](ChildWindow *window) {
@@ -269,14 +266,11 @@ DisplaySettings TMainForm::CurrentDisplaySettings() const
 
 void TMainForm::PushDisplaySettings()
 {
-    const DisplaySettings display = CurrentDisplaySettings();
-    // A copy: applying settings must not be able to change the list being walked.
+    // A copy: a window may close while it takes the settings.
     const std::vector<ChildWindow *> windows = m_windows.Windows();
     for (ChildWindow *window : windows) {
-        if (!m_windows.Contains(window))
-            continue;
-        if (auto *target = dynamic_cast<DisplaySettingsTarget *>(window))
-            target->ApplyDisplaySettings(display);
+        if (m_windows.Contains(window))
+            window->SettingsChanged();
     }
 }
 

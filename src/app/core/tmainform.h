@@ -125,9 +125,10 @@ public:
     void ApplyBackground(const QString &file, int orientation);
     const QImage &BackgroundPicture() const { return m_background; }
 
-    // The display settings of conversation views, from the settings and the colour scheme.
+    // The display settings of conversation views, from the settings and the colour scheme
+    // (server windows answer their channel and query windows with it).
     DisplaySettings CurrentDisplaySettings() const;
-    // Hands them to every open window that keeps conversation views.
+    // Tells every open window that the settings changed (ChildWindow::SettingsChanged).
     void PushDisplaySettings();
     // The loaded smiley pack (null: none); the smiley part sets it.
     void SetSmileyTable(std::shared_ptr<const SmileyTable> smileys);

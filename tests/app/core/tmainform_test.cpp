@@ -4,7 +4,6 @@
 #include "app/core/transparency.h"
 #include "app/core/unhandledexception.h"
 #include "mainformfixture.h"
-#include "textview/core/displaysettingstarget.h"
 
 #include "support/qtprinters.h"
 #include "support/wait.h"
@@ -12,6 +11,7 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <functional>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 // A server, channel or other window that records what the main window asks of it.
-class FakeWindow : public ChildWindow, public DisplaySettingsTarget
+class FakeWindow : public ChildWindow
 {
 public:
     FakeWindow(Kind kind, QString caption, QStringList &events)
@@ -38,13 +38,16 @@ public:
         if (registry)
             registry->Remove(this);
     }
-    void ApplyDisplaySettings(const DisplaySettings &settings) override
+    // As a conversation window does: it takes the display settings again from their source.
+    void SettingsChanged() override
     {
-        display = settings;
+        if (source)
+            display = source();
         ++applied;
     }
 
     WindowRegistry *registry = nullptr;
+    std::function<DisplaySettings()> source;
     bool connected = false;
     DisplaySettings display;
     int applied = 0;
@@ -69,6 +72,7 @@ protected:
     {
         auto window = std::make_unique<FakeWindow>(kind, QString::fromUtf8(caption), events);
         window->registry = &form.Windows();
+        window->source = [&form] { return form.CurrentDisplaySettings(); };
         form.Windows().Add(window.get());
         return window;
     }
@@ -153,10 +157,10 @@ TEST_F(TMainFormTest, SettingsReachEveryOpenViewWhenTheyChange)
 {
     auto form = startedForm();
     auto server = addWindow(*form, ChildWindow::Kind::Server, "irc.example");
-    EXPECT_EQ(server->applied, 1); // on registration
-    EXPECT_FALSE(server->display.parseutf8);
+    EXPECT_EQ(server->applied, 0);
 
     form->ExecuteConsoleCommand(QStringLiteral("/OPTION UTF8 ON"));
+    EXPECT_GE(server->applied, 1);
     EXPECT_TRUE(server->display.parseutf8);
     form->ExecuteConsoleCommand(QStringLiteral("/OPTION TIMEFORMAT [hh:mm:ss]"));
     EXPECT_EQ(server->display.conversation._timeform, QByteArray("[hh:mm:ss]"));
