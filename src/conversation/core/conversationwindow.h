@@ -86,7 +86,7 @@ public:
     virtual void Activate();
     // The settings or the colour scheme changed: the view takes the display settings again
     // (time stamps, logging, smileys) and the window redraws what depends on them.
-    virtual void SettingsChanged();
+    void SettingsChanged() override;
 
     // The conversation text as the settings say (parseutf8: UTF-8, else the system code page).
     bool ParseUtf8() const;
