@@ -1,0 +1,386 @@
+// The channel window's view: keys, buttons and menus reach the window; the nick list, the
+// input and the text are drawn as the settings and the colour scheme say.
+#include "conversation/support/conversationtest.h"
+#include "conversation/widgets/conversationinput.h"
+#include "conversation/widgets/formatbuttons.h"
+#include "conversation/widgets/nicklistdelegate.h"
+#include "conversation/widgets/tchatwinview.h"
+#include "textview/core/ircpalette.h"
+#include "textview/widgets/tircrtfview.h"
+
+#include <QAction>
+#include <QDir>
+#include <QImage>
+#include <QListView>
+#include <QMenu>
+#include <QSplitter>
+#include <QTest>
+#include <QToolButton>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace kivo::test {
+namespace {
+
+using ::testing::Contains;
+
+class ChatView : public ConversationTest
+{
+protected:
+    // A channel window with these names and its view, shown at 640x400.
+    void open(const QByteArray &names = "@carl +cat dave me")
+    {
+        win = channelWindow(names);
+        view = std::make_unique<TchatwinView>(*win);
+        view->resize(640, 400);
+        view->show();
+        input()->setFocus();
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        win.reset();
+        ConversationTest::TearDown();
+    }
+
+    ConversationInput *input() const { return view->Input(); }
+    TIRCTextBox *box() const { return view->ConversationFrame()->IRCTextBox1; }
+    QByteArray lastBoxLine() const { return StripCodes(box()->Lines().constLast()); }
+    int rowOf(const QByteArray &entry) const
+    {
+        for (int row = 0; row < win->NameList().Count(); ++row) {
+            if (win->NameList().Entry(row) == entry)
+                return row;
+        }
+        return -1;
+    }
+
+    std::unique_ptr<Tchatwin> win;
+    std::unique_ptr<TchatwinView> view;
+};
+
+TEST_F(ChatView, TypedLineIsSentAndShownInTheTextBox)
+{
+    open();
+    QTest::keyClicks(input(), QStringLiteral("hello"));
+    EXPECT_EQ(win->CMDInp.Text, QStringLiteral("hello"));
+    QTest::keyClick(input(), Qt::Key_Return);
+    EXPECT_EQ(fake->takeSent(), QByteArrayList{"PRIVMSG #chat :hello"});
+    EXPECT_EQ(lastBoxLine(), QByteArray("<me> hello"));
+    EXPECT_EQ(&win->Lines(), &box()->Buffer());
+    EXPECT_TRUE(input()->toPlainText().isEmpty());
+}
+
+TEST_F(ChatView, KeysReachTheWindow)
+{
+    const struct
+    {
+        const char *name;
+        QString typed;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QByteArrayList sent;
+        QString inputAfter;
+    } cases[] = {
+        {"enter", QStringLiteral("hi"), Qt::Key_Return, Qt::NoModifier, {"PRIVMSG #chat :hi"}, {}},
+        {"keypad_enter", QStringLiteral("hi"), Qt::Key_Enter, Qt::KeypadModifier, {"PRIVMSG #chat :hi"}, {}},
+        {"alt_enter_sends_a_command_as_text",
+         QStringLiteral("/help"),
+         Qt::Key_Return,
+         Qt::AltModifier,
+         {"PRIVMSG #chat :/help"},
+         {}},
+        {"ctrl_b", QStringLiteral("x"), Qt::Key_B, Qt::ControlModifier, {}, QStringLiteral("x\x02")},
+        {"ctrl_k", QStringLiteral("x"), Qt::Key_K, Qt::ControlModifier, {}, QStringLiteral("x\x03")},
+        {"ctrl_i", QStringLiteral("x"), Qt::Key_I, Qt::ControlModifier, {}, QStringLiteral("x\x16")},
+        {"ctrl_u", QStringLiteral("x"), Qt::Key_U, Qt::ControlModifier, {}, QStringLiteral("x\x1f")},
+        {"tab_completes",
+         QStringLiteral("say ca"),
+         Qt::Key_Tab,
+         Qt::NoModifier,
+         {},
+         QStringLiteral("say carl")},
+    };
+    open();
+    for (const auto &c : cases) {
+        input()->clear();
+        QTest::keyClicks(input(), c.typed);
+        QTest::keyClick(input(), c.key, c.modifiers);
+        EXPECT_EQ(fake->takeSent(), c.sent) << c.name;
+        EXPECT_EQ(input()->toPlainText(), c.inputAfter) << c.name;
+        EXPECT_EQ(input()->textCursor().position(), c.inputAfter.size()) << c.name;
+    }
+}
+
+TEST_F(ChatView, TabCyclesThroughNicksAndAnotherKeyEndsTheCycle)
+{
+    open("@carl +cat dave");
+    QTest::keyClicks(input(), QStringLiteral("ca"));
+    QStringList seen;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(input(), Qt::Key_Tab);
+        seen.append(input()->toPlainText());
+    }
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("carl"), QStringLiteral("cat"), QStringLiteral("cat"),
+                                 QStringLiteral("carl")}));
+    QTest::keyClick(input(), Qt::Key_Space);
+    EXPECT_TRUE(win->CompletionWord.isEmpty());
+    EXPECT_EQ(input()->toPlainText(), QStringLiteral("carl "));
+}
+
+TEST_F(ChatView, UpAndDownWalkTheHistory)
+{
+    open();
+    for (const char *line : {"a", "b"}) {
+        QTest::keyClicks(input(), QString::fromLatin1(line));
+        QTest::keyClick(input(), Qt::Key_Return);
+    }
+    QStringList seen;
+    for (Qt::Key k : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Down, Qt::Key_Down}) {
+        QTest::keyClick(input(), k);
+        seen.append(input()->toPlainText());
+    }
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("b"), QString()}));
+}
+
+TEST_F(ChatView, FormatButtonsInsertCodesAtTheCaret)
+{
+    const struct
+    {
+        FormatButtons::Button button;
+        const char *hint;
+        QString inserted;
+    } cases[] = {
+        {FormatButtons::Bold, "Bold", QStringLiteral("\x02")},
+        {FormatButtons::Italics, "Italics", QStringLiteral("\x16")},
+        {FormatButtons::Underline, "Underline", QStringLiteral("\x1f")},
+    };
+    open();
+    for (const auto &c : cases) {
+        input()->setPlainText(QStringLiteral("ab"));
+        QTextCursor cursor = input()->textCursor();
+        cursor.setPosition(1);
+        input()->setTextCursor(cursor);
+        QToolButton *b = view->Buttons()->ButtonAt(c.button);
+        EXPECT_EQ(b->toolTip(), QString::fromLatin1(c.hint));
+        QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_EQ(input()->toPlainText(), QStringLiteral("a") + c.inserted + QStringLiteral("b")) << c.hint;
+        EXPECT_EQ(input()->textCursor().position(), 2) << c.hint;
+    }
+}
+
+TEST_F(ChatView, ButtonRowHasSixButtonsWithTheirHints)
+{
+    open();
+    QStringList hints;
+    for (int i = 0; i < FormatButtons::ButtonCount; ++i) {
+        QToolButton *b = view->Buttons()->ButtonAt(FormatButtons::Button(i));
+        EXPECT_EQ(b->size(), QSize(22, 22));
+        hints.append(b->toolTip());
+    }
+    EXPECT_EQ(hints, (QStringList{QStringLiteral("Smileys"), QStringLiteral("Special Options"),
+                                  QStringLiteral("Bold"), QStringLiteral("Italics"),
+                                  QStringLiteral("Underline"), QStringLiteral("Color")}));
+}
+
+TEST_F(ChatView, ColorSelectorInsertsTheColourCode)
+{
+    open();
+    QMenu *selector = view->Buttons()->ColorSelector();
+    ASSERT_EQ(selector->actions().size(), 16);
+    EXPECT_EQ(selector->actions().at(15)->text(), QStringLiteral("15"));
+    input()->setPlainText(QStringLiteral("x"));
+    input()->moveCursor(QTextCursor::End);
+    selector->actions().at(4)->trigger();
+    EXPECT_EQ(input()->toPlainText(), QStringLiteral("x\x03"
+                                                     "4"));
+}
+
+TEST_F(ChatView, SpecialsAndChatMenuReachTheWindow)
+{
+    open();
+    const QList<QAction *> specials = view->Specials()->actions();
+    QStringList texts;
+    for (QAction *a : specials)
+        texts.append(a->text());
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Action (/me)"), QStringLiteral("Part this channel"),
+                                  QStringLiteral("Channelmodes"), QStringLiteral("Reload Channel Topic")}));
+
+    input()->setPlainText(QStringLiteral("waves"));
+    specials.at(0)->trigger();
+    EXPECT_EQ(input()->toPlainText(), QStringLiteral("/me waves"));
+    specials.at(3)->trigger();
+    EXPECT_EQ(fake->takeSent(), QByteArrayList{"TOPIC #chat"});
+    specials.at(2)->trigger();
+    EXPECT_EQ(link.modeEditors, 1);
+    ASSERT_EQ(view->ChatMenu()->actions().size(), 1);
+    EXPECT_EQ(view->ChatMenu()->actions().at(0)->text(), QStringLiteral("&Channelmode Editor"));
+    view->ChatMenu()->actions().at(0)->trigger();
+    EXPECT_EQ(link.modeEditors, 2);
+    specials.at(1)->trigger();
+    EXPECT_EQ(fake->takeSent(), QByteArrayList{"PART #chat :User selected part channel option"});
+}
+
+TEST_F(ChatView, NickMenuActsOnTheEntryItWasOpenedOn)
+{
+    const struct
+    {
+        Tchatwin::NickMenuItem item;
+        QByteArrayList sent;
+    } cases[] = {
+        {Tchatwin::NickMenuItem::Op, {"MODE #chat +o dave"}},
+        {Tchatwin::NickMenuItem::Unvoice, {"MODE #chat -v dave"}},
+        {Tchatwin::NickMenuItem::Ban, {"MODE #chat +b dave"}},
+    };
+    open();
+    const int row = rowOf("dave");
+    ASSERT_GE(row, 0);
+    win->NickListMenuOpened(row);
+    for (const auto &c : cases) {
+        QAction *a = view->UsermenuAction(c.item);
+        ASSERT_NE(a, nullptr);
+        a->trigger();
+        EXPECT_EQ(fake->takeSent(), c.sent);
+    }
+    emit view->Usermenu()->aboutToShow();
+    EXPECT_EQ(view->UsermenuAction(Tchatwin::NickMenuItem::Query)->text(), QStringLiteral("dave"));
+    EXPECT_FALSE(view->ScriptMenu()->menuAction()->isVisible());
+}
+
+TEST_F(ChatView, NickListDrawsEntriesInTheirRoleColours)
+{
+    open("@alice +bob hank carol me");
+    win->SetNickPrefix("hank", "%");
+    const ColorRoles &roles = link.colors;
+    const struct
+    {
+        QByteArray entry;
+        ColorRole role;
+    } cases[] = {
+        {"@alice", cOpNick},
+        {"+bob", cVoNick},
+        {"%hank", cHopNick},
+        {"carol", cNickList},
+    };
+    QListView *list = view->NameList();
+    const QImage image = list->viewport()->grab().toImage();
+    for (const auto &c : cases) {
+        const int row = rowOf(c.entry);
+        ASSERT_GE(row, 0) << c.entry.constData();
+        const QModelIndex index = list->model()->index(row, 0);
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        const QColor wanted = QColor::fromRgb(PaletteRgb(roles[c.role]));
+        EXPECT_EQ(view->NameListDelegate()->TextColour(index, option), wanted) << c.entry.constData();
+        EXPECT_EQ(index.data(Qt::DisplayRole).toString(), QString::fromLatin1(c.entry));
+        // Some pixel of the entry's row is drawn in that colour.
+        const QRect rect = list->visualRect(index);
+        bool found = false;
+        for (int y = rect.top(); y <= rect.bottom() && !found; ++y) {
+            for (int x = rect.left(); x < rect.left() + 60 && !found; ++x)
+                found = image.pixelColor(x, y) == wanted;
+        }
+        EXPECT_TRUE(found) << c.entry.constData();
+        EXPECT_EQ(image.pixelColor(rect.right() - 2, rect.center().y()),
+                  QColor::fromRgb(PaletteRgb(roles[cListBack])))
+            << c.entry.constData();
+    }
+}
+
+TEST_F(ChatView, SizesFollowTheSettingsFont)
+{
+    open();
+    const QFontMetrics metrics(ConversationPane::SettingsFont(link.prefs));
+    const int textHeight = metrics.size(Qt::TextSingleLine, QStringLiteral("|")).height();
+    EXPECT_EQ(input()->height(), textHeight + 4);
+    EXPECT_EQ(view->NameListDelegate()->ItemHeight(), textHeight + 2);
+    EXPECT_EQ(view->NameList()->visualRect(view->NameList()->model()->index(0, 0)).height(), textHeight + 2);
+    EXPECT_EQ(view->NameList()->width(), 158);
+    view->resize(900, 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->NameList()->width(), 158);
+    const QPalette p = input()->palette();
+    EXPECT_EQ(p.color(QPalette::Base), QColor::fromRgb(PaletteRgb(link.colors[cEditBack])));
+    EXPECT_EQ(p.color(QPalette::Text), QColor::fromRgb(PaletteRgb(link.colors[cEdit])));
+}
+
+TEST_F(ChatView, CaptionFollowsTheWindow)
+{
+    open();
+    win->SetTopicText("the topic");
+    win->UpdateCaption();
+    EXPECT_EQ(view->windowTitle(), win->Caption());
+    EXPECT_TRUE(view->windowTitle().startsWith(QStringLiteral("#chat [")));
+}
+
+TEST_F(ChatView, ClosingTheViewHandsTheLinesBack)
+{
+    open();
+    win->AddLine("kept line");
+    view.reset();
+    EXPECT_EQ(StripCodes(win->Lines().Line(win->Lines().Count() - 1)), QByteArray("kept line"));
+    win->AddLine("after the view");
+    EXPECT_EQ(StripCodes(win->Lines().Line(win->Lines().Count() - 1)), QByteArray("after the view"));
+}
+
+// Draws a channel with mixed colour text and a few nicks; with KIVO_GRAB_DIR set, the picture is
+// saved there as chatwinview@<device pixel ratio>x.png for a look.
+TEST_F(ChatView, GrabOfAChannelWithTextAndNicks)
+{
+    open("@alice @carl +bob +cat hank dave erin frank me");
+    win->SetNickPrefix("hank", "%");
+    const QByteArrayList lines = {
+        "\x03"
+        "03* Now talking in #chat",
+        "\x03"
+        "10* Topic is 'Welcome to \x02#chat\x02'",
+        "\x03"
+        "04<alice>\x03"
+        "01 hello everyone",
+        "\x03"
+        "12<bob>\x03"
+        "01 hi \x02"
+        "alice\x02, how are you?",
+        "\x03"
+        "04<carl>\x03"
+        "01 \x1f"
+        "underlined\x1f and \x16italic\x16 text",
+        "\x03"
+        "06> dave waves",
+        "\x03"
+        "04<alice>\x03"
+        "01 colours: \x03"
+        "04red \x03"
+        "03green \x03"
+        "02blue \x03"
+        "07orange",
+        "\x03"
+        "03* erin (e@host) has joined #chat",
+        "\x03"
+        "02* frank has quit (Ping timeout)",
+        "\x03"
+        "04<hank>\x03"
+        "01 a longer line that should wrap around at the right edge of the text "
+        "view when the window is narrow enough to need it",
+    };
+    for (const QByteArray &line : lines)
+        win->AddLine(line);
+    win->rndroptiTimer();
+    QTest::keyClicks(input(), QStringLiteral("typing here"));
+    const int row = rowOf("+bob");
+    view->NameList()->setCurrentIndex(view->NameList()->model()->index(row, 0));
+    view->resize(640, 360);
+    QCoreApplication::processEvents();
+    const QPixmap picture = view->grab();
+    EXPECT_EQ(picture.deviceIndependentSize().toSize(), QSize(640, 360));
+    const QByteArray dir = qgetenv("KIVO_GRAB_DIR");
+    if (!dir.isEmpty()) {
+        const QString name = QStringLiteral("chatwinview@%1x.png").arg(picture.devicePixelRatio());
+        EXPECT_TRUE(picture.save(QDir(QString::fromLocal8Bit(dir)).filePath(name)));
+    }
+}
+
+} // namespace
+} // namespace kivo::test
