@@ -86,6 +86,7 @@ void ConversationPane::ApplySettings()
 
 void ConversationPane::SetSmileyImages(std::shared_ptr<const QList<QPixmap>> images)
 {
+    m_smileyImages = images;
     m_chat->IRCTextBox1->SetImages(std::move(images));
     m_chat->IRCTextBox1->Paint();
 }

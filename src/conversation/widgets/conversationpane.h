@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFont>
+#include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -49,6 +51,7 @@ protected:
     QPointer<ConversationWindow> m_window;
     Tircrtfview *m_chat = nullptr;
     ConversationInput *m_input = nullptr;
+    std::shared_ptr<const QList<QPixmap>> m_smileyImages;
 };
 
 } // namespace kivo

@@ -7,6 +7,7 @@
 #include "textview/core/ircpalette.h"
 #include "textview/widgets/tircrtfview.h"
 
+#include <QIcon>
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
@@ -198,8 +199,11 @@ void TchatwinView::SetSmileys(const QStringList &texts)
 QMenu *TchatwinView::SmileyList()
 {
     m_smileyList->clear();
-    for (const QString &text : std::as_const(m_smileys)) {
+    for (int i = 0; i < int(m_smileys.size()); ++i) {
+        const QString text = m_smileys.at(i);
         QAction *a = m_smileyList->addAction(menuText(text));
+        if (m_smileyImages && i < m_smileyImages->size())
+            a->setIcon(QIcon(m_smileyImages->at(i)));
         connect(a, &QAction::triggered, this, [this, text] {
             if (Tchatwin *w = Window())
                 w->InsertText(text);

@@ -42,7 +42,8 @@ public:
     // The menu the text shows on a right click: Usermenu over a nick, else ChatMenu.
     QMenu *TextMenu() const;
 
-    // The smileys the "Smileys" button offers (each item inserts its text).
+    // The smileys the "Smileys" button offers (each item inserts its text; item i shows smiley
+    // image i of SetSmileyImages).
     void SetSmileys(const QStringList &texts);
     // Builds and returns the "Smileys" menu as the button shows it.
     QMenu *SmileyList();

@@ -2,6 +2,7 @@
 // input and the text are drawn as the settings and the colour scheme say.
 #include "conversation/support/conversationtest.h"
 #include "conversation/widgets/conversationinput.h"
+#include "conversation/widgets/conversationprompts.h"
 #include "conversation/widgets/formatbuttons.h"
 #include "conversation/widgets/nicklistdelegate.h"
 #include "conversation/widgets/tchatwinview.h"
@@ -9,7 +10,9 @@
 #include "textview/widgets/tircrtfview.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QListView>
 #include <QMenu>
@@ -323,6 +326,114 @@ TEST_F(ChatView, ClosingTheViewHandsTheLinesBack)
     EXPECT_EQ(StripCodes(win->Lines().Line(win->Lines().Count() - 1)), QByteArray("kept line"));
     win->AddLine("after the view");
     EXPECT_EQ(StripCodes(win->Lines().Line(win->Lines().Count() - 1)), QByteArray("after the view"));
+}
+
+TEST_F(ChatView, PointerOverANickInTheTextSelectsItAndOffersTheNickMenu)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray line;
+        bool hand;
+        QByteArray selected; // the nick-list entry a press selects; empty: none
+    } cases[] = {
+        {"listed_nick", "dave", true, "dave"},
+        {"nick_in_brackets", "(dave),", true, "dave"},
+        {"prefixed_entry", "carl", true, "@carl"},
+        {"no_nick", "nobody", false, ""},
+    };
+    open();
+    TIRCTextBox *textBox = box();
+    for (const auto &c : cases) {
+        view->NameList()->setCurrentIndex(QModelIndex());
+        win->AddLine(c.line);
+        win->rndroptiTimer();
+        textBox->Paint();
+        const QPoint bottomRow(3, textBox->ClientRect().height() - textBox->RowHeight() / 2);
+        QMouseEvent move(QEvent::MouseMove, bottomRow, textBox->mapToGlobal(bottomRow), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(textBox, &move);
+        ASSERT_EQ(textBox->WordUnderPointer(), c.line) << c.name;
+        EXPECT_EQ(textBox->cursor().shape(), c.hand ? Qt::PointingHandCursor : Qt::IBeamCursor) << c.name;
+        EXPECT_EQ(view->TextMenu(), c.hand ? view->Usermenu() : view->ChatMenu()) << c.name;
+        QTest::mousePress(textBox, Qt::RightButton, Qt::NoModifier, bottomRow);
+        QTest::mouseRelease(textBox, Qt::RightButton, Qt::NoModifier, bottomRow);
+        const QModelIndex current = view->NameList()->currentIndex();
+        if (c.selected.isEmpty()) {
+            EXPECT_FALSE(current.isValid()) << c.name;
+        } else {
+            EXPECT_EQ(current.row(), rowOf(c.selected)) << c.name;
+            EXPECT_EQ(win->UsermenuTitle, c.selected) << c.name;
+        }
+    }
+}
+
+TEST_F(ChatView, ReleasingTheLeftButtonCopiesTheSelection)
+{
+    open();
+    win->AddLine("copy this text");
+    win->rndroptiTimer();
+    TIRCTextBox *textBox = box();
+    textBox->Paint();
+    const int y = textBox->ClientRect().height() - textBox->RowHeight() / 2;
+    const QPoint from(1, y);
+    const QPoint to(textBox->ClientRect().width() - 4, y);
+    QTest::mousePress(textBox, Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent drag(QEvent::MouseMove, to, textBox->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(textBox, &drag);
+    textBox->Paint();
+    ASSERT_FALSE(textBox->SelectedText().isEmpty());
+    QTest::mouseRelease(textBox, Qt::LeftButton, Qt::NoModifier, to);
+    // A press at the very left takes the line end before the row too.
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().endsWith(QStringLiteral("copy this text")))
+        << QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_EQ(textBox->SelLength(), 0);
+
+    // A plain click copies an empty text.
+    QTest::mouseClick(textBox, Qt::LeftButton, Qt::NoModifier, from);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString());
+}
+
+TEST_F(ChatView, PastedBlockWaitsForTheTimer)
+{
+    open();
+    input()->insertPlainText(QStringLiteral("one\ntwo\nthree"));
+    QTest::keyClick(input(), Qt::Key_Return);
+    EXPECT_TRUE(fake->takeSent().isEmpty());
+    EXPECT_EQ(win->PendingLines, (QByteArrayList{"one", "two", "three"}));
+    EXPECT_TRUE(input()->toPlainText().isEmpty());
+    win->MultiLineTimer();
+    EXPECT_EQ(fake->takeSent(), QByteArrayList{"PRIVMSG #chat :one"});
+    EXPECT_EQ(lastBoxLine(), QByteArray("<me> one"));
+}
+
+TEST_F(ChatView, SmileyItemsInsertTheirText)
+{
+    open();
+    view->SetSmileys({QStringLiteral(":)"), QStringLiteral(":-&")});
+    QMenu *menu = view->SmileyList();
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions().at(1)->text(), QStringLiteral(":-&&"));
+    input()->setPlainText(QStringLiteral("hi "));
+    input()->moveCursor(QTextCursor::End);
+    menu->actions().at(1)->trigger();
+    EXPECT_EQ(input()->toPlainText(), QStringLiteral("hi :-&"));
+}
+
+TEST_F(ChatView, AWindowGoneFirstLeavesTheViewDisabled)
+{
+    open();
+    win.reset();
+    EXPECT_FALSE(view->isEnabled());
+    EXPECT_EQ(view->Window(), nullptr);
+    view.reset();
+}
+
+TEST_F(ChatView, OnlyWebAddressesReachTheSystemHandler)
+{
+    for (const char *address : {"javascript:alert(1)", "file:///etc/passwd", "http://", "mailto:a@b.c", ""})
+        EXPECT_FALSE(OpenWebAddress(QString::fromLatin1(address))) << address;
 }
 
 // Draws a channel with mixed colour text and a few nicks; with KIVO_GRAB_DIR set, the picture is
