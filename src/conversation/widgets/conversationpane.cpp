@@ -64,7 +64,10 @@ void ConversationPane::ApplySettings()
     ServerLink &link = m_window->ServerWindow();
     const DisplaySettings display = link.ViewSettings();
     TIRCTextBox *box = m_chat->IRCTextBox1;
+    // The face is usually a fixed-pitch one that Linux lacks: the fallback is fixed-pitch too,
+    // the same as the input's and the nick list's.
     QFont font(display.font);
+    font.setStyleHint(QFont::TypeWriter);
     font.setPointSize(display.fontsize > 0 ? display.fontsize : 10);
     font.setBold(display.font_bold);
     font.setItalic(display.font_italic);

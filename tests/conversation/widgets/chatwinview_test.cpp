@@ -9,6 +9,7 @@
 #include "textview/core/ircpalette.h"
 #include "textview/widgets/tircrtfview.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QTest>
+#include <QTextBlock>
 #include <QToolButton>
 
 #include <gmock/gmock.h>
@@ -279,10 +281,12 @@ TEST_F(ChatView, NickListDrawsEntriesInTheirRoleColours)
         EXPECT_EQ(view->NameListDelegate()->TextColour(index, option), wanted) << c.entry.constData();
         EXPECT_EQ(index.data(Qt::DisplayRole).toString(), QString::fromLatin1(c.entry));
         // Some pixel of the entry's row is drawn in that colour.
-        const QRect rect = list->visualRect(index);
+        // In device pixels (the grab is at the screen's pixel ratio).
+        const qreal dpr = image.devicePixelRatio();
+        const QRect rect(list->visualRect(index).topLeft() * dpr, list->visualRect(index).size() * dpr);
         bool found = false;
         for (int y = rect.top(); y <= rect.bottom() && !found; ++y) {
-            for (int x = rect.left(); x < rect.left() + 60 && !found; ++x)
+            for (int x = rect.left(); x < rect.left() + int(60 * dpr) && !found; ++x)
                 found = image.pixelColor(x, y) == wanted;
         }
         EXPECT_TRUE(found) << c.entry.constData();
@@ -298,6 +302,12 @@ TEST_F(ChatView, SizesFollowTheSettingsFont)
     const QFontMetrics metrics(ConversationPane::SettingsFont(link.prefs));
     const int textHeight = metrics.size(Qt::TextSingleLine, QStringLiteral("|")).height();
     EXPECT_EQ(input()->height(), textHeight + 4);
+    // The typed line is not clipped.
+    QTest::keyClicks(input(), QStringLiteral("gjpqy|"));
+    const QRectF line =
+        input()->document()->documentLayout()->blockBoundingRect(input()->document()->firstBlock());
+    EXPECT_GE(line.top(), 0);
+    EXPECT_LE(line.bottom(), input()->viewport()->height());
     EXPECT_EQ(view->NameListDelegate()->ItemHeight(), textHeight + 2);
     EXPECT_EQ(view->NameList()->visualRect(view->NameList()->model()->index(0, 0)).height(), textHeight + 2);
     EXPECT_EQ(view->NameList()->width(), 158);
@@ -490,6 +500,12 @@ TEST_F(ChatView, GrabOfAChannelWithTextAndNicks)
     if (!dir.isEmpty()) {
         const QString name = QStringLiteral("chatwinview@%1x.png").arg(picture.devicePixelRatio());
         EXPECT_TRUE(picture.save(QDir(QString::fromLocal8Bit(dir)).filePath(name)));
+        QMenu *selector = view->Buttons()->ColorSelector();
+        selector->adjustSize();
+        const QPixmap colours = selector->grab();
+        EXPECT_TRUE(colours.save(
+            QDir(QString::fromLocal8Bit(dir))
+                .filePath(QStringLiteral("colorselector@%1x.png").arg(colours.devicePixelRatio()))));
     }
 }
 

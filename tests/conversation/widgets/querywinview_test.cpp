@@ -4,6 +4,7 @@
 #include "conversation/widgets/tquerywinview.h"
 #include "textview/widgets/tircrtfview.h"
 
+#include <QDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -96,6 +97,24 @@ TEST_F(QueryView, CaptionAndHandBack)
     win->AddLine("one");
     view.reset();
     EXPECT_EQ(win->Lines().Line(win->Lines().Count() - 1), QByteArray("one"));
+}
+
+// With KIVO_GRAB_DIR set, saves the view as querywinview@<device pixel ratio>x.png.
+TEST_F(QueryView, GrabOfAConversation)
+{
+    win->AddMessageLine("bob", "hi there");
+    win->AddMessageLine("me", "hello \x02"
+                              "bob\x02");
+    win->AddActionLine("bob", "smiles");
+    win->rndroptiTimer();
+    QTest::keyClicks(input(), QStringLiteral("a reply"));
+    const QPixmap picture = view->grab();
+    EXPECT_EQ(picture.deviceIndependentSize().toSize(), QSize(480, 300));
+    const QByteArray dir = qgetenv("KIVO_GRAB_DIR");
+    if (!dir.isEmpty()) {
+        const QString name = QStringLiteral("querywinview@%1x.png").arg(picture.devicePixelRatio());
+        EXPECT_TRUE(picture.save(QDir(QString::fromLocal8Bit(dir)).filePath(name)));
+    }
 }
 
 } // namespace
