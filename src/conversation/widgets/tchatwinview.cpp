@@ -4,6 +4,7 @@
 #include "conversation/widgets/conversationinput.h"
 #include "conversation/widgets/formatbuttons.h"
 #include "conversation/widgets/nicklistdelegate.h"
+#include "conversation/widgets/ownermenustyle.h"
 #include "textview/core/ircpalette.h"
 #include "textview/widgets/tircrtfview.h"
 
@@ -171,6 +172,16 @@ void TchatwinView::buildMenus()
                     if (Tchatwin *w = Window())
                         (w->*handler)();
                 });
+    }
+
+    // The nick menu and the text menu draw their items themselves.
+    auto *style = new OwnerMenuStyle(this);
+    for (QMenu *menu : {m_usermenu, m_chatMenu}) {
+        menu->setStyle(style);
+        for (QAction *a : menu->actions()) {
+            if (QMenu *sub = a->menu())
+                sub->setStyle(style);
+        }
     }
 
     m_smileyList = new QMenu(this);

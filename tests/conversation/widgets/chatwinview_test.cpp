@@ -252,6 +252,23 @@ TEST_F(ChatView, NickMenuActsOnTheEntryItWasOpenedOn)
     emit view->Usermenu()->aboutToShow();
     EXPECT_EQ(view->UsermenuAction(Tchatwin::NickMenuItem::Query)->text(), QStringLiteral("dave"));
     EXPECT_FALSE(view->ScriptMenu()->menuAction()->isVisible());
+
+    // Items are their text height + 6 high and their text width + 32 wide at least.
+    QMenu *menu = view->Usermenu();
+    menu->adjustSize();
+    const QFontMetrics metrics(menu->font());
+    QAction *ignore = view->UsermenuAction(Tchatwin::NickMenuItem::Ignore);
+    EXPECT_EQ(menu->actionGeometry(ignore).height(), metrics.height() + 6);
+    EXPECT_GE(menu->actionGeometry(ignore).width(),
+              metrics.size(Qt::TextShowMnemonic, QStringLiteral("&Ignore user")).width() + 32);
+    const QByteArray dir = qgetenv("KIVO_GRAB_DIR");
+    if (!dir.isEmpty()) {
+        menu->setActiveAction(ignore);
+        const QPixmap picture = menu->grab();
+        EXPECT_TRUE(
+            picture.save(QDir(QString::fromLocal8Bit(dir))
+                             .filePath(QStringLiteral("usermenu@%1x.png").arg(picture.devicePixelRatio()))));
+    }
 }
 
 TEST_F(ChatView, NickListDrawsEntriesInTheirRoleColours)
