@@ -43,6 +43,11 @@ SettingsKeptValues readKeptValues(const IniDocument &file)
     return kept;
 }
 
+void writeInfobarHeight(IniDocument &file, int height)
+{
+    file.writeInteger(u"Infobar", u"height", height);
+}
+
 void writeFavorites(IniDocument &file, const QStringList &favorites)
 {
     writeIndexedList(file, u"favorites", u"count", u"i", 1, favorites);

@@ -33,7 +33,8 @@ QStringList readIndexedList(const IniDocument &file, QStringView section, QStrin
 void writeIndexedList(IniDocument &file, QStringView section, QStringView countKey, QStringView prefix,
                       int firstIndex, const QStringList &items);
 
-// The writers of the lists kept beside the record.
+// The writers of the values kept beside the record.
+void writeInfobarHeight(IniDocument &file, int height);
 void writeFavorites(IniDocument &file, const QStringList &favorites);
 void writeHighlights(IniDocument &file, const QStringList &highlights);
 void writeSession(IniDocument &file, const QStringList &session);

@@ -210,6 +210,14 @@ QStringList SettingsStore::policyCommand(const QString &arguments)
     return {};
 }
 
+bool SettingsStore::saveInfobarHeight(int height)
+{
+    if (height == m_kept.infobarHeight)
+        return true;
+    m_kept.infobarHeight = height;
+    return IniFile(iniPath()).update([&](IniDocument &doc) { writeInfobarHeight(doc, height); });
+}
+
 bool SettingsStore::saveFavorites(const QStringList &favorites)
 {
     m_kept.favorites = favorites;

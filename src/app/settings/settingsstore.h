@@ -1,12 +1,12 @@
 #pragma once
 
 #include "app/settings/appfolders.h"
-#include "base/colorroles.h"
 #include "app/settings/keptvalues.h"
 #include "app/settings/parabstract.h"
 #include "app/settings/policy.h"
 #include "app/settings/serverlist.h"
 #include "app/settings/settings.h"
+#include "base/colorroles.h"
 
 #include <QString>
 #include <QStringList>
@@ -112,7 +112,9 @@ public:
     // Console command "/POLICY": the lines the console shows.
     QStringList policyCommand(const QString &arguments);
 
-    // Writers of the kept lists (each one replacement of Kivo.ini); the record side is kept in step.
+    // Writers of the kept values (each one replacement of Kivo.ini); kept() is updated in step.
+    // Infobar/height is written only when it differs from kept().infobarHeight.
+    bool saveInfobarHeight(int height);
     bool saveFavorites(const QStringList &favorites);
     bool saveHighlights(const QStringList &highlights);
     bool saveSession(const QStringList &session);

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "base/childwindow.h"
+#include "conversation/core/inputhistory.h"
+#include "conversation/core/inputline.h"
+#include "textview/core/conversationview.h"
+#include "textview/core/headlesstextbox.h"
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QTimer;
+
+namespace kivo {
+
+class LineBuffer;
+class ServerLink;
+struct settings;
+
+namespace irc {
+class TIdIRC;
+}
+
+// What channel and query windows share: the link to their server window, the conversation
+// view and its text box, the input line with its history, the lines of a pasted block waiting
+// to be sent, and the two timers. Behaviour only; a view draws it and forwards keys.
+//
+// Text: lines are bytes, UTF-8 when parseutf8 is on, else Windows-1252 (the system code
+// page); the input is Unicode and is encoded on the way out.
+class ConversationWindow : public QObject, public ChildWindow
+{
+    Q_OBJECT
+public:
+    ConversationWindow(ServerLink &server, QObject *parent = nullptr);
+    ~ConversationWindow() override;
+
+    // ChildWindow
+    QString Caption() const override { return m_caption; }
+    QString NodeText() const override;
+    ChildWindow *OwnerWindow() const override;
+
+    // The window-list node's text; empty: the caption. The server window sets "* " + name
+    // for unread activity; activation sets it back.
+    void SetNodeText(const QString &text);
+
+    ServerLink &ServerWindow() const { return m_server; }
+    irc::TIdIRC &IRC() const;
+
+    // The conversation view (`IRCchat` / `IRCChat`) and the text box it writes into. A window
+    // starts with a text box of its own that draws nothing; its view hands over the real one
+    // with AttachTextBox (the lines and marks so far move over), and null hands back.
+    ConversationView &View() { return *m_view; }
+    LineBuffer &Lines() { return *m_lines; }
+    TextBoxPort &TextBox() { return *m_box; }
+    void AttachTextBox(TextBoxPort *box, LineBuffer *lines);
+    void AddLine(const QByteArray &line) { m_view->AddLine(line); }
+
+    // The input line and what was sent from it.
+    InputLine CMDInp;
+    InputHistory History;
+    // Lines of a pasted block waiting to be sent, one per MultiLine tick.
+    QByteArrayList PendingLines;
+
+    // Keys of the input line; each returns with CMDInp updated (inputChanged() was emitted).
+    virtual void EnterPressed() = 0;
+    void UpPressed();
+    void DownPressed();
+    // Ctrl+B, Ctrl+K, Ctrl+I, Ctrl+U and the format buttons: 0x02, 0x03, 0x16, 0x1F at the caret.
+    void InsertCode(char code);
+    // Any text at the caret (a smiley's caption, a colour code).
+    void InsertText(const QString &text);
+
+    // Timers: `MultiLine` (1000 ms) sends one pending line per tick; `rndropti` (300 ms) ends
+    // the view's bursts. Both run from creation; tests stop them and call the handlers.
+    QTimer *MultiLine = nullptr;
+    QTimer *rndropti = nullptr;
+    virtual void MultiLineTimer() = 0;
+    void rndroptiTimer() { m_view->rndroptiTimer(); }
+
+    // Activation: the node text goes back to the name; the input takes the focus.
+    virtual void Activate();
+
+    // The conversation text as the settings say (parseutf8: UTF-8, else the system code page).
+    bool ParseUtf8() const;
+    QByteArray EncodeText(const QString &text) const;
+    QString DecodeText(QByteArrayView bytes) const;
+
+signals:
+    void captionChanged();
+    void nodeTextChanged();
+    // CMDInp changed from the behaviour side: the view shows it.
+    void inputChanged();
+    void inputFocusRequested();
+
+protected:
+    const settings &Settings() const;
+    void SetCaption(const QString &caption);
+    // "\003" nick colour + _nickform + "\003" message colour + " " + text.
+    QByteArray MessageLineFor(const QByteArray &nick, const QByteArray &text, bool own) const;
+    // "\003" cAction + _actform + " " + text.
+    QByteArray ActionLineFor(const QByteArray &nick, const QByteArray &text) const;
+    // A template of the settings (Unicode) as conversation bytes.
+    QByteArray FormBytes(const QString &text) const;
+    void RememberInput();
+    void ClearInput();
+
+private:
+    ServerLink &m_server;
+    HeadlessTextBox m_ownBox;
+    TextBoxPort *m_box = &m_ownBox;
+    LineBuffer *m_lines = &m_ownBox.Buffer();
+    std::unique_ptr<ConversationView> m_view;
+    QString m_caption;
+    QString m_nodeText;
+};
+
+} // namespace kivo

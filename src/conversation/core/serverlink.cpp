@@ -1,0 +1,12 @@
+#include "conversation/core/serverlink.h"
+
+#include "irc/tidirc.h"
+
+namespace kivo {
+
+QByteArray ServerLink::OwnNick()
+{
+    return Engine().CurrentNick();
+}
+
+} // namespace kivo

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "base/colorroles.h"
+#include "base/userlistchecks.h"
+#include "textview/core/displaysettings.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+namespace kivo {
+
+struct settings;
+class ChildWindow;
+class ConsoleSink;
+class ScriptCalls;
+class Tchatwin;
+class TQueryWin;
+
+namespace irc {
+class TIdIRC;
+}
+
+// What a channel or query window asks of the server window that owns its connection. The
+// server window implements it; tests use a small fake. User-interface thread only.
+class ServerLink
+{
+public:
+    // Kinds of QueueSend.
+    enum QueueKind { QueueRaw = 1, QueueMessage = 2, QueueAction = 3 };
+
+    virtual ~ServerLink() = default;
+
+    // The server window itself: the owner window of its channel and query windows, and the
+    // first argument of their script events (its Handle()).
+    virtual ChildWindow &ServerWindow() = 0;
+    // The connection's engine.
+    virtual irc::TIdIRC &Engine() = 0;
+    // The main window's settings record and the current scheme's colour roles.
+    virtual const settings &Settings() const = 0;
+    virtual const ColorRoles &Colors() const = 0;
+    // What a new conversation view takes (fonts, colours, time stamps, logging, smileys).
+    virtual DisplaySettings ViewSettings() const = 0;
+
+    // The command interpreter (`CommandHandler`): a command text without its "/" and the
+    // plain flag; true when it handled the command.
+    virtual bool ExecuteCommand(const QString &text, bool plain) = 0;
+    // Paced output, one line per 500 ms (kind 1 raw line without target, 2 message, 3 action).
+    virtual void QueueSend(int kind, const QByteArray &target, const QByteArray &text) = 0;
+
+    // The nick-prefix symbol of a mode letter ("@" for 'o' by default), empty when the letter
+    // is not a prefix mode.
+    virtual QByteArray PrefixSymbolFor(char letter) const = 0;
+    // The status prefix characters a nick-list entry may start with.
+    virtual QByteArray NickPrefixes() const { return QByteArrayLiteral("@%+~&"); }
+    // The own nick: the engine's current nick.
+    virtual QByteArray OwnNick();
+
+    // The server's host name and the data folder, for the kept channel text
+    // (data folder + "/StateData/" + host + "/" + channel).
+    virtual QString ServerHost() const = 0;
+    virtual QString DataFolder() const = 0;
+
+    // The loaded script, the user lists and the console; a null pointer where there is none.
+    virtual ScriptCalls *Scripts() { return nullptr; }
+    virtual UserListChecks Checks() { return {}; }
+    virtual ConsoleSink *Console() { return nullptr; }
+
+    // The query windows of this server window, in window order.
+    virtual std::vector<TQueryWin *> QueryWindows() = 0;
+    // Creates a query window with this connection (partner nick and address, log file
+    // nick + ".log", window-list node "q: " + nick under the server window's node) and
+    // returns it; the server window owns it.
+    virtual TQueryWin *OpenQueryWindow(const QByteArray &nick, const QByteArray &address) = 0;
+    // The user closed a channel or query window (a channel window has sent its PART): the
+    // server window takes it out of its lists and the window registry and deletes it later
+    // (deleteLater); the window does nothing after this call.
+    virtual void CloseConversation(ChildWindow &window) = 0;
+
+    // The main window's parts a channel window reaches through its server window; each does
+    // nothing by default.
+    // Activation: the main window's current server window, channel name and channel window.
+    virtual void ConversationActivated(ChildWindow &window) {}
+    // The channel mode editor for this channel window.
+    virtual void OpenModeEditor(Tchatwin &window) {}
+    // DCC offers to a nick: a DCC offer of the main window is still pending; a file offer
+    // (false when the file cannot be opened or no address can be formed); a chat offer.
+    virtual bool DccOfferPending() const { return false; }
+    virtual bool OfferFile(const QByteArray &nick, const QString &path) { return false; }
+    virtual void OfferChat(const QByteArray &nick) {}
+    // Info panel rows (time "hh:mm:ss"; texts as conversation bytes without codes).
+    virtual void AddUrlInfo(const QString &time, const QByteArray &nick, const QByteArray &message) {}
+    virtual void AddHighlightInfo(const QString &time, const QByteArray &nick, const QByteArray &highlightOn,
+                                  const QByteArray &message)
+    {}
+    // The system beep and the tray balloon.
+    virtual void Beep() {}
+    virtual void ShowBalloon(const QString &title, const QString &text, int timeoutMs) {}
+};
+
+} // namespace kivo
