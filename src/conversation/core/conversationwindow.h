@@ -55,6 +55,7 @@ public:
     // with AttachTextBox (the lines and marks so far move over), and null hands back.
     ConversationView &View() { return *m_view; }
     LineBuffer &Lines() { return *m_lines; }
+    const LineBuffer &Lines() const { return *m_lines; }
     TextBoxPort &TextBox() { return *m_box; }
     void AttachTextBox(TextBoxPort *box, LineBuffer *lines);
     void AddLine(const QByteArray &line) { m_view->AddLine(line); }

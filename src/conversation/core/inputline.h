@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace kivo {
 
@@ -31,6 +32,9 @@ struct InputLine
     }
     // More than one line: a pasted block.
     bool IsMultiLine() const { return Text.contains(u'\n') || Text.contains(u'\r'); }
+    // The lines of a pasted block (CR LF, CR or LF between them); a line break at the very
+    // end adds no empty line.
+    QStringList PastedLines() const;
 };
 
 } // namespace kivo

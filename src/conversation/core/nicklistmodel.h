@@ -108,7 +108,9 @@ private:
     int findRow(QByteArrayView nick) const;
     int newSlot(const QByteArray &nick, char prefix);
     void freeSlot(int slot);
-    void rebuildFinish();
+    void countPrefix(char prefix, int delta);
+    void resetStorage();
+    void sortAll();
     // Moves the entry at `row` (whose slot changed) to its sorted place.
     void reposition(int row);
 
@@ -116,6 +118,7 @@ private:
     std::vector<int> m_freeSlots;
     std::vector<int> m_order;             // slots in list order
     std::array<int, 256> m_prefixCount{}; // entries per prefix byte (0: none)
+    std::vector<char> m_activePrefixes;   // prefix bytes with entries, for lookups by nick
     ColorRoles m_colors = defaultColorRoles();
     bool m_parseUtf8 = false;
 };

@@ -1,69 +1,270 @@
+// Channel window: what the server window calls (lines, nick list, topic, caption, query
+// lookup) and the kept text.
 #include "conversation/core/tchatwin.h"
 
+#include "app/settings/settings.h"
+#include "base/atomicfile.h"
 #include "conversation/core/serverlink.h"
+#include "conversation/core/tquerywin.h"
+#include "irc/ircnames.h"
+#include "irc/nickfold.h"
+#include "irc/tidirc.h"
+#include "irc/tidircuser.h"
+#include "textview/core/formatcodes.h"
+#include "textview/core/linebuffer.h"
+#include "textview/core/textdecoding.h"
+
+#include <QDir>
+
+#include <cstring>
 
 namespace kivo {
 
+namespace {
+
+// One part of a kept-text path from a name the network chose: never a path of its own.
+QString safePathPart(const QString &name)
+{
+    QString s = name;
+    for (QChar &c : s) {
+        if (c == u'/' || c == u'\\' || c.unicode() < 0x20)
+            c = u'_';
+    }
+    if (s.isEmpty() || s == u"." || s == u"..")
+        s = QString(s.size() + 1, u'_');
+    return s;
+}
+
+// Kept text is stored as the view's lines, one per text line, each ended by CR LF.
+constexpr qint64 kMaxKeptText = 64 * 1024 * 1024;
+
+} // namespace
+
 Tchatwin::Tchatwin(ServerLink &server, const QByteArray &channelName, QObject *parent)
-    : ConversationWindow(server, parent), ChannelName(channelName)
-{}
-Tchatwin::~Tchatwin() = default;
-void Tchatwin::RequestClose() {}
-void Tchatwin::Activate() {}
-bool Tchatwin::ModeFlag(char) const
+    : ConversationWindow(server, parent), ChannelName(channelName), NickPrefixes(server.NickPrefixes())
 {
-    return false;
+    View().LogFileName = channelName + ".log";
+    m_names.SetParseUtf8(ParseUtf8());
+    m_names.SetColors(server.Colors());
+    SetNodeText(DecodeText(ChannelName));
+    UpdateCaption();
 }
-void Tchatwin::SetModeFlag(char, bool) {}
-void Tchatwin::SetTopicText(const QByteArray &) {}
-void Tchatwin::UpdateCaption() {}
-void Tchatwin::AddMessageLine(const QByteArray &, const QByteArray &) {}
-void Tchatwin::AddActionLine(const QByteArray &, const QByteArray &) {}
-bool Tchatwin::RenameNick(irc::TIdIRCUser *, const QByteArray &)
+
+Tchatwin::~Tchatwin()
 {
-    return false;
+    if (Settings().keepwindowstate)
+        SaveKeptText();
 }
-bool Tchatwin::RenameNick(QByteArrayView, const QByteArray &)
+
+void Tchatwin::RequestClose()
 {
-    return false;
+    if (IRC().Connected())
+        IRC().SendPart(ChannelName, "without a particular reason");
+    ServerWindow().CloseConversation(*this);
 }
-bool Tchatwin::RemoveNick(irc::TIdIRCUser *)
+
+void Tchatwin::Activate()
 {
-    return false;
+    ServerWindow().ConversationActivated(*this);
+    SetNodeText(DecodeText(ChannelName));
+    ConversationWindow::Activate();
 }
-bool Tchatwin::RemoveNick(QByteArrayView)
+
+bool Tchatwin::ModeFlag(char letter) const
 {
-    return false;
+    const char *at = letter ? std::strchr(ModeLetters, letter) : nullptr;
+    return at ? ModeFlags[size_t(at - ModeLetters)] : false;
 }
-void Tchatwin::SetNickPrefix(QByteArrayView, QByteArrayView) {}
-QByteArray Tchatwin::GetNickPrefix(QByteArrayView) const
+
+void Tchatwin::SetModeFlag(char letter, bool on)
 {
-    return {};
+    if (const char *at = letter ? std::strchr(ModeLetters, letter) : nullptr)
+        ModeFlags[size_t(at - ModeLetters)] = on;
 }
-TQueryWin *Tchatwin::FindQueryWindow(irc::TIdIRCUser *)
+
+void Tchatwin::SetTopicText(const QByteArray &topic)
 {
+    if (topic == Topic)
+        return;
+    Topic = topic;
+    TopicHistory.append(topic);
+}
+
+void Tchatwin::UpdateCaption()
+{
+    QByteArray caption = ChannelName;
+    caption += " [";
+    caption += QByteArray::number(UserCount);
+    caption += "]: ";
+    caption += StripCodes(Topic);
+    SetCaption(DecodeText(caption));
+}
+
+void Tchatwin::AddMessageLine(const QByteArray &nick, const QByteArray &text)
+{
+    const settings &s = Settings();
+    const UserListChecks checks = ServerWindow().Checks();
+    const QByteArray plain = StripCodes(text);
+    const QString time = View().Clock().toString(QStringLiteral("hh:mm:ss"));
+
+    if (checks.urls && checks.urls->CatchUrls(nick, plain))
+        ServerWindow().AddUrlInfo(time, nick, ChannelName + "> " + plain);
+
+    const bool own = nick == IRC().CurrentNick();
+    QByteArray shown = text;
+    if (s.highlights_enable && checks.highlights) {
+        const HighlightHit hit = checks.highlights->MatchHighlight(nick, text);
+        if (hit.found) {
+            if (hit.colour > 0)
+                shown.prepend(HighlightPrefix(hit.colour - 1));
+            Lines().Mark2Line = s.domarkhl ? int(Lines().Count()) + 1 : -1;
+            if (s.highlights_beep)
+                ServerWindow().Beep();
+            ServerWindow().AddHighlightInfo(time, nick, hit.word, ChannelName + "> " + StripCodes(shown));
+            if (s.highlights_balloon)
+                ServerWindow().ShowBalloon(DecodeText(nick) + QStringLiteral(" @ ") + DecodeText(ChannelName),
+                                           DecodeText(plain).left(255), 5000);
+        }
+    }
+    if (s.domark && own)
+        Lines().MarkLine = int(Lines().Count()) + 1;
+    else if (!s.domark)
+        Lines().MarkLine = -1;
+    AddLine(MessageLineFor(nick, shown, own));
+}
+
+void Tchatwin::AddActionLine(const QByteArray &nick, const QByteArray &text)
+{
+    const settings &s = Settings();
+    if (s.domark && nick == IRC().CurrentNick())
+        Lines().MarkLine = int(Lines().Count()) + 1;
+    else if (!s.domark)
+        Lines().MarkLine = -1;
+    AddLine(ActionLineFor(nick, text));
+}
+
+bool Tchatwin::RenameNick(irc::TIdIRCUser *user, const QByteArray &newNick)
+{
+    return user && RenameNick(QByteArrayView(user->Nick), newNick);
+}
+
+bool Tchatwin::RenameNick(QByteArrayView oldNick, const QByteArray &newNick)
+{
+    if (!m_names.RenameNick(oldNick, newNick))
+        return false;
+    UpdateCaption();
+    return true;
+}
+
+bool Tchatwin::RemoveNick(irc::TIdIRCUser *user)
+{
+    return user && RemoveNick(QByteArrayView(user->Nick));
+}
+
+bool Tchatwin::RemoveNick(QByteArrayView nick)
+{
+    if (!m_names.RemoveNick(nick))
+        return false;
+    --UserCount;
+    UpdateCaption();
+    return true;
+}
+
+void Tchatwin::SetNickPrefix(QByteArrayView nick, QByteArrayView prefix)
+{
+    m_names.SetPrefix(nick, prefix.isEmpty() ? char(0) : prefix[0]);
+}
+
+QByteArray Tchatwin::GetNickPrefix(QByteArrayView nick) const
+{
+    const char prefix = m_names.PrefixOf(nick);
+    return prefix ? QByteArray(1, prefix) : QByteArray();
+}
+
+bool Tchatwin::AddNick(const QByteArray &nick)
+{
+    if (!m_names.AddNick(nick))
+        return false;
+    ++UserCount;
+    UpdateCaption();
+    return true;
+}
+
+void Tchatwin::SetNames(const irc::IrcNames &names, QByteArrayView opSymbol, QByteArrayView voiceSymbol)
+{
+    m_names.Rebuild(names, opSymbol.isEmpty() ? char(0) : opSymbol[0],
+                    voiceSymbol.isEmpty() ? char(0) : voiceSymbol[0]);
+    UserCount = m_names.Count();
+    UpdateCaption();
+}
+
+TQueryWin *Tchatwin::FindQueryWindow(irc::TIdIRCUser *user)
+{
+    return user ? FindQueryWindow(user->Nick, user->Address) : nullptr;
+}
+
+TQueryWin *Tchatwin::FindQueryWindow(const QByteArray &nick, const QByteArray &address)
+{
+    const std::vector<TQueryWin *> windows = ServerWindow().QueryWindows();
+    // An unknown address never matches: two partners whose addresses are both unknown are
+    // still two partners.
+    if (!address.isEmpty()) {
+        for (TQueryWin *q : windows) {
+            if (q && q->Address.compare(address, Qt::CaseInsensitive) == 0)
+                return q;
+        }
+    }
+    for (TQueryWin *q : windows) {
+        if (q && irc::nickfold::equals(q->Nick, nick)) {
+            if (!address.isEmpty())
+                q->Address = address;
+            q->UpdateCaption();
+            return q;
+        }
+    }
     return nullptr;
 }
-TQueryWin *Tchatwin::FindQueryWindow(const QByteArray &, const QByteArray &)
-{
-    return nullptr;
-}
-bool Tchatwin::AddNick(const QByteArray &)
-{
-    return false;
-}
-void Tchatwin::SetNames(const irc::IrcNames &, QByteArrayView, QByteArrayView) {}
+
 QString Tchatwin::KeptTextPath() const
 {
-    return {};
+    return ServerWindow().DataFolder() + QStringLiteral("/StateData/") +
+           safePathPart(ServerWindow().ServerHost()) + u'/' + safePathPart(DecodeText(ChannelName));
 }
+
 bool Tchatwin::SaveKeptText() const
 {
-    return false;
+    const QString path = KeptTextPath();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QByteArray data;
+    for (const QByteArray &line : Lines().Lines()) {
+        data += line;
+        data += "\r\n";
+    }
+    return writeFileAtomically(path, data);
 }
+
 bool Tchatwin::LoadKeptText()
 {
-    return false;
+    QByteArray data;
+    if (readWholeFile(KeptTextPath(), kMaxKeptText, data) != ReadResult::Ok)
+        return false;
+    QList<QByteArray> lines = data.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QByteArray &line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+    }
+    const int limit = Lines().BufferLimit;
+    if (limit > 0 && lines.size() > limit)
+        lines = lines.mid(lines.size() - limit);
+    Lines().SetLines(lines);
+    Lines().MarkLine = -1;
+    Lines().Mark2Line = -1;
+    TextBox().ScrollToBottom();
+    TextBox().Repaint();
+    return true;
 }
 
 } // namespace kivo

@@ -171,6 +171,8 @@ signals:
     void selectionEnded();
     // The view shows the query window's input focused.
     void queryFocusRequested(TQueryWin *window);
+    // A press over a nick in the text selected this row of the nick list.
+    void nickRowSelected(int row);
 
 private:
     void handleEnter();

@@ -1,19 +1,88 @@
 #include "conversation/core/tquerywin.h"
 
 #include "conversation/core/serverlink.h"
+#include "irc/tidirc.h"
+#include "textview/core/textdecoding.h"
 
 namespace kivo {
 
 TQueryWin::TQueryWin(ServerLink &server, const QByteArray &nick, const QByteArray &address, QObject *parent)
     : ConversationWindow(server, parent), Address(address), Nick(nick)
-{}
+{
+    View().LogFileName = nick + ".log";
+    UpdateCaption();
+}
 
-void TQueryWin::RequestClose() {}
-void TQueryWin::Activate() {}
-void TQueryWin::AddMessageLine(const QByteArray &, const QByteArray &) {}
-void TQueryWin::AddActionLine(const QByteArray &, const QByteArray &) {}
-void TQueryWin::UpdateCaption() {}
-void TQueryWin::EnterPressed() {}
-void TQueryWin::MultiLineTimer() {}
+void TQueryWin::RequestClose()
+{
+    ServerWindow().CloseConversation(*this);
+}
+
+void TQueryWin::Activate()
+{
+    // The node text as it was stored, not decoded.
+    SetNodeText(QStringLiteral("q: ") + SystemCodePageToWide(Nick));
+    ConversationWindow::Activate();
+}
+
+void TQueryWin::AddMessageLine(const QByteArray &nick, const QByteArray &text)
+{
+    AddLine(MessageLineFor(nick, text, nick == IRC().CurrentNick()));
+}
+
+void TQueryWin::AddActionLine(const QByteArray &nick, const QByteArray &text)
+{
+    AddLine(ActionLineFor(nick, text));
+}
+
+void TQueryWin::UpdateCaption()
+{
+    QByteArray caption = "Query from " + Nick + " (" + Address + ")";
+    SetCaption(DecodeText(caption));
+    SetNodeText(QStringLiteral("q: ") + DecodeText(Nick));
+}
+
+void TQueryWin::EnterPressed()
+{
+    const QString input = CMDInp.Text;
+    if (input.isEmpty())
+        return;
+    RememberInput();
+
+    if (input.startsWith(u'/')) {
+        // Encoded as the conversation is (UTF-8 with parseutf8 on), so an action's text
+        // reaches the partner as typed.
+        const QByteArray c = EncodeText(input.mid(1));
+        if (c.size() >= 3 && QByteArrayView(c).first(3).compare("ME ", Qt::CaseInsensitive) == 0) {
+            const QByteArray action = c.mid(3);
+            IRC().SendAction(Nick, action);
+            AddActionLine(ServerWindow().OwnNick(), action);
+        } else if (!ServerWindow().ExecuteCommand(DecodeText(c), true)) {
+            IRC().SendLine(c);
+        }
+        ClearInput();
+        return;
+    }
+    if (CMDInp.IsMultiLine()) {
+        for (const QString &line : CMDInp.PastedLines())
+            PendingLines.append(EncodeText(line));
+    } else if (!PendingLines.isEmpty()) {
+        PendingLines.append(EncodeText(input));
+    } else {
+        const QByteArray text = EncodeText(input);
+        IRC().SendPrivmsg(Nick, text);
+        AddMessageLine(ServerWindow().OwnNick(), text);
+    }
+    ClearInput();
+}
+
+void TQueryWin::MultiLineTimer()
+{
+    if (PendingLines.isEmpty())
+        return;
+    const QByteArray line = PendingLines.takeFirst();
+    IRC().SendPrivmsg(Nick, line);
+    AddMessageLine(ServerWindow().OwnNick(), line);
+}
 
 } // namespace kivo
