@@ -12,12 +12,12 @@
 
 namespace kivo {
 class ChildWindow;
-}
+class Tchatwin;
+} // namespace kivo
 
 namespace kivo::session {
 
 class TservWin;
-class ChannelWindow;
 
 // One row of the channel list window.
 struct ChannelListRow
@@ -32,12 +32,6 @@ struct IgnoreRuleText
 {
     QByteArray nick;
     QByteArray mask;
-};
-
-struct AliasText
-{
-    QByteArray name;
-    QByteArrayList lines;
 };
 
 // A DCC request decoded by the engine, handed on to DCC negotiation.
@@ -65,59 +59,65 @@ struct ResolveResult
     bool failed = false;
 };
 
-// What the server windows need from the application around them: the console, the scripts,
-// the user lists, sounds, the main window and the questions put to the user. Every member has
-// a harmless default (nothing happens; a question is answered no), so a headless process and
-// tests override only what they use. User-interface thread only.
+// What the server windows need from the application around them, beyond the console, the
+// scripts and the user-list checks (which they reach through the shared interfaces of base):
+// the user-list editing commands, sounds, the info panel, the main window, DCC, and the
+// questions put to the user. Every member has a harmless default (nothing happens; a question
+// is answered no), so a headless process and tests override only what they use.
+// User-interface thread only.
 class SessionHost
 {
 public:
     virtual ~SessionHost();
 
-    // Console.
-    virtual void WriteConsole(const QByteArray &line) {}
     // The console interpreter; false when it did not handle the line.
     virtual bool ExecuteConsoleCommand(const QString &line) { return false; }
-
-    // Scripts. The first argument of every event is the window handle.
-    virtual void RaiseScriptEvent(const QString &name, const QStringList &arguments, bool mayRunThreaded) {}
     // A script call whose text result is used (onCTCP); empty when there is none.
     virtual QString CallScriptForText(const QString &name, const QStringList &arguments) { return {}; }
     // A channel window's "&Script" menu is emptied and onChatMenu raised to fill it.
-    virtual void ChannelScriptMenu(TservWin &server, ChannelWindow &channel) {}
+    virtual void ChannelScriptMenu(TservWin &server, Tchatwin &channel) {}
+    // Each line added to a conversation window, without codes (the console's channel link).
+    virtual void LinkedEcho(ChildWindow &window, const QByteArray &plainText) {}
 
-    // Ignore rules and aliases.
-    virtual bool IsIgnored(const QByteArray &nick, const QByteArray &address) { return false; }
+    // Editing the ignore rules and aliases (the /IGNORE and /ALIAS commands).
     virtual QList<IgnoreRuleText> IgnoreRules() { return {}; }
     // A rule given as a mask alone has the nick ">maskonly".
     virtual void AddIgnoreRule(const QByteArray &nick, const QByteArray &mask) {}
     virtual void RemoveIgnoreRule(int index) {}
-    virtual QList<AliasText> Aliases() { return {}; }
     virtual void AddAlias(const QByteArray &name, const QByteArrayList &lines) {}
     virtual void RemoveAlias(const QByteArray &name) {}
 
-    // DCC: the /DCC command and the requests the engine decoded.
+    // DCC: the /DCC command, the requests the engine decoded, offers from the nick menu.
     virtual void DccCommand(TservWin &server, const QByteArray &arguments) {}
     virtual void DccRequestReceived(TservWin &server, const DccRequest &request) {}
+    virtual bool DccOfferPending() const { return false; }
+    virtual bool OfferFile(TservWin &server, const QByteArray &nick, const QString &path) { return false; }
+    virtual void OfferChat(TservWin &server, const QByteArray &nick) {}
 
-    // Sounds, beeps, the notice list of the info panel.
+    // Sounds, beeps, the info panel, the tray balloon.
     virtual void PlaySoundEvent(const QString &file) {}
     virtual void Beep() {}
     virtual bool IsApplicationMinimized() { return false; }
-    virtual void AddNotice(const QString &time, const QString &nick, const QString &text) {}
+    virtual void AddNotice(const QString &time, const QByteArray &nick, const QString &text) {}
+    virtual void AddUrlInfo(const QString &time, const QByteArray &nick, const QByteArray &message) {}
+    virtual void AddHighlightInfo(const QString &time, const QByteArray &nick, const QByteArray &highlightOn,
+                                  const QByteArray &message)
+    {}
+    virtual void ShowBalloon(const QString &title, const QString &text, int timeoutMs) {}
 
     // The main window. WindowOpened comes after a channel or query window is registered (its
     // view is made there); WindowClosing before one goes.
     virtual void WindowOpened(ChildWindow &window) {}
     virtual void WindowClosing(ChildWindow &window) {}
-    virtual void CurrentChannelChanged(TservWin &server, ChannelWindow &channel) {}
+    // The current server window, channel name and channel window (own join, activation).
+    virtual void ConversationActivated(TservWin &server, ChildWindow &window) {}
     virtual void StatusText(const QString &text) {} // status bar panel 4
     virtual void OpenChannelList(TservWin &server, const QString &caption, const QList<ChannelListRow> &rows)
     {}
     virtual void CloseChannelLists(TservWin &server) {}
-    // keepwindowstate: fills the new channel window's view from the kept text; false when
-    // there is none.
-    virtual bool LoadWindowState(TservWin &server, ChannelWindow &channel) { return false; }
+    virtual void OpenModeEditor(TservWin &server, Tchatwin &channel) {}
+    // A ban (b), exception (e) or invite (I) list entry for the channel's open mode editor.
+    virtual void ModeListEntry(TservWin &server, Tchatwin &channel, char list, const QByteArray &mask) {}
 
     // Questions to the user.
     virtual bool AcceptCertificate(TservWin &server, const CertificateInfo &certificate) { return false; }
