@@ -10,10 +10,9 @@
 #include <QByteArrayList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
-
-class QTimer;
 
 namespace kivo {
 
