@@ -1,11 +1,14 @@
 #include "irc/ircsockettransport.h"
 
+#include <QDeadlineTimer>
 #include <QHostAddress>
+
+#include <sys/socket.h>
 
 namespace kivo::irc {
 
 IrcSocketTransport::IrcSocketTransport(bool useTls, const std::optional<QSslConfiguration> &tls,
-                                             QObject *parent)
+                                       QObject *parent)
     : QObject(parent), m_tls(useTls)
 {
     if (m_tls && tls)
@@ -26,8 +29,7 @@ IrcSocketTransport::IrcSocketTransport(bool useTls, const std::optional<QSslConf
 
 IrcSocketTransport::~IrcSocketTransport()
 {
-    m_closing = true;
-    m_socket.abort();
+    close();
 }
 
 void IrcSocketTransport::open(const QString &host, quint16 port, const QString &bindAddress)
@@ -44,9 +46,35 @@ void IrcSocketTransport::open(const QString &host, quint16 port, const QString &
 
 void IrcSocketTransport::close()
 {
+    const bool wasReady = m_ready;
     m_closing = true;
     m_ready = false;
+    if (wasReady)
+        deliverWritten();
     m_socket.abort();
+}
+
+// Written bytes wait in the socket's buffer until the event loop runs again, and abort()
+// drops them: a QUIT written just before the close would never leave. They are handed to
+// the system first, waiting at most kDeliverTimeoutMs, so a peer that reads nothing cannot
+// hold the caller. Signals raised meanwhile are ignored (m_closing is set).
+void IrcSocketTransport::deliverWritten()
+{
+    const QDeadlineTimer deadline(kDeliverTimeoutMs);
+    while (m_socket.state() == QAbstractSocket::ConnectedState &&
+           m_socket.bytesToWrite() + m_socket.encryptedBytesToWrite() > 0 && !deadline.hasExpired()) {
+        if (!m_socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime())))
+            break;
+    }
+    // Closing a socket with received bytes still unread makes the system reset the
+    // connection rather than end it, and a reset can make the peer drop what it has not
+    // read yet, the QUIT among it. Those bytes are of no use any more: read them away.
+    const qintptr fd = m_socket.socketDescriptor();
+    if (fd >= 0) {
+        char sink[4096];
+        for (int i = 0; i < 64 && ::recv(static_cast<int>(fd), sink, sizeof sink, MSG_DONTWAIT) > 0; ++i) {
+        }
+    }
 }
 
 bool IrcSocketTransport::isConnected() const

@@ -19,10 +19,14 @@ class IrcSocketTransport : public QObject, public IrcTransport
 public:
     // Without a TLS configuration the system's default one applies.
     explicit IrcSocketTransport(bool useTls, const std::optional<QSslConfiguration> &tls = std::nullopt,
-                                   QObject *parent = nullptr);
+                                QObject *parent = nullptr);
     ~IrcSocketTransport() override;
 
+    // The longest close() waits for written bytes to leave.
+    static constexpr int kDeliverTimeoutMs = 1000;
+
     void open(const QString &host, quint16 port, const QString &bindAddress) override;
+    // Hands what was written to the system (bounded by kDeliverTimeoutMs), then closes.
     void close() override;
     bool isConnected() const override;
     void write(QByteArrayView data) override;
@@ -30,6 +34,7 @@ public:
     QSslCertificate peerCertificate() const override;
 
 private:
+    void deliverWritten();
     void onReady();
     void onReadyRead();
     void onDisconnected();

@@ -22,7 +22,8 @@ public:
 
     // Starts connecting; onConnected or onConnectFailed follows.
     virtual void open(const QString &host, quint16 port, const QString &bindAddress) = 0;
-    // Closes the connection without reporting onClosed.
+    // Closes the connection without reporting onClosed. What was written before still goes
+    // out (a QUIT just before the close): the transport waits for it a short, bounded time.
     virtual void close() = 0;
     virtual bool isConnected() const = 0;
     virtual void write(QByteArrayView data) = 0;

@@ -23,6 +23,19 @@ QByteArray cat(std::initializer_list<QByteArrayView> parts)
 
 } // namespace
 
+QByteArray TIdIRC::UserLineWord(QByteArrayView text)
+{
+    qsizetype n = 0;
+    while (n < text.size() && text[n] != ' ')
+        ++n;
+    if (n == 0)
+        return QByteArrayLiteral("0");
+    QByteArray word = text.first(n).toByteArray();
+    if (word.startsWith(':'))
+        word.prepend('0');
+    return word;
+}
+
 template<typename F> void TIdIRC::guarded(F &&f)
 {
     try {
@@ -34,7 +47,11 @@ template<typename F> void TIdIRC::guarded(F &&f)
     }
 }
 
-TIdIRC::TIdIRC() : m_users(this), m_channels(this, &m_users) {}
+TIdIRC::TIdIRC() : m_users(this), m_channels(this, &m_users)
+{
+    m_connectTimer.setSingleShot(true);
+    m_connectTimer.callOnTimeout([this] { guarded([this] { onConnectTimeout(); }); });
+}
 
 TIdIRC::~TIdIRC()
 {
@@ -156,12 +173,29 @@ void TIdIRC::Connect()
         m_ownsDefaultTransport = true;
         attachTransport();
     }
+    m_connectTimer.stop();
+    const quint64 attempt = m_connection;
     setState(irsConnecting);
+    if (attempt != m_connection)
+        return; // a state handler connected or disconnected meanwhile
+    if (ConnectTimeout > 0) {
+        m_connectAttempt = attempt;
+        m_connectTimer.start(ConnectTimeout);
+    }
     m_transport->open(Host, Port, BoundIP);
+}
+
+void TIdIRC::onConnectTimeout()
+{
+    if (m_state != irsConnecting || m_connectAttempt != m_connection || !m_transport)
+        return;
+    m_transport->close();
+    onTransportFailed(QStringLiteral("Connection timed out."));
 }
 
 void TIdIRC::onTransportFailed(const QString &error)
 {
+    m_connectTimer.stop();
     // The state stays irsConnecting until the next Connect; the caller hears why.
     m_lastError = error;
     if (OnSocketError)
@@ -170,6 +204,7 @@ void TIdIRC::onTransportFailed(const QString &error)
 
 void TIdIRC::onTransportConnected()
 {
+    m_connectTimer.stop();
     const quint64 connection = m_connection;
     setState(irsLoggingOn);
     m_disconnectReported = false;
@@ -183,8 +218,9 @@ void TIdIRC::onTransportConnected()
             OnSocketError(this, m_lastError);
         return;
     }
-    const QByteArray local = (BoundIP.isEmpty() ? m_transport->localAddress() : BoundIP).toLatin1();
-    const QByteArray server = m_serverName.isEmpty() ? local : m_serverName;
+    const QByteArray local =
+        UserLineWord((BoundIP.isEmpty() ? m_transport->localAddress() : BoundIP).toLatin1());
+    const QByteArray server = m_serverName.isEmpty() ? local : UserLineWord(m_serverName);
     if (!Password.isEmpty())
         SendLine(cat({"PASS ", Password}));
     SendLine(cat({"NICK ", m_nick}));
@@ -200,6 +236,7 @@ void TIdIRC::Disconnect(bool Force)
     if (OnDisconnect)
         OnDisconnect(this);
     const quint64 connection = ++m_connection;
+    m_connectTimer.stop();
     m_input.clear();
     m_inputPos = 0;
     if (m_transport)
@@ -211,6 +248,19 @@ void TIdIRC::Disconnect(bool Force)
     }
     if (connection == m_connection)
         setState(irsDisconnected);
+}
+
+void TIdIRC::CloseSocket()
+{
+    m_connectTimer.stop();
+    ++m_connection;
+    m_input.clear();
+    m_inputPos = 0;
+    m_disconnectReported = true;
+    if (m_transport)
+        m_transport->close();
+    releaseOwnUser();
+    setState(irsDisconnected);
 }
 
 void TIdIRC::connectionLost(const QString &error)

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "irc/tidircchannels.h"
 #include "irc/ircline.h"
-#include "irc/tidircreplies.h"
 #include "irc/irctransport.h"
+#include "irc/tidircchannels.h"
+#include "irc/tidircreplies.h"
 #include "irc/tidirctypes.h"
 #include "irc/tidircusers.h"
 
@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QSslConfiguration>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -53,6 +54,10 @@ public:
     std::optional<QSslConfiguration> SslConfiguration; // unset: the system's default configuration
     TIdIRCReplies Replies;
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+    // Milliseconds a connection attempt may take (TLS: up to the end of the handshake)
+    // before it fails as a refused one does (OnSocketError, the state stays irsConnecting);
+    // 0 leaves it to the system, which may take minutes for a host that drops packets.
+    int ConnectTimeout = 0;
 
     // The transport the next Connect uses; without one, Connect makes a socket transport
     // (TLS when UseSSL is set).
@@ -92,6 +97,10 @@ public:
     // ---- operations ----
     void Connect();
     void Disconnect(bool Force);
+    // Closes the connection without OnDisconnect and OnDisconnected: lines not yet handled
+    // are dropped, the own user record is released and the state becomes irsDisconnected
+    // (OnStateChange is raised). A dead link is taken down this way before reconnecting.
+    void CloseSocket();
     void SendLine(QByteArrayView Text);
     void SendPrivmsg(QByteArrayView Target, QByteArrayView Text);
     void SendNotice(QByteArrayView Target, QByteArrayView Text);
@@ -103,6 +112,12 @@ public:
     void SendKick(QByteArrayView Channel, QByteArrayView Nick, QByteArrayView Reason);
     void SendQuit(QByteArrayView Reason);
     void SendMode(QByteArrayView Target, QByteArrayView Modes, QByteArrayView Params = {});
+
+    // The form in which the USER line carries the local address and the server field: one
+    // word up to the first blank; an empty word becomes "0"; a word that starts with a colon
+    // gets a "0" in front, so an IPv6 address keeps its meaning ("::1" is sent as "0::1")
+    // instead of starting the trailing parameter, which would leave USER a parameter short.
+    static QByteArray UserLineWord(QByteArrayView text);
 
     // Handles one received line as the transport hands it over (terminator removed).
     // Public for tests and tools that replay transcripts.
@@ -255,6 +270,7 @@ private:
     void attachTransport();
     void onTransportConnected();
     void onTransportFailed(const QString &error);
+    void onConnectTimeout();
     void onTransportData(QByteArrayView bytes);
     void onTransportClosed(const QString &error);
     void processInput();
@@ -289,6 +305,8 @@ private:
     quint64 m_connection = 0;  // changes with every Connect and every loss of connection
     bool m_disconnectReported = true;
     QByteArrayList m_refusedNicks; // nicks the server refused during this registration
+    QTimer m_connectTimer;         // runs while an attempt with a ConnectTimeout is pending
+    quint64 m_connectAttempt = 0;  // m_connection of that attempt
     bool *m_destroyed = nullptr;
 };
 

@@ -1,4 +1,5 @@
 #include "irc/support/ircenginetest.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -11,34 +12,65 @@ namespace {
 
 class Connection : public IrcEngineTest
 {
-protected:
-    std::vector<int> states;
-    void watchStates()
-    {
-        irc.OnStateChange = [this](TIdIRC *s) { states.push_back(s->State()); };
-    }
 };
 
 TEST_F(Connection, RegistersWithNickAndUserAndNoPassWhenEmpty)
 {
-    watchStates();
+    recordEvents({"OnSend"});
     irc.Username = "uname";
     irc.RealName = "Real Person";
     irc.Port = 6697;
-    int connects = 0;
-    irc.OnConnect = [&](TIdIRC *s) {
-        ++connects;
-        EXPECT_EQ(s->State(), irsLoggingOn);
-    };
     irc.Connect();
     EXPECT_EQ(fake->openedHost, "irc.example.net");
     EXPECT_EQ(fake->openedPort, 6697);
-    EXPECT_EQ(connects, 1);
     EXPECT_EQ(fake->takeSent(), (QByteArrayList{"NICK me", "USER uname 192.0.2.10 192.0.2.10 :Real Person"}));
-    EXPECT_EQ(states, (std::vector<int>{irsConnecting, irsLoggingOn}));
+    EXPECT_EQ(events->take(),
+              (QByteArrayList{"OnStateChange irsConnecting", "OnStateChange irsLoggingOn", "OnConnect"}));
     fake->feed(":irc.example.net 001 me :Welcome");
     EXPECT_EQ(irc.State(), irsOnline);
     EXPECT_EQ(irc.ServerName(), "irc.example.net");
+}
+
+// However the local address reads as text, USER reaches the server with its four
+// parameters and the address keeps its meaning.
+TEST_F(Connection, TheUserLineCarriesAnyLocalAddressAsOneWord)
+{
+    struct Case
+    {
+        QString local;
+        QByteArray sent;
+    };
+    const Case cases[] = {
+        {QStringLiteral("192.0.2.10"), "192.0.2.10"},
+        {QStringLiteral("::1"), "0::1"},
+        {QStringLiteral("::ffff:192.0.2.10"), "0::ffff:192.0.2.10"},
+        {QStringLiteral("2001:db8::7"), "2001:db8::7"},
+        {QStringLiteral("fe80::1%eth0"), "fe80::1%eth0"},
+        {QString(), "0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.local.toStdString());
+        fake->m_localAddress = c.local;
+        irc.Connect();
+        const QByteArrayList sent = fake->takeSent();
+        ASSERT_EQ(sent.size(), 2);
+        EXPECT_EQ(sent[1], "USER username " + c.sent + ' ' + c.sent + " :Real name");
+        // As the server reads it: slot 1 the command, then exactly four parameters.
+        IrcLine line;
+        line.SetLine(sent[1].constData(), sent[1].size());
+        line.Tokenize();
+        EXPECT_EQ(line.Param(3), c.sent);
+        EXPECT_EQ(line.Param(4), c.sent);
+        EXPECT_EQ(line.Param(5), "Real name");
+        EXPECT_EQ(line.Param(6), "");
+    }
+    // A bound IPv6 address and a server name are written the same way.
+    irc.BoundIP = QStringLiteral("::1");
+    irc.Connect();
+    fake->feed(":irc.example.net 001 me :Welcome");
+    fake->takeSent();
+    irc.Connect();
+    EXPECT_EQ(fake->takeSent().value(1), "USER username 0::1 irc.example.net :Real name");
 }
 
 TEST_F(Connection, PassComesFirstAndTheServerNameIsUsedOnTheNextConnect)
@@ -80,21 +112,22 @@ TEST_F(Connection, UserModeChangesOnlyWhileNotConnected)
 
 TEST_F(Connection, RefusedNicksFallBackToAltNickThenAskThenGiveUp)
 {
-    QByteArrayList errors;
-    irc.OnError = [&](TIdIRC *, TIdIRCUser *, const QByteArray &n, const QByteArray &) { errors << n; };
     irc.Connect();
     fake->takeSent();
+    recordEvents({"OnReceive", "OnRaw", "OnNicksInUse"});
     fake->feed(":irc.example.net 433 * me :Nickname is already in use");
     EXPECT_EQ(fake->takeSent(), QByteArrayList{"NICK me_"});
-    EXPECT_EQ(errors, QByteArrayList{"433"});
+    EXPECT_EQ(events->take(),
+              (QByteArrayList{"OnError srv:irc.example.net 433 [* me :Nickname is already in use]",
+                              "OnSend NICK me_"}));
 
     // Without an OnNicksInUse handler the second refusal drops the connection.
-    int disconnected = 0;
-    irc.OnDisconnected = [&](TIdIRC *) { ++disconnected; };
     fake->feed(":irc.example.net 433 * me_ :Nickname is already in use");
     EXPECT_TRUE(fake->takeSent().isEmpty());
-    EXPECT_EQ(irc.State(), irsDisconnected);
-    EXPECT_EQ(disconnected, 1);
+    EXPECT_EQ(events->take(),
+              (QByteArrayList{"OnError srv:irc.example.net 433 [* me_ :Nickname is already in use]",
+                              "OnStateChange irsDisconnecting", "OnDisconnect", "OnDisconnected",
+                              "OnStateChange irsDisconnected"}));
 }
 
 TEST_F(Connection, NicksInUseHandlerIsAskedAgainAndARepeatedNickEndsIt)
@@ -143,10 +176,9 @@ TEST_F(Connection, NickInUseWhenNickEqualsAltNickDoesNotRepeat)
 TEST_F(Connection, NickInUseOnlineOnlyRaisesError)
 {
     connectOnline();
-    int errors = 0;
-    irc.OnError = [&](TIdIRC *, TIdIRCUser *, const QByteArray &, const QByteArray &) { ++errors; };
+    recordEvents({"OnReceive", "OnRaw"});
     fake->feed(":s 433 me other :in use");
-    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(events->take(), QByteArrayList{"OnError srv:s 433 [me other :in use]"});
     EXPECT_TRUE(fake->takeSent().isEmpty());
     EXPECT_EQ(irc.State(), irsOnline);
 }
@@ -154,26 +186,20 @@ TEST_F(Connection, NickInUseOnlineOnlyRaisesError)
 TEST_F(Connection, DisconnectFollowsStateAndForce)
 {
     irc.Connect();
-    int disconnect = 0, disconnected = 0;
-    irc.OnDisconnect = [&](TIdIRC *s) {
-        ++disconnect;
-        EXPECT_EQ(s->State(), irsDisconnecting);
-    };
-    irc.OnDisconnected = [&](TIdIRC *) { ++disconnected; };
+    recordEvents({"OnReceive", "OnRaw", "OnSystem"});
     irc.Disconnect(false);
     EXPECT_EQ(irc.State(), irsLoggingOn) << "Disconnect(false) while logging on does nothing";
     EXPECT_TRUE(irc.Connected());
+    EXPECT_TRUE(events->take().isEmpty());
     fake->feed(":s 375 me :- MOTD");
-    EXPECT_EQ(irc.State(), irsOnline) << "375 counts as welcome";
-    watchStates();
+    EXPECT_EQ(events->take(), QByteArrayList{"OnStateChange irsOnline"}) << "375 counts as welcome";
     irc.Disconnect(false);
-    EXPECT_EQ(states, (std::vector<int>{irsDisconnecting, irsDisconnected}));
-    EXPECT_EQ(disconnect, 1);
-    EXPECT_EQ(disconnected, 1);
+    EXPECT_EQ(events->take(), (QByteArrayList{"OnStateChange irsDisconnecting", "OnDisconnect",
+                                              "OnDisconnected", "OnStateChange irsDisconnected"}));
     EXPECT_FALSE(irc.Connected());
     EXPECT_EQ(irc.OwnUser(), nullptr);
     irc.Disconnect(true);
-    EXPECT_EQ(disconnected, 1) << "once per connection";
+    EXPECT_FALSE(events->take().contains("OnDisconnected")) << "once per connection";
 }
 
 TEST_F(Connection, LinesWhileDisconnectedAreIgnoredAndEmptyLinesRaiseNothing)
@@ -219,15 +245,11 @@ TEST_F(Connection, ALineLongerThan16384BytesEndsTheConnection)
 TEST_F(Connection, PeerCloseReportsDisconnectedOnce)
 {
     connectOnline();
-    int disconnected = 0;
-    irc.OnDisconnected = [&](TIdIRC *s) {
-        ++disconnected;
-        EXPECT_EQ(s->State(), irsDisconnected);
-    };
+    recordEvents();
     fake->peerClose();
-    EXPECT_EQ(disconnected, 1);
+    EXPECT_EQ(events->take(), (QByteArrayList{"OnStateChange irsDisconnected", "OnDisconnected"}));
     irc.Disconnect(true);
-    EXPECT_EQ(disconnected, 1);
+    EXPECT_FALSE(events->take().contains("OnDisconnected"));
 }
 
 TEST_F(Connection, ReconnectFromTheDisconnectedHandlerWorks)
@@ -244,19 +266,54 @@ TEST_F(Connection, ReconnectFromTheDisconnectedHandlerWorks)
 TEST_F(Connection, AFailedConnectStaysConnectingAndIsReported)
 {
     fake->manualAccept = true;
-    QString error;
-    irc.OnSocketError = [&](TIdIRC *, const QString &e) { error = e; };
+    recordEvents();
     irc.Connect();
     fake->refuse(QStringLiteral("Connection refused"));
-    EXPECT_EQ(error, QStringLiteral("Connection refused"));
+    EXPECT_EQ(events->take(),
+              (QByteArrayList{"OnStateChange irsConnecting", "OnSocketError Connection refused"}));
     EXPECT_EQ(irc.State(), irsConnecting);
+}
+
+TEST_F(Connection, AnAttemptThatDoesNotComeUpInTimeFailsAsARefusedOneDoes)
+{
+    fake->manualAccept = true;
+    irc.ConnectTimeout = 20;
+    recordEvents();
+    irc.Connect();
+    KIVO_TRY_VERIFY(events->has("OnSocketError Connection timed out."));
+    EXPECT_EQ(events->take(),
+              (QByteArrayList{"OnStateChange irsConnecting", "OnSocketError Connection timed out."}));
+    EXPECT_EQ(irc.State(), irsConnecting);
+    EXPECT_EQ(irc.LastError(), QStringLiteral("Connection timed out."));
+    EXPECT_EQ(fake->closeCount, 1) << "the attempt is given up";
+    fake->accept();
+    EXPECT_FALSE(irc.Connected()) << "a late answer comes to nothing";
+    EXPECT_TRUE(events->take().isEmpty());
+
+    // The next attempt starts afresh.
+    irc.Connect();
+    fake->accept();
+    EXPECT_EQ(irc.State(), irsLoggingOn);
+}
+
+TEST_F(Connection, CloseSocketRaisesNoDisconnectEvent)
+{
+    connectOnline();
+    recordEvents();
+    irc.CloseSocket();
+    EXPECT_EQ(events->take(), QByteArrayList{"OnStateChange irsDisconnected"});
+    EXPECT_FALSE(irc.Connected());
+    EXPECT_EQ(irc.OwnUser(), nullptr);
+    EXPECT_EQ(fake->closeCount, 1);
+    irc.Connect();
+    EXPECT_EQ(irc.State(), irsLoggingOn);
+    EXPECT_TRUE(events->linesStartingWith("OnDisconnect").isEmpty()) << events->dump().toStdString();
 }
 
 TEST_F(Connection, SendFormsWriteTheirLines)
 {
     connectOnline();
-    QByteArrayList echoed;
-    irc.OnSend = [&](TIdIRC *, const QByteArray &l) { echoed << l; };
+    recordEvents();
     irc.SendPrivmsg("#c", "hi there");
     irc.SendNotice("bob", "psst");
     irc.SendAction("#c", "waves");
@@ -285,7 +342,7 @@ TEST_F(Connection, SendFormsWriteTheirLines)
                               "MODE #c +o bob",
                               "MODE #c +m"};
     EXPECT_EQ(fake->takeSent(), want);
-    EXPECT_EQ(echoed, want);
+    EXPECT_EQ(events->of("OnSend"), want);
 }
 
 TEST_F(Connection, ALineNeverCarriesASecondCommand)
@@ -298,18 +355,10 @@ TEST_F(Connection, ALineNeverCarriesASecondCommand)
 
 TEST_F(Connection, SendingWhileNotConnectedRaisesAnError)
 {
-    QByteArray error;
-    TIdIRCUser *user = reinterpret_cast<TIdIRCUser *>(1);
-    QByteArray numeric = "unset";
-    irc.OnError = [&](TIdIRC *, TIdIRCUser *u, const QByteArray &n, const QByteArray &e) {
-        user = u;
-        numeric = n;
-        error = e;
-    };
+    recordEvents();
     irc.SendPrivmsg("#c", "hi");
-    EXPECT_EQ(error, "Not connected to server.");
-    EXPECT_EQ(numeric, "");
-    EXPECT_EQ(user, nullptr);
+    // No user, an empty numeric.
+    EXPECT_EQ(events->take(), QByteArrayList{"OnError nil  [Not connected to server.]"});
     EXPECT_TRUE(fake->sent().isEmpty());
 }
 

@@ -51,15 +51,12 @@ TEST(CtcpWords, ReadsDelimitedListTextWithBlanks)
 class Ctcp : public IrcEngineTest
 {
 protected:
-    QByteArrayList queries;
     void SetUp() override
     {
         joinWithNames("#c", "@me bob");
-        irc.OnCTCPQuery = [this](TIdIRC *, TIdIRCUser *u, TIdIRCChannel *c, const QByteArray &cmd,
-                                 const QByteArray &args, bool &) {
-            queries << (u ? u->Nick : "nil") + ' ' + (c ? c->Name : "nil") + ' ' + cmd + " [" + args + ']';
-        };
+        recordEvents();
     }
+    QByteArrayList queries() const { return events->of("OnCTCPQuery"); }
 };
 
 TEST_F(Ctcp, BuiltInRepliesComeFromReplies)
@@ -78,8 +75,8 @@ TEST_F(Ctcp, BuiltInRepliesComeFromReplies)
                                                 "NOTICE bob :\x01USERINFO \x01",
                                                 "NOTICE bob :\x01"
                                                 "CLIENTINFO Kivo x86-32 private b\xC3\xA8ta build\x01"}));
-    EXPECT_EQ(queries, (QByteArrayList{"bob nil VERSION []", "bob nil PING [123]", "bob nil FINGER []",
-                                       "bob nil USERINFO []", "bob #c CLIENTINFO []"}));
+    EXPECT_EQ(queries(), (QByteArrayList{"bob nil VERSION []", "bob nil PING [123]", "bob nil FINGER []",
+                                         "bob nil USERINFO []", "bob #c CLIENTINFO []"}));
 }
 
 TEST_F(Ctcp, TimeReplyUsesTheLocalClock)
@@ -100,8 +97,8 @@ TEST_F(Ctcp, UnknownOrLowerCaseCommandsGetNoReply)
                "ERROR x\x01");
     fake->feed(":bob!b@h PRIVMSG me :\x01");
     EXPECT_TRUE(fake->takeSent().isEmpty());
-    EXPECT_EQ(queries, (QByteArrayList{"bob nil version []", "bob nil SOUND [ding.wav]", "bob nil ERROR [x]",
-                                       "bob nil  []"}));
+    EXPECT_EQ(queries(), (QByteArrayList{"bob nil version []", "bob nil SOUND [ding.wav]",
+                                         "bob nil ERROR [x]", "bob nil  []"}));
 }
 
 TEST_F(Ctcp, AHandlerCanReplaceTheBuiltInReply)
@@ -125,62 +122,38 @@ TEST_F(Ctcp, AQueryWithoutASenderNickIsNotAnswered)
 {
     fake->feed(":irc.example.net PRIVMSG me :\x01VERSION\x01");
     EXPECT_TRUE(fake->takeSent().isEmpty());
-    EXPECT_EQ(queries.size(), 1);
+    EXPECT_EQ(queries().size(), 1);
 }
 
 TEST_F(Ctcp, ActionBecomesAnActionEvent)
 {
-    QByteArrayList actions;
-    irc.OnAction = [&](TIdIRC *, TIdIRCUser *u, TIdIRCChannel *c, const QByteArray &t) {
-        actions << u->Nick + ' ' + (c ? c->Name : "nil") + ' ' + t;
-    };
     fake->feed(":bob!b@h PRIVMSG #c :\x01"
                "ACTION waves\x01");
     fake->feed(":bob!b@h PRIVMSG #c :\x01"
                "ACTION waves");
     fake->feed(":bob!b@h PRIVMSG me :\x01"
                "ACTION grins at you\x01");
-    EXPECT_EQ(actions, (QByteArrayList{"bob #c waves", "bob #c wave", "bob nil grins at you"}));
-    EXPECT_TRUE(queries.isEmpty());
+    EXPECT_EQ(events->of("OnAction"),
+              (QByteArrayList{"bob #c waves", "bob #c wave", "bob nil grins at you"}));
+    EXPECT_TRUE(queries().isEmpty());
     EXPECT_TRUE(fake->takeSent().isEmpty());
 }
 
 TEST_F(Ctcp, RepliesRaiseTheReplyEventAndDccInANoticeIsDropped)
 {
-    QByteArrayList replies;
-    irc.OnCTCPReply = [&](TIdIRC *, TIdIRCUser *u, TIdIRCChannel *c, const QByteArray &cmd,
-                          const QByteArray &a) {
-        replies << u->Nick + ' ' + (c ? c->Name : "nil") + ' ' + cmd + " [" + a + ']';
-    };
-    int dcc = 0;
-    irc.OnDCCSend = [&](auto...) { ++dcc; };
     fake->feed(":bob!b@h NOTICE me :\x01VERSION other client\x01");
     fake->feed(":bob!b@h NOTICE me :\x01"
                "DCC SEND f 1 2 3\x01");
-    EXPECT_EQ(replies, QByteArrayList{"bob nil VERSION [other client]"});
-    EXPECT_EQ(dcc, 0);
+    EXPECT_EQ(events->of("OnCTCPReply"), QByteArrayList{"bob nil VERSION [other client]"});
+    EXPECT_TRUE(events->of("OnDCCSend").isEmpty());
     EXPECT_EQ(irc.Users().Find("bob")->HoldCount, 1) << "the decoder's hold was given back";
 }
 
 class Dcc : public Ctcp
 {
 protected:
-    QByteArrayList dcc;
-    void SetUp() override
-    {
-        Ctcp::SetUp();
-        using B = const QByteArray &;
-        irc.OnDCCSend = [this](TIdIRC *, B n, B ip, B port, B file, B size, B id) {
-            dcc << "SEND " + n + '|' + ip + '|' + port + '|' + file + '|' + size + '|' + id;
-        };
-        irc.OnDCCChat = [this](TIdIRC *, B n, B ip, B port) { dcc << "CHAT " + n + '|' + ip + '|' + port; };
-        irc.OnDCCResume = [this](TIdIRC *, B n, B port, B file, B pos) {
-            dcc << "RESUME " + n + '|' + port + '|' + file + '|' + pos;
-        };
-        irc.OnDCCAccept = [this](TIdIRC *, B n, B port, B file, B pos) {
-            dcc << "ACCEPT " + n + '|' + port + '|' + file + '|' + pos;
-        };
-    }
+    // The DCC events in the order they came.
+    QByteArrayList dcc() const { return events->linesStartingWith("OnDCC"); }
     void offer(const QByteArray &request)
     {
         fake->feed(":bob!b@h PRIVMSG me :\x01"
@@ -198,14 +171,15 @@ TEST_F(Dcc, RequestsAreDecodedIntoTheirEvents)
     offer("RESUME file.bin 5000 512");
     offer("ACCEPT file.bin 5000 512");
     offer("SEND  spaced.txt   2130706433  5003  10"); // extra blanks between words
-    EXPECT_EQ(dcc,
-              (QByteArrayList{"SEND bob|3232235777|5000|my file.txt|1024|0",
-                              "SEND bob|3232235777|0|file.bin|1024|77",
-                              "SEND bob|3232235777|5001|big.iso|6442450944|0", "CHAT bob|3232235777|5002",
-                              "RESUME bob|5000|file.bin|512", "ACCEPT bob|5000|file.bin|512",
-                              "SEND bob|2130706433|5003|spaced.txt|10|0"}));
-    EXPECT_EQ(dcc[2].split('|')[4].toLongLong(), 6442450944LL) << "a 6 GB size arrives intact";
-    EXPECT_TRUE(queries.isEmpty()) << "DCC raises no query event";
+    const QByteArrayList got = dcc();
+    EXPECT_EQ(got, (QByteArrayList{"OnDCCSend bob|3232235777|5000|my file.txt|1024|0",
+                                   "OnDCCSend bob|3232235777|0|file.bin|1024|77",
+                                   "OnDCCSend bob|3232235777|5001|big.iso|6442450944|0",
+                                   "OnDCCChat bob|3232235777|5002", "OnDCCResume bob|5000|file.bin|512",
+                                   "OnDCCAccept bob|5000|file.bin|512",
+                                   "OnDCCSend bob|2130706433|5003|spaced.txt|10|0"}));
+    EXPECT_EQ(got.value(2).split('|').value(4).toLongLong(), 6442450944LL) << "a 6 GB size arrives intact";
+    EXPECT_TRUE(queries().isEmpty()) << "DCC raises no query event";
     EXPECT_TRUE(fake->takeSent().isEmpty());
 }
 
@@ -219,11 +193,12 @@ TEST_F(Dcc, ShortRequestsNeverFail)
     offer("RESUME file.bin");
     offer("ACCEPT");
     offer("BOGUS a b c d e");
-    EXPECT_TRUE(dcc.isEmpty()) << dcc.join('\n').toStdString();
+    EXPECT_TRUE(dcc().isEmpty()) << dcc().join('\n').toStdString();
     // Enough to act on: the missing later values arrive empty.
     offer("SEND file.bin 3232235777 5000");
     offer("RESUME file.bin 5000");
-    EXPECT_EQ(dcc, (QByteArrayList{"SEND bob|3232235777|5000|file.bin||", "RESUME bob|5000|file.bin|"}));
+    EXPECT_EQ(dcc(),
+              (QByteArrayList{"OnDCCSend bob|3232235777|5000|file.bin||", "OnDCCResume bob|5000|file.bin|"}));
 }
 
 } // namespace

@@ -4,99 +4,15 @@
 
 using namespace kivo::irc;
 using kivo::test::IrcEngineTest;
+using kivo::test::IrcEventRecorder;
 
 namespace {
 
-QByteArray nickOf(TIdIRCUser *u)
-{
-    return u ? (u->Nick.isEmpty() ? "srv:" + u->Address : u->Nick) : QByteArray("nil");
-}
-QByteArray nameOf(TIdIRCChannel *c)
-{
-    return c ? c->Name : QByteArray("nil");
-}
-
-// Records every event as one printable line.
+// Every received line would add the same OnReceive and OnRaw lines: they are left out.
 class Dispatch : public IrcEngineTest
 {
 protected:
-    QByteArrayList events;
-
-    void record(const QByteArray &e) { events << e; }
-
-    void watchAll()
-    {
-        using B = const QByteArray &;
-        irc.OnMessage = [this](TIdIRC *, TIdIRCUser *u, TIdIRCChannel *c, B t) {
-            record("Message " + nickOf(u) + ' ' + nameOf(c) + ' ' + t);
-        };
-        irc.OnNotice = [this](TIdIRC *, TIdIRCUser *u, TIdIRCChannel *c, B t) {
-            record("Notice " + nickOf(u) + ' ' + nameOf(c) + ' ' + t);
-        };
-        irc.OnJoin = [this](TIdIRC *, TIdIRCUser *u, TIdIRCChannel *c) {
-            record("Join " + nickOf(u) + ' ' + nameOf(c));
-        };
-        irc.OnPart = [this](TIdIRC *, TIdIRCUser *u, TIdIRCChannel *c) {
-            record("Part " + nickOf(u) + ' ' + nameOf(c) + ' ' + u->Reason);
-        };
-        irc.OnJoined = [this](TIdIRC *, TIdIRCChannel *c) { record("Joined " + nameOf(c)); };
-        irc.OnParted = [this](TIdIRC *, TIdIRCChannel *c) {
-            record("Parted " + nameOf(c) + ' ' + QByteArray::number(c->IsJoined) + ' ' +
-                   QByteArray::number(c->EndReason));
-        };
-        irc.OnKick = [this](TIdIRC *, TIdIRCUser *u, TIdIRCUser *v, TIdIRCChannel *c) {
-            record("Kick " + nickOf(u) + ' ' + nickOf(v) + ' ' + nameOf(c) + ' ' + v->Reason);
-        };
-        irc.OnKicked = [this](TIdIRC *, TIdIRCUser *u, TIdIRCChannel *c) {
-            record("Kicked " + nickOf(u) + ' ' + nameOf(c) + ' ' + QByteArray::number(c->EndReason));
-        };
-        irc.OnNickChange = [this](TIdIRC *, TIdIRCUser *u, B n) {
-            record("NickChange " + nickOf(u) + ' ' + n);
-        };
-        irc.OnNickChanged = [this](TIdIRC *s, B old) {
-            record("NickChanged " + old + ' ' + s->CurrentNick());
-        };
-        irc.OnTopic = [this](TIdIRC *, TIdIRCUser *u, TIdIRCChannel *c, B n, B t) {
-            record("Topic " + nickOf(u) + ' ' + nameOf(c) + ' ' + n + ' ' + t);
-        };
-        irc.OnNoTopic = [this](TIdIRC *, TIdIRCChannel *c, B t) { record("NoTopic " + nameOf(c) + ' ' + t); };
-        irc.OnQuit = [this](TIdIRC *, TIdIRCUser *u) { record("Quit " + nickOf(u) + ' ' + u->Reason); };
-        irc.OnAway = [this](TIdIRC *, TIdIRCUser *u) { record("Away " + nickOf(u) + ' ' + u->Reason); };
-        irc.OnNames = [this](TIdIRC *, TIdIRCUsers *, TIdIRCChannel *c) { record("Names " + nameOf(c)); };
-        irc.OnInvite = [this](TIdIRC *, TIdIRCUser *u, B c) { record("Invite " + nickOf(u) + ' ' + c); };
-        irc.OnInviting = [this](TIdIRC *, B n, B c) { record("Inviting " + n + ' ' + c); };
-        irc.OnKill = [this](TIdIRC *, TIdIRCUser *u, B v, B r) {
-            record("Kill " + nickOf(u) + ' ' + v + ' ' + r);
-        };
-        irc.OnWallops = [this](TIdIRC *, TIdIRCUser *u, B t) { record("Wallops " + nickOf(u) + ' ' + t); };
-        irc.OnSystem = [this](TIdIRC *, TIdIRCUser *u, int code, B cmd, B t) {
-            record("System " + nickOf(u) + ' ' + QByteArray::number(code) + ' ' + cmd + " [" + t + ']');
-        };
-        irc.OnUnknownCommand = [this](TIdIRC *, TIdIRCUser *u, B cmd, B t) {
-            record("Unknown " + nickOf(u) + ' ' + cmd + " [" + t + ']');
-        };
-        irc.OnChannelMode = [this](TIdIRC *, TIdIRCUser *u, TIdIRCChannel *c, B n, B m) {
-            record("ChannelMode " + nickOf(u) + ' ' + nameOf(c) + ' ' + n + " [" + m + ']');
-        };
-        irc.OnUserMode = [this](TIdIRC *, B m) { record("UserMode " + m); };
-        irc.OnUserModeChanged = [this](TIdIRC *) { record("UserModeChanged"); };
-        irc.OnPingPong = [this](TIdIRC *) { record("PingPong"); };
-        irc.OnNowAway = [this](TIdIRC *, B t) { record("NowAway " + t); };
-        irc.OnUnAway = [this](TIdIRC *, B t) { record("UnAway " + t); };
-        irc.OnLinks = [this](TIdIRC *, B m, B s, B h, B i) {
-            record("Links " + m + '|' + s + '|' + h + '|' + i);
-        };
-        irc.OnError = [this](TIdIRC *, TIdIRCUser *u, B n, B e) {
-            record("Error " + nickOf(u) + ' ' + n + " [" + e + ']');
-        };
-    }
-
-    QByteArrayList take()
-    {
-        QByteArrayList out;
-        out.swap(events);
-        return out;
-    }
+    void recordDispatch() { recordEvents({"OnReceive", "OnRaw"}); }
 };
 
 struct LineCase
@@ -113,105 +29,110 @@ class DispatchLines : public Dispatch, public ::testing::WithParamInterface<Line
 TEST_P(DispatchLines, RaiseTheirEvents)
 {
     joinWithNames("#c", "@me alice bob");
-    watchAll();
+    recordDispatch();
     fake->feed(GetParam().line);
-    EXPECT_EQ(take(), GetParam().events);
+    EXPECT_EQ(events->take(), GetParam().events);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DispatchLines,
     ::testing::Values(
-        LineCase{"ChannelMessage", ":bob!b@h PRIVMSG #C :hello :)", {"Message bob #c hello :)"}},
-        LineCase{"PrivateMessage", ":bob!b@h PRIVMSG me :psst", {"Message bob nil psst"}},
-        LineCase{"Notice", ":bob!b@h NOTICE #c :note", {"Notice bob #c note"}},
+        LineCase{"ChannelMessage", ":bob!b@h PRIVMSG #C :hello :)", {"OnMessage bob #c hello :)"}},
+        LineCase{"PrivateMessage", ":bob!b@h PRIVMSG me :psst", {"OnMessage bob nil psst"}},
+        LineCase{"Notice", ":bob!b@h NOTICE #c :note", {"OnNotice bob #c note"}},
         LineCase{"ServerNotice",
                  ":irc.example.net NOTICE * :*** Looking up",
-                 {"Notice srv:irc.example.net nil *** Looking up"}},
-        LineCase{"LowerCaseCommandIsUnknown", ":bob!b@h privmsg #c :x", {"Unknown bob privmsg [#c :x]"}},
-        LineCase{"UnknownWord", ":bob!b@h FOO a b", {"Unknown bob FOO [a b]"}},
-        LineCase{"BareWordIsUnknown", "QUIT", {"Unknown srv:  [QUIT]"}},
-        LineCase{"JoinOther", ":carol!c@h JOIN :#c", {"Join carol #c"}},
-        LineCase{"JoinOtherUnknownChannel", ":carol!c@h JOIN #nowhere", {"Join carol nil"}},
-        LineCase{"PartOther", ":bob!b@h PART #c :see ya", {"Part bob #c see ya"}},
-        LineCase{"PartOtherUnknownChannel", ":bob!b@h PART #nowhere", {"Part bob nil "}},
-        LineCase{"PartSelf", ":me!u@h PART #c", {"Parted #c 0 1"}},
+                 {"OnNotice srv:irc.example.net nil *** Looking up"}},
+        LineCase{
+            "LowerCaseCommandIsUnknown", ":bob!b@h privmsg #c :x", {"OnUnknownCommand bob privmsg [#c :x]"}},
+        LineCase{"UnknownWord", ":bob!b@h FOO a b", {"OnUnknownCommand bob FOO [a b]"}},
+        LineCase{"BareWordIsUnknown", "QUIT", {"OnUnknownCommand srv:  [QUIT]"}},
+        LineCase{"JoinOther", ":carol!c@h JOIN :#c", {"OnJoin carol #c"}},
+        LineCase{"JoinOtherUnknownChannel", ":carol!c@h JOIN #nowhere", {"OnJoin carol nil"}},
+        LineCase{"PartOther", ":bob!b@h PART #c :see ya", {"OnPart bob #c see ya"}},
+        LineCase{"PartOtherUnknownChannel", ":bob!b@h PART #nowhere", {"OnPart bob nil "}},
+        LineCase{"PartSelf", ":me!u@h PART #c", {"OnParted #c 0 1"}},
         LineCase{"PartSelfUnknownChannel", ":me!u@h PART #nowhere", {}},
-        LineCase{"KickOther", ":alice!a@h KICK #c bob :bye", {"Kick alice bob #c bye"}},
-        LineCase{"KickOtherUnknownChannel", ":alice!a@h KICK #no bob :bye", {"Kick alice bob nil bye"}},
-        LineCase{"KickSelf", ":alice!a@h KICK #c me :out", {"Kicked alice #c 2"}},
-        LineCase{"NickOther", ":bob!b@h NICK :robert", {"NickChange bob robert"}},
-        LineCase{"NickSelf", ":me!u@h NICK :me2", {"NickChanged me me2"}},
-        LineCase{"QuitOther", ":bob!b@h QUIT :Quit: gone", {"Quit bob Quit: gone"}},
-        LineCase{"Invite", ":bob!b@h INVITE me :#secret", {"Invite bob #secret"}},
-        LineCase{"Kill", ":oper!o@h KILL bob :flooding", {"Kill oper bob flooding"}},
-        LineCase{"Ping", "PING :irc.example.net", {"PingPong"}},
-        LineCase{"Wallops", ":oper!o@h WALLOPS :hear ye", {"Wallops oper hear ye"}},
-        LineCase{"Topic", ":bob!b@h TOPIC #c :new", {"Topic bob #c #c new"}},
+        LineCase{"KickOther", ":alice!a@h KICK #c bob :bye", {"OnKick alice bob #c bye"}},
+        LineCase{"KickOtherUnknownChannel", ":alice!a@h KICK #no bob :bye", {"OnKick alice bob nil bye"}},
+        LineCase{"KickSelf", ":alice!a@h KICK #c me :out", {"OnKicked alice #c 2"}},
+        LineCase{"NickOther", ":bob!b@h NICK :robert", {"OnNickChange bob robert"}},
+        LineCase{"NickSelf", ":me!u@h NICK :me2", {"OnNickChanged me me2"}},
+        LineCase{"QuitOther", ":bob!b@h QUIT :Quit: gone", {"OnQuit bob Quit: gone"}},
+        LineCase{"Invite", ":bob!b@h INVITE me :#secret", {"OnInvite bob #secret"}},
+        LineCase{"Kill", ":oper!o@h KILL bob :flooding", {"OnKill oper bob flooding"}},
+        LineCase{"Ping", "PING :irc.example.net", {"OnSend PONG :irc.example.net", "OnPingPong"}},
+        LineCase{"Wallops", ":oper!o@h WALLOPS :hear ye", {"OnWallops oper hear ye"}},
+        LineCase{"Topic", ":bob!b@h TOPIC #c :new", {"OnTopic bob #c #c new"}},
         LineCase{"TopicUnknownChannel", ":bob!b@h TOPIC #no :new", {}},
-        LineCase{"ChannelMode", ":bob!b@h MODE #c +nt-k  x", {"ChannelMode bob #c #c [+nt-k x]"}},
+        LineCase{"ChannelMode", ":bob!b@h MODE #c +nt-k  x", {"OnChannelMode bob #c #c [+nt-k x]"}},
         LineCase{"ChannelModeUnknownChannel", ":bob!b@h MODE #no +m", {}},
-        LineCase{"UserMode", ":me!u@h MODE me :+iw", {"UserMode +iw", "UserModeChanged"}},
+        LineCase{"UserMode", ":me!u@h MODE me :+iw", {"OnUserMode +iw", "OnUserModeChanged"}},
         LineCase{"OtherUserModeIgnored", ":x!u@h MODE x :+i", {}},
         LineCase{"Welcome",
                  ":irc.example.net 001 me :Welcome home",
-                 {"System srv:irc.example.net 1 WELCOME [me :Welcome home]"}},
-        LineCase{"Map", ":s 006 me :`- s", {"System srv:s 6 MAP [`- s]"}},
-        LineCase{"Trace", ":s 208 me a b", {"System srv:s 208 TRACE [me a b]"}},
-        LineCase{"StatsEnd", ":s 219 me l :End", {"System srv:s 219 STATS [l End]"}},
-        LineCase{"UMode", ":s 221 me +i", {"System srv:s 221 UMODE [me +i]"}},
-        LineCase{"Luser", ":s 251 me :There are 3 users", {"System srv:s 251 LUSER [There are 3 users ]"}},
+                 {"OnSystem srv:irc.example.net 1 WELCOME [me :Welcome home]"}},
+        LineCase{"Map", ":s 006 me :`- s", {"OnSystem srv:s 6 MAP [`- s]"}},
+        LineCase{"Trace", ":s 208 me a b", {"OnSystem srv:s 208 TRACE [me a b]"}},
+        LineCase{"StatsEnd", ":s 219 me l :End", {"OnSystem srv:s 219 STATS [l End]"}},
+        LineCase{"UMode", ":s 221 me +i", {"OnSystem srv:s 221 UMODE [me +i]"}},
+        LineCase{"Luser", ":s 251 me :There are 3 users", {"OnSystem srv:s 251 LUSER [There are 3 users ]"}},
         LineCase{
-            "Luser265", ":s 265 me :Current local users", {"System srv:s 265 LUSER [Current local users]"}},
-        LineCase{"Away301", ":s 301 me bob :gone fishing", {"Away srv:s gone fishing"}},
-        LineCase{"UserHost", ":s 302 me :bob=+b@h", {"System srv:s 302 USERHOST [bob=+b@h]"}},
-        LineCase{"UnAway", ":s 305 me :You are no longer away", {"UnAway You are no longer away"}},
-        LineCase{"NowAway", ":s 306 me :You are away", {"NowAway You are away"}},
+            "Luser265", ":s 265 me :Current local users", {"OnSystem srv:s 265 LUSER [Current local users]"}},
+        LineCase{"Away301", ":s 301 me bob :gone fishing", {"OnAway srv:s gone fishing"}},
+        LineCase{"UserHost", ":s 302 me :bob=+b@h", {"OnSystem srv:s 302 USERHOST [bob=+b@h]"}},
+        LineCase{"UnAway", ":s 305 me :You are no longer away", {"OnUnAway You are no longer away"}},
+        LineCase{"NowAway", ":s 306 me :You are away", {"OnNowAway You are away"}},
+        LineCase{"WhoisUser",
+                 ":s 311 me bob b host * :Bob B",
+                 {"OnSystem srv:s 311 WHOIS [bob is b@host * Bob B]"}},
+        LineCase{"WhoisServer",
+                 ":s 312 me bob irc.x :Info",
+                 {"OnSystem srv:s 312 WHOIS [bob is using irc.x Info]"}},
         LineCase{
-            "WhoisUser", ":s 311 me bob b host * :Bob B", {"System srv:s 311 WHOIS [bob is b@host * Bob B]"}},
-        LineCase{
-            "WhoisServer", ":s 312 me bob irc.x :Info", {"System srv:s 312 WHOIS [bob is using irc.x Info]"}},
-        LineCase{"Whowas", ":s 314 me bob b host * :Bob", {"System srv:s 314 WHOWAS [bob was b@host * Bob]"}},
-        LineCase{"WhoEnd", ":s 315 me #c :End of WHO", {"System srv:s 315 WHO [#c :End of WHO]"}},
+            "Whowas", ":s 314 me bob b host * :Bob", {"OnSystem srv:s 314 WHOWAS [bob was b@host * Bob]"}},
+        LineCase{"WhoEnd", ":s 315 me #c :End of WHO", {"OnSystem srv:s 315 WHO [#c :End of WHO]"}},
         LineCase{"WhoisIdle",
                  ":s 317 me bob 12 1000 :secs",
-                 {"System srv:s 317 WHOIS [bob has been idle 12 seconds, signed on at 1000]"}},
-        LineCase{"WhoisChannels", ":s 319 me bob :@#c #d", {"System srv:s 319 WHOIS [bob is on @#c #d]"}},
+                 {"OnSystem srv:s 317 WHOIS [bob has been idle 12 seconds, signed on at 1000]"}},
+        LineCase{"WhoisChannels", ":s 319 me bob :@#c #d", {"OnSystem srv:s 319 WHOIS [bob is on @#c #d]"}},
         LineCase{"WhoisSecure",
                  ":s 671 me bob :is using a secure connection",
-                 {"System srv:s 671 WHOIS [bob is using a secure connection]"}},
-        LineCase{"ChannelModes324", ":s 324 me #c +ntl 10", {"ChannelMode nil #c #c [+ntl 10]"}},
-        LineCase{"ChannelModes324Unknown", ":s 324 me #no +nt", {"ChannelMode nil nil #no [+nt]"}},
-        LineCase{"CreationTime", ":s 329 me #c 1234", {"System srv:s 329 329 [me #c 1234]"}},
-        LineCase{"NoTopic", ":s 331 me #c :No topic is set", {"NoTopic #c No topic is set"}},
+                 {"OnSystem srv:s 671 WHOIS [bob is using a secure connection]"}},
+        LineCase{"ChannelModes324", ":s 324 me #c +ntl 10", {"OnChannelMode nil #c #c [+ntl 10]"}},
+        LineCase{"ChannelModes324Unknown", ":s 324 me #no +nt", {"OnChannelMode nil nil #no [+nt]"}},
+        LineCase{"CreationTime", ":s 329 me #c 1234", {"OnSystem srv:s 329 329 [me #c 1234]"}},
+        LineCase{"NoTopic", ":s 331 me #c :No topic is set", {"OnNoTopic #c No topic is set"}},
         LineCase{"NoTopicUnknown", ":s 331 me #no :No topic is set", {}},
-        LineCase{"TopicReply", ":s 332 me #c :the topic", {"Topic srv:s #c #c the topic"}},
-        LineCase{"TopicReplyUnknown", ":s 332 me #no :the topic", {"Topic srv:s nil #no the topic"}},
-        LineCase{"TopicWho", ":s 333 me #c bob 1234", {"System srv:s 333 WHOSETTOPIC [#c bob 1234]"}},
-        LineCase{"Inviting", ":s 341 me bob #c", {"Inviting bob #c"}},
-        LineCase{"Summon", ":s 342 me bob :Summoning", {"System srv:s 342 SUMMON [bob has been summoned]"}},
-        LineCase{"Version", ":s 351 me ngircd-26 s :c", {"System srv:s 351 VERSION [ngircd-26 s c]"}},
+        LineCase{"TopicReply", ":s 332 me #c :the topic", {"OnTopic srv:s #c #c the topic"}},
+        LineCase{"TopicReplyUnknown", ":s 332 me #no :the topic", {"OnTopic srv:s nil #no the topic"}},
+        LineCase{"TopicWho", ":s 333 me #c bob 1234", {"OnSystem srv:s 333 WHOSETTOPIC [#c bob 1234]"}},
+        LineCase{"Inviting", ":s 341 me bob #c", {"OnInviting bob #c"}},
+        LineCase{"Summon", ":s 342 me bob :Summoning", {"OnSystem srv:s 342 SUMMON [bob has been summoned]"}},
+        LineCase{"Version", ":s 351 me ngircd-26 s :c", {"OnSystem srv:s 351 VERSION [ngircd-26 s c]"}},
         LineCase{
-            "WhoReply", ":s 352 me #c b host srv bob H :0 Bob", {"System srv:s 352 WHO [#c b host bob H]"}},
-        LineCase{"Links", ":s 364 me a.net b.net :1 Some info", {"Links b.net|a.net|1|Some info"}},
-        LineCase{"LinksEnd", ":s 365 me * :End", {"System srv:s 365 LINKS [* End]"}},
-        LineCase{"NamesEnd", ":s 366 me #c :End", {"System srv:s 366 NAMES [#c :End]", "Names #c"}},
-        LineCase{"NamesEndUnknown", ":s 366 me #no :End", {"System srv:s 366 NAMES [#no :End]", "Names nil"}},
-        LineCase{"Bans", ":s 367 me #c *!*@x", {"System srv:s 367 BANS [#c *!*@x]"}},
-        LineCase{"Motd", ":s 372 me :- hi", {"System srv:s 372 MOTD [- hi]"}},
-        LineCase{"Rehash", ":s 382 me f.conf :Rehashing", {"System srv:s 382 REHASH [f.conf :Rehashing]"}},
-        LineCase{"TimeFromServer", ":s 391 me s :Tuesday", {"System srv:s 391 TIME [s :Tuesday]"}},
-        LineCase{"TimeOtherServer", ":s 391 me t :Tuesday", {"System srv:s 391 TIME [s :t]"}},
-        LineCase{"TimeSameServerAnyCase", ":s 391 me S :Tuesday", {"System srv:s 391 TIME [s :Tuesday]"}},
-        LineCase{"Users", ":s 393 me :bob tty host", {"System srv:s 393 USERS [bob tty host]"}},
-        LineCase{"NoSuchNick", ":s 401 me bob :No such nick", {"Error srv:s 401 [me bob :No such nick]"}},
-        LineCase{"LastErrorRow", ":s 502 me :Cant change mode", {"Error srv:s 502 [me :Cant change mode]"}},
-        LineCase{"WhoisAccount", ":s 614 me :bob", {"System srv:s 614 WHOIS [bob]"}},
-        LineCase{"Numeric0", ":s 000 me x", {"Unknown srv:s 000 [me x]"}},
-        LineCase{"Numeric5", ":s 005 me CHANTYPES=#", {"Unknown srv:s 005 [me CHANTYPES=#]"}},
-        LineCase{"Numeric207", ":s 207 me x", {"Unknown srv:s 207 [me x]"}},
-        LineCase{"Numeric262", ":s 262 me x", {"Unknown srv:s 262 [me x]"}},
-        LineCase{"Numeric1000", ":s 1000 me x", {"Unknown srv:s 1000 [me x]"}},
-        LineCase{"NegativeNumber", ":s -5 me x", {"Unknown srv:s -5 [me x]"}}),
+            "WhoReply", ":s 352 me #c b host srv bob H :0 Bob", {"OnSystem srv:s 352 WHO [#c b host bob H]"}},
+        LineCase{"Links", ":s 364 me a.net b.net :1 Some info", {"OnLinks b.net|a.net|1|Some info"}},
+        LineCase{"LinksEnd", ":s 365 me * :End", {"OnSystem srv:s 365 LINKS [* End]"}},
+        LineCase{"NamesEnd", ":s 366 me #c :End", {"OnSystem srv:s 366 NAMES [#c :End]", "OnNames #c"}},
+        LineCase{
+            "NamesEndUnknown", ":s 366 me #no :End", {"OnSystem srv:s 366 NAMES [#no :End]", "OnNames nil"}},
+        LineCase{"Bans", ":s 367 me #c *!*@x", {"OnSystem srv:s 367 BANS [#c *!*@x]"}},
+        LineCase{"Motd", ":s 372 me :- hi", {"OnSystem srv:s 372 MOTD [- hi]"}},
+        LineCase{"Rehash", ":s 382 me f.conf :Rehashing", {"OnSystem srv:s 382 REHASH [f.conf :Rehashing]"}},
+        LineCase{"TimeFromServer", ":s 391 me s :Tuesday", {"OnSystem srv:s 391 TIME [s :Tuesday]"}},
+        LineCase{"TimeOtherServer", ":s 391 me t :Tuesday", {"OnSystem srv:s 391 TIME [s :t]"}},
+        LineCase{"TimeSameServerAnyCase", ":s 391 me S :Tuesday", {"OnSystem srv:s 391 TIME [s :Tuesday]"}},
+        LineCase{"Users", ":s 393 me :bob tty host", {"OnSystem srv:s 393 USERS [bob tty host]"}},
+        LineCase{"NoSuchNick", ":s 401 me bob :No such nick", {"OnError srv:s 401 [me bob :No such nick]"}},
+        LineCase{"LastErrorRow", ":s 502 me :Cant change mode", {"OnError srv:s 502 [me :Cant change mode]"}},
+        LineCase{"WhoisAccount", ":s 614 me :bob", {"OnSystem srv:s 614 WHOIS [bob]"}},
+        LineCase{"Numeric0", ":s 000 me x", {"OnUnknownCommand srv:s 000 [me x]"}},
+        LineCase{"Numeric5", ":s 005 me CHANTYPES=#", {"OnUnknownCommand srv:s 005 [me CHANTYPES=#]"}},
+        LineCase{"Numeric207", ":s 207 me x", {"OnUnknownCommand srv:s 207 [me x]"}},
+        LineCase{"Numeric262", ":s 262 me x", {"OnUnknownCommand srv:s 262 [me x]"}},
+        LineCase{"Numeric1000", ":s 1000 me x", {"OnUnknownCommand srv:s 1000 [me x]"}},
+        LineCase{"NegativeNumber", ":s -5 me x", {"OnUnknownCommand srv:s -5 [me x]"}}),
     [](const ::testing::TestParamInfo<LineCase> &info) { return std::string(info.param.name); });
 
 TEST_F(Dispatch, PingIsAnsweredBeforeTheEvent)
@@ -225,17 +146,17 @@ TEST_F(Dispatch, PingIsAnsweredBeforeTheEvent)
 TEST_F(Dispatch, RawSuppressStopsEverything)
 {
     joinWithNames("#c", "@me bob");
-    watchAll();
+    recordDispatch();
     QByteArrayList raw;
     irc.OnRaw = [&](TIdIRC *, TIdIRCUser *u, const QByteArray &cmd, const QByteArray &content,
                     bool &suppress) {
-        raw << nickOf(u) + ' ' + cmd + " [" + content + ']';
+        raw << IrcEventRecorder::userText(u) + ' ' + cmd + " [" + content + ']';
         suppress = true;
     };
     fake->feed("PING :x");
     fake->feed(":bob!b@h QUIT :bye");
     EXPECT_TRUE(fake->takeSent().isEmpty()) << "no PONG";
-    EXPECT_TRUE(take().isEmpty());
+    EXPECT_TRUE(events->take().isEmpty());
     EXPECT_TRUE(irc.Channels().Find("#c")->Names.Contains("bob")) << "no registry update";
     EXPECT_EQ(raw, (QByteArrayList{"srv: PING [:x]", "bob QUIT [:bye]"}));
 }
@@ -243,19 +164,20 @@ TEST_F(Dispatch, RawSuppressStopsEverything)
 TEST_F(Dispatch, WelcomeSetsServerNameAndStateBeforeTheEvent)
 {
     irc.Connect();
-    irc.OnSystem = [this](TIdIRC *s, TIdIRCUser *, int, const QByteArray &, const QByteArray &) {
-        record(s->ServerName() + ' ' + QByteArray::number(s->State()));
+    QByteArrayList seen;
+    irc.OnSystem = [&](TIdIRC *s, TIdIRCUser *, int, const QByteArray &, const QByteArray &) {
+        seen << s->ServerName() + ' ' + QByteArray::number(s->State());
     };
     fake->feed(":irc.example.net 001 me :Welcome");
-    EXPECT_EQ(take(), QByteArrayList{"irc.example.net 4"});
+    EXPECT_EQ(seen, QByteArrayList{"irc.example.net 4"});
 }
 
 TEST_F(Dispatch, OwnJoinCreatesTheChannelAndAsksForItsModes)
 {
     connectOnline();
-    watchAll();
+    recordDispatch();
     fake->feed(":me!u@h JOIN #new");
-    EXPECT_EQ(take(), QByteArrayList{"Joined #new"});
+    EXPECT_EQ(events->take(), (QByteArrayList{"OnSend MODE #new ", "OnJoined #new"}));
     EXPECT_EQ(fake->takeSent(), QByteArrayList{"MODE #new "});
     ASSERT_TRUE(irc.Channels().Find("#NEW"));
     EXPECT_TRUE(irc.Channels().Find("#new")->IsJoined);

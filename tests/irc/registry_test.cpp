@@ -1,5 +1,5 @@
-#include "irc/support/ircenginetest.h"
 #include "irc/nametable.h"
+#include "irc/support/ircenginetest.h"
 #include "irc/tidircusers.h"
 
 #include <gtest/gtest.h>
@@ -140,20 +140,12 @@ TEST(Users, RenameOntoALeftoverRecordTakesItsNickOver)
 class Registry : public IrcEngineTest
 {
 protected:
-    struct Update
+    // The channel updates since the last call: "channel update user info".
+    QByteArrayList updates()
     {
-        TIdIRCChannelUpdateType type;
-        QByteArray nick;
-        int info;
-        bool operator==(const Update &) const = default;
-    };
-    std::vector<Update> updates;
-
-    void watchUpdates()
-    {
-        irc.OnChannelUpdate = [this](TIdIRCChannel *, TIdIRCChannelUpdateType t, TIdIRCUser *u, int info) {
-            updates.push_back({t, u ? u->Nick : QByteArray("-"), info});
-        };
+        const QByteArrayList out = events->of("OnChannelUpdate");
+        events->clear();
+        return out;
     }
     TIdIRCChannel *chan() { return irc.Channels().Find("#c"); }
     int flags(const QByteArray &nick) { return chan()->Names.FlagsOf(nick); }
@@ -213,27 +205,11 @@ TEST_F(Registry, ModeParametersAreConsumedInOrder)
 TEST_F(Registry, ModeEventsCarrySetterChannelAndTarget)
 {
     joinWithNames("#c", "@op alice");
-    QByteArrayList seen;
-    const auto target = [&](const char *what) {
-        return [&seen, what](TIdIRC *, TIdIRCUser *u, TIdIRCChannel *c, TIdIRCUser *t) {
-            seen << QByteArray(what) + ' ' + (u ? u->Nick : "-") + ' ' + (c ? c->Name : "-") + ' ' +
-                        (t ? t->Nick : "-");
-        };
-    };
-    const auto mask = [&](const char *what) {
-        return [&seen, what](TIdIRC *, TIdIRCUser *u, TIdIRCChannel *c, const QByteArray &m) {
-            seen << QByteArray(what) + ' ' + (u ? u->Nick : "-") + ' ' + (c ? c->Name : "-") + ' ' + m;
-        };
-    };
-    irc.OnOp = target("op");
-    irc.OnDeop = target("deop");
-    irc.OnVoice = target("voice");
-    irc.OnDevoice = target("devoice");
-    irc.OnBan = mask("ban");
-    irc.OnUnban = mask("unban");
+    recordEvents({"OnReceive", "OnRaw", "OnChannelMode"});
     fake->feed(":op!o@h MODE #c +ob-b+v-o alice *!*@bad *!*@ok alice alice");
-    EXPECT_EQ(seen, (QByteArrayList{"op op #c alice", "ban op #c *!*@bad", "unban op #c *!*@ok",
-                                    "voice op #c alice", "deop op #c alice"}));
+    EXPECT_EQ(events->take(),
+              (QByteArrayList{"OnOp op #c alice", "OnBan op #c *!*@bad", "OnUnban op #c *!*@ok",
+                              "OnVoice op #c alice", "OnDeop op #c alice"}));
     EXPECT_EQ(flags("alice"), 2);
 }
 
@@ -265,36 +241,29 @@ TEST_F(Registry, ModeForAMemberWhoJoinedAfterTheNamesStillSetsTheFlag)
 TEST_F(Registry, UnchangedModesDoNotReportAModeChange)
 {
     joinWithNames("#c", "alice");
-    watchUpdates();
+    recordEvents();
     chan()->OnChannelUpdate = irc.OnChannelUpdate;
     fake->feed(":op!o@h MODE #c +o alice");
-    EXPECT_EQ(updates, (std::vector<Update>{{cuUser, "alice", 1}}));
-    updates.clear();
+    EXPECT_EQ(updates(), QByteArrayList{"#c cuUser alice 1"});
     fake->feed(":op!o@h MODE #c +n");
-    EXPECT_EQ(updates, (std::vector<Update>{{cuMode, "-", 0}}));
-    updates.clear();
+    EXPECT_EQ(updates(), QByteArrayList{"#c cuMode nil 0"});
     fake->feed(":op!o@h MODE #c +n");
-    EXPECT_TRUE(updates.empty());
+    EXPECT_TRUE(updates().isEmpty());
 }
 
 TEST_F(Registry, MembershipChangesAreReportedWithPositions)
 {
-    watchUpdates();
+    recordEvents();
     joinWithNames("#c", "@me alice bob");
-    EXPECT_EQ(updates, (std::vector<Update>{{cuNames, "-", 0}}));
-    updates.clear();
+    EXPECT_EQ(updates(), QByteArrayList{"#c cuNames nil 0"});
     fake->feed(":carol!c@h JOIN #c");
     fake->feed(":alice!a@h PART #c :bye");
     fake->feed(":bob!b@h NICK robert");
     fake->feed(":me!u@h KICK #c carol :out");
     fake->feed(":robert!b@h QUIT :gone");
     fake->feed(":irc.example.net 332 me #c :new topic");
-    EXPECT_EQ(updates, (std::vector<Update>{{cuJoin, "carol", 3},
-                                            {cuPart, "alice", 1},
-                                            {cuNick, "bob", 1},
-                                            {cuKick, "carol", 2},
-                                            {cuQuit, "robert", 1},
-                                            {cuTopic, "-", 0}}));
+    EXPECT_EQ(updates(), (QByteArrayList{"#c cuJoin carol 3", "#c cuPart alice 1", "#c cuNick bob 1",
+                                         "#c cuKick carol 2", "#c cuQuit robert 1", "#c cuTopic nil 0"}));
     ASSERT_EQ(chan()->Names.Count(), 1);
     EXPECT_EQ(chan()->Names.Strings(0), "me");
     EXPECT_EQ(chan()->Topic, "new topic");

@@ -33,11 +33,16 @@ bool NgircdServer::isAvailable()
     return !ngircdPath().isEmpty() && !QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty();
 }
 
-quint16 NgircdServer::freePort()
+quint16 NgircdServer::freePort(bool ipv6)
 {
     QTcpServer probe;
     if (!probe.listen(QHostAddress::LocalHost, 0))
         return 0;
+    if (ipv6) {
+        QTcpServer probe6;
+        if (!probe6.listen(QHostAddress::LocalHostIPv6, probe.serverPort()))
+            return 0;
+    }
     return probe.serverPort();
 }
 
@@ -51,8 +56,7 @@ bool NgircdServer::makeCertificate()
                   {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
                    QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
                    QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                   QStringLiteral("-addext"),
-                   QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost"),
+                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost"),
                    QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
     if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) {
         m_error = QStringLiteral("openssl failed: ") + QString::fromLocal8Bit(openssl.readAll());
@@ -73,7 +77,7 @@ bool NgircdServer::writeConfig()
     conf += "[Global]\n";
     conf += "Name = " + m_options.serverName + "\n";
     conf += "Info = Kivo test server\n";
-    conf += "Listen = 127.0.0.1\n";
+    conf += m_options.ipv6 ? "Listen = 127.0.0.1,::1\n" : "Listen = 127.0.0.1\n";
     conf += "Ports = " + QByteArray::number(m_port) + "\n";
     conf += "MotdPhrase = Kivo test server\n";
     if (!m_options.password.isEmpty())
@@ -105,14 +109,14 @@ bool NgircdServer::writeConfig()
     return true;
 }
 
-bool NgircdServer::waitUntilAccepting(quint16 port, int timeoutMs)
+bool NgircdServer::waitUntilAccepting(const QHostAddress &address, quint16 port, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
         if (m_process->state() == QProcess::NotRunning)
             return false;
         QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, port);
+        probe.connectToHost(address, port);
         if (probe.waitForConnected(200)) {
             probe.abort();
             return true;
@@ -142,10 +146,13 @@ bool NgircdServer::start(const Options &options)
 
     // A port found free can be taken by someone else before ngircd binds it: try a few.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        m_port = freePort();
-        m_tlsPort = options.tls ? freePort() : 0;
-        if (m_port == 0 || m_port == m_tlsPort)
+        m_port = freePort(options.ipv6);
+        m_tlsPort = options.tls ? freePort(options.ipv6) : 0;
+        if (m_port == 0 || m_port == m_tlsPort || (options.tls && m_tlsPort == 0)) {
+            m_error = QStringLiteral("no free loopback port") +
+                      (options.ipv6 ? QStringLiteral(" on both 127.0.0.1 and ::1") : QString());
             continue;
+        }
         if (!writeConfig())
             return false;
         m_process = std::make_unique<QProcess>();
@@ -156,12 +163,26 @@ bool NgircdServer::start(const Options &options)
             m_error = QStringLiteral("ngircd did not start: ") + m_process->errorString();
             return false;
         }
-        if (waitUntilAccepting(m_port, 15000) && (!options.tls || waitUntilAccepting(m_tlsPort, 15000)))
+        if (acceptingEverywhere())
             return true;
         m_error = QStringLiteral("ngircd did not accept connections: ") + QString::fromLocal8Bit(output());
         stop();
     }
     return false;
+}
+
+bool NgircdServer::acceptingEverywhere()
+{
+    QList<QHostAddress> addresses{QHostAddress(QHostAddress::LocalHost)};
+    if (m_options.ipv6)
+        addresses << QHostAddress(QHostAddress::LocalHostIPv6);
+    for (const QHostAddress &address : addresses) {
+        if (!waitUntilAccepting(address, m_port, 15000))
+            return false;
+        if (m_options.tls && !waitUntilAccepting(address, m_tlsPort, 15000))
+            return false;
+    }
+    return true;
 }
 
 QByteArray NgircdServer::output() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QProcess>
 #include <QSslCertificate>
 #include <QString>
@@ -13,18 +14,19 @@ namespace kivo::test {
 // A real ngircd on 127.0.0.1, started by a test and stopped with it.
 //
 // The configuration is written into a temporary folder (nothing from /etc is read), the
-// server runs in the foreground (`ngircd -n`) on a free loopback port, and start() returns
-// once the port accepts connections. With `tls` set, a self-signed certificate for
-// 127.0.0.1 is made with openssl and a second port speaks TLS; tests trust it through
+// server runs in the foreground (`ngircd -n`) on a free loopback port (127.0.0.1, and ::1
+// when asked), and start() returns once the port accepts connections. With `tls` set, a self-signed
+// certificate for 127.0.0.1 is made with openssl and a second port speaks TLS; tests trust it through
 // certificate().
 class NgircdServer
 {
 public:
     struct Options
     {
-        QByteArray password;       // server password ([Global] Password), empty for none
-        bool tls = false;          // also listen with TLS on tlsPort()
-        QByteArray operName;       // an [Operator] block when non-empty
+        QByteArray password; // server password ([Global] Password), empty for none
+        bool tls = false;    // also listen with TLS on tlsPort()
+        bool ipv6 = false;   // listen on ::1 as well as on 127.0.0.1 (same ports)
+        QByteArray operName; // an [Operator] block when non-empty
         QByteArray operPassword;
         QByteArray serverName = "irc.kivo.test";
     };
@@ -45,15 +47,17 @@ public:
     QByteArray serverName() const { return m_options.serverName; }
     QSslCertificate certificate() const { return m_certificate; }
     QString errorString() const { return m_error; }
-    QByteArray output() const;  // what ngircd printed, for failure messages
+    QByteArray output() const; // what ngircd printed, for failure messages
 
-    static bool isAvailable();  // ngircd (and openssl, for TLS) are installed
-    static quint16 freePort();  // a loopback port that was free a moment ago
+    static bool isAvailable(); // ngircd (and openssl, for TLS) are installed
+    // A loopback port that was free a moment ago (on ::1 too with `ipv6`), 0 when none.
+    static quint16 freePort(bool ipv6 = false);
 
 private:
     bool makeCertificate();
     bool writeConfig();
-    bool waitUntilAccepting(quint16 port, int timeoutMs);
+    bool waitUntilAccepting(const QHostAddress &address, quint16 port, int timeoutMs);
+    bool acceptingEverywhere();
 
     Options m_options;
     QTemporaryDir m_dir;

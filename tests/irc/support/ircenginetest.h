@@ -1,6 +1,7 @@
 #pragma once
 
 #include "irc/support/fakeirctransport.h"
+#include "irc/support/irceventrecorder.h"
 #include "irc/tidirc.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,8 @@
 namespace kivo::test {
 
 // A test fixture with an engine on a fake transport. connectOnline() registers it as "me"
-// on irc.example.net. On failure the whole conversation is printed.
+// on irc.example.net; recordEvents() starts recording the engine's events. On failure the
+// whole conversation and the recorded events are printed.
 class IrcEngineTest : public ::testing::Test
 {
 protected:
@@ -27,9 +29,12 @@ protected:
 
     void TearDown() override
     {
-        if (HasFailure())
-            std::cout << "---- conversation ----\n"
-                      << fake->dump().toStdString() << "----------------------\n";
+        if (HasFailure()) {
+            std::cout << "---- conversation ----\n" << fake->dump().toStdString();
+            if (events)
+                std::cout << "---- events ----\n" << events->dump().toStdString();
+            std::cout << "----------------------\n";
+        }
         // The handlers may refer to locals of the test body, which are gone by now: the
         // engine is destroyed (and disconnects) without them.
         irc.OnStateChange = nullptr;
@@ -37,6 +42,13 @@ protected:
         irc.OnDisconnected = nullptr;
         fake = nullptr;
         engine.reset();
+    }
+
+    // Records every event from now on (see IrcEventRecorder for `leaveOut`).
+    IrcEventRecorder &recordEvents(const QByteArrayList &leaveOut = {})
+    {
+        events = std::make_unique<IrcEventRecorder>(irc, leaveOut);
+        return *events;
     }
 
     void connectOnline()
@@ -59,6 +71,7 @@ protected:
     std::unique_ptr<kivo::irc::TIdIRC> engine;
     kivo::irc::TIdIRC &irc;
     FakeIrcTransport *fake = nullptr;
+    std::unique_ptr<IrcEventRecorder> events;
 };
 
 } // namespace kivo::test
