@@ -26,6 +26,8 @@ TservWin::TservWin(Environment environment, const QString &host)
 
     const settings &s = Settings();
     IRC.Host = host;
+    // A host that drops packets fails an attempt after this long, as a refusing one does.
+    IRC.ConnectTimeout = kConnectTimeoutMs;
     IRC.SetNick(encode(s.nick));
     IRC.AltNick = encode(s.altnick);
     IRC.Username = encode(s.email);

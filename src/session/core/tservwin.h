@@ -211,6 +211,7 @@ public:
 
     static constexpr int kRestoreAttempts = 5;
     static constexpr int kCloseWaitMs = 5000;
+    static constexpr int kConnectTimeoutMs = 15000;
     static QByteArray DefaultQuitMessage();
 
 private:

@@ -180,8 +180,7 @@ void TservWin::giveUpRestore()
 void TservWin::closeLineQuietly()
 {
     // Closes the socket without a disconnect event; the next Connect starts afresh.
-    if (IRC.Transport())
-        IRC.Transport()->close();
+    IRC.CloseSocket();
 }
 
 void TservWin::sentLine(const QByteArray &line)
