@@ -23,6 +23,7 @@ TservWin::TservWin(Environment environment, const QString &host)
     m_ownView.SetSettings(m_env.Display.conversation);
     m_ownView.ViewKind = ConversationView::KindServer;
     m_ownView.LogFileName = host.toUtf8() + ".log";
+    m_box.Buffer().Append(QByteArray()); // every view starts with one empty line
 
     const settings &s = Settings();
     IRC.Host = host;

@@ -139,6 +139,7 @@ TEST_F(Commands, AliasListShowsNamesAndLines)
     TservWin::Environment env = session.environment();
     env.Checks.aliases = &aliases;
     session.server = std::make_unique<TservWin>(env, QStringLiteral("irc.example.net"));
+    session.newServerLines();
     session.win().InputEnter(QStringLiteral("/alias list"));
     EXPECT_THAT(session.newServerLines(),
                 ElementsAre("Configured ALIAS list: ", "ALIASNAME       ALIASDATA",
