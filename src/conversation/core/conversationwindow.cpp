@@ -127,6 +127,11 @@ void ConversationWindow::Activate()
     emit inputFocusRequested();
 }
 
+void ConversationWindow::SettingsChanged()
+{
+    m_view->SetSettings(m_server.ViewSettings().conversation);
+}
+
 bool ConversationWindow::ParseUtf8() const
 {
     return Settings().parseutf8;

@@ -51,7 +51,8 @@ public:
 
     // The conversation view (`IRCchat` / `IRCChat`) and the text box it writes into. A window
     // starts with a text box of its own that draws nothing; its view hands over the real one
-    // with AttachTextBox (the lines and marks so far move over), and null hands back.
+    // with AttachTextBox (the lines and marks so far move over), and null hands back; a view
+    // hands back before its text box is destroyed.
     ConversationView &View() { return *m_view; }
     LineBuffer &Lines() { return *m_lines; }
     const LineBuffer &Lines() const { return *m_lines; }
@@ -83,6 +84,9 @@ public:
 
     // Activation: the node text goes back to the name; the input takes the focus.
     virtual void Activate();
+    // The settings or the colour scheme changed: the view takes the display settings again
+    // (time stamps, logging, smileys) and the window redraws what depends on them.
+    virtual void SettingsChanged();
 
     // The conversation text as the settings say (parseutf8: UTF-8, else the system code page).
     bool ParseUtf8() const;

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <numeric>
 
 namespace kivo {
 
@@ -336,9 +335,20 @@ void NickListModel::Clear()
 
 void NickListModel::sortAll()
 {
-    m_order.resize(m_slots.size());
-    std::iota(m_order.begin(), m_order.end(), 0);
-    std::sort(m_order.begin(), m_order.end(), [this](int a, int b) { return less(m_slots[a], m_slots[b]); });
+    // Sorted as (key, slot) pairs side by side: most comparisons end at the key without
+    // touching the slots.
+    std::vector<std::pair<std::uint64_t, int>> keyed;
+    keyed.reserve(m_slots.size());
+    for (int slot = 0; slot < int(m_slots.size()); ++slot)
+        keyed.emplace_back(m_slots[slot].key, slot);
+    std::sort(keyed.begin(), keyed.end(), [this](const auto &a, const auto &b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        return less(m_slots[a.second], m_slots[b.second]);
+    });
+    m_order.resize(keyed.size());
+    for (size_t i = 0; i < keyed.size(); ++i)
+        m_order[i] = keyed[i].second;
 }
 
 void NickListModel::Rebuild(const irc::IrcNames &names, char opSymbol, char voiceSymbol)

@@ -70,6 +70,16 @@ void Tchatwin::Activate()
     ConversationWindow::Activate();
 }
 
+void Tchatwin::SettingsChanged()
+{
+    ConversationWindow::SettingsChanged();
+    m_names.SetParseUtf8(ParseUtf8());
+    m_names.SetColors(ServerWindow().Colors());
+    if (m_names.Count() > 0)
+        emit m_names.dataChanged(m_names.index(0), m_names.index(m_names.Count() - 1));
+    UpdateCaption();
+}
+
 bool Tchatwin::ModeFlag(char letter) const
 {
     const char *at = letter ? std::strchr(ModeLetters, letter) : nullptr;

@@ -39,6 +39,7 @@ public:
     // the server window lets it go.
     void RequestClose() override;
     void Activate() override;
+    void SettingsChanged() override;
 
     // ---- fields ----
     bool SendAsText = false; // set while Alt+Enter is handled

@@ -25,6 +25,12 @@ void TQueryWin::Activate()
     ConversationWindow::Activate();
 }
 
+void TQueryWin::SettingsChanged()
+{
+    ConversationWindow::SettingsChanged();
+    UpdateCaption();
+}
+
 void TQueryWin::AddMessageLine(const QByteArray &nick, const QByteArray &text)
 {
     AddLine(MessageLineFor(nick, text, nick == IRC().CurrentNick()));

@@ -22,6 +22,7 @@ public:
     // Nothing is sent; the server window lets the window go.
     void RequestClose() override;
     void Activate() override;
+    void SettingsChanged() override;
 
     QByteArray Address; // the partner's address as last known
     QByteArray Nick;    // the partner; the target of everything sent

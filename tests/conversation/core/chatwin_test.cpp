@@ -46,6 +46,11 @@ TEST_F(ChatWindow, CaptionFollowsTopicAndMembers)
     EXPECT_EQ(win->Caption(), QStringLiteral("#chat [4]: second"));
 
     link.prefs.parseutf8 = true;
+    win->SettingsChanged();
+    win->AddNick("caf\xC3\xA9");
+    EXPECT_EQ(win->NameList().index(win->NameList().IndexOfNick("caf\xC3\xA9")).data().toString(),
+              QStringLiteral("caf\u00E9"));
+    win->RemoveNick(QByteArrayView("caf\xC3\xA9"));
     win->SetTopicText("caf\xC3\xA9");
     win->UpdateCaption();
     EXPECT_EQ(win->Caption(), QStringLiteral("#chat [4]: caf\u00E9"));
