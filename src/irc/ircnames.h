@@ -27,9 +27,13 @@ public:
     // Position of the nick, or -1.
     int IndexOf(QByteArrayView nick) const { return m_table.indexOfSlot(m_table.find(nick)); }
     bool Contains(QByteArrayView nick) const { return m_table.find(nick) >= 0; }
-    // The entry at a position (0 <= index < Count()).
-    const QByteArray &Strings(int index) const { return m_table.at(m_table.slotOfIndex(index)); }
-    int Flags(int index) const { return m_table.tag(m_table.slotOfIndex(index)); }
+    // The entry at a position; an empty nick with flags 0 outside 0 <= index < Count().
+    const QByteArray &Strings(int index) const
+    {
+        static const QByteArray none;
+        return inRange(index) ? m_table.at(m_table.slotOfIndex(index)) : none;
+    }
+    int Flags(int index) const { return inRange(index) ? m_table.tag(m_table.slotOfIndex(index)) : 0; }
     // Flags of the nick's entry, or -1 when it has none.
     int FlagsOf(QByteArrayView nick) const
     {
@@ -45,6 +49,8 @@ public:
     }
 
 private:
+    bool inRange(int index) const { return index >= 0 && index < Count(); }
+
     friend class TIdIRCChannel;
     NameTable<QByteArray, NameEntryTraits> m_table;
 };

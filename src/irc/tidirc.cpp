@@ -53,12 +53,14 @@ TIdIRC::TIdIRC() : m_users(this), m_channels(this, &m_users)
     m_connectTimer.callOnTimeout([this] { guarded([this] { onConnectTimeout(); }); });
 }
 
+// Raises no event: the owner may be half torn down by now. The connection is closed (what
+// was written still goes out) and the records are freed.
 TIdIRC::~TIdIRC()
 {
     if (m_destroyed)
         *m_destroyed = true;
-    if (Connected())
-        Disconnect(true);
+    m_connectTimer.stop();
+    m_ownUser = nullptr;
     if (m_transport) {
         m_transport->onConnected = nullptr;
         m_transport->onConnectFailed = nullptr;
@@ -146,8 +148,14 @@ void TIdIRC::releaseOwnUser()
 
 void TIdIRC::Connect()
 {
-    if (Connected())
+    if (Connected() && !m_disconnecting) {
         Disconnect(true);
+        if (m_state != irsDisconnected)
+            return; // a handler of that disconnect connected again: its attempt stands
+    }
+    // Called from a handler of a running Disconnect: that disconnect ends here, and the
+    // connection it was closing is closed below.
+    m_disconnecting = false;
     m_channels.Clear();
     m_users.Clear();
     m_ownUser = m_users.Add(m_nick, {});
@@ -172,6 +180,8 @@ void TIdIRC::Connect()
         m_transport = std::make_unique<IrcSocketTransport>(UseSSL, SslConfiguration);
         m_ownsDefaultTransport = true;
         attachTransport();
+    } else {
+        m_transport->close(); // still open when a running Disconnect's handler connects again
     }
     m_connectTimer.stop();
     const quint64 attempt = m_connection;
@@ -227,18 +237,32 @@ void TIdIRC::onTransportConnected()
     SendLine(cat({"USER ", Username, " ", local, " ", server, " :", RealName}));
 }
 
+// A handler of the disconnect (OnStateChange, OnDisconnect, OnDisconnected) may call
+// Disconnect again, which does nothing, or Connect, which starts a new connection: the
+// rest of this disconnect is then dropped, OnDisconnected of the old connection included.
 void TIdIRC::Disconnect(bool Force)
 {
     if (m_state != irsOnline && !Force)
         return;
-    releaseOwnUser();
-    setState(irsDisconnecting);
-    if (OnDisconnect)
-        OnDisconnect(this);
+    if (m_disconnecting)
+        return;
+    m_disconnecting = true;
+    struct Done
+    {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{m_disconnecting};
+    // Lines still buffered for this connection are handled no more.
     const quint64 connection = ++m_connection;
     m_connectTimer.stop();
     m_input.clear();
     m_inputPos = 0;
+    releaseOwnUser();
+    setState(irsDisconnecting);
+    if (connection == m_connection && OnDisconnect)
+        OnDisconnect(this);
+    if (connection != m_connection)
+        return;
     if (m_transport)
         m_transport->close();
     if (!m_disconnectReported) {

@@ -33,7 +33,8 @@ namespace kivo::irc {
 // that only feeds it, registry updates always happen. A handler may throw: the exception
 // is caught at the end of that line, reported through OnHandlerError, and the next line is
 // handled as usual. A handler must not destroy the engine directly (use deleteLater on its
-// owner); it may call Connect, Disconnect and every send operation.
+// owner); it may call Connect, Disconnect and every send operation. The destructor raises
+// no event.
 class TIdIRC
 {
 public:
@@ -304,6 +305,7 @@ private:
     bool m_processing = false; // a line is being handled (re-entrancy guard)
     quint64 m_connection = 0;  // changes with every Connect and every loss of connection
     bool m_disconnectReported = true;
+    bool m_disconnecting = false;  // Disconnect is running (its handlers are being raised)
     QByteArrayList m_refusedNicks; // nicks the server refused during this registration
     QTimer m_connectTimer;         // runs while an attempt with a ConnectTimeout is pending
     quint64 m_connectAttempt = 0;  // m_connection of that attempt

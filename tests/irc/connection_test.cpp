@@ -7,6 +7,7 @@
 
 using namespace kivo::irc;
 using kivo::test::IrcEngineTest;
+using kivo::test::IrcEventRecorder;
 
 namespace {
 
@@ -395,18 +396,110 @@ TEST_F(Connection, ALineArrivingDuringAHandlerWaitsItsTurn)
     EXPECT_EQ(order, (QByteArrayList{"begin first", "end first", "begin second", "end second"}));
 }
 
-TEST_F(Connection, DestroyingAConnectedEngineDisconnects)
+// Owners need not take their handlers off before destroying the engine: it raises nothing
+// from its destructor, and closes the connection (what was written still goes out).
+TEST_F(Connection, DestroyingAConnectedEngineClosesTheConnectionAndRaisesNothing)
 {
+    struct Transport : kivo::test::FakeIrcTransport
+    {
+        QByteArrayList *log = nullptr;
+        void close() override
+        {
+            *log << (isConnected() ? "close while connected" : "close");
+            FakeIrcTransport::close();
+        }
+    };
+    QByteArrayList closes;
     auto engine = std::make_unique<TIdIRC>();
-    auto transport = std::make_unique<kivo::test::FakeIrcTransport>();
-    auto *f = transport.get();
+    auto transport = std::make_unique<Transport>();
+    transport->log = &closes;
     engine->SetTransport(std::move(transport));
     engine->Connect();
-    int disconnected = 0;
-    engine->OnDisconnected = [&](TIdIRC *) { ++disconnected; };
+    closes.clear();
+    IrcEventRecorder events(*engine);
+    {
+        // Handlers whose captures die before the engine does.
+        int gone = 0;
+        engine->OnDisconnect = engine->OnDisconnected = engine->OnStateChange = [&gone](TIdIRC *) { ++gone; };
+    }
     engine.reset();
-    EXPECT_EQ(disconnected, 1);
-    (void)f;
+    EXPECT_EQ(closes, QByteArrayList{"close while connected"});
+    EXPECT_TRUE(events.lines().isEmpty()) << events.dump().toStdString();
+}
+
+// A handler that connects again from inside Disconnect starts one new connection; the old
+// one ends there, and Disconnect does not recurse.
+TEST_F(Connection, ReconnectFromTheDisconnectHandlersDoesNotRecurse)
+{
+    struct Case
+    {
+        const char *name;
+        bool stateHandler; // OnStateChange (at irsDisconnecting) instead of OnDisconnect
+    };
+    for (const Case &c : {Case{"OnDisconnect", false}, Case{"OnStateChange", true}}) {
+        SCOPED_TRACE(c.name);
+        connectOnline();
+        recordEvents({"OnSend", "OnReceive", "OnRaw", "OnSystem"});
+        int reconnects = 0;
+        const auto reconnect = [&](TIdIRC *s) {
+            if (s->State() == irsDisconnecting && ++reconnects < 5)
+                s->Connect();
+        };
+        if (c.stateHandler)
+            irc.OnStateChange = reconnect;
+        else
+            irc.OnDisconnect = reconnect;
+        const int opened = fake->openCount;
+        irc.Disconnect(true);
+        EXPECT_EQ(reconnects, 1);
+        EXPECT_EQ(fake->openCount, opened + 1);
+        EXPECT_TRUE(irc.Connected());
+        EXPECT_EQ(irc.State(), irsLoggingOn);
+        EXPECT_EQ(fake->takeSent(),
+                  (QByteArrayList{"NICK me", "USER username 192.0.2.10 irc.example.net :Real name"}));
+        EXPECT_TRUE(events->of("OnDisconnected").isEmpty()) << "the old connection ends with the reconnect";
+        fake->feed(":irc.example.net 001 me :Welcome");
+        EXPECT_EQ(irc.State(), irsOnline);
+        irc.OnStateChange = nullptr;
+        irc.OnDisconnect = nullptr;
+        irc.Disconnect(true);
+        EXPECT_EQ(irc.State(), irsDisconnected);
+        EXPECT_FALSE(irc.Connected());
+    }
+}
+
+// Connect while connected disconnects first; when OnDisconnected connects again (a server
+// window restoring its line), that attempt stands and is not made twice.
+TEST_F(Connection, ConnectWhoseDisconnectReconnectsMakesOneAttempt)
+{
+    connectOnline();
+    irc.OnDisconnected = [](TIdIRC *s) { s->Connect(); };
+    const int opened = fake->openCount;
+    irc.Connect();
+    EXPECT_EQ(fake->openCount, opened + 1);
+    EXPECT_EQ(fake->takeSent(),
+              (QByteArrayList{"NICK me", "USER username 192.0.2.10 irc.example.net :Real name"}));
+    EXPECT_EQ(irc.State(), irsLoggingOn);
+}
+
+TEST_F(Connection, DisconnectAskedAgainByItsOwnHandlersRunsOnce)
+{
+    connectOnline();
+    recordEvents({"OnSend"});
+    const auto again = [this](const char *event) {
+        return [this, event](TIdIRC *s) {
+            events->note(event);
+            s->Disconnect(true);
+        };
+    };
+    irc.OnDisconnect = again("OnDisconnect");
+    irc.OnDisconnected = again("OnDisconnected");
+    irc.OnStateChange = again("OnStateChange");
+    irc.Disconnect(true);
+    EXPECT_EQ(events->take(),
+              (QByteArrayList{"OnStateChange", "OnDisconnect", "OnDisconnected", "OnStateChange"}));
+    EXPECT_EQ(irc.State(), irsDisconnected);
+    EXPECT_FALSE(irc.Connected());
 }
 
 } // namespace

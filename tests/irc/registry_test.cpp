@@ -6,6 +6,7 @@
 
 #include <QRandomGenerator>
 
+#include <limits>
 #include <vector>
 
 using namespace kivo::irc;
@@ -176,6 +177,21 @@ TEST_F(Registry, NamesReplyWordsGiveFlagsAndNames)
     EXPECT_TRUE(c->Find("ALICE", index));
     EXPECT_EQ(index, 0);
     EXPECT_EQ(irc.Channels().Find("#C"), c);
+}
+
+TEST_F(Registry, NamesOutsideTheListReadAsEmpty)
+{
+    joinWithNames("#c", "@alice bob");
+    const IrcNames &names = chan()->Names;
+    for (int index : {-1, 2, 3, 1000, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(names.Strings(index), "");
+        EXPECT_EQ(names.Flags(index), 0);
+    }
+    EXPECT_EQ(names.Strings(1), "bob");
+    fake->feed(":alice!a@h PART #c");
+    EXPECT_EQ(names.Strings(1), "") << "the list got shorter";
+    EXPECT_EQ(names.Flags(1), 0);
 }
 
 TEST_F(Registry, ModeParametersAreConsumedInOrder)

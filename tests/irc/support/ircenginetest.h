@@ -35,11 +35,8 @@ protected:
                 std::cout << "---- events ----\n" << events->dump().toStdString();
             std::cout << "----------------------\n";
         }
-        // The handlers may refer to locals of the test body, which are gone by now: the
-        // engine is destroyed (and disconnects) without them.
-        irc.OnStateChange = nullptr;
-        irc.OnDisconnect = nullptr;
-        irc.OnDisconnected = nullptr;
+        // The engine raises nothing while it is destroyed: handlers that refer to locals of
+        // the test body, gone by now, may stay assigned.
         fake = nullptr;
         engine.reset();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "irc/tidirc.h"
+#include "support/qtprinters.h" // lines print as text in test failures
 
 #include <QByteArray>
 #include <QByteArrayList>
