@@ -73,6 +73,18 @@ void TservWin::AttachView(ConversationView *view)
     m_view = view ? view : &m_ownView;
 }
 
+void TservWin::SettingsChanged(const DisplaySettings &display)
+{
+    m_env.Display = display;
+    m_ownView.SetSettings(display.conversation);
+    if (m_view != &m_ownView)
+        m_view->SetSettings(display.conversation);
+    for (Tchatwin *w : m_channels)
+        w->SettingsChanged();
+    for (TQueryWin *w : m_queries)
+        w->SettingsChanged();
+}
+
 void TservWin::changed()
 {
     if (OnStateChanged)

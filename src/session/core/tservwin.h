@@ -163,6 +163,10 @@ public:
     void AddLine(const QByteArray &line) { m_view->AddLine(line); }
     void AddLine(const char *line) { AddLine(QByteArray(line)); }
 
+    // The settings or the colour scheme changed (ApplySettings): new views and every open one
+    // take the display settings again.
+    void SettingsChanged(const DisplaySettings &display);
+
     // Told when the caption or the toolbar changed; the view refreshes.
     std::function<void()> OnStateChanged;
     // Told once the window has closed (QUIT delivered or the wait ended, conversation

@@ -297,3 +297,20 @@ void TservWin::onList(const QByteArrayList &rows, int position, bool last)
 }
 
 } // namespace kivo::session
+
+namespace kivo::session {
+
+// ---- toolbar ----
+
+void TservWin::ChannelListClick()
+{
+    IRC.SendLine("LIST");
+}
+
+void TservWin::ServerParamsClick()
+{
+    if (!ServerParams.isEmpty())
+        m_host->ShowServerParams(*this);
+}
+
+} // namespace kivo::session

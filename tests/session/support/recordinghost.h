@@ -67,6 +67,7 @@ public:
     bool AskNewNick(kivo::session::TservWin &, QByteArray &nick) override;
     bool AskNetworkUpdate(kivo::session::TservWin &,
                           const kivo::session::NetworkUpdateQuestion &question) override;
+    void ShowServerParams(kivo::session::TservWin &) override { events << "server-params"; }
     void ResolveHost(const QString &host,
                      std::function<void(const kivo::session::ResolveResult &)> done) override;
     void ResolveAddress(const QString &address, std::function<void(const QString &name)> done) override;
