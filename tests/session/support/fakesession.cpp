@@ -10,6 +10,60 @@ namespace kivo::test {
 
 using kivo::session::TservWin;
 
+namespace {
+
+// The engine owns its transport and frees it with the window; the test keeps the fake server
+// side for as long as the session lives (its transcript belongs in every failure message), so
+// the engine gets this stand-in that forwards to the fake.
+class TransportHandle : public kivo::irc::IrcTransport
+{
+public:
+    explicit TransportHandle(FakeIrcTransport &fake) : m_fake(fake)
+    {
+        m_fake.onConnected = [this] {
+            if (onConnected)
+                onConnected();
+        };
+        m_fake.onConnectFailed = [this](const QString &e) {
+            if (onConnectFailed)
+                onConnectFailed(e);
+        };
+        m_fake.onData = [this](QByteArrayView b) {
+            if (onData)
+                onData(b);
+        };
+        m_fake.onClosed = [this](const QString &e) {
+            if (onClosed)
+                onClosed(e);
+        };
+        m_fake.onSslErrors = [this](const QSslCertificate &peer, const QList<QSslError> &errors) {
+            return onSslErrors && onSslErrors(peer, errors);
+        };
+    }
+    ~TransportHandle() override
+    {
+        m_fake.close();
+        m_fake.onConnected = nullptr;
+        m_fake.onConnectFailed = nullptr;
+        m_fake.onData = nullptr;
+        m_fake.onClosed = nullptr;
+        m_fake.onSslErrors = nullptr;
+    }
+    void open(const QString &host, quint16 port, const QString &bind) override
+    {
+        m_fake.open(host, port, bind);
+    }
+    void close() override { m_fake.close(); }
+    bool isConnected() const override { return m_fake.isConnected(); }
+    void write(QByteArrayView data) override { m_fake.write(data); }
+    QString localAddress() const override { return m_fake.localAddress(); }
+
+private:
+    FakeIrcTransport &m_fake;
+};
+
+} // namespace
+
 FakeSession::FakeSession()
 {
     settings.nick = QStringLiteral("me");
@@ -38,11 +92,12 @@ TservWin::Environment FakeSession::environment()
     env.Clock = clock;
     env.ServersIni = serversIni;
     env.DataFolder = dataFolder;
-    env.Transports = [this](bool) {
-        auto t = std::make_unique<FakeIrcTransport>();
+    env.Transports = [this](bool) -> std::unique_ptr<kivo::irc::IrcTransport> {
+        m_ownedTransports.push_back(std::make_unique<FakeIrcTransport>());
+        FakeIrcTransport *t = m_ownedTransports.back().get();
         t->manualAccept = manualAccept;
-        transports.push_back(t.get());
-        return t;
+        transports.push_back(t);
+        return std::make_unique<TransportHandle>(*t);
     };
     return env;
 }

@@ -58,7 +58,8 @@ public:
     // create() + connect() + join `channel` with a names reply.
     void join(const QByteArray &channel, const QByteArray &names = "me");
 
-    // The transports the window made, oldest first; transport() is the newest.
+    // The server side of every transport a window made, oldest first; transport() is the
+    // newest. They stay as long as the session does.
     std::vector<FakeIrcTransport *> transports;
     FakeIrcTransport *transport() const { return transports.empty() ? nullptr : transports.back(); }
 
@@ -90,6 +91,7 @@ public:
 
 private:
     QByteArrayList unread(const QByteArray &key, const QByteArrayList &lines);
+    std::vector<std::unique_ptr<FakeIrcTransport>> m_ownedTransports;
     QByteArrayList m_sentLog;
     QHash<QByteArray, qsizetype> m_read;
 };
