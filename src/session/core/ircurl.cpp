@@ -4,6 +4,21 @@
 
 namespace kivo::session {
 
+namespace {
+
+// What a channel name cannot hold (a quoted URL part could carry it): control characters,
+// blanks, commas and colons. The JOIN line made from the URL stays one command.
+bool isChannelText(const QString &name)
+{
+    for (QChar c : name) {
+        if (c.unicode() < 0x20 || c == u' ' || c == u',' || c == u':' || c.unicode() == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QString IrcUrl::joinCommand() const
 {
     if (channels.isEmpty())
@@ -49,8 +64,10 @@ IrcUrl parseIrcUrl(const QString &url)
         port.remove(0, 1);
     }
     result.portText = port;
-    for (const QString &name : channels.split(u',', Qt::SkipEmptyParts))
-        result.channels.append(name.startsWith(u'#') ? name : QStringLiteral("#") + name);
+    for (const QString &name : channels.split(u',', Qt::SkipEmptyParts)) {
+        if (isChannelText(name))
+            result.channels.append(name.startsWith(u'#') ? name : QStringLiteral("#") + name);
+    }
 
     bool ok = false;
     const uint number = port.toUInt(&ok);

@@ -7,7 +7,8 @@ namespace kivo::session {
 
 // An irc: URL as the URL connect reads it:
 //   "irc://" host [":" ["+"] port] ["/" channel ["," channel ...]]
-// The scheme is compared without case; a channel written without its leading "#" gets one.
+// The scheme is compared without case; a channel written without its leading "#" gets one, and
+// a name holding a control character, blank, comma or colon is left out.
 // The host and port are read as delimited list text (":" and "/" separate, so do blanks),
 // exactly as stored sessions are written back.
 struct IrcUrl

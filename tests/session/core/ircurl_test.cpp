@@ -85,3 +85,14 @@ TEST(SessionEntry, ReadsBackAsTheSameConnection)
 }
 
 } // namespace
+
+namespace {
+
+TEST(IrcUrl, ChannelNamesThatCannotBeChannelsAreLeftOut)
+{
+    const IrcUrl url = parseIrcUrl(QStringLiteral("irc://h/\"a b\",ok,\"x\ry\",c:d"));
+    EXPECT_EQ(url.status, Status::Ok);
+    EXPECT_EQ(url.joinCommand(), QStringLiteral("JOIN #ok"));
+}
+
+} // namespace
