@@ -90,9 +90,13 @@ namespace {
 
 TEST(IrcUrl, ChannelNamesThatCannotBeChannelsAreLeftOut)
 {
-    const IrcUrl url = parseIrcUrl(QStringLiteral("irc://h/\"a b\",ok,\"x\ry\",c:d"));
+    // Quotes let a part carry blanks and control characters; such names never reach JOIN.
+    IrcUrl url = parseIrcUrl(QStringLiteral("irc://\"h/\"\"x,y z,w\"\"\""));
     EXPECT_EQ(url.status, Status::Ok);
-    EXPECT_EQ(url.joinCommand(), QStringLiteral("JOIN #ok"));
+    EXPECT_EQ(url.host, QStringLiteral("h"));
+    EXPECT_EQ(url.joinCommand(), QStringLiteral("JOIN #x,#w"));
+    url = parseIrcUrl(QStringLiteral("irc://\"h/\"\"a\rb,c\u0000d\"\"\""));
+    EXPECT_EQ(url.joinCommand(), QString());
 }
 
 } // namespace
