@@ -184,8 +184,10 @@ public:
     void Close();
     bool IsClosing() const { return m_closing; }
 
-    // The interpreter of typed commands (text without its "/"); `plain` when the text already
-    // holds the bytes to send (channel and query windows). True when handled.
+    // The interpreter of typed commands (text without its "/"); true when handled. The text is
+    // display text: it becomes bytes as the conversation is encoded (UTF-8 with parseutf8, else
+    // Windows-1252). Channel and query windows pass `plain` with text they decoded that same
+    // way from their bytes, so both kinds of caller reach the server with the bytes they mean.
     bool ExecuteCommand(const QString &text, bool plain) override;
     // The input line: Enter, Up, Down. Each returns the text the input shows afterwards (Up:
     // nothing when there is no history, the input stays as it is).
