@@ -1,6 +1,6 @@
 // Channel window: what typed input sends, shows and raises.
 #include "conversation/core/tchatwin.h"
-#include "conversationtest.h"
+#include "conversation/support/conversationtest.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Channel window: what the server window calls, marks and highlights, the pointer over the
 // text, the nick menu, closing and the kept text.
 #include "conversation/core/tchatwin.h"
-#include "conversationtest.h"
+#include "conversation/support/conversationtest.h"
 #include "textview/core/headlesstextbox.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // Query window: input, pasted lines, caption and lines.
 #include "conversation/core/tquerywin.h"
-#include "conversationtest.h"
+#include "conversation/support/conversationtest.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

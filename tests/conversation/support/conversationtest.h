@@ -1,5 +1,7 @@
 #pragma once
 
+// Fixtures shared by the tests of the channel and query windows and of their views.
+
 #include "app/settings/settings.h"
 #include "base/childwindow.h"
 #include "base/scriptcalls.h"

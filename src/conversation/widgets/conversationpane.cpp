@@ -1,0 +1,112 @@
+#include "conversation/widgets/conversationpane.h"
+
+#include "app/settings/settings.h"
+#include "conversation/core/conversationwindow.h"
+#include "conversation/core/serverlink.h"
+#include "conversation/widgets/conversationinput.h"
+#include "textview/core/ircpalette.h"
+#include "textview/widgets/tircrtfview.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMouseEvent>
+
+namespace kivo {
+
+ConversationPane::ConversationPane(ConversationWindow &window, QWidget *parent)
+    : QWidget(parent), m_window(&window), m_chat(new Tircrtfview(this)),
+      m_input(new ConversationInput(window, this))
+{
+    m_chat->setObjectName(QStringLiteral("IRCchat"));
+    // The window's own burst timer drives the view it writes into.
+    m_chat->rndropti->stop();
+    m_chat->ApplyDisplaySettings(window.ServerWindow().ViewSettings());
+    m_chat->SetViewKind(ConversationView::KindConversation);
+    TIRCTextBox *box = m_chat->IRCTextBox1;
+    box->setCursor(Qt::IBeamCursor);
+    window.AttachTextBox(box, &box->Buffer());
+    ApplySettings();
+
+    connect(box, &TIRCTextBox::mouseMoved, this, [this](QMouseEvent *e) { textPointerMoved(e); });
+    connect(box, &TIRCTextBox::mousePressed, this, [this](QMouseEvent *e) { textPointerPressed(e); });
+    connect(box, &TIRCTextBox::mouseReleased, this, [this](QMouseEvent *e) { textPointerReleased(e); });
+
+    setWindowTitle(window.Caption());
+    connect(&window, &ConversationWindow::captionChanged, this, [this] {
+        if (m_window)
+            setWindowTitle(m_window->Caption());
+    });
+    connect(&window, &QObject::destroyed, this, [this] { setEnabled(false); });
+    setFocusProxy(m_input);
+}
+
+ConversationPane::~ConversationPane()
+{
+    if (m_window)
+        m_window->AttachTextBox(nullptr, nullptr);
+}
+
+QFont ConversationPane::SettingsFont(const settings &config)
+{
+    QFont font(config.font);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPointSize(config.fontsize > 0 ? config.fontsize : 10);
+    font.setBold(config.font_bold);
+    font.setItalic(config.font_italic);
+    font.setUnderline(config.font_underline);
+    return font;
+}
+
+void ConversationPane::ApplySettings()
+{
+    if (!m_window)
+        return;
+    ServerLink &link = m_window->ServerWindow();
+    const DisplaySettings display = link.ViewSettings();
+    TIRCTextBox *box = m_chat->IRCTextBox1;
+    // The face is usually a fixed-pitch one that Linux lacks: the fallback is fixed-pitch too,
+    // the same as the input's and the nick list's.
+    QFont font(display.font);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPointSize(display.fontsize > 0 ? display.fontsize : 10);
+    font.setBold(display.font_bold);
+    font.setItalic(display.font_italic);
+    font.setUnderline(display.font_underline);
+    if (font != box->Font())
+        box->SetFont(font);
+    box->UseSmoothScrolling = display.smoothScrolling;
+    if (box->UseUTF8() != display.parseutf8)
+        box->SetUseUTF8(display.parseutf8);
+    box->SetBackGroundColor(QColor::fromRgb(PaletteRgb(display.cWinBack)));
+    box->SetFontColor(QColor::fromRgb(PaletteRgb(display.cMsg)));
+    box->Paint();
+
+    const ColorRoles &colors = link.Colors();
+    m_input->ApplyFont(SettingsFont(link.Settings()));
+    m_input->SetColors(QColor::fromRgb(PaletteRgb(colors[cEditBack])),
+                       QColor::fromRgb(PaletteRgb(colors[cEdit])));
+}
+
+void ConversationPane::SetSmileyImages(std::shared_ptr<const QList<QPixmap>> images)
+{
+    m_smileyImages = images;
+    m_chat->IRCTextBox1->SetImages(std::move(images));
+    m_chat->IRCTextBox1->Paint();
+}
+
+void ConversationPane::textPointerMoved(QMouseEvent *) {}
+
+void ConversationPane::textPointerPressed(QMouseEvent *) {}
+
+void ConversationPane::textPointerReleased(QMouseEvent *event)
+{
+    if (!m_window || event->button() != Qt::LeftButton)
+        return;
+    TIRCTextBox *box = m_chat->IRCTextBox1;
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(m_window->DecodeText(box->SelectedText()));
+    box->SetSelection(0, 0);
+    box->Paint();
+}
+
+} // namespace kivo

@@ -1,0 +1,25 @@
+#include "conversation/widgets/tquerywinview.h"
+
+#include "conversation/widgets/conversationinput.h"
+#include "textview/widgets/tircrtfview.h"
+
+#include <QVBoxLayout>
+
+namespace kivo {
+
+TQueryWinView::TQueryWinView(TQueryWin &window, QWidget *parent) : ConversationPane(window, parent)
+{
+    m_chat->setObjectName(QStringLiteral("IRCChat"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_chat, 1);
+    layout->addWidget(m_input);
+}
+
+TQueryWin *TQueryWinView::Window() const
+{
+    return static_cast<TQueryWin *>(m_window.data());
+}
+
+} // namespace kivo

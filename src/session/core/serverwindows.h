@@ -1,0 +1,49 @@
+#pragma once
+
+#include "session/core/tservwin.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace kivo::session {
+
+// The main window's server windows: each made from one shared environment, destroyed from the
+// event loop once it has closed (never from inside one of its own calls). User-interface
+// thread only.
+class ServerWindows
+{
+public:
+    explicit ServerWindows(TservWin::Environment environment);
+    ~ServerWindows();
+    ServerWindows(const ServerWindows &) = delete;
+    ServerWindows &operator=(const ServerWindows &) = delete;
+
+    const TservWin::Environment &Environment() const { return m_env; }
+    TservWin::Environment &Environment() { return m_env; }
+
+    // A new server window for `host` (registered, not shown yet).
+    TservWin &Spawn(const QString &host);
+    // Shows a new window (its view is made) before it connects.
+    void Show(TservWin &window);
+    // Destroys a window that was never shown (an invalid port).
+    void Discard(TservWin &window);
+
+    // The open server windows in the main window's child order (creation order without a
+    // window registry).
+    std::vector<TservWin *> Windows() const;
+    // The stored-session entries of the open windows, in that order.
+    QStringList SessionEntries() const;
+
+private:
+    void reap();
+
+    TservWin::Environment m_env;
+    std::vector<std::unique_ptr<TservWin>> m_windows;
+    std::vector<TservWin *> m_closed;
+    std::unique_ptr<SessionTimer> m_reaper;
+};
+
+} // namespace kivo::session

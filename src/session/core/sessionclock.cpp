@@ -1,0 +1,47 @@
+#include "session/core/sessionclock.h"
+
+#include <QTimer>
+
+namespace kivo::session {
+
+SessionTimer::~SessionTimer() = default;
+SessionClock::~SessionClock() = default;
+
+namespace {
+
+class QtTimer : public SessionTimer
+{
+public:
+    QtTimer(int intervalMs, bool singleShot, std::function<void()> onTimeout)
+    {
+        m_timer.setInterval(intervalMs);
+        m_timer.setSingleShot(singleShot);
+        m_timer.callOnTimeout(std::move(onTimeout));
+    }
+    void start() override { m_timer.start(); }
+    void stop() override { m_timer.stop(); }
+    bool isActive() const override { return m_timer.isActive(); }
+    int interval() const override { return m_timer.interval(); }
+
+private:
+    QTimer m_timer;
+};
+
+class QtClock : public SessionClock
+{
+public:
+    std::unique_ptr<SessionTimer> createTimer(int intervalMs, bool singleShot,
+                                              std::function<void()> onTimeout) override
+    {
+        return std::make_unique<QtTimer>(intervalMs, singleShot, std::move(onTimeout));
+    }
+};
+
+} // namespace
+
+std::shared_ptr<SessionClock> eventLoopClock()
+{
+    return std::make_shared<QtClock>();
+}
+
+} // namespace kivo::session

@@ -1,0 +1,207 @@
+#include "session/core/sessioncommands.h"
+
+#include "app/settings/settings.h"
+#include "base/consolesink.h"
+#include "base/delimitedtext.h"
+#include "conversation/core/tchatwin.h"
+#include "session/core/ircurl.h"
+#include "session/core/serverwindows.h"
+#include "textview/core/textdecoding.h"
+
+namespace kivo::session {
+
+namespace {
+constexpr const char kExampleHost[] = "irc.example.net";
+}
+
+SessionCommands::SessionCommands(ServerWindows &servers) : m_servers(servers) {}
+
+void SessionCommands::write(const QString &text)
+{
+    const settings *s = m_servers.Environment().Settings;
+    writeBytes(s && s->parseutf8 ? WideToUtf8(text) : WideToSystemCodePage(text));
+}
+
+void SessionCommands::writeBytes(const QByteArray &text)
+{
+    if (ConsoleSink *console = m_servers.Environment().Console)
+        console->WriteLine(text);
+}
+
+// ---- opening server windows ----
+
+bool SessionCommands::Server(const QString &args)
+{
+    return spawn(args, false);
+}
+
+bool SessionCommands::SslServer(const QString &args)
+{
+    return spawn(args, true);
+}
+
+bool SessionCommands::spawn(const QString &args, bool ssl)
+{
+    if (args.isEmpty())
+        return true;
+    const QString word = ssl ? QStringLiteral("SSLSERVER") : QStringLiteral("SERVER");
+    write((ssl ? QStringLiteral("Spawning SSL server window for ")
+               : QStringLiteral("Spawning server window for ")) +
+          args);
+    const QStringList items = splitDelimited(args, u':');
+    TservWin &window = m_servers.Spawn(items.value(0));
+    if (items.size() > 1) {
+        bool ok = false;
+        const uint port = items[1].toUInt(&ok);
+        if (!ok || port == 0 || port > 65535) {
+            m_servers.Discard(window);
+            write(QStringLiteral("Invalid format given."));
+            write(QStringLiteral("syntax: /") + word + QStringLiteral(" hostname:port"));
+            write(QStringLiteral("example: /") + word + u' ' + QLatin1String(kExampleHost) +
+                  QStringLiteral(":6667"));
+            return true;
+        }
+        window.IRC.Port = static_cast<quint16>(port);
+    }
+    window.UseSsl = ssl;
+    m_servers.Show(window);
+    window.ConnectClick();
+    return false;
+}
+
+bool SessionCommands::UrlConnect(const QString &url)
+{
+    write(QStringLiteral("URL-connect: ") + url);
+    const IrcUrl parsed = parseIrcUrl(url);
+    if (parsed.status == IrcUrl::Status::NotIrc) {
+        write(QStringLiteral("invalid URL.. Kivo can only accept IRC:// protocols."));
+        return true;
+    }
+    if (parsed.status == IrcUrl::Status::Incomplete)
+        return false;
+    if (parsed.ssl)
+        write(QStringLiteral("using SSL connectivity"));
+
+    const settings *s = m_servers.Environment().Settings;
+    const auto bytes = [s](const QString &text) {
+        return s && s->parseutf8 ? WideToUtf8(text) : WideToSystemCodePage(text);
+    };
+    for (TservWin *existing : m_servers.Windows()) {
+        if (existing->KnowsHost(parsed.host)) {
+            if (!parsed.channels.isEmpty())
+                existing->IRC.SendLine(bytes(parsed.joinCommand()));
+            return true;
+        }
+    }
+
+    write(QStringLiteral("Spawning server window for ") + parsed.host + u':' + parsed.portText);
+    TservWin &window = m_servers.Spawn(parsed.host);
+    if (parsed.status == IrcUrl::Status::BadPort) {
+        m_servers.Discard(window);
+        write(QStringLiteral("Invalid URL detected.."));
+        write(QStringLiteral("syntax: /URLCONNECT IRC://hostname:(+)port/channel,<channel>"));
+        write(QStringLiteral("example: /URLCONNECT IRC://") + QLatin1String(kExampleHost) +
+              QStringLiteral(":+6697/ssl"));
+        return true;
+    }
+    window.IRC.Port = parsed.port;
+    window.ConnectCommand = bytes(parsed.joinCommand());
+    window.UseSsl = parsed.ssl;
+    m_servers.Show(window);
+    window.ConnectClick();
+    return false;
+}
+
+// ---- channels and the console link ----
+
+QString SessionCommands::ChannelLabel(Tchatwin &channel)
+{
+    return u'[' + channel.ServerWindow().ServerHost() + QStringLiteral("][") +
+           channel.DecodeText(channel.ChannelName) + u']';
+}
+
+namespace {
+
+// Channel windows in the main window's child order (per server window without a registry).
+std::vector<Tchatwin *> channelWindows(ServerWindows &servers)
+{
+    std::vector<Tchatwin *> list;
+    if (WindowRegistry *registry = servers.Environment().Windows) {
+        for (ChildWindow *w : registry->Windows()) {
+            if (w->WindowKind() == ChildWindow::Kind::Channel) {
+                if (auto *channel = dynamic_cast<Tchatwin *>(w))
+                    list.push_back(channel);
+            }
+        }
+        return list;
+    }
+    for (TservWin *server : servers.Windows()) {
+        for (Tchatwin *channel : server->ChannelWindows())
+            list.push_back(channel);
+    }
+    return list;
+}
+
+} // namespace
+
+bool SessionCommands::ListChannels(const QString &)
+{
+    write(QStringLiteral("Listing open channels (conversations)"));
+    for (Tchatwin *channel : channelWindows(m_servers)) {
+        const settings *s = m_servers.Environment().Settings;
+        const QString host = channel->ServerWindow().ServerHost();
+        const QByteArray hostBytes = s && s->parseutf8 ? WideToUtf8(host) : WideToSystemCodePage(host);
+        writeBytes('[' + hostBytes + "][" + channel->ChannelName + "] - " + channel->Topic);
+    }
+    return false;
+}
+
+bool SessionCommands::LinkChannel(const QString &args)
+{
+    const QStringList words = splitDelimited(args, u',');
+    if (words.isEmpty()) {
+        write(QStringLiteral("CHANNEL LINK: Link destroyed.. nil-linked."));
+        m_linked.clear();
+        return true;
+    }
+    if (words.size() != 1)
+        return false;
+    const QString wanted = words[0].toLower();
+    for (Tchatwin *channel : channelWindows(m_servers)) {
+        const QString label = ChannelLabel(*channel);
+        if (label.toLower() == wanted) {
+            write(QStringLiteral("Window ") + label + QStringLiteral(" selected.."));
+            m_linked = channel;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SessionCommands::Say(const QString &args)
+{
+    if (Tchatwin *channel = m_linked.data()) {
+        channel->CMDInp.SetText(args);
+        channel->EnterPressed();
+    }
+    return false;
+}
+
+void SessionCommands::LinkedEcho(ChildWindow &window, const QByteArray &plainText)
+{
+    if (m_linked && static_cast<ChildWindow *>(m_linked.data()) == &window)
+        writeBytes(plainText);
+}
+
+void registerSessionCommands(const AddConsoleRow &addRow, SessionCommands &commands)
+{
+    SessionCommands *c = &commands;
+    addRow(QStringLiteral("URLCONNECT"), [c](const QString &args) { return c->UrlConnect(args); });
+    addRow(QStringLiteral("SERVER"), [c](const QString &args) { return c->Server(args); });
+    addRow(QStringLiteral("SSLSERVER"), [c](const QString &args) { return c->SslServer(args); });
+    addRow(QStringLiteral("LISTCHANNELS"), [c](const QString &args) { return c->ListChannels(args); });
+    addRow(QStringLiteral("LINKCHANNEL"), [c](const QString &args) { return c->LinkChannel(args); });
+    addRow(QStringLiteral("SAY"), [c](const QString &args) { return c->Say(args); });
+}
+
+} // namespace kivo::session

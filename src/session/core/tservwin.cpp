@@ -1,0 +1,152 @@
+#include "session/core/tservwin.h"
+
+#include "app/settings/settings.h"
+#include "base/consolesink.h"
+#include "base/scriptcalls.h"
+#include "conversation/core/tchatwin.h"
+#include "conversation/core/tquerywin.h"
+#include "irc/ircsockettransport.h"
+#include "session/core/ircurl.h"
+#include "textview/core/textdecoding.h"
+
+namespace kivo::session {
+
+TservWin::TservWin(Environment environment, const QString &host)
+    : m_env(std::move(environment)), m_host(m_env.Host ? m_env.Host : &m_noHost),
+      m_texts(*m_env.Settings, *m_env.Roles), m_ownView(m_box), m_view(&m_ownView)
+{
+    if (!m_env.Clock)
+        m_env.Clock = eventLoopClock();
+    if (!m_env.Transports) {
+        m_env.Transports = [](bool useSsl) { return std::make_unique<irc::IrcSocketTransport>(useSsl); };
+    }
+    m_ownView.SetSettings(m_env.Display.conversation);
+    m_ownView.ViewKind = ConversationView::KindServer;
+    m_ownView.LogFileName = host.toUtf8() + ".log";
+    m_box.Buffer().Append(QByteArray()); // every view starts with one empty line
+
+    const settings &s = Settings();
+    IRC.Host = host;
+    // A host that drops packets fails an attempt after this long, as a refusing one does.
+    IRC.ConnectTimeout = kConnectTimeoutMs;
+    IRC.SetNick(encode(s.nick));
+    IRC.AltNick = encode(s.altnick);
+    IRC.Username = encode(s.email);
+    IRC.RealName = encode(s.fullname);
+    if (s.invisible)
+        IRC.SetUserMode({irc::umInvisible});
+
+    SessionClock &clock = *m_env.Clock;
+    m_lastCmds = clock.createTimer(1000, true, [this] { LastCmdsTimer(); });
+    m_delayBuf = clock.createTimer(500, false, [this] { DelayBufTimer(); });
+    m_conPoll = clock.createTimer(8000, false, [this] { ConPollTimer(); });
+    m_conManager = clock.createTimer(2500, true, [this] { ConManagerTimer(); });
+    m_pingTimeOut = clock.createTimer(120000, false, [this] { PingTimeOutTimer(); });
+    m_nextAttempt = clock.createTimer(0, true, [this] { nextRestoreAttempt(); });
+    m_closeWait = clock.createTimer(kCloseWaitMs, true, [this] { quitWaitExpired(); });
+    m_delayBuf->start();
+    m_conPoll->start();
+    m_pingTimeOut->start();
+
+    bindEngineEvents();
+    if (m_env.Windows)
+        m_env.Windows->Add(this);
+}
+
+TservWin::~TservWin()
+{
+    *m_alive = false;
+    // The engine reports nothing to a window that is going.
+    unbindEngineEvents();
+    // Conversation windows refer to this window: none of them may outlive it, not even one
+    // already waiting for deleteLater.
+    closeConversationWindows();
+    for (const QPointer<ConversationWindow> &window : m_retired)
+        delete window.data();
+    m_retired.clear();
+    if (m_env.Windows && m_env.Windows->Contains(this))
+        m_env.Windows->Remove(this);
+}
+
+void TservWin::AttachView(ConversationView *view)
+{
+    m_view = view ? view : &m_ownView;
+}
+
+void TservWin::SettingsChanged(const DisplaySettings &display)
+{
+    m_env.Display = display;
+    m_ownView.SetSettings(display.conversation);
+    if (m_view != &m_ownView)
+        m_view->SetSettings(display.conversation);
+    for (Tchatwin *w : m_channels)
+        w->SettingsChanged();
+    for (TQueryWin *w : m_queries)
+        w->SettingsChanged();
+}
+
+void TservWin::changed()
+{
+    if (OnStateChanged)
+        OnStateChanged();
+}
+
+void TservWin::setCaptionFromConnection()
+{
+    const QString caption =
+        decode(IRC.GetNick()) + QStringLiteral(" on ") + IRC.Host + u':' + QString::number(IRC.Port);
+    if (caption == m_caption)
+        return;
+    m_caption = caption;
+    changed();
+}
+
+QByteArray TservWin::encode(const QString &text) const
+{
+    return Settings().parseutf8 ? WideToUtf8(text) : WideToSystemCodePage(text);
+}
+
+QString TservWin::decode(const QByteArray &bytes) const
+{
+    return DecodeDisplayText(bytes, Settings().parseutf8);
+}
+
+void TservWin::raise(const QString &event, QStringList arguments, bool threaded)
+{
+    if (!m_env.Scripts)
+        return;
+    arguments.prepend(handleText());
+    try {
+        m_env.Scripts->RaiseScriptEvent(event, arguments, threaded);
+    } catch (...) {
+        // An error in the script host stops nothing here.
+    }
+}
+
+void TservWin::playSound(const QString &file)
+{
+    if (!file.isEmpty())
+        m_host->PlaySoundEvent(file);
+}
+
+void TservWin::writeConsole(const QByteArray &line)
+{
+    if (m_env.Console)
+        m_env.Console->WriteLine(line);
+}
+
+QString TservWin::SessionEntry() const
+{
+    QStringList names;
+    for (const QByteArray &name : channelWindowNames())
+        names.append(decode(name));
+    return sessionEntry(IRC.Host, IRC.Port, UseSsl, names);
+}
+
+bool TservWin::KnowsHost(const QString &host) const
+{
+    const QString lower = host.toLower();
+    return IRC.Host.toLower() == lower || NetworkHosts.contains(lower);
+}
+
+} // namespace kivo::session

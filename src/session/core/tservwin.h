@@ -1,0 +1,352 @@
+#pragma once
+
+#include "base/childwindow.h"
+#include "base/colorroles.h"
+#include "base/userlistchecks.h"
+#include "conversation/core/conversationwindow.h"
+#include "conversation/core/serverlink.h"
+#include "irc/irctransport.h"
+#include "irc/tidirc.h"
+#include "session/core/eventtexts.h"
+#include "session/core/serverparams.h"
+#include "session/core/sessionclock.h"
+#include "session/core/sessionhost.h"
+#include "textview/core/conversationview.h"
+#include "textview/core/displaysettings.h"
+#include "textview/core/headlesstextbox.h"
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kivo {
+struct settings;
+class ConsoleSink;
+class ScriptCalls;
+class Tchatwin;
+class TQueryWin;
+class ConversationWindow;
+} // namespace kivo
+
+namespace kivo::session {
+
+// One line a script queued for paced sending.
+struct OutputEntry
+{
+    enum Kind { Raw = 1, Message = 2, Action = 3 };
+    int kind = Raw;
+    QByteArray target;
+    QByteArray text;
+};
+
+// The server window's behaviour: one connection (its engine), the server view, the routing of
+// every engine event to this window or to its channel and query windows, the typed-command
+// interpreter, the connection manager (connect, restore a lost line, pacing, liveness and
+// ping checks, network detection) and the numeric replies. No widget: the view draws
+// MainIRC's lines and forwards the toolbar and the input line to the public operations.
+//
+// Split by concern: tservwin.cpp (life, windows, settings), tservwin_events.cpp (engine
+// events to lines), tservwin_commands.cpp (typed commands), tservwin_connection.cpp
+// (connecting, restoring, timers), tservwin_numerics.cpp (raw lines, numerics, 005).
+//
+// User-interface thread only. Timers come from the environment's clock, so tests drive them
+// by hand; their handlers are public.
+class TservWin : public ChildWindow, public ServerLink
+{
+public:
+    using TransportFactory = std::function<std::unique_ptr<irc::IrcTransport>(bool useSsl)>;
+
+    struct Environment
+    {
+        settings *Settings = nullptr;        // the main window's settings record (required)
+        const ColorRoles *Roles = nullptr;   // the current colour scheme (required)
+        SessionHost *Host = nullptr;         // unset: nothing around the window
+        WindowRegistry *Windows = nullptr;   // the main window's child windows
+        ConsoleSink *Console = nullptr;      // status and error lines
+        ScriptCalls *Scripts = nullptr;      // the loaded script
+        UserListChecks Checks;               // ignores, URL catcher, highlights, aliases
+        std::shared_ptr<SessionClock> Clock; // unset: the event loop's timers
+        TransportFactory Transports;         // unset: TCP or TLS sockets
+        QString ServersIni;                  // servers.ini for network detection; empty: none
+        QString DataFolder;                  // kept channel text lives below it
+        DisplaySettings Display;             // what new views take from the settings
+    };
+
+    TservWin(Environment environment, const QString &host);
+    ~TservWin() override;
+    TservWin(const TservWin &) = delete;
+    TservWin &operator=(const TservWin &) = delete;
+
+    // ---- ChildWindow ----
+    Kind WindowKind() const override { return Kind::Server; }
+    QString Caption() const override { return m_caption; }
+    bool IsConnected() const override { return IRC.Connected(); }
+    void RequestClose() override { Close(); }
+
+    // ---- parts ----
+    irc::TIdIRC IRC;
+    ConversationView &MainIRC() { return *m_view; }
+    // Lines go to `view` from now on (the widget's view); nullptr goes back to the headless one.
+    void AttachView(ConversationView *view);
+    // The headless text box behind MainIRC while no widget view is attached.
+    HeadlessTextBox &HeadlessBox() { return m_box; }
+    SessionHost &Host() const { return *m_host; }
+    const EventTexts &Texts() const { return m_texts; }
+    WindowRegistry *Windows() const { return m_env.Windows; }
+
+    // ---- window state ----
+    bool UseSsl = false;
+    bool ShowRaw = false;
+    bool QuitSeen = false;
+    bool PingPending = false;
+    QByteArray ConnectCommand;
+    QList<OutputEntry> OutputQueue;
+    QByteArrayList History;
+    int HistoryIndex = 0;
+    ServerParamList ServerParams;
+    QStringList NetworkHosts; // lower case
+    // The server's own name, the sender of reply 005 (`ServerHost`; ServerHost() below is the
+    // host this window connects to).
+    QByteArray ServerOwnName;
+    QByteArray NetworkName;
+    PrefixRanks Prefixes;
+    enum class PendingWhois { None, IgnoreNick };
+    PendingWhois WhoisAction = PendingWhois::None;
+    // Toolbar.
+    bool ConnectEnabled = true;
+    bool DisconnectEnabled = false;
+
+    QByteArray GetServerParam(const QByteArray &name) const { return ServerParams.Get(name); }
+
+    // ---- conversation windows ----
+    const std::vector<Tchatwin *> &ChannelWindows() const { return m_channels; }
+    // The channel window of this connection for the channel (name without case), or null.
+    Tchatwin *FindChannelWindow(QByteArrayView channel) const;
+    // The query window whose partner has this address, else this nick (its address is then
+    // updated), or null.
+    TQueryWin *FindQueryWindow(const QByteArray &nick, const QByteArray &address);
+
+    // ---- ServerLink ----
+    ChildWindow &ServerWindow() override { return *this; }
+    irc::TIdIRC &Engine() override { return IRC; }
+    const settings &Settings() const override { return *m_env.Settings; }
+    const ColorRoles &Colors() const override { return *m_env.Roles; }
+    DisplaySettings ViewSettings() const override { return m_env.Display; }
+    QByteArray PrefixSymbolFor(char letter) const override { return Prefixes.SymbolFor(letter); }
+    QString ServerHost() const override { return IRC.Host; }
+    QString DataFolder() const override { return m_env.DataFolder; }
+    ScriptCalls *Scripts() override { return m_env.Scripts; }
+    UserListChecks Checks() override { return m_env.Checks; }
+    ConsoleSink *Console() override { return m_env.Console; }
+    std::vector<TQueryWin *> QueryWindows() override { return m_queries; }
+    TQueryWin *OpenQueryWindow(const QByteArray &nick, const QByteArray &address) override;
+    void CloseConversation(ChildWindow &window) override;
+    void ConversationActivated(ChildWindow &window) override;
+    void OpenModeEditor(Tchatwin &window) override;
+    bool DccOfferPending() const override { return m_host->DccOfferPending(); }
+    bool OfferFile(const QByteArray &nick, const QString &path) override;
+    void OfferChat(const QByteArray &nick) override;
+    void AddUrlInfo(const QString &time, const QByteArray &nick, const QByteArray &message) override;
+    void AddHighlightInfo(const QString &time, const QByteArray &nick, const QByteArray &highlightOn,
+                          const QByteArray &message) override;
+    void Beep() override { m_host->Beep(); }
+    void ShowBalloon(const QString &title, const QString &text, int timeoutMs) override;
+    // The line the view shows, as display bytes.
+    void AddLine(const QByteArray &line) { m_view->AddLine(line); }
+    void AddLine(const char *line) { AddLine(QByteArray(line)); }
+
+    // The settings or the colour scheme changed (ApplySettings): new views and every open one
+    // take the display settings again.
+    void SettingsChanged(const DisplaySettings &display);
+
+    // Told when the caption or the toolbar changed; the view refreshes.
+    std::function<void()> OnStateChanged;
+    // Told once the window has closed (QUIT delivered or the wait ended, conversation
+    // windows gone); the owner destroys the object later, never from inside this call.
+    std::function<void(TservWin &)> OnClosed;
+
+    // ---- toolbar and input (tservwin_connection.cpp, tservwin_commands.cpp) ----
+    void ConnectClick();
+    void DisconnectClick();
+    void SSLButtonClick();
+    void ChannelListClick();
+    void ServerParamsClick();
+    // Closes the window: QUIT with the default quit message, then waits (at most
+    // kCloseWaitMs) for the server to end the connection; no restore follows.
+    void Close();
+    bool IsClosing() const { return m_closing; }
+
+    // The interpreter of typed commands (text without its "/"); true when handled. The text is
+    // display text: it becomes bytes as the conversation is encoded (UTF-8 with parseutf8, else
+    // Windows-1252). Channel and query windows pass `plain` with text they decoded that same
+    // way from their bytes, so both kinds of caller reach the server with the bytes they mean.
+    bool ExecuteCommand(const QString &text, bool plain) override;
+    // The input line: Enter, Up, Down. Each returns the text the input shows afterwards (Up:
+    // nothing when there is no history, the input stays as it is).
+    QString InputEnter(const QString &line);
+    std::optional<QString> HistoryUp();
+    QString HistoryDown();
+
+    // Paced output of scripts: one line per DelayBuf tick.
+    void QueueSend(int kind, const QByteArray &target, const QByteArray &text) override;
+
+    // ---- timers (tservwin_connection.cpp) ----
+    void LastCmdsTimer();
+    void DelayBufTimer();
+    void ConPollTimer();
+    void ConManagerTimer();
+    void PingTimeOutTimer();
+    SessionTimer &LastCmds() { return *m_lastCmds; }
+    SessionTimer &DelayBuf() { return *m_delayBuf; }
+    SessionTimer &ConPoll() { return *m_conPoll; }
+    SessionTimer &ConManager() { return *m_conManager; }
+    SessionTimer &PingTimeOut() { return *m_pingTimeOut; }
+
+    // The entry of this connection in a stored session (host:port/channels).
+    QString SessionEntry() const;
+    // Whether `host` (any case) is this connection's host or a host of its network.
+    bool KnowsHost(const QString &host) const;
+
+    static constexpr int kRestoreAttempts = 5;
+    static constexpr int kCloseWaitMs = 5000;
+    static constexpr int kConnectTimeoutMs = 15000;
+    static QByteArray DefaultQuitMessage();
+
+private:
+    friend struct ServerCommandTable;
+    friend struct ServerNumericTable;
+
+    // tservwin.cpp
+    void changed();
+    void setCaptionFromConnection();
+    QByteArray encode(const QString &text) const;
+    QString decode(const QByteArray &bytes) const;
+    QString handleText() const { return QString::number(Handle()); }
+    void raise(const QString &event, QStringList arguments, bool threaded = true);
+    bool ignored(const QByteArray &nick, const QByteArray &address) const;
+    void playSound(const QString &file);
+    void writeConsole(const QByteArray &line);
+
+    // tservwin_events.cpp
+    void bindEngineEvents();
+    void unbindEngineEvents();
+    void closeConversationWindows();
+    QByteArrayList channelWindowNames() const;
+    Tchatwin *openChannelWindow(irc::TIdIRCChannel *channel);
+    void registerConversation(ConversationWindow *window);
+    void dropConversation(ConversationWindow *window);
+    bool isActive(const ChildWindow *window) const;
+    void markUnread(ConversationWindow &window, const QString &text);
+    void beepRule();
+    void onMessage(irc::TIdIRCUser *user, irc::TIdIRCChannel *channel, const QByteArray &content);
+    void onAction(irc::TIdIRCUser *user, irc::TIdIRCChannel *channel, const QByteArray &content);
+    void onNotice(irc::TIdIRCUser *user, const QByteArray &content);
+    void onJoin(irc::TIdIRCUser *user, irc::TIdIRCChannel *channel);
+    void onJoined(irc::TIdIRCChannel *channel);
+    void onPart(irc::TIdIRCUser *user, irc::TIdIRCChannel *channel);
+    void onParted(irc::TIdIRCChannel *channel);
+    void onKick(irc::TIdIRCUser *kicker, irc::TIdIRCUser *victim, irc::TIdIRCChannel *channel);
+    void onKicked(irc::TIdIRCUser *kicker, irc::TIdIRCChannel *channel);
+    void onQuit(irc::TIdIRCUser *user);
+    void onKill(irc::TIdIRCUser *killer, const QByteArray &victim, const QByteArray &reason);
+    void onNickChange(irc::TIdIRCUser *user, const QByteArray &newNick);
+    void onTopic(irc::TIdIRCUser *user, const QByteArray &channel, const QByteArray &topic);
+    void onNoTopic(irc::TIdIRCChannel *channel);
+    void onNames(irc::TIdIRCChannel *channel);
+    void onChannelMode(irc::TIdIRCUser *setter, irc::TIdIRCChannel *channel, const QByteArray &modes);
+    void applyChannelModes(Tchatwin &window, const QByteArray &modes);
+    void onInvite(irc::TIdIRCUser *user, const QByteArray &channel);
+    void onCtcpQuery(irc::TIdIRCUser *user, irc::TIdIRCChannel *channel, const QByteArray &command,
+                     const QByteArray &args, bool &suppress);
+    void onDcc(const DccRequest &request);
+    QByteArray decodeReceived(const QByteArray &text) const;
+
+    // tservwin_connection.cpp
+    enum class ConnectPurpose { None, Click, Restore };
+    void startConnect(ConnectPurpose purpose);
+    void ensureTransport();
+    void connected();
+    void connectFailed(const QString &error);
+    void disconnected();
+    void endedByQuit();
+    void startRestore();
+    void nextRestoreAttempt();
+    void giveUpRestore();
+    void closeLineQuietly();
+    void quitWaitExpired();
+    void finishClose();
+    void welcomeReceived();
+    void sentLine(const QByteArray &line);
+    void detectNetwork();
+
+    // tservwin_commands.cpp
+    bool cmdMsg(const QByteArray &args);
+    bool cmdDns(const QByteArray &args);
+    bool cmdAlias(const QByteArray &args);
+    bool cmdDcc(const QByteArray &args);
+    bool cmdCtcp(const QByteArray &args);
+    bool cmdIgnore(const QByteArray &args);
+    bool cmdNotice(const QByteArray &args);
+    bool cmdRawDebug(const QByteArray &args);
+    bool cmdRaw(const QByteArray &args);
+    bool cmdSsl(const QByteArray &args);
+    void writeRaw(const QByteArray &line);
+
+    // tservwin_numerics.cpp
+    void onRaw(irc::TIdIRCUser *user, const QByteArray &command, const QByteArray &content, bool &suppress);
+    void onSystem(irc::TIdIRCUser *user, int code, const QByteArray &keyword, const QByteArray &content);
+    void onList(const QByteArrayList &rows, int position, bool last);
+    void rawPong(irc::TIdIRCUser *, const QByteArray &, const QByteArray &content, bool &);
+    void rawError(irc::TIdIRCUser *, const QByteArray &, const QByteArray &content, bool &);
+    void rawListEntry(irc::TIdIRCUser *, const QByteArray &command, const QByteArray &content,
+                      bool &suppress);
+    void rawWelcome(irc::TIdIRCUser *, const QByteArray &, const QByteArray &content, bool &);
+    void rawServerParams(irc::TIdIRCUser *user, const QByteArray &, const QByteArray &content, bool &);
+    void numWho(const QByteArray &content);
+    void numEndOfWho(const QByteArray &content);
+    void numWhoisUser(const QByteArray &content);
+    void numWhois(const QByteArray &content);
+    void numRegisteredNick(const QByteArray &content);
+    void numEndOfWhois(const QByteArray &content);
+    void numTopicTime(const QByteArray &content);
+    void numWelcome(const QByteArray &content);
+    void numUserHost(const QByteArray &content);
+
+    // Conversation windows (QObjects the window owns): open ones, and closed ones waiting for
+    // deleteLater, which must not outlive this window either.
+    std::vector<Tchatwin *> m_channels;
+    std::vector<TQueryWin *> m_queries;
+    std::vector<QPointer<ConversationWindow>> m_retired;
+
+    Environment m_env;
+    SessionHost m_noHost;
+    SessionHost *m_host;
+    EventTexts m_texts;
+    HeadlessTextBox m_box;
+    ConversationView m_ownView;
+    ConversationView *m_view;
+    QString m_caption = QStringLiteral("..");
+
+    std::unique_ptr<SessionTimer> m_lastCmds, m_delayBuf, m_conPoll, m_conManager, m_pingTimeOut;
+    std::unique_ptr<SessionTimer> m_nextAttempt; // starts the next restore attempt
+    std::unique_ptr<SessionTimer> m_closeWait;   // bounds the wait for the server after QUIT
+
+    ConnectPurpose m_purpose = ConnectPurpose::None;
+    int m_attempt = 0;
+    bool m_transportSsl = false;
+    bool m_quitSent = false;            // this client sent QUIT on the current connection
+    bool m_replacingConnection = false; // a new Connect drops the old connection on purpose
+    bool m_closing = false;
+    bool m_closed = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace kivo::session

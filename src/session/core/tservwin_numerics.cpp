@@ -1,0 +1,316 @@
+// Numeric replies and the raw-line hook: what the server says about itself (001, 005), the
+// WHO, WHOIS, topic-time and USERHOST replies, list entries for the mode editor, the channel
+// list. Two tables: lines seen before dispatch (OnRaw) and typed numerics (OnSystem).
+#include "session/core/tservwin.h"
+
+#include "app/settings/settings.h"
+#include "base/delimitedtext.h"
+#include "conversation/core/tchatwin.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <algorithm>
+#include <array>
+
+namespace kivo::session {
+
+namespace {
+
+QByteArrayList words(const QByteArray &content)
+{
+    return splitDelimited(content, ' ');
+}
+
+QByteArray word(const QByteArrayList &w, qsizetype index)
+{
+    return w.value(index);
+}
+
+// Seconds since 1970 as "ddd dd-mm-yyyy  hh:mm:ss", without a time-zone conversion.
+QByteArray TopicTimeText(const QByteArray &secondsText, QByteArray *error)
+{
+    bool ok = false;
+    const qlonglong seconds = secondsText.toLongLong(&ok);
+    if (!ok) {
+        *error = '\'' + secondsText + "' is not a valid integer value";
+        return QByteArrayLiteral("<unresolved time>");
+    }
+    const QDateTime when = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+    return QLocale::c().toString(when, QStringLiteral("ddd dd-MM-yyyy  hh:mm:ss")).toUtf8();
+}
+
+} // namespace
+
+using RawHandler = void (TservWin::*)(irc::TIdIRCUser *, const QByteArray &, const QByteArray &, bool &);
+using NumericHandler = void (TservWin::*)(const QByteArray &);
+
+struct RawRow
+{
+    const char *command; // compared upper-cased
+    RawHandler handler;
+};
+
+struct NumericRow
+{
+    int lo, hi;
+    NumericHandler handler;
+};
+
+struct ServerNumericTable
+{
+    // Lines before dispatch.
+    static constexpr std::array<RawRow, 7> raw{{
+        {"PONG", &TservWin::rawPong},
+        {"ERROR", &TservWin::rawError},
+        {"367", &TservWin::rawListEntry}, // ban list entry
+        {"348", &TservWin::rawListEntry}, // exception list entry
+        {"346", &TservWin::rawListEntry}, // invite list entry
+        {"001", &TservWin::rawWelcome},
+        {"005", &TservWin::rawServerParams},
+    }};
+
+    // Typed numerics after their content was shown; the first matching row runs.
+    static constexpr std::array<NumericRow, 8> shown{{
+        {1, 1, &TservWin::numWelcome},            // RPL_WELCOME
+        {302, 302, &TservWin::numUserHost},       // RPL_USERHOST
+        {307, 307, &TservWin::numRegisteredNick}, // RPL_WHOISREGNICK
+        {311, 311, &TservWin::numWhoisUser},      // RPL_WHOISUSER
+        {312, 317, &TservWin::numWhois},          // RPL_WHOISSERVER .. RPL_WHOISIDLE
+        {318, 318, &TservWin::numEndOfWhois},     // RPL_ENDOFWHOIS
+        {319, 319, &TservWin::numWhois},          // RPL_WHOISCHANNELS
+        {333, 333, &TservWin::numTopicTime},      // RPL_TOPICWHOTIME
+    }};
+};
+
+// ---- OnRaw ----
+
+void TservWin::onRaw(irc::TIdIRCUser *user, const QByteArray &command, const QByteArray &content,
+                     bool &suppress)
+{
+    const QByteArray tag = "\00303[" + (user ? user->Address : QByteArray()) + ']';
+    if (ShowRaw)
+        AddLine("\00314[RAW]" + tag + "\00312[" + command + "] \00314" + content);
+    raise(QStringLiteral("onRaw"), {decode(tag), decode(command), decode(content)});
+    const QByteArray upper = command.toUpper();
+    for (const RawRow &row : ServerNumericTable::raw) {
+        if (upper == row.command) {
+            (this->*row.handler)(user, upper, content, suppress);
+            return;
+        }
+    }
+}
+
+void TservWin::rawPong(irc::TIdIRCUser *, const QByteArray &, const QByteArray &content, bool &)
+{
+    if (splitDelimited(content, ':').value(1) == "PINGOUTCHECK")
+        PingPending = false;
+}
+
+void TservWin::rawError(irc::TIdIRCUser *, const QByteArray &, const QByteArray &content, bool &)
+{
+    AddLine("[ERROR]: " + content);
+}
+
+void TservWin::rawListEntry(irc::TIdIRCUser *, const QByteArray &command, const QByteArray &content,
+                            bool &suppress)
+{
+    const QByteArrayList w = words(content);
+    const char list = command == "367" ? 'b' : command == "348" ? 'e' : 'I';
+    if (Tchatwin *channel = w.size() >= 3 ? FindChannelWindow(w[1]) : nullptr)
+        m_host->ModeListEntry(*this, *channel, list, w[2]);
+    suppress = true;
+}
+
+void TservWin::rawWelcome(irc::TIdIRCUser *, const QByteArray &, const QByteArray &content, bool &)
+{
+    bool found = false;
+    NetworkName = NetworkNameFromWelcome(content, &found);
+    if (found)
+        AddLine("* Networkname detected: " + NetworkName);
+}
+
+void TservWin::rawServerParams(irc::TIdIRCUser *user, const QByteArray &, const QByteArray &content, bool &)
+{
+    m_conManager->start();
+    if (user)
+        ServerOwnName = user->Address;
+    if (ReadServerParams(content, ServerParams, Prefixes))
+        AddLine("PREFIX (_prefixm): " + Prefixes.modes + ", (_prefixc): " + Prefixes.symbols);
+}
+
+// ---- OnSystem ----
+
+void TservWin::onSystem(irc::TIdIRCUser *, int code, const QByteArray &keyword, const QByteArray &content)
+{
+    if (keyword == "NAMES")
+        return;
+    if (code == 352) {
+        numWho(content);
+        return;
+    }
+    if (code == 315)
+        numEndOfWho(content);
+    AddLine(content);
+    for (const NumericRow &row : ServerNumericTable::shown) {
+        if (code >= row.lo && code <= row.hi) {
+            (this->*row.handler)(content);
+            return;
+        }
+    }
+}
+
+void TservWin::numWelcome(const QByteArray &)
+{
+    welcomeReceived();
+}
+
+void TservWin::numWho(const QByteArray &content)
+{
+    // channel user host nick flags
+    const QByteArrayList w = words(content);
+    Tchatwin *channel = FindChannelWindow(word(w, 0));
+    if (!channel)
+        return;
+    const QByteArray nick = word(w, 3);
+    const QByteArray flags = word(w, 4);
+    QByteArray prefix;
+    if (flags.size() > 1) {
+        prefix = flags.mid(1, 1);
+        if (prefix == "*")
+            prefix = flags.size() > 2 ? flags.mid(2, 1) : QByteArray();
+    }
+    if (channel->GetNickPrefix(nick) == prefix)
+        return;
+    if (prefix.isEmpty())
+        channel->ClearNickPrefix(nick);
+    else if (Prefixes.symbols.contains(prefix))
+        channel->SetNickPrefix(nick, prefix);
+}
+
+void TservWin::numEndOfWho(const QByteArray &)
+{
+    // The nick list keeps itself sorted: nothing is left to re-sort.
+}
+
+void TservWin::numWhoisUser(const QByteArray &content)
+{
+    raise(QStringLiteral("onStartWhoIs"), {});
+    raise(QStringLiteral("onWhoIs"), {decode(content)});
+    if (WhoisAction != PendingWhois::IgnoreNick)
+        return;
+    const QByteArrayList w = words(content);
+    const QByteArray nick = word(w, 0);
+    const QByteArray mask = word(w, 2);
+    AddLine("Ignoring user " + nick + ", with mask: " + mask);
+    m_host->AddIgnoreRule(nick, mask);
+}
+
+void TservWin::numWhois(const QByteArray &content)
+{
+    raise(QStringLiteral("onWhoIs"), {decode(content)});
+}
+
+void TservWin::numRegisteredNick(const QByteArray &content)
+{
+    raise(QStringLiteral("onRegisteredNick"), {decode(word(words(content), 0))});
+    raise(QStringLiteral("onWhoIs"), {decode(content)});
+}
+
+void TservWin::numEndOfWhois(const QByteArray &)
+{
+    WhoisAction = PendingWhois::None;
+    raise(QStringLiteral("onEndWhoIs"), {});
+}
+
+void TservWin::numTopicTime(const QByteArray &content)
+{
+    const QByteArrayList w = words(content);
+    Tchatwin *channel = FindChannelWindow(word(w, 0));
+    if (!channel)
+        return;
+    QByteArray error;
+    const QByteArray date = TopicTimeText(word(w, 2), &error);
+    if (!error.isEmpty())
+        AddLine("Date-Transform failed: " + error);
+    channel->AddLine(m_texts.TopicTime(word(w, 1), date));
+}
+
+void TservWin::numUserHost(const QByteArray &content)
+{
+    const QByteArrayList items = splitDelimited(content, '=');
+    const QByteArray nick = items.value(0);
+    const QByteArray own = IRC.GetNick();
+    if (nick.compare(own, Qt::CaseInsensitive) != 0) {
+        AddLine("* Remote IP: not your nick. ignored");
+        return;
+    }
+    const QByteArrayList parts = splitDelimited(items.value(1), '@');
+    if (parts.size() < 2)
+        return;
+    const QByteArray host = parts[1];
+    AddLine("* Remote IP: found hostname " + host);
+    const bool adopt = Settings().dcc_autodetectip && nick == own;
+    const std::weak_ptr<bool> alive = m_alive;
+    m_host->ResolveHost(QString::fromUtf8(host), [this, alive, host, adopt](const ResolveResult &r) {
+        if (alive.expired())
+            return;
+        if (r.failed) {
+            AddLine("* failed dns lookup: " + host);
+            if (adopt)
+                m_env.Settings->dcc_remoteip = QString::fromUtf8(host);
+            return;
+        }
+        AddLine("* dns lookup: " + r.address.toUtf8());
+        if (adopt)
+            m_env.Settings->dcc_remoteip = r.address;
+    });
+}
+
+// ---- OnList ----
+
+void TservWin::onList(const QByteArrayList &rows, int position, bool last)
+{
+    if (!last) {
+        m_host->StatusText(QStringLiteral("Receiving channel-list [") + QString::number(position) + u']');
+        return;
+    }
+    QByteArrayList sorted = rows;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const QByteArray &a, const QByteArray &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    QList<ChannelListRow> list;
+    for (const QByteArray &row : sorted) {
+        const qsizetype first = row.indexOf(' ');
+        const QByteArray channel = first < 0 ? row : row.left(first);
+        if (channel == "*")
+            continue;
+        const qsizetype second = first < 0 ? -1 : row.indexOf(' ', first + 1);
+        ChannelListRow entry;
+        entry.channel = channel;
+        entry.users = first < 0 ? QByteArray() : row.mid(first + 1, second < 0 ? -1 : second - first - 1);
+        entry.topic = second < 0 ? QByteArray() : row.mid(second + 1);
+        list.append(entry);
+    }
+    m_host->OpenChannelList(*this, QStringLiteral("Channels @ ") + IRC.Host, list);
+    m_host->StatusText(QStringLiteral("..."));
+}
+
+} // namespace kivo::session
+
+namespace kivo::session {
+
+// ---- toolbar ----
+
+void TservWin::ChannelListClick()
+{
+    IRC.SendLine("LIST");
+}
+
+void TservWin::ServerParamsClick()
+{
+    if (!ServerParams.isEmpty())
+        m_host->ShowServerParams(*this);
+}
+
+} // namespace kivo::session

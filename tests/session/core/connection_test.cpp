@@ -1,0 +1,449 @@
+// The connection manager: connecting, restoring a lost line one attempt after the other, the
+// ping check and the liveness poll on a clock moved by hand, pacing of queued lines, what
+// follows the welcome, network detection with servers.ini, closing.
+#include "session/support/servertest.h"
+
+#include "app/settings/serverlist.h"
+#include "conversation/core/tchatwin.h"
+
+#include <QTemporaryDir>
+
+using namespace kivo;
+using namespace kivo::test;
+using kivo::session::OutputEntry;
+using kivo::session::TservWin;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+namespace {
+
+const QByteArray kRestoring = "[CONNECTION]: Attempting to restore connection with host irc.example.net";
+QByteArray upping(int n)
+{
+    return "[CONNECTION]: Upping line with irc.example.net.. attempt " + QByteArray::number(n) + " of 5";
+}
+const QByteArray kLineFailure =
+    "[CONNECTION]: Line failure.. no response from server. server is probably down or "
+    "internet connection has failed.";
+
+using Connection = ServerWindowTest;
+
+TEST_F(Connection, ConnectShowsItsStepsAndRegisters)
+{
+    session.settings.on_connect = QStringLiteral("connect.wav");
+    session.create();
+    EXPECT_TRUE(session.win().ConnectEnabled);
+    EXPECT_FALSE(session.win().DisconnectEnabled);
+    session.win().ConnectClick();
+    EXPECT_THAT(session.newServerLines(),
+                ElementsAre("", "Initializing IRC protocol engine..", "Version: " + QByteArray(qVersion()),
+                            "Connected to server irc.example.net"));
+    EXPECT_THAT(session.takeSent(), ElementsAre("NICK me", "USER user 192.0.2.10 192.0.2.10 :Kivo tester"));
+    EXPECT_FALSE(session.win().ConnectEnabled);
+    EXPECT_TRUE(session.win().DisconnectEnabled);
+    EXPECT_TRUE(session.scripts.has(QStringLiteral("onConnect ")));
+    EXPECT_TRUE(session.host.has("sound connect.wav"));
+    EXPECT_EQ(session.transport()->openedPort, 6667);
+}
+
+TEST_F(Connection, SslConnectSaysSoAndUsesATlsTransport)
+{
+    session.create();
+    session.win().UseSsl = true;
+    session.win().ConnectClick();
+    EXPECT_THAT(session.serverLines(), Contains(QByteArray("Using SSL")));
+    EXPECT_EQ(session.transports.size(), 1u);
+}
+
+TEST_F(Connection, RefusedConnectIsReportedAndNotRetried)
+{
+    session.manualAccept = true;
+    session.create();
+    session.win().ConnectClick();
+    session.transport()->refuse(QStringLiteral("Connection refused"));
+    session.clock->advance(60000);
+    EXPECT_THAT(session.newServerLines(),
+                Contains(QByteArray("Server is not responding?? hostname correct?")));
+    EXPECT_THAT(session.serverLines(), Contains(QByteArray("Socket Reason: Connection refused")));
+    EXPECT_EQ(session.transport()->openCount, 1);
+}
+
+TEST_F(Connection, ALostLineIsRestoredOneAttemptAfterTheOther)
+{
+    session.settings.on_disconnect = QStringLiteral("down.wav");
+    session.connect();
+    session.manualAccept = true;
+    session.transport()->manualAccept = true;
+    session.peerClose();
+    EXPECT_THAT(session.newServerLines(), ElementsAre("Disconnected from server.", kRestoring, upping(1)));
+    EXPECT_TRUE(session.scripts.has(QStringLiteral("onDisconnect ")));
+    EXPECT_TRUE(session.host.has("sound down.wav"));
+    FakeIrcTransport *t = session.transport();
+    EXPECT_EQ(t->openCount, 2);
+    // Nothing more until this attempt has failed.
+    session.clock->advance(10000);
+    EXPECT_EQ(t->openCount, 2);
+    for (int n = 2; n <= 5; ++n) {
+        t->refuse(QStringLiteral("refused"));
+        session.clock->runDue();
+        EXPECT_THAT(session.newServerLines(), ElementsAre(upping(n))) << n;
+        EXPECT_EQ(t->openCount, n + 1);
+    }
+    t->refuse(QStringLiteral("refused"));
+    session.clock->runDue();
+    EXPECT_THAT(session.newServerLines(), ElementsAre(kLineFailure));
+    EXPECT_TRUE(session.win().ConnectEnabled);
+    EXPECT_FALSE(session.win().DisconnectEnabled);
+    // Given up: neither the poll nor the ping check start again.
+    session.clock->advance(300000);
+    EXPECT_EQ(t->openCount, 6);
+}
+
+TEST_F(Connection, ARestoredLineRejoinsTheOpenChannels)
+{
+    session.join("#a");
+    session.join("#b");
+    session.manualAccept = true;
+    session.transport()->manualAccept = true;
+    session.win().PingPending = true;
+    session.peerClose();
+    session.transport()->refuse(QStringLiteral("refused"));
+    session.clock->runDue();
+    session.transport()->accept();
+    EXPECT_FALSE(session.win().PingPending);
+    EXPECT_THAT(session.newServerLines(), ElementsAre("Disconnected from server.", kRestoring, upping(1),
+                                                      upping(2), "Connected to server irc.example.net"));
+    session.takeSent();
+    RECV(":irc.example.net 001 me :Welcome");
+    EXPECT_THAT(session.takeSent(), ElementsAre("JOIN #a", "JOIN #b"));
+    EXPECT_THAT(session.newServerLines(), ElementsAre("me :Welcome", "* Rejoining #a", "* Rejoining #b"));
+}
+
+TEST_F(Connection, DisconnectPressedIsNoLostLine)
+{
+    session.join("#c");
+    session.win().DisconnectClick();
+    CHECK_SENT("QUIT :" + TservWin::DefaultQuitMessage());
+    session.peerClose();
+    EXPECT_THAT(session.newServerLines(), ElementsAre("Disconnected from server."));
+    EXPECT_TRUE(session.win().ConnectEnabled);
+    EXPECT_EQ(session.channel("#c"), nullptr);
+    EXPECT_TRUE(session.host.has("close-lists"));
+    session.clock->advance(300000);
+    EXPECT_EQ(session.transport()->openCount, 1);
+}
+
+TEST_F(Connection, DisconnectPressedKeepsChannelWindowsWhenAsked)
+{
+    session.settings.leave_cw_open = true;
+    session.join("#c");
+    session.win().DisconnectClick();
+    session.peerClose();
+    EXPECT_NE(session.channel("#c"), nullptr);
+    // A later connect rejoins it.
+    session.win().ConnectClick();
+    session.takeSent();
+    RECV(":irc.example.net 001 me :Welcome");
+    CHECK_SENT("JOIN #c");
+}
+
+TEST_F(Connection, DisconnectPressedAndTheServerNeverClosesIt)
+{
+    session.connect();
+    session.win().DisconnectClick();
+    session.clock->advance(TservWin::kCloseWaitMs - 1);
+    EXPECT_TRUE(session.win().IRC.Connected());
+    session.clock->advance(1);
+    EXPECT_FALSE(session.win().IRC.Connected());
+    EXPECT_TRUE(session.win().ConnectEnabled);
+    EXPECT_THAT(session.serverLines(), Not(Contains(kRestoring)));
+}
+
+TEST_F(Connection, DisconnectPressedDuringARestoreStopsIt)
+{
+    session.connect();
+    session.manualAccept = true;
+    session.transport()->manualAccept = true;
+    session.peerClose();
+    session.win().DisconnectClick();
+    session.transport()->refuse(QStringLiteral("refused"));
+    session.clock->advance(60000);
+    EXPECT_EQ(session.transport()->openCount, 2);
+    EXPECT_TRUE(session.win().ConnectEnabled);
+    EXPECT_THAT(session.serverLines(), Contains(QByteArray("[ERROR]: Not connected to server.")));
+}
+
+TEST_F(Connection, OwnQuitSeenEndsTheConnection)
+{
+    session.join("#c");
+    RECV(":me!user@host.example QUIT :Client exited");
+    session.peerClose();
+    EXPECT_THAT(session.serverLines(), Not(Contains(kRestoring)));
+    EXPECT_EQ(session.channel("#c"), nullptr);
+}
+
+TEST_F(Connection, ConnectClickClearsQuitSeen)
+{
+    session.connect();
+    RECV(":me!user@host.example QUIT :bye");
+    session.peerClose();
+    session.connect();
+    EXPECT_FALSE(session.win().QuitSeen);
+    session.peerClose();
+    EXPECT_THAT(session.serverLines(), Contains(kRestoring));
+}
+
+TEST_F(Connection, PingCheckDownsADeadLineOnTheSecondUnansweredTick)
+{
+    session.connect();
+    session.clock->advance(120000);
+    CHECK_SENT("PING PINGOUTCHECK");
+    EXPECT_TRUE(session.win().PingPending);
+    RECV(":irc.example.net PONG irc.example.net :PINGOUTCHECK");
+    EXPECT_FALSE(session.win().PingPending);
+    session.clock->advance(120000);
+    CHECK_SENT("PING PINGOUTCHECK");
+    session.newServerLines();
+    session.manualAccept = true;
+    session.transport()->manualAccept = true;
+    session.clock->advance(120000);
+    EXPECT_THAT(
+        session.newServerLines(),
+        ElementsAre("[CONNECTION]: Ping timeout detected. Connection flag still raised. forcing reconnect.",
+                    "[CONNECTION]: Downing line.. attempt 1 of 5", "[CONNECTION]: Line is down..", kRestoring,
+                    upping(1)));
+    EXPECT_EQ(session.transport()->openCount, 2);
+    // No disconnect event for the line taken down.
+    EXPECT_FALSE(session.scripts.has(QStringLiteral("onDisconnect ")));
+    session.transport()->accept();
+    EXPECT_FALSE(session.win().PingPending);
+}
+
+TEST_F(Connection, PingCheckWaitsWhileDisconnected)
+{
+    session.create();
+    session.clock->advance(240000);
+    EXPECT_THAT(session.sent(), IsEmpty());
+}
+
+TEST_F(Connection, LivenessPollNoticesALineLostWithoutAnEvent)
+{
+    session.connect();
+    session.manualAccept = true;
+    session.transport()->manualAccept = true;
+    session.transport()->close(); // gone, and nobody said so
+    session.clock->advance(7999);
+    EXPECT_THAT(session.newServerLines(), IsEmpty());
+    session.clock->advance(1);
+    EXPECT_THAT(session.newServerLines(), ElementsAre("Disconnected from server.", kRestoring, upping(1)));
+}
+
+TEST_F(Connection, QueuedLinesLeaveEveryHalfSecond)
+{
+    session.settings.dcc_autodetectip = false;
+    session.connect();
+    TservWin &w = session.win();
+    w.QueueSend(OutputEntry::Action, "#c", "one");
+    w.QueueSend(OutputEntry::Message, "bob", "two");
+    w.QueueSend(OutputEntry::Raw, {}, "MODE #c +m");
+    const qint64 start = session.clock->now();
+    QList<qint64> times;
+    QByteArrayList lines;
+    while (lines.size() < 3 && session.clock->now() < start + 5000) {
+        session.clock->advance(50);
+        for (const QByteArray &l : session.takeSent()) {
+            lines << l;
+            times << session.clock->now();
+        }
+    }
+    EXPECT_THAT(lines, ElementsAre("PRIVMSG #c :\001ACTION one\001", "PRIVMSG bob :two", "MODE #c +m"));
+    ASSERT_EQ(times.size(), 3);
+    EXPECT_EQ(times[1] - times[0], 500);
+    EXPECT_EQ(times[2] - times[1], 500);
+}
+
+TEST_F(Connection, QueuedLinesAreFlushedOnceWhenTheLineIsDown)
+{
+    session.connect();
+    session.manualAccept = true;
+    session.transport()->manualAccept = true;
+    for (int i = 0; i < 3; ++i)
+        session.win().QueueSend(OutputEntry::Action, "#c", "x");
+    session.clock->advance(500);
+    EXPECT_EQ(session.win().OutputQueue.size(), 2);
+    session.peerClose();
+    session.clock->advance(2000);
+    EXPECT_EQ(session.win().OutputQueue.size(), 0);
+    EXPECT_EQ(session.serverLines().count("** outputbuffer full, link disconnected. flushed outputbuffer"),
+              1);
+}
+
+TEST_F(Connection, ConnectCommandAndUserhostASecondAfterTheWelcome)
+{
+    session.create();
+    session.win().ConnectCommand = "JOIN #chat,#dev";
+    session.connect();
+    session.clock->advance(999);
+    CHECK_NO_SENT();
+    session.clock->advance(1);
+    EXPECT_THAT(session.takeSent(), ElementsAre("JOIN #chat,#dev", "USERHOST me"));
+    EXPECT_TRUE(session.win().ConnectCommand.isEmpty());
+    session.settings.dcc_autodetectip = false;
+    RECV(":irc.example.net 001 me :Welcome");
+    session.clock->advance(1000);
+    CHECK_NO_SENT();
+}
+
+TEST_F(Connection, CloseSendsQuitWaitsForTheServerAndRestoresNothing)
+{
+    session.join("#c");
+    bool closed = false;
+    session.win().OnClosed = [&closed](TservWin &) { closed = true; };
+    session.win().Close();
+    CHECK_SENT("QUIT :" + TservWin::DefaultQuitMessage());
+    EXPECT_FALSE(closed);
+    EXPECT_NE(session.channel("#c"), nullptr);
+    session.peerClose();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(session.channel("#c"), nullptr);
+    EXPECT_THAT(session.serverLines(), Not(Contains(kRestoring)));
+    session.clock->advance(300000);
+    EXPECT_EQ(session.transport()->openCount, 1);
+}
+
+TEST_F(Connection, CloseStopsWaitingForAServerThatKeepsTheLineOpen)
+{
+    session.connect();
+    bool closed = false;
+    session.win().OnClosed = [&closed](TservWin &) { closed = true; };
+    session.win().Close();
+    session.clock->advance(TservWin::kCloseWaitMs);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(session.win().IRC.Connected());
+}
+
+TEST_F(Connection, CloseWhileDisconnectedIsImmediate)
+{
+    session.create();
+    bool closed = false;
+    session.win().OnClosed = [&closed](TservWin &) { closed = true; };
+    session.win().Close();
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(Connection, TheCertificateQuestionDecides)
+{
+    session.manualAccept = true;
+    session.create();
+    session.win().UseSsl = true;
+    session.win().ConnectClick();
+    // The details themselves are checked against a real server's certificate (integration).
+    const QSslCertificate cert;
+    ASSERT_TRUE(session.transport()->onSslErrors);
+    EXPECT_FALSE(session.transport()->onSslErrors(cert, {}));
+    EXPECT_TRUE(session.host.has("certificate "));
+    session.host.acceptCertificate = true;
+    EXPECT_TRUE(session.transport()->onSslErrors(cert, {}));
+}
+
+// ---- network detection ----
+
+class NetworkDetection : public ServerWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        session.serversIni = dir.filePath(QStringLiteral("servers.ini"));
+        QFile f(session.serversIni);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[SERVERS]\r\n"
+                "0=|Example: Random| irc.example.net 6667 Example\r\n"
+                "1=|Example: Two| two.example.net 6667 Example\r\n"
+                "2=|Other| irc.other.example 6667 Other\r\n");
+    }
+    void welcome005(const QByteArray &server, const QByteArray &network)
+    {
+        RECV(":" + server + " 005 me CHANTYPES=# NETWORK=" + network + " :are supported by this server");
+    }
+    kivo::ServerList list() const { return kivo::ServerList(session.serversIni); }
+    QTemporaryDir dir;
+};
+
+TEST_F(NetworkDetection, StartsTwoAndAHalfSecondsAfterTheLast005)
+{
+    session.connect();
+    welcome005("irc.example.net", "Example");
+    session.clock->advance(1000);
+    welcome005("irc.example.net", "Example");
+    session.clock->advance(2499);
+    EXPECT_THAT(session.serverLines(), Not(Contains(QByteArray("* Serverlist load"))));
+    session.clock->advance(1);
+    EXPECT_THAT(
+        session.newServerLines(),
+        ::testing::IsSupersetOf({QByteArray("* Serverlist load"),
+                                 QByteArray("* This server also belongs to this network: irc.example.net"),
+                                 QByteArray("* This server also belongs to this network: two.example.net")}));
+    EXPECT_TRUE(session.win().KnowsHost(QStringLiteral("TWO.example.net")));
+    EXPECT_FALSE(session.win().KnowsHost(QStringLiteral("irc.other.example")));
+    EXPECT_EQ(session.host.countStarting("ask-network"), 0); // known host, same network
+}
+
+TEST_F(NetworkDetection, HostTakesTheServersOwnName)
+{
+    session.connect();
+    welcome005("hub.example.net", "Example");
+    session.clock->advance(2500);
+    EXPECT_EQ(session.win().IRC.Host, QStringLiteral("hub.example.net"));
+    EXPECT_EQ(session.win().Caption(), QStringLiteral("me on hub.example.net:6667"));
+    EXPECT_TRUE(session.win().KnowsHost(QStringLiteral("irc.example.net")));
+}
+
+TEST_F(NetworkDetection, AnotherNetworkNameAsksForAnUpdate)
+{
+    session.connect();
+    welcome005("irc.example.net", "Renamed");
+    session.clock->advance(2500);
+    EXPECT_TRUE(session.host.has("ask-network update Renamed irc.example.net"));
+    EXPECT_EQ(list().entry(0)->group, QStringLiteral("Example")); // answered no
+}
+
+TEST_F(NetworkDetection, SilentUpdateRewritesWithoutAsking)
+{
+    session.settings.silentupdate = true;
+    session.connect();
+    welcome005("irc.example.net", "Renamed");
+    session.clock->advance(2500);
+    EXPECT_EQ(session.host.countStarting("ask-network"), 0);
+    EXPECT_EQ(list().entry(0)->group, QStringLiteral("Renamed"));
+    EXPECT_EQ(list().entry(0)->description, QStringLiteral("Example: Random"));
+}
+
+TEST_F(NetworkDetection, ANewHostIsAddedWithTheDetectedNetworkName)
+{
+    session.host.networkUpdateAnswer = true;
+    session.connect(); // the welcome names "Example IRC"
+    welcome005("new.example.net", "Example");
+    session.clock->advance(2500);
+    EXPECT_TRUE(session.host.has("ask-network new Example new.example.net"));
+    const auto added = list().entry(3);
+    ASSERT_TRUE(added.has_value());
+    EXPECT_EQ(added->host, QStringLiteral("new.example.net"));
+    EXPECT_EQ(added->port, QStringLiteral("6667"));
+    EXPECT_EQ(added->group, QStringLiteral("Example"));
+    EXPECT_EQ(added->description, QStringLiteral("Example IRC - new.example.net"));
+}
+
+TEST_F(NetworkDetection, NothingWrittenWhenUpdatesAreOff)
+{
+    session.settings.updateservers = false;
+    session.settings.silentupdate = true;
+    session.connect();
+    welcome005("new.example.net", "Example");
+    session.clock->advance(2500);
+    EXPECT_FALSE(list().entry(3).has_value());
+    EXPECT_THAT(session.serverLines(), Not(Contains(QByteArray("* Serverlist load"))));
+}
+
+} // namespace

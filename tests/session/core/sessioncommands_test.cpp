@@ -1,0 +1,211 @@
+// The console words of server windows: SERVER, SSLSERVER, URLCONNECT, LISTCHANNELS,
+// LINKCHANNEL, SAY, and the stored-session entries of the open windows.
+#include "session/core/sessioncommands.h"
+
+#include "conversation/core/tchatwin.h"
+#include "session/core/serverwindows.h"
+#include "session/support/servertest.h"
+
+#include <QCoreApplication>
+
+using namespace kivo;
+using namespace kivo::test;
+using kivo::session::ServerWindows;
+using kivo::session::SessionCommands;
+using kivo::session::TservWin;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+class SessionCommandsTest : public ServerWindowTest
+{
+protected:
+    ServerWindows servers{session.environment()};
+    SessionCommands commands{servers};
+
+    QByteArrayList console()
+    {
+        QByteArrayList lines = session.console.lines;
+        session.console.lines.clear();
+        return lines;
+    }
+    // Registers the newest window as "me" and joins `channels`.
+    void welcome(TservWin &w, const QByteArrayList &channels = {})
+    {
+        FakeIrcTransport *t = session.transports.back();
+        t->feed(":" + w.IRC.Host.toUtf8() + " 001 me :Welcome");
+        for (const QByteArray &c : channels)
+            t->feed(":me!u@h JOIN " + c);
+    }
+};
+
+TEST_F(SessionCommandsTest, UrlConnectWithSslAndChannels)
+{
+    EXPECT_FALSE(commands.UrlConnect(QStringLiteral("irc://h.example:+6697/chat,#dev")));
+    EXPECT_THAT(console(),
+                ElementsAre("URL-connect: irc://h.example:+6697/chat,#dev", "using SSL connectivity",
+                            "Spawning server window for h.example:6697"));
+    ASSERT_EQ(servers.Windows().size(), 1u);
+    TservWin &w = *servers.Windows()[0];
+    EXPECT_TRUE(w.UseSsl);
+    EXPECT_EQ(w.IRC.Port, 6697);
+    EXPECT_EQ(w.ConnectCommand, "JOIN #chat,#dev");
+    EXPECT_EQ(session.transports.back()->openedPort, 6697);
+    EXPECT_TRUE(session.host.has("opened .."));
+    welcome(w);
+    session.clock->advance(1000);
+    EXPECT_THAT(session.transports.back()->sent(), ::testing::Contains(QByteArray("JOIN #chat,#dev")));
+}
+
+TEST_F(SessionCommandsTest, UrlConnectWithoutChannelsOrPort)
+{
+    commands.UrlConnect(QStringLiteral("irc://h.example"));
+    TservWin &w = *servers.Windows().at(0);
+    EXPECT_EQ(w.IRC.Port, 6667);
+    EXPECT_FALSE(w.UseSsl);
+    EXPECT_TRUE(w.ConnectCommand.isEmpty());
+}
+
+TEST_F(SessionCommandsTest, UrlConnectWithABadPortLeavesNoWindow)
+{
+    EXPECT_TRUE(commands.UrlConnect(QStringLiteral("IRC://H.EXAMPLE:abc/x")));
+    EXPECT_THAT(console(), ElementsAre("URL-connect: IRC://H.EXAMPLE:abc/x",
+                                       "Spawning server window for H.EXAMPLE:abc", "Invalid URL detected..",
+                                       "syntax: /URLCONNECT IRC://hostname:(+)port/channel,<channel>",
+                                       "example: /URLCONNECT IRC://irc.example.net:+6697/ssl"));
+    EXPECT_THAT(servers.Windows(), IsEmpty());
+    EXPECT_THAT(session.windows.Windows(), IsEmpty());
+}
+
+TEST_F(SessionCommandsTest, UrlConnectRefusesOtherSchemesAndIgnoresEmptyHosts)
+{
+    EXPECT_TRUE(commands.UrlConnect(QStringLiteral("http://h.example")));
+    EXPECT_THAT(console(), ElementsAre("URL-connect: http://h.example",
+                                       "invalid URL.. Kivo can only accept IRC:// protocols."));
+    EXPECT_FALSE(commands.UrlConnect(QStringLiteral("irc://:6667")));
+    EXPECT_THAT(console(), ElementsAre("URL-connect: irc://:6667"));
+    EXPECT_THAT(servers.Windows(), IsEmpty());
+}
+
+TEST_F(SessionCommandsTest, UrlConnectToAKnownNetworkJoinsThere)
+{
+    commands.UrlConnect(QStringLiteral("irc://h.example"));
+    TservWin &w = *servers.Windows().at(0);
+    welcome(w);
+    session.transports.back()->takeSent();
+    console();
+    EXPECT_TRUE(commands.UrlConnect(QStringLiteral("irc://H.Example:+7000/more")));
+    EXPECT_THAT(session.transports.back()->takeSent(), ElementsAre("JOIN #more"));
+    EXPECT_EQ(servers.Windows().size(), 1u);
+    EXPECT_THAT(console(), ElementsAre("URL-connect: irc://H.Example:+7000/more", "using SSL connectivity"));
+}
+
+TEST_F(SessionCommandsTest, ServerAndSslServer)
+{
+    EXPECT_TRUE(commands.Server(QString()));
+    EXPECT_FALSE(commands.Server(QStringLiteral("irc.a.example:7000")));
+    EXPECT_FALSE(commands.SslServer(QStringLiteral("irc.b.example:6697")));
+    EXPECT_THAT(console(), ElementsAre("Spawning server window for irc.a.example:7000",
+                                       "Spawning SSL server window for irc.b.example:6697"));
+    const auto windows = servers.Windows();
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_EQ(windows[0]->IRC.Host, QStringLiteral("irc.a.example"));
+    EXPECT_EQ(windows[0]->IRC.Port, 7000);
+    EXPECT_FALSE(windows[0]->UseSsl);
+    EXPECT_TRUE(windows[1]->UseSsl);
+    EXPECT_EQ(windows[1]->MainIRC().LogFileName, "irc.b.example.log");
+    EXPECT_TRUE(windows[1]->IRC.Connected());
+}
+
+TEST_F(SessionCommandsTest, ServerWithABadPort)
+{
+    EXPECT_TRUE(commands.SslServer(QStringLiteral("irc.a.example:port")));
+    EXPECT_THAT(console(),
+                ElementsAre("Spawning SSL server window for irc.a.example:port", "Invalid format given.",
+                            "syntax: /SSLSERVER hostname:port", "example: /SSLSERVER irc.example.net:6667"));
+    EXPECT_THAT(servers.Windows(), IsEmpty());
+}
+
+TEST_F(SessionCommandsTest, ListLinkAndSay)
+{
+    commands.Server(QStringLiteral("irc.a.example"));
+    welcome(*servers.Windows().at(0), {"#one", "#two"});
+    servers.Windows().at(0)->FindChannelWindow("#two")->Topic = "hello";
+    console();
+    EXPECT_FALSE(commands.ListChannels(QString()));
+    EXPECT_THAT(console(), ElementsAre("Listing open channels (conversations)", "[irc.a.example][#one] - ",
+                                       "[irc.a.example][#two] - hello"));
+
+    EXPECT_FALSE(commands.LinkChannel(QStringLiteral("[nowhere][#x]")));
+    EXPECT_EQ(commands.LinkedChannel(), nullptr);
+    EXPECT_TRUE(commands.LinkChannel(QStringLiteral("[IRC.A.EXAMPLE][#TWO]")));
+    EXPECT_THAT(console(), ElementsAre("Window [irc.a.example][#two] selected.."));
+    Tchatwin *two = servers.Windows().at(0)->FindChannelWindow("#two");
+    EXPECT_EQ(commands.LinkedChannel(), two);
+
+    // Lines of the linked window reach the console.
+    commands.LinkedEcho(*two, "plain text");
+    commands.LinkedEcho(*servers.Windows().at(0)->FindChannelWindow("#one"), "not this");
+    EXPECT_THAT(console(), ElementsAre("plain text"));
+
+    session.transports.back()->takeSent();
+    EXPECT_FALSE(commands.Say(QStringLiteral("hello all")));
+    EXPECT_THAT(session.transports.back()->takeSent(), ElementsAre("PRIVMSG #two :hello all"));
+
+    EXPECT_FALSE(commands.LinkChannel(QStringLiteral("[nowhere][#x]")));
+    EXPECT_EQ(commands.LinkedChannel(), two); // an unknown name leaves the link
+    EXPECT_TRUE(commands.LinkChannel(QString()));
+    EXPECT_THAT(console(), ElementsAre("CHANNEL LINK: Link destroyed.. nil-linked."));
+    EXPECT_EQ(commands.LinkedChannel(), nullptr);
+    EXPECT_FALSE(commands.Say(QStringLiteral("nobody hears")));
+    EXPECT_THAT(session.transports.back()->takeSent(), IsEmpty());
+}
+
+TEST_F(SessionCommandsTest, AClosedLinkedWindowIsNoLongerLinked)
+{
+    commands.Server(QStringLiteral("irc.a.example"));
+    welcome(*servers.Windows().at(0), {"#one"});
+    commands.LinkChannel(QStringLiteral("[irc.a.example][#one]"));
+    session.transports.back()->feed(":me!u@h PART #one");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(commands.LinkedChannel(), nullptr);
+}
+
+TEST_F(SessionCommandsTest, SessionEntriesOfTheOpenWindows)
+{
+    commands.Server(QStringLiteral("irc.a.example"));
+    welcome(*servers.Windows().at(0), {"#chat", "&dev"});
+    commands.SslServer(QStringLiteral("irc.b.example:6697"));
+    EXPECT_EQ(servers.SessionEntries(), (QStringList{QStringLiteral("irc.a.example:6667/chat,dev"),
+                                                     QStringLiteral("irc.b.example:+6697/")}));
+}
+
+TEST_F(SessionCommandsTest, AClosedWindowGoesFromTheEventLoop)
+{
+    commands.Server(QStringLiteral("irc.a.example"));
+    TservWin *w = servers.Windows().at(0);
+    w->Close();
+    EXPECT_EQ(servers.Windows().size(), 1u); // waiting for the server to end the connection
+    session.transports.back()->peerClose();
+    EXPECT_THAT(servers.Windows(), IsEmpty());
+    EXPECT_EQ(session.windows.Windows().size(), 1u); // destroyed from the event loop
+    session.clock->runDue();
+    EXPECT_THAT(session.windows.Windows(), IsEmpty());
+}
+
+TEST_F(SessionCommandsTest, RegistersTheSixWords)
+{
+    QStringList words;
+    kivo::session::registerSessionCommands(
+        [&words](QString word, std::function<bool(const QString &)> action) {
+            words << word;
+            EXPECT_TRUE(bool(action));
+        },
+        commands);
+    EXPECT_EQ(words, (QStringList{QStringLiteral("URLCONNECT"), QStringLiteral("SERVER"),
+                                  QStringLiteral("SSLSERVER"), QStringLiteral("LISTCHANNELS"),
+                                  QStringLiteral("LINKCHANNEL"), QStringLiteral("SAY")}));
+}
+
+} // namespace

@@ -1,0 +1,191 @@
+#include "session/support/recordinghost.h"
+
+#include "conversation/core/tchatwin.h"
+
+namespace kivo::test {
+
+using namespace kivo::session;
+
+namespace {
+QByteArray b(const QString &s)
+{
+    return s.toUtf8();
+}
+} // namespace
+
+bool RecordingHost::ExecuteConsoleCommand(const QString &line)
+{
+    events << "console-command " + b(line);
+    return consoleHandles;
+}
+
+QString RecordingHost::CallScriptForText(const QString &name, const QStringList &arguments)
+{
+    events << "script-for-text " + b(name) + ' ' + b(arguments.mid(1).join(u'|'));
+    return ctcpReply;
+}
+
+void RecordingHost::ChannelScriptMenu(TservWin &, Tchatwin &channel)
+{
+    events << "script-menu " + channel.ChannelName;
+}
+
+void RecordingHost::AddIgnoreRule(const QByteArray &nick, const QByteArray &mask)
+{
+    events << "ignore-add " + nick + ' ' + mask;
+    rules.append({nick, mask});
+}
+
+void RecordingHost::RemoveIgnoreRule(int index)
+{
+    events << "ignore-remove " + QByteArray::number(index);
+    if (index >= 0 && index < rules.size())
+        rules.removeAt(index);
+}
+
+void RecordingHost::AddAlias(const QByteArray &name, const QByteArrayList &lines)
+{
+    events << "alias-add " + name + ' ' + lines.join('|');
+}
+
+void RecordingHost::RemoveAlias(const QByteArray &name)
+{
+    events << "alias-remove " + name;
+}
+
+void RecordingHost::DccCommand(TservWin &, const QByteArray &arguments)
+{
+    events << "dcc-command " + arguments;
+}
+
+void RecordingHost::DccRequestReceived(TservWin &, const DccRequest &r)
+{
+    static const char *kinds[] = {"send", "chat", "resume", "accept"};
+    events << "dcc-" + QByteArray(kinds[int(r.kind)]) + ' ' + r.nick + ' ' + r.ip + ' ' + r.port + ' ' +
+                  r.fileName + ' ' + r.fileSize + ' ' + r.id + ' ' + r.position;
+}
+
+void RecordingHost::PlaySoundEvent(const QString &file)
+{
+    events << "sound " + b(file);
+}
+
+void RecordingHost::Beep()
+{
+    events << "beep";
+}
+
+void RecordingHost::AddNotice(const QString &, const QByteArray &nick, const QString &text)
+{
+    events << "notice " + nick + ' ' + b(text);
+}
+
+void RecordingHost::WindowOpened(ChildWindow &window)
+{
+    events << "opened " + b(window.NodeText());
+}
+
+void RecordingHost::WindowClosing(ChildWindow &window)
+{
+    events << "closing " + b(window.Caption());
+}
+
+void RecordingHost::ConversationActivated(TservWin &, ChildWindow &window)
+{
+    events << "current " + b(window.NodeText());
+}
+
+void RecordingHost::StatusText(const QString &text)
+{
+    events << "status " + b(text);
+}
+
+void RecordingHost::OpenChannelList(TservWin &, const QString &caption, const QList<ChannelListRow> &rows)
+{
+    events << "open-list " + b(caption) + ": " + QByteArray::number(rows.size()) + " rows";
+    lastChannelList = rows;
+}
+
+void RecordingHost::CloseChannelLists(TservWin &)
+{
+    events << "close-lists";
+}
+
+void RecordingHost::ModeListEntry(TservWin &, Tchatwin &channel, char list, const QByteArray &mask)
+{
+    events << "mode-list " + channel.ChannelName + ' ' + list + ' ' + mask;
+}
+
+bool RecordingHost::AcceptCertificate(TservWin &, const CertificateInfo &certificate)
+{
+    events << "certificate " + b(certificate.subject);
+    lastCertificate = certificate;
+    return acceptCertificate;
+}
+
+bool RecordingHost::AskInvite(TservWin &, const QByteArray &channel)
+{
+    events << "ask-invite " + channel;
+    return inviteAnswer;
+}
+
+bool RecordingHost::AskNewNick(TservWin &, QByteArray &nick)
+{
+    events << "ask-nick " + nick;
+    if (!newNick)
+        return false;
+    nick = *newNick;
+    return true;
+}
+
+bool RecordingHost::AskNetworkUpdate(TservWin &, const NetworkUpdateQuestion &question)
+{
+    events << "ask-network " + QByteArray(question.isNew ? "new " : "update ") + question.network + ' ' +
+                  question.serverHost;
+    lastNetworkQuestion = question;
+    return networkUpdateAnswer;
+}
+
+void RecordingHost::ResolveHost(const QString &host, std::function<void(const ResolveResult &)> done)
+{
+    events << "resolve " + b(host);
+    ResolveResult r;
+    r.failed = !addresses.contains(host);
+    r.address = addresses.value(host);
+    done(r);
+}
+
+void RecordingHost::ResolveAddress(const QString &address, std::function<void(const QString &)> done)
+{
+    events << "reverse " + b(address);
+    done(names.value(address));
+}
+
+bool RecordingScripts::CallScript(const QString &name, const QStringList &arguments, bool)
+{
+    events << name + u' ' + arguments.mid(1).join(u'|');
+    return false;
+}
+
+int RecordingScripts::count(const QString &name) const
+{
+    int n = 0;
+    for (const QString &e : events)
+        n += e.startsWith(name + u' ') ? 1 : 0;
+    return n;
+}
+
+bool ListedIgnores::IsIgnored(QByteArrayView nick, QByteArrayView address) const
+{
+    for (const QByteArray &n : nicks) {
+        if (n.compare(nick, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    for (const QByteArray &m : masks) {
+        if (address.toByteArray().toUpper().contains(m.toUpper()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace kivo::test
