@@ -1,5 +1,7 @@
 #pragma once
 
+#include "textview/core/displaysettings.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -59,6 +61,9 @@ struct MainFormHooks
     // The left dock's width and the transfer dock's height, written at shutdown.
     std::function<int()> LeftDockWidth;
     std::function<int()> TransferDockHeight;
+    // The display settings of conversation views changed: whoever keeps a copy for new views
+    // (the server windows' environment) takes them, before every open window is told.
+    std::function<void(const DisplaySettings &display)> DisplaySettingsChanged;
     // The background picture of the settings was (re)loaded (null image: none).
     std::function<void()> BackgroundChanged;
 

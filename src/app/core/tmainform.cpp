@@ -266,6 +266,8 @@ DisplaySettings TMainForm::CurrentDisplaySettings() const
 
 void TMainForm::PushDisplaySettings()
 {
+    if (Hooks.DisplaySettingsChanged)
+        Hooks.DisplaySettingsChanged(CurrentDisplaySettings());
     // A copy: a window may close while it takes the settings.
     const std::vector<ChildWindow *> windows = m_windows.Windows();
     for (ChildWindow *window : windows) {

@@ -164,8 +164,10 @@ public:
     void AddLine(const char *line) { AddLine(QByteArray(line)); }
 
     // The settings or the colour scheme changed (ApplySettings): new views and every open one
-    // take the display settings again.
+    // take the display settings again. (The main window hands them over with this call; the
+    // child window's own SettingsChanged() stays the no-op it is.)
     void SettingsChanged(const DisplaySettings &display);
+    using ChildWindow::SettingsChanged;
 
     // Told when the caption or the toolbar changed; the view refreshes.
     std::function<void()> OnStateChanged;

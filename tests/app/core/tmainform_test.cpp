@@ -158,10 +158,13 @@ TEST_F(TMainFormTest, SettingsReachEveryOpenViewWhenTheyChange)
     auto form = startedForm();
     auto server = addWindow(*form, ChildWindow::Kind::Server, "irc.example");
     EXPECT_EQ(server->applied, 0);
+    DisplaySettings kept;
+    form->Hooks.DisplaySettingsChanged = [&](const DisplaySettings &display) { kept = display; };
 
     form->ExecuteConsoleCommand(QStringLiteral("/OPTION UTF8 ON"));
     EXPECT_GE(server->applied, 1);
     EXPECT_TRUE(server->display.parseutf8);
+    EXPECT_TRUE(kept.parseutf8);
     form->ExecuteConsoleCommand(QStringLiteral("/OPTION TIMEFORMAT [hh:mm:ss]"));
     EXPECT_EQ(server->display.conversation._timeform, QByteArray("[hh:mm:ss]"));
     form->ExecuteConsoleCommand(QStringLiteral("/OPTION FONTSIZE 14"));
