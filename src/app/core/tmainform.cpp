@@ -7,18 +7,16 @@
 #include "app/core/urlhandlerregistration.h"
 #include "app/core/viewsettings.h"
 #include "base/inifile.h"
+#include "base/productinfo.h"
 #include "textview/core/ircpalette.h"
 #include "textview/core/smileytable.h"
 
-#ifndef KIVO_DOWNLOAD_ADDRESS
-#define KIVO_DOWNLOAD_ADDRESS "https://kivo.example/download"
-#endif
 
 namespace kivo {
 
 QString TMainForm::QuitReason()
 {
-    return QStringLiteral("Kivo! ") + QStringLiteral(KIVO_DOWNLOAD_ADDRESS);
+    return QStringLiteral("Kivo! ") + QLatin1String(productDownloadAddress);
 }
 
 TMainForm::TMainForm(StartOptions options, QObject *parent)

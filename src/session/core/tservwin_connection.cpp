@@ -8,6 +8,8 @@
 #include "app/settings/serverlist.h"
 #include "app/settings/settings.h"
 
+#include "base/productinfo.h"
+
 #include <QSslSocket>
 
 #include <exception>
@@ -16,8 +18,7 @@ namespace kivo::session {
 
 namespace {
 
-// The product's address in the default quit message, and the TLS library's project address.
-constexpr const char kProductAddress[] = "https://vostrelirc.example.org";
+// The TLS library's project address.
 constexpr const char kTlsLibraryAddress[] = "https://www.openssl.org";
 
 QByteArray number(int n)
@@ -29,7 +30,7 @@ QByteArray number(int n)
 
 QByteArray TservWin::DefaultQuitMessage()
 {
-    return QByteArray("Kivo ") + kProductAddress;
+    return QByteArray("Kivo ") + productDownloadAddress;
 }
 
 // ---- connecting ----
