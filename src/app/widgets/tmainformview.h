@@ -140,6 +140,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void tileWindows(Qt::Orientation stacking);
     void buildActions();
     void buildMenus();
     void buildToolBar();

@@ -182,22 +182,17 @@ void TMainFormView::RebuildWindowsMenu()
 
 void TMainFormView::TileWindowsHorizontally()
 {
-    QList<QMdiSubWindow *> windows;
-    for (QMdiSubWindow *sub : MdiArea->subWindowList()) {
-        if (sub->isVisible() && !sub->isMinimized())
-            windows.append(sub);
-    }
-    if (windows.isEmpty())
-        return;
-    const QRect area = MdiArea->viewport()->rect();
-    const int height = area.height() / int(windows.size());
-    for (int i = 0; i < windows.size(); ++i) {
-        windows[i]->showNormal();
-        windows[i]->setGeometry(0, i * height, area.width(), height);
-    }
+    tileWindows(Qt::Vertical);
 }
 
 void TMainFormView::TileWindowsVertically()
+{
+    tileWindows(Qt::Horizontal);
+}
+
+// Shares the area among the visible, not minimized windows: stacked one above the other
+// (Qt::Vertical, "Tile Horizontally") or side by side (Qt::Horizontal).
+void TMainFormView::tileWindows(Qt::Orientation stacking)
 {
     QList<QMdiSubWindow *> windows;
     for (QMdiSubWindow *sub : MdiArea->subWindowList()) {
@@ -207,10 +202,13 @@ void TMainFormView::TileWindowsVertically()
     if (windows.isEmpty())
         return;
     const QRect area = MdiArea->viewport()->rect();
-    const int width = area.width() / int(windows.size());
-    for (int i = 0; i < windows.size(); ++i) {
+    const int count = int(windows.size());
+    for (int i = 0; i < count; ++i) {
         windows[i]->showNormal();
-        windows[i]->setGeometry(i * width, 0, width, area.height());
+        if (stacking == Qt::Vertical)
+            windows[i]->setGeometry(0, i * (area.height() / count), area.width(), area.height() / count);
+        else
+            windows[i]->setGeometry(i * (area.width() / count), 0, area.width() / count, area.height());
     }
 }
 
