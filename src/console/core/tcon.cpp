@@ -99,32 +99,19 @@ bool TCon::inputEnter(const QString &text)
 {
     if (!CommandHandler || text.isEmpty())
         return false;
-    HistoryIndex = std::clamp(HistoryIndex, 0, int(History.size()));
-    if (History.isEmpty() || HistoryIndex >= History.size() || History.at(HistoryIndex) != text)
-        History.insert(HistoryIndex, text);
-    ++HistoryIndex;
+    History.Enter(text);
     CommandHandler(text);
     return true;
 }
 
 std::optional<QString> TCon::inputUp()
 {
-    if (History.isEmpty())
-        return std::nullopt;
-    HistoryIndex = std::clamp(HistoryIndex - 1, 0, int(History.size()) - 1);
-    return History.at(HistoryIndex);
+    return History.Up();
 }
 
 QString TCon::inputDown()
 {
-    ++HistoryIndex;
-    if (HistoryIndex < 0)
-        HistoryIndex = 0;
-    if (HistoryIndex >= History.size()) {
-        HistoryIndex = int(History.size());
-        return {};
-    }
-    return History.at(HistoryIndex);
+    return History.Down();
 }
 
 void TCon::ShowCompilerMessages()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/commandhistory.h"
+
 #include "base/childwindow.h"
 #include "base/consolesink.h"
 #include "console/core/compilermessagemodel.h"
@@ -65,8 +67,7 @@ public:
     // The input line. Called with each entered line; the main window binds it to the console
     // command interpreter.
     std::function<void(const QString &text)> CommandHandler;
-    QStringList History;  // entered lines, oldest first
-    int HistoryIndex = 0; // position in History, 0..History.size()
+    CommandHistory History; // entered lines, oldest first, and the position in them
     // Enter: returns true when the line was taken (the view then clears the input); nothing
     // happens without a CommandHandler or for an empty input.
     bool inputEnter(const QString &text);

@@ -103,7 +103,7 @@ void ConversationWindow::UpPressed()
 void ConversationWindow::DownPressed()
 {
     const QByteArray line = History.Down();
-    if (line.isNull() && History.Index >= History.Lines.size())
+    if (History.PastEnd())
         CMDInp.Clear();
     else
         CMDInp.SetText(Utf8ToWide(line));
@@ -185,7 +185,7 @@ QByteArray ConversationWindow::ActionLineFor(const QByteArray &nick, const QByte
 
 void ConversationWindow::RememberInput()
 {
-    History.Add(WideToUtf8(CMDInp.Text));
+    History.Enter(WideToUtf8(CMDInp.Text));
 }
 
 void ConversationWindow::ClearInput()

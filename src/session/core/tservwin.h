@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/commandhistory.h"
+
 #include "base/childwindow.h"
 #include "base/colorroles.h"
 #include "base/userlistchecks.h"
@@ -109,8 +111,7 @@ public:
     bool PingPending = false;
     QByteArray ConnectCommand;
     QList<OutputEntry> OutputQueue;
-    QByteArrayList History;
-    int HistoryIndex = 0;
+    BasicCommandHistory<QByteArray> History; // typed lines as sent, and the position in them
     ServerParamList ServerParams;
     QStringList NetworkHosts; // lower case
     // The server's own name, the sender of reply 005 (`ServerHost`; ServerHost() below is the

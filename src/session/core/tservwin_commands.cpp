@@ -276,9 +276,7 @@ QString TservWin::InputEnter(const QString &line)
     if (line.isEmpty())
         return line;
     const QByteArray bytes = encode(line);
-    if (History.isEmpty() || HistoryIndex >= History.size() || History[HistoryIndex] != bytes)
-        History.insert(std::min<qsizetype>(HistoryIndex, History.size()), bytes);
-    ++HistoryIndex;
+    History.Enter(bytes);
     if (line.startsWith(u'/')) {
         const QString command = line.mid(1);
         if (!ExecuteCommand(command, false) && IRC.Connected())
@@ -289,20 +287,18 @@ QString TservWin::InputEnter(const QString &line)
 
 std::optional<QString> TservWin::HistoryUp()
 {
-    if (History.isEmpty())
+    const std::optional<QByteArray> line = History.Up();
+    if (!line)
         return std::nullopt;
-    HistoryIndex = std::max(0, HistoryIndex - 1);
-    return decode(History[std::min<qsizetype>(HistoryIndex, History.size() - 1)]);
+    return decode(*line);
 }
 
 QString TservWin::HistoryDown()
 {
-    ++HistoryIndex;
-    if (HistoryIndex >= History.size()) {
-        HistoryIndex = static_cast<int>(History.size());
+    const QByteArray line = History.Down();
+    if (History.PastEnd())
         return QString();
-    }
-    return decode(History[HistoryIndex]);
+    return decode(line);
 }
 
 } // namespace kivo::session

@@ -222,8 +222,7 @@ void TservWin::Close()
     m_closing = true;
     m_delayBuf->stop();
     OutputQueue.clear();
-    History.clear();
-    HistoryIndex = 0;
+    History.Clear();
     m_nextAttempt->stop();
     if (IRC.Connected()) {
         m_quitSent = true;

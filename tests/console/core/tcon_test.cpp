@@ -217,8 +217,8 @@ TEST_P(ConsoleHistory, FollowsEnterUpDown)
         }
     }
     EXPECT_EQ(trace.join(u' '), s(GetParam().trace));
-    EXPECT_EQ(console->History, GetParam().history);
-    EXPECT_EQ(console->HistoryIndex, GetParam().index);
+    EXPECT_EQ(console->History.Entries(), GetParam().history);
+    EXPECT_EQ(console->History.Index(), GetParam().index);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Console, EnterWithoutHandlerDoesNothing)
 {
     EXPECT_FALSE(console->inputEnter(s("/help")));
-    EXPECT_TRUE(console->History.isEmpty());
+    EXPECT_TRUE(console->History.Entries().isEmpty());
 }
 
 TEST_F(Console, CompilerMessageListShowsEmptyAndHides)

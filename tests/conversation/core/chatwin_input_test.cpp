@@ -321,7 +321,7 @@ TEST_F(ChatInput, History)
     win->UpPressed();
     EXPECT_EQ(win->CMDInp.Text, QStringLiteral("b"));
     win->EnterPressed();
-    EXPECT_EQ(win->History.Lines, (QByteArrayList{"a", "b", "\xE4\xBD\xA0\xE5\xA5\xBD"}));
+    EXPECT_EQ(win->History.Entries(), (QByteArrayList{"a", "b", "\xE4\xBD\xA0\xE5\xA5\xBD"}));
 }
 
 TEST_F(ChatInput, FormatCodesAndButtons)

@@ -260,23 +260,23 @@ TEST_F(Commands, HistoryTable)
     TservWin &w = session.win();
     w.InputEnter(QStringLiteral("one"));
     w.InputEnter(QStringLiteral("two"));
-    EXPECT_EQ(w.History, (QByteArrayList{"one", "two"}));
+    EXPECT_EQ(w.History.Entries(), (QByteArrayList{"one", "two"}));
     EXPECT_EQ(w.HistoryUp(), QStringLiteral("two"));
     EXPECT_EQ(w.HistoryUp(), QStringLiteral("one"));
     EXPECT_EQ(w.HistoryUp(), QStringLiteral("one"));
     // The same line at the current position is not inserted again; the position moves on.
     w.InputEnter(QStringLiteral("one"));
-    EXPECT_EQ(w.History, (QByteArrayList{"one", "two"}));
-    EXPECT_EQ(w.HistoryIndex, 1);
+    EXPECT_EQ(w.History.Entries(), (QByteArrayList{"one", "two"}));
+    EXPECT_EQ(w.History.Index(), 1);
     w.InputEnter(QStringLiteral("three"));
-    EXPECT_EQ(w.History, (QByteArrayList{"one", "three", "two"}));
-    EXPECT_EQ(w.HistoryIndex, 2);
+    EXPECT_EQ(w.History.Entries(), (QByteArrayList{"one", "three", "two"}));
+    EXPECT_EQ(w.History.Index(), 2);
     EXPECT_EQ(w.HistoryUp(), QStringLiteral("three"));
     EXPECT_EQ(w.HistoryDown(), QStringLiteral("two"));
     EXPECT_EQ(w.HistoryDown(), QString());
-    EXPECT_EQ(w.HistoryIndex, 3);
+    EXPECT_EQ(w.History.Index(), 3);
     EXPECT_EQ(w.InputEnter(QStringLiteral("")), QString());
-    EXPECT_EQ(w.History.size(), 3);
+    EXPECT_EQ(w.History.Entries().size(), 3);
 }
 
 TEST_F(Commands, UpWithoutHistoryLeavesTheInput)
