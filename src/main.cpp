@@ -6,12 +6,16 @@
 #include "app/core/instanceserver.h"
 #include "app/core/kivocoreapplication.h"
 #include "app/core/linereader.h"
+#include "app/core/serversessions.h"
 #include "app/core/startoptions.h"
 #include "app/core/tmainform.h"
 #include "app/settings/appfolders.h"
 #include "app/widgets/dialoghooks.h"
 #include "app/widgets/kivoapplication.h"
+#include "app/widgets/sessionviews.h"
 #include "app/widgets/tmainformview.h"
+#include "conversation/core/tchatwin.h"
+#include "conversation/core/tquerywin.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -60,6 +64,17 @@ std::optional<int> handOver(const StartOptions &options, const QString &socketNa
     return std::nullopt;
 }
 
+// How a headless run labels a window's lines: the channel, the query partner, or the server
+// window's caption.
+QString windowLabel(ChildWindow &window)
+{
+    if (auto *channel = dynamic_cast<Tchatwin *>(&window))
+        return QString::fromUtf8(channel->ChannelName);
+    if (auto *query = dynamic_cast<TQueryWin *>(&window))
+        return QString::fromUtf8(query->Nick);
+    return window.Caption();
+}
+
 void setIdentity()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Kivo"));
@@ -77,6 +92,11 @@ int runHeadless(int argc, char **argv)
 
     TMainForm form(options);
     app.OnUnhandledError = [&form](const QString &message) { form.HandleUnhandledError(message); };
+    ServerSessions sessions(form);
+    sessions.EchoLine = [](ChildWindow &window, const QByteArray &text) {
+        if (!text.isEmpty())
+            writeTo(stdout, u'[' + windowLabel(window) + QStringLiteral("] ") + QString::fromUtf8(text));
+    };
     HeadlessRunner runner(
         form, [](const QString &line) { writeTo(stdout, line); },
         [](const QString &line) { writeTo(stderr, line); });
@@ -115,6 +135,8 @@ int runWindowed(int argc, char **argv)
     app.OnUnhandledError = [&form](const QString &message) { form.HandleUnhandledError(message); };
     TMainFormView view(form);
     installDialogHooks(form, &view);
+    ServerSessions sessions(form);
+    SessionViews sessionViews(view, sessions);
     if (options.quitAfterShow) {
         // Start-up measurements answer no question: boxes go to standard error.
         form.Hooks.ShowMessage = [](const QString &title, const QString &text, MessageIcon) {

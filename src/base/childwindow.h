@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -28,6 +28,9 @@ public:
     virtual bool IsConnected() const { return false; }
     // Channel and query windows: their server window (their node sits under its node).
     virtual ChildWindow *OwnerWindow() const { return nullptr; }
+    // The window became the active one (the user chose it, or the program brought it to the
+    // front): it takes the input focus and drops its activity mark.
+    virtual void Activate() {}
     // The user or the program closes the window; the owner removes it from the registry.
     virtual void RequestClose() {}
     // The settings or the colour scheme changed (options dialog, "/OPTION", font and colour

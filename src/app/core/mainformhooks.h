@@ -30,6 +30,8 @@ struct MainFormHooks
 {
     // Questions to the user (modal when a view sets them).
     std::function<void(const QString &title, const QString &text, MessageIcon icon)> ShowMessage;
+    // A Yes/No question; true for Yes.
+    std::function<bool(const QString &title, const QString &text)> AskYesNo;
     // The first-time wizard, modal. True when it was finished (it stored the choices itself).
     std::function<bool()> ShowWizard;
     // The options dialog ("&Options"). The values are taken over by the dialog's owner.

@@ -272,6 +272,7 @@ void TMainForm::PushDisplaySettings()
         if (m_windows.Contains(window))
             window->SettingsChanged();
     }
+    emit displaySettingsChanged();
 }
 
 void TMainForm::SetSmileyTable(std::shared_ptr<const SmileyTable> smileys)

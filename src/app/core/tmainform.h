@@ -146,6 +146,8 @@ signals:
     void statusTextChanged(TMainForm::StatusPanel panel, const QString &text);
     void windowAdded(kivo::ChildWindow *window);
     void windowRemoved(kivo::ChildWindow *window);
+    // Every open window has taken new display settings: views take the fonts and colours.
+    void displaySettingsChanged();
     // The first showing has run to its end (or stopped at "/RUNWIZARD").
     void firstShowFinished();
     // The program should end with this exit code (closing the main window first).

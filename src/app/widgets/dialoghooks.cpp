@@ -23,6 +23,12 @@ void installDialogHooks(TMainForm &form, QWidget *parent)
                         shown, QMessageBox::Ok, owner);
         box.exec();
     };
+    hooks.AskYesNo = [owner](const QString &title, const QString &text) {
+        QString shown = text;
+        shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        return QMessageBox::question(owner, title, shown, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
+    };
     hooks.ShowWizard = [&form, owner] {
         FirstRunWizard wizard(form.Store(), owner);
         return wizard.exec() == QDialog::Accepted;

@@ -77,8 +77,12 @@ TMainFormView::TMainFormView(TMainForm &form, QWidget *parent) : QMainWindow(par
     connect(&form.RefreshTimer(), &QTimer::timeout, this, &TMainFormView::updateCaptions);
     connect(MdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
         for (auto it = m_subWindows.cbegin(); it != m_subWindows.cend(); ++it) {
-            if (it.value() == sub)
-                m_form.Windows().SetActive(const_cast<ChildWindow *>(it.key()));
+            if (it.value() != sub)
+                continue;
+            auto *window = const_cast<ChildWindow *>(it.key());
+            m_form.Windows().SetActive(window);
+            window->Activate();
+            break;
         }
     });
 }

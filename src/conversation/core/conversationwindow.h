@@ -83,7 +83,7 @@ public:
     void rndroptiTimer() { m_view->rndroptiTimer(); }
 
     // Activation: the node text goes back to the name; the input takes the focus.
-    virtual void Activate();
+    void Activate() override;
     // The settings or the colour scheme changed: the view takes the display settings again
     // (time stamps, logging, smileys) and the window redraws what depends on them.
     void SettingsChanged() override;

@@ -183,8 +183,10 @@ public:
     void ChannelListClick();
     void ServerParamsClick();
     // Closes the window: QUIT with the default quit message, then waits (at most
-    // kCloseWaitMs) for the server to end the connection; no restore follows.
-    void Close();
+    // kCloseWaitMs) for the server to end the connection; no restore follows. The main
+    // window's shutdown gives its own quit message.
+    void Close() { Close(DefaultQuitMessage()); }
+    void Close(const QByteArray &quitMessage);
     bool IsClosing() const { return m_closing; }
 
     // The interpreter of typed commands (text without its "/"); true when handled. The text is

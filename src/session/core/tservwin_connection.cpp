@@ -215,7 +215,7 @@ void TservWin::DisconnectClick()
     }
 }
 
-void TservWin::Close()
+void TservWin::Close(const QByteArray &quitMessage)
 {
     if (m_closing)
         return;
@@ -226,7 +226,7 @@ void TservWin::Close()
     m_nextAttempt->stop();
     if (IRC.Connected()) {
         m_quitSent = true;
-        IRC.SendQuit(DefaultQuitMessage());
+        IRC.SendQuit(quitMessage);
         m_closeWait->start();
         return;
     }

@@ -1,0 +1,227 @@
+#include "app/core/serversessions.h"
+
+#include "app/core/tmainform.h"
+#include "base/inifile.h"
+#include "conversation/core/tchatwin.h"
+#include "session/core/sessionstore.h"
+
+namespace kivo {
+
+using session::TservWin;
+
+ServerSessions::ServerSessions(TMainForm &form) : m_form(form)
+{
+    TservWin::Environment env;
+    env.Settings = &form.Settings();
+    env.Roles = &form.Store().colorRoles();
+    env.Host = this;
+    env.Windows = &form.Windows();
+    env.Console = &form.Console();
+    env.ServersIni = form.Folders().dataFile(u"servers.ini");
+    env.DataFolder = form.Folders().data;
+    env.Display = form.CurrentDisplaySettings();
+    m_servers = std::make_unique<session::ServerWindows>(std::move(env));
+    m_commands = std::make_unique<session::SessionCommands>(*m_servers);
+
+    session::registerSessionCommands(
+        [&form](QString word, std::function<bool(const QString &)> action) {
+            form.Interpreter().addCommand(word, [action = std::move(action)](const QString &args) {
+                return action(args) ? ConsoleInterpreter::CommandResult::Stop
+                                    : ConsoleInterpreter::CommandResult::Continue;
+            });
+        },
+        *m_commands);
+    installHooks();
+}
+
+ServerSessions::~ServerSessions()
+{
+    MainFormHooks &hooks = m_form.Hooks;
+    hooks.DisplaySettingsChanged = nullptr;
+    hooks.QuitServer = nullptr;
+    hooks.StoreSession = nullptr;
+    hooks.RestoreSession = nullptr;
+    // The windows go while the registry and the console still exist.
+    m_commands.reset();
+    m_servers.reset();
+}
+
+void ServerSessions::installHooks()
+{
+    MainFormHooks &hooks = m_form.Hooks;
+    hooks.DisplaySettingsChanged = [this](const DisplaySettings &display) {
+        m_servers->Environment().Display = display;
+        for (TservWin *server : m_servers->Windows())
+            server->SettingsChanged(display);
+    };
+    hooks.QuitServer = [this](ChildWindow *window, const QString &reason) {
+        for (TservWin *server : m_servers->Windows()) {
+            if (server == window)
+                server->Close(reason.toUtf8());
+        }
+    };
+    hooks.StoreSession = [this] { storeSession(); };
+    hooks.RestoreSession = [this] { restoreSession(); };
+}
+
+void ServerSessions::storeSession()
+{
+    IniFile ini(m_form.Store().iniPath());
+    const auto ask = [this](const QString &title, const QString &text) {
+        return m_form.Hooks.AskYesNo && m_form.Hooks.AskYesNo(title, text);
+    };
+    if (!session::SessionStore::Store(ini, m_form.Settings().sessionmanager, m_servers->SessionEntries(),
+                                      ask))
+        m_form.Console().WriteLine(u"[ERROR]: the session could not be stored: " + ini.errorString());
+}
+
+void ServerSessions::restoreSession()
+{
+    const IniFile ini(m_form.Store().iniPath());
+    const auto ask = [this](const QString &title, const QString &text) {
+        return m_form.Hooks.AskYesNo && m_form.Hooks.AskYesNo(title, text);
+    };
+    for (const QString &command : session::SessionStore::Restore(ini, m_form.Settings().sessionmanager, ask))
+        m_form.ExecuteConsoleCommand(command);
+}
+
+bool ServerSessions::ExecuteConsoleCommand(const QString &line)
+{
+    return m_form.ExecuteConsoleCommand(line);
+}
+
+void ServerSessions::LinkedEcho(ChildWindow &window, const QByteArray &plainText)
+{
+    m_commands->LinkedEcho(window, plainText);
+    if (EchoLine)
+        EchoLine(window, plainText);
+}
+
+void ServerSessions::PlaySoundEvent(const QString &file)
+{
+    if (Prompts)
+        Prompts->PlaySoundEvent(file);
+}
+
+void ServerSessions::Beep()
+{
+    if (Prompts)
+        Prompts->Beep();
+}
+
+bool ServerSessions::IsApplicationMinimized()
+{
+    return m_form.Minimized();
+}
+
+void ServerSessions::AddNotice(const QString &time, const QByteArray &nick, const QString &text)
+{
+    m_form.InfoPanel().AddNotice(time, nick, text.toUtf8());
+}
+
+void ServerSessions::AddUrlInfo(const QString &time, const QByteArray &nick, const QByteArray &message)
+{
+    m_form.InfoPanel().AddUrl(time, nick, message);
+}
+
+void ServerSessions::AddHighlightInfo(const QString &time, const QByteArray &nick,
+                                      const QByteArray &highlightOn, const QByteArray &message)
+{
+    m_form.InfoPanel().AddHighlight(time, nick, highlightOn, message);
+}
+
+void ServerSessions::ShowBalloon(const QString &title, const QString &text, int timeoutMs)
+{
+    if (Prompts)
+        Prompts->ShowBalloon(title, text, timeoutMs);
+}
+
+void ServerSessions::WindowOpened(ChildWindow &window)
+{
+    // The server window's own lines: its headless view echoes them until a widget takes over.
+    if (auto *server = dynamic_cast<TservWin *>(&window)) {
+        server->MainIRC().OnConsoleLine = [this, server](const QByteArray &text) {
+            if (EchoLine)
+                EchoLine(*server, text);
+        };
+    }
+    if (Prompts)
+        Prompts->WindowOpened(window);
+}
+
+void ServerSessions::WindowClosing(ChildWindow &window)
+{
+    if (Prompts)
+        Prompts->WindowClosing(window);
+}
+
+void ServerSessions::ConversationActivated(TservWin &server, ChildWindow &window)
+{
+    m_form.Windows().SetActive(&window);
+    if (Prompts)
+        Prompts->ConversationActivated(server, window);
+}
+
+void ServerSessions::StatusText(const QString &text)
+{
+    m_form.SetStatusText(TMainForm::HintPanel, text);
+}
+
+void ServerSessions::OpenChannelList(TservWin &server, const QString &caption,
+                                     const QList<session::ChannelListRow> &rows)
+{
+    if (Prompts)
+        Prompts->OpenChannelList(server, caption, rows);
+}
+
+void ServerSessions::CloseChannelLists(TservWin &server)
+{
+    if (Prompts)
+        Prompts->CloseChannelLists(server);
+}
+
+void ServerSessions::OpenModeEditor(TservWin &server, Tchatwin &channel)
+{
+    if (Prompts)
+        Prompts->OpenModeEditor(server, channel);
+}
+
+void ServerSessions::ModeListEntry(TservWin &server, Tchatwin &channel, char list, const QByteArray &mask)
+{
+    if (Prompts)
+        Prompts->ModeListEntry(server, channel, list, mask);
+}
+
+bool ServerSessions::AcceptCertificate(TservWin &server, const session::CertificateInfo &certificate)
+{
+    return Prompts && Prompts->AcceptCertificate(server, certificate);
+}
+
+void ServerSessions::ShowCertificate(TservWin &server, const session::CertificateInfo &certificate)
+{
+    if (Prompts)
+        Prompts->ShowCertificate(server, certificate);
+}
+
+bool ServerSessions::AskInvite(TservWin &server, const QByteArray &channel)
+{
+    return Prompts && Prompts->AskInvite(server, channel);
+}
+
+bool ServerSessions::AskNewNick(TservWin &server, QByteArray &nick)
+{
+    return Prompts && Prompts->AskNewNick(server, nick);
+}
+
+bool ServerSessions::AskNetworkUpdate(TservWin &server, const session::NetworkUpdateQuestion &question)
+{
+    return Prompts && Prompts->AskNetworkUpdate(server, question);
+}
+
+void ServerSessions::ShowServerParams(TservWin &server)
+{
+    if (Prompts)
+        Prompts->ShowServerParams(server);
+}
+
+} // namespace kivo

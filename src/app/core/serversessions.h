@@ -1,0 +1,81 @@
+#pragma once
+
+#include "session/core/serverwindows.h"
+#include "session/core/sessioncommands.h"
+#include "session/core/sessionhost.h"
+
+#include <QByteArray>
+
+#include <functional>
+#include <memory>
+
+namespace kivo {
+
+class TMainForm;
+
+// The connections of the application: the server windows that "/SERVER", "/SSLSERVER",
+// "/URLCONNECT", irc: links and the stored session open, and what they need from the main
+// window (console, info panel, status bar, window registry, settings, colour scheme). It adds
+// the console words of server windows to the main window's interpreter, keeps the server
+// windows' display settings current, sends QUIT at shutdown, and stores and restores the
+// session.
+//
+// Questions and dialogs (certificate, nick in use, invitation, network update, server
+// parameters, channel lists) go to Prompts, which the view sets; without it a question is
+// answered no and a dialog is not shown, as a headless process needs.
+//
+// User-interface thread only. Made after the main window's behaviour and destroyed before it.
+class ServerSessions : public session::SessionHost
+{
+public:
+    explicit ServerSessions(TMainForm &form);
+    ~ServerSessions() override;
+    ServerSessions(const ServerSessions &) = delete;
+    ServerSessions &operator=(const ServerSessions &) = delete;
+
+    session::ServerWindows &Servers() { return *m_servers; }
+    session::SessionCommands &Commands() { return *m_commands; }
+
+    session::SessionHost *Prompts = nullptr;
+    // Every line a server, channel or query window adds, as plain text (headless output).
+    std::function<void(ChildWindow &window, const QByteArray &plainText)> EchoLine;
+
+    // ---- SessionHost ----
+    bool ExecuteConsoleCommand(const QString &line) override;
+    void LinkedEcho(ChildWindow &window, const QByteArray &plainText) override;
+    void PlaySoundEvent(const QString &file) override;
+    void Beep() override;
+    bool IsApplicationMinimized() override;
+    void AddNotice(const QString &time, const QByteArray &nick, const QString &text) override;
+    void AddUrlInfo(const QString &time, const QByteArray &nick, const QByteArray &message) override;
+    void AddHighlightInfo(const QString &time, const QByteArray &nick, const QByteArray &highlightOn,
+                          const QByteArray &message) override;
+    void ShowBalloon(const QString &title, const QString &text, int timeoutMs) override;
+    void WindowOpened(ChildWindow &window) override;
+    void WindowClosing(ChildWindow &window) override;
+    void ConversationActivated(session::TservWin &server, ChildWindow &window) override;
+    void StatusText(const QString &text) override;
+    void OpenChannelList(session::TservWin &server, const QString &caption,
+                         const QList<session::ChannelListRow> &rows) override;
+    void CloseChannelLists(session::TservWin &server) override;
+    void OpenModeEditor(session::TservWin &server, Tchatwin &channel) override;
+    void ModeListEntry(session::TservWin &server, Tchatwin &channel, char list,
+                       const QByteArray &mask) override;
+    bool AcceptCertificate(session::TservWin &server, const session::CertificateInfo &certificate) override;
+    void ShowCertificate(session::TservWin &server, const session::CertificateInfo &certificate) override;
+    bool AskInvite(session::TservWin &server, const QByteArray &channel) override;
+    bool AskNewNick(session::TservWin &server, QByteArray &nick) override;
+    bool AskNetworkUpdate(session::TservWin &server, const session::NetworkUpdateQuestion &question) override;
+    void ShowServerParams(session::TservWin &server) override;
+
+private:
+    void installHooks();
+    void storeSession();
+    void restoreSession();
+
+    TMainForm &m_form;
+    std::unique_ptr<session::ServerWindows> m_servers;
+    std::unique_ptr<session::SessionCommands> m_commands;
+};
+
+} // namespace kivo
