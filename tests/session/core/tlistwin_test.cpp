@@ -1,4 +1,5 @@
 // The channel list window's table: what a finished listing turns into, and the join of a row.
+#include "session/core/channellists.h"
 #include "session/core/tlistwin.h"
 #include "session/support/servertest.h"
 
@@ -84,6 +85,26 @@ TEST_F(ChannelList, JoinsTheRowsChannel)
         list->JoinRow(outside);
         CHECK_NO_SENT();
     }
+}
+
+TEST_F(ChannelList, ClosingAServersListsKeepsTheOthers)
+{
+    session.create();
+    kivo::session::TservWin other(session.environment(), QStringLiteral("irc.other.net"));
+    kivo::session::ChannelLists lists(&session.windows);
+    TListWin &first = lists.Open(session.win(), QStringLiteral("Channels @ irc.example.net"), {});
+    lists.Open(session.win(), QStringLiteral("Channels @ irc.example.net"), {});
+    TListWin &kept = lists.Open(other, QStringLiteral("Channels @ irc.other.net"), {});
+    EXPECT_TRUE(session.windows.Contains(&first));
+
+    lists.CloseFor(session.win());
+    EXPECT_EQ(lists.Lists(), std::vector<TListWin *>{&kept});
+    EXPECT_TRUE(session.windows.Contains(&kept));
+    EXPECT_EQ(session.windows.Windows().size(), 3u) << "the two server windows and the kept list";
+
+    kept.RequestClose();
+    EXPECT_TRUE(lists.Lists().empty());
+    EXPECT_FALSE(session.windows.Contains(&kept));
 }
 
 } // namespace
