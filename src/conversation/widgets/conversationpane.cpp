@@ -62,24 +62,7 @@ void ConversationPane::ApplySettings()
     if (!m_window)
         return;
     ServerLink &link = m_window->ServerWindow();
-    const DisplaySettings display = link.ViewSettings();
-    TIRCTextBox *box = m_chat->IRCTextBox1;
-    // The face is usually a fixed-pitch one that Linux lacks: the fallback is fixed-pitch too,
-    // the same as the input's and the nick list's.
-    QFont font(display.font);
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPointSize(display.fontsize > 0 ? display.fontsize : 10);
-    font.setBold(display.font_bold);
-    font.setItalic(display.font_italic);
-    font.setUnderline(display.font_underline);
-    if (font != box->Font())
-        box->SetFont(font);
-    box->UseSmoothScrolling = display.smoothScrolling;
-    if (box->UseUTF8() != display.parseutf8)
-        box->SetUseUTF8(display.parseutf8);
-    box->SetBackGroundColor(QColor::fromRgb(PaletteRgb(display.cWinBack)));
-    box->SetFontColor(QColor::fromRgb(PaletteRgb(display.cMsg)));
-    box->Paint();
+    m_chat->ReapplyDisplaySettings(link.ViewSettings());
 
     const ColorRoles &colors = link.Colors();
     m_input->ApplyFont(SettingsFont(link.Settings()));

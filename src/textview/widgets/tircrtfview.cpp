@@ -43,6 +43,33 @@ void Tircrtfview::ApplyDisplaySettings(const DisplaySettings &s,
     IRCTextBox1->ScrollToBottom();
 }
 
+QFont Tircrtfview::DisplayFont(const DisplaySettings &s)
+{
+    // The face is usually a fixed-pitch one that Linux lacks: the fallback is fixed-pitch too,
+    // the same as the input's and the nick list's.
+    QFont font(s.font);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPointSize(s.fontsize > 0 ? s.fontsize : 10);
+    font.setBold(s.font_bold);
+    font.setItalic(s.font_italic);
+    font.setUnderline(s.font_underline);
+    return font;
+}
+
+void Tircrtfview::ReapplyDisplaySettings(const DisplaySettings &s)
+{
+    const QFont font = DisplayFont(s);
+    TIRCTextBox *box = IRCTextBox1;
+    if (font != box->Font())
+        box->SetFont(font);
+    box->UseSmoothScrolling = s.smoothScrolling;
+    if (box->UseUTF8() != s.parseutf8)
+        box->SetUseUTF8(s.parseutf8);
+    box->SetBackGroundColor(QColor::fromRgb(PaletteRgb(s.cWinBack)));
+    box->SetFontColor(QColor::fromRgb(PaletteRgb(s.cMsg)));
+    box->Paint();
+}
+
 void Tircrtfview::ApplyTextColour(int cMsg)
 {
     IRCTextBox1->SetFontColor(QColor::fromRgb(PaletteRgb(cMsg)));

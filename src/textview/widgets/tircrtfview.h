@@ -27,6 +27,12 @@ public:
     // picture, then one empty line at the bottom. ViewKind is back to none.
     void ApplyDisplaySettings(const DisplaySettings &settings,
                               std::shared_ptr<const QPixmap> backgroundPicture = nullptr);
+    // The settings or the colour scheme changed: font (fixed-pitch fallback), smooth
+    // scrolling, UTF-8 and colours again; the lines stay.
+    void ReapplyDisplaySettings(const DisplaySettings &settings);
+    // The settings font (face, size, bold, italic, underline), falling back to a fixed-pitch
+    // face where the named one is missing.
+    static QFont DisplayFont(const DisplaySettings &settings);
     // Text colour of the box from the scheme's message colour.
     void ApplyTextColour(int cMsg);
 

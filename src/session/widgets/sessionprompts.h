@@ -1,0 +1,65 @@
+#pragma once
+
+#include "session/core/certificateinfo.h"
+#include "session/core/serverparams.h"
+#include "session/core/sessionhost.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QDialog;
+class QInputDialog;
+class QMessageBox;
+class QWidget;
+
+namespace kivo::session {
+
+class TservWin;
+
+// The questions a server window puts to the user (SessionHost's "Questions to the user"),
+// answered by dialogs over `parent`. The application's SessionHost forwards each question to
+// the member of the same name. Each dialog is made by a builder that tests call directly;
+// the members run it with Run (exec() unless replaced), so tests can answer without a
+// modal loop. User-interface thread only.
+class SessionPrompts
+{
+public:
+    explicit SessionPrompts(QWidget *parent);
+
+    // Runs a built dialog until it is answered.
+    std::function<void(QDialog &)> Run;
+
+    // "Accept X509 Certificate for SSL?": true only when the user answers Yes; No is the
+    // default button and what closing the box means.
+    bool AcceptCertificate(TservWin &server, const CertificateInfo &certificate);
+    // "X509 Certificate for SSL", OK only.
+    void ShowCertificate(TservWin &server, const CertificateInfo &certificate);
+    // "Invite to join <channel>": true on Yes.
+    bool AskInvite(TservWin &server, const QByteArray &channel);
+    // "Nick is in use": true with the new nick in `nick`; cancel, or an empty answer, keeps it.
+    bool AskNewNick(TservWin &server, QByteArray &nick);
+    // "New host configuration detected!": true on OK.
+    bool AskNetworkUpdate(TservWin &server, const NetworkUpdateQuestion &question);
+    // "Server Parameters": the window's 005 names and values.
+    void ShowServerParams(TservWin &server);
+
+    // The dialogs, built and not run. Texts are display text (already decoded).
+    static std::unique_ptr<QMessageBox> CertificateQuestion(QWidget *parent,
+                                                            const CertificateInfo &certificate);
+    static std::unique_ptr<QMessageBox> CertificateBox(QWidget *parent, const CertificateInfo &certificate);
+    static std::unique_ptr<QMessageBox> InviteQuestion(QWidget *parent, const QString &channel);
+    static std::unique_ptr<QInputDialog> NewNickDialog(QWidget *parent, const QString &nick);
+    static std::unique_ptr<QDialog> NetworkUpdateDialog(QWidget *parent, bool isNew, const QString &network,
+                                                        const QString &serverHost);
+    static std::unique_ptr<QDialog> ServerParamsDialog(QWidget *parent, const ServerParamList &params,
+                                                       bool utf8);
+
+private:
+    QPointer<QWidget> m_parent;
+};
+
+} // namespace kivo::session

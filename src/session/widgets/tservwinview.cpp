@@ -1,0 +1,164 @@
+#include "session/widgets/tservwinview.h"
+
+#include "app/settings/settings.h"
+#include "session/core/tservwin.h"
+#include "session/widgets/serverinput.h"
+#include "textview/core/ircpalette.h"
+#include "textview/core/linebuffer.h"
+#include "textview/core/textdecoding.h"
+#include "textview/widgets/tircrtfview.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace kivo::session {
+
+namespace {
+
+struct ToolEntry
+{
+    const char16_t *text;
+    void (*click)(TservWin &);
+};
+
+const std::array<ToolEntry, TservWinView::ToolCount> kTools = {{
+    {u"&Connect", [](TservWin &w) { w.ConnectClick(); }},
+    {u"&Disconnect", [](TservWin &w) { w.DisconnectClick(); }},
+    {u"Channel List", [](TservWin &w) { w.ChannelListClick(); }},
+    {u"SSL Certificate", [](TservWin &w) { w.SSLButtonClick(); }},
+    {u"Server Params", [](TservWin &w) { w.ServerParamsClick(); }},
+}};
+
+// The lines, their limit and the marks go from one buffer to the other.
+void moveLines(const LineBuffer &from, LineBuffer &to)
+{
+    to.BufferLimit = from.BufferLimit;
+    to.SetLines(from.Lines());
+    to.MarkLine = from.MarkLine;
+    to.Mark2Line = from.Mark2Line;
+}
+
+// What the window's view did with lines carries on in the other view.
+void copyViewState(const ConversationView &from, ConversationView &to)
+{
+    to.SetSettings(from.Settings());
+    to.Clock = from.Clock;
+    to.OnConsoleLine = from.OnConsoleLine;
+    to.ViewKind = from.ViewKind;
+    to.LogFileName = from.LogFileName;
+}
+
+} // namespace
+
+TservWinView::TservWinView(TservWin &window, QWidget *parent)
+    : QWidget(parent), m_window(&window), m_chat(new Tircrtfview(this)),
+      m_input(new ServerInput(window, this)), m_toolBar(new QToolBar(this))
+{
+    m_toolBar->setObjectName(QStringLiteral("ToolBar"));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_toolBar->setMovable(false);
+    for (int i = 0; i < ToolCount; ++i) {
+        QAction *action = m_toolBar->addAction(QString::fromUtf16(kTools[i].text));
+        connect(action, &QAction::triggered, this, [this, click = kTools[i].click] {
+            if (m_window)
+                click(*m_window);
+            Refresh();
+        });
+        m_tools[i] = action;
+    }
+
+    m_chat->setObjectName(QStringLiteral("MainIRC"));
+    m_chat->ApplyDisplaySettings(window.ViewSettings());
+    TIRCTextBox *box = m_chat->IRCTextBox1;
+    box->setCursor(Qt::IBeamCursor);
+    copyViewState(window.MainIRC(), m_chat->View());
+    const LineBuffer &kept = window.HeadlessBox().Buffer();
+    box->SetBufferLimit(kept.BufferLimit);
+    box->SetMarkLine(kept.MarkLine);
+    box->SetMark2Line(kept.Mark2Line);
+    box->SetLines(kept.Lines());
+    box->ScrollToBottom();
+    window.AttachView(&m_chat->View());
+    connect(box, &TIRCTextBox::mouseReleased, this, &TservWinView::textPointerReleased);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_toolBar);
+    layout->addWidget(m_chat, 1);
+    layout->addWidget(m_input);
+    setFocusProxy(m_input);
+
+    m_previousOnStateChanged = std::move(window.OnStateChanged);
+    window.OnStateChanged = [this] {
+        Refresh();
+        if (m_previousOnStateChanged)
+            m_previousOnStateChanged();
+    };
+    ApplySettings();
+    Refresh();
+}
+
+TservWinView::~TservWinView()
+{
+    Detach();
+}
+
+void TservWinView::Detach()
+{
+    if (!m_window)
+        return;
+    TservWin &window = *m_window;
+    m_window = nullptr;
+    m_input->Detach();
+    window.OnStateChanged = std::move(m_previousOnStateChanged);
+    // Lines added from now on go to the window's own view, after the ones shown so far.
+    moveLines(m_chat->IRCTextBox1->Buffer(), window.HeadlessBox().Buffer());
+    window.AttachView(nullptr);
+    setEnabled(false);
+}
+
+void TservWinView::Refresh()
+{
+    if (!m_window)
+        return;
+    setWindowTitle(m_window->Caption());
+    m_tools[ConnectTool]->setEnabled(m_window->ConnectEnabled);
+    m_tools[DisconnectTool]->setEnabled(m_window->DisconnectEnabled);
+}
+
+void TservWinView::ApplySettings()
+{
+    if (!m_window)
+        return;
+    m_chat->ReapplyDisplaySettings(m_window->ViewSettings());
+    const ColorRoles &colors = m_window->Colors();
+    m_input->setFont(Tircrtfview::DisplayFont(m_window->ViewSettings()));
+    QPalette p = m_input->palette();
+    p.setColor(QPalette::Base, QColor::fromRgb(PaletteRgb(colors[cEditBack])));
+    p.setColor(QPalette::Text, QColor::fromRgb(PaletteRgb(colors[cEdit])));
+    m_input->setPalette(p);
+}
+
+void TservWinView::SetSmileyImages(std::shared_ptr<const QList<QPixmap>> images)
+{
+    m_chat->IRCTextBox1->SetImages(std::move(images));
+    m_chat->IRCTextBox1->Paint();
+}
+
+void TservWinView::textPointerReleased(QMouseEvent *event)
+{
+    if (!m_window || event->button() != Qt::LeftButton)
+        return;
+    TIRCTextBox *box = m_chat->IRCTextBox1;
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(DecodeDisplayText(box->SelectedText(), m_window->Settings().parseutf8));
+    box->SetSelection(0, 0);
+    box->Paint();
+}
+
+} // namespace kivo::session

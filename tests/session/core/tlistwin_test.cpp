@@ -1,0 +1,111 @@
+// The channel list window's table: what a finished listing turns into, and the join of a row.
+#include "session/core/channellists.h"
+#include "session/core/tlistwin.h"
+#include "session/support/servertest.h"
+
+namespace kivo::test {
+namespace {
+
+using kivo::session::TListWin;
+
+class ChannelList : public ServerWindowTest
+{
+protected:
+    // A listing of `entries` (each "channel users :topic" as a 322 carries it), ended by 323;
+    // the list window made from what the server window handed over.
+    std::unique_ptr<TListWin> listOf(const QByteArrayList &entries)
+    {
+        session.connect();
+        RECV(":irc.example.net 321 me Channel :Users  Name");
+        for (const QByteArray &e : entries)
+            RECV(":irc.example.net 322 me " + e);
+        RECV(":irc.example.net 323 me :End of /LIST");
+        session.takeSent();
+        return std::make_unique<TListWin>(session.win(), QStringLiteral("Channels @ irc.example.net"),
+                                          session.host.lastChannelList);
+    }
+
+    static QStringList rowsOf(const TListWin &list)
+    {
+        QStringList rows;
+        for (int r = 0; r < list.rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < list.columnCount(); ++c)
+                cells << list.index(r, c).data().toString();
+            rows << cells.join(u'|');
+        }
+        return rows;
+    }
+};
+
+TEST_F(ChannelList, RowsOfAListing)
+{
+    const struct
+    {
+        const char *name;
+        QByteArrayList entries;
+        QStringList rows;
+    } cases[] = {
+        {"star_line_gives_no_row", {"* 3 :", "#a 5 :hi"}, {"#a|5|hi"}},
+        {"no_topic_is_empty", {"#a 5 :"}, {"#a|5|"}},
+        {"sorted_without_case", {"#b 1 :x", "#A 2 :y", "#c 3 :z"}, {"#A|2|y", "#b|1|x", "#c|3|z"}},
+        {"topic_keeps_its_blanks", {"#a 5 :[+nt]  two  blanks"}, {"#a|5|[+nt]  two  blanks"}},
+        {"codes_stay_in_the_text",
+         {"#a 5 :\x03"
+          "4red\x0f"},
+         {QStringLiteral("#a|5|\x03"
+                         "4red\x0f")}},
+        {"empty_listing", {}, {}},
+    };
+    for (const auto &c : cases) {
+        const std::unique_ptr<TListWin> list = listOf(c.entries);
+        EXPECT_EQ(rowsOf(*list), c.rows) << c.name;
+    }
+}
+
+TEST_F(ChannelList, WindowAndColumns)
+{
+    const std::unique_ptr<TListWin> list = listOf({"#a 5 :hi"});
+    EXPECT_EQ(list->WindowKind(), ChildWindow::Kind::Other);
+    EXPECT_EQ(list->Caption(), "Channels @ irc.example.net");
+    EXPECT_EQ(list->OwnerWindow(), &session.win());
+    QStringList headers;
+    for (int c = 0; c < list->columnCount(); ++c)
+        headers << list->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(headers, (QStringList{"Channelname", "Users", "Topic"}));
+    EXPECT_EQ(list->index(0, TListWin::TopicColumn).data(TListWin::BytesRole).toByteArray(), "hi");
+}
+
+TEST_F(ChannelList, JoinsTheRowsChannel)
+{
+    const std::unique_ptr<TListWin> list = listOf({"#b 1 :x", "#a 2 :y"});
+    list->JoinRow(1);
+    CHECK_SENT("JOIN #b");
+    for (int outside : {-1, 2}) {
+        list->JoinRow(outside);
+        CHECK_NO_SENT();
+    }
+}
+
+TEST_F(ChannelList, ClosingAServersListsKeepsTheOthers)
+{
+    session.create();
+    kivo::session::TservWin other(session.environment(), QStringLiteral("irc.other.net"));
+    kivo::session::ChannelLists lists(&session.windows);
+    TListWin &first = lists.Open(session.win(), QStringLiteral("Channels @ irc.example.net"), {});
+    lists.Open(session.win(), QStringLiteral("Channels @ irc.example.net"), {});
+    TListWin &kept = lists.Open(other, QStringLiteral("Channels @ irc.other.net"), {});
+    EXPECT_TRUE(session.windows.Contains(&first));
+
+    lists.CloseFor(session.win());
+    EXPECT_EQ(lists.Lists(), std::vector<TListWin *>{&kept});
+    EXPECT_TRUE(session.windows.Contains(&kept));
+    EXPECT_EQ(session.windows.Windows().size(), 3u) << "the two server windows and the kept list";
+
+    kept.RequestClose();
+    EXPECT_TRUE(lists.Lists().empty());
+    EXPECT_FALSE(session.windows.Contains(&kept));
+}
+
+} // namespace
+} // namespace kivo::test

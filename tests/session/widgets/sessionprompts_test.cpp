@@ -1,0 +1,173 @@
+// The server window's questions as dialogs: their texts, their default answers, and what each
+// answer hands back to the window.
+#include "session/support/servertest.h"
+#include "session/widgets/sessionprompts.h"
+#include "session/widgets/shots.h"
+
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace kivo::test {
+namespace {
+
+using kivo::session::CertificateInfo;
+using kivo::session::SessionPrompts;
+
+CertificateInfo sampleCertificate()
+{
+    CertificateInfo info;
+    info.issuer = QStringLiteral("CN=Example CA, O=Example");
+    info.subject = QStringLiteral("CN=irc.example.net");
+    info.validFrom = QDateTime(QDate(2024, 1, 2), QTime(0, 0));
+    info.validUntil = QDateTime(QDate(2026, 3, 4), QTime(0, 0));
+    info.sha256Fingerprint = QStringLiteral("AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:89:"
+                                            "AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:89");
+    return info;
+}
+
+// Shows the dialog and presses a key on it, as the user would in the modal loop.
+std::function<void(QDialog &)> pressKey(Qt::Key key)
+{
+    return [key](QDialog &dialog) {
+        dialog.show();
+        QTest::keyClick(&dialog, key);
+    };
+}
+
+class Prompts : public ServerWindowTest
+{
+protected:
+    void SetUp() override { session.create(); }
+    QWidget parent;
+    SessionPrompts prompts{&parent};
+};
+
+TEST_F(Prompts, CertificateQuestionShowsTheFingerprintAndDefaultsToNo)
+{
+    const auto box = SessionPrompts::CertificateQuestion(nullptr, sampleCertificate());
+    EXPECT_EQ(box->windowTitle(), "Accept X509 Certificate for SSL?");
+    EXPECT_THAT(box->text().toStdString(), ::testing::HasSubstr("Certificate fingerprint:\nAB:CD:EF:01"));
+    EXPECT_THAT(box->text().toStdString(), ::testing::HasSubstr("From: CN=Example CA, O=Example\n"));
+    EXPECT_THAT(box->text().toStdString(), ::testing::HasSubstr("Subject: CN=irc.example.netValid from: "));
+    EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+    box->show();
+    saveShot(*box, QStringLiteral("certificate_question"));
+
+    const struct
+    {
+        const char *name;
+        std::function<void(QDialog &)> run;
+        bool accepted;
+    } cases[] = {
+        {"enter_takes_the_default", pressKey(Qt::Key_Return), false},
+        {"escape_is_no", pressKey(Qt::Key_Escape), false},
+        {"closed_without_answer", [](QDialog &) {}, false},
+        {"yes", [](QDialog &d) { static_cast<QMessageBox &>(d).button(QMessageBox::Yes)->click(); }, true},
+    };
+    for (const auto &c : cases) {
+        prompts.Run = c.run;
+        EXPECT_EQ(prompts.AcceptCertificate(session.win(), sampleCertificate()), c.accepted) << c.name;
+    }
+}
+
+TEST_F(Prompts, CertificateBoxHasOnlyOk)
+{
+    const auto box = SessionPrompts::CertificateBox(nullptr, sampleCertificate());
+    EXPECT_EQ(box->windowTitle(), "X509 Certificate for SSL");
+    EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+    EXPECT_EQ(box->icon(), QMessageBox::Information);
+}
+
+TEST_F(Prompts, NewNickAnswers)
+{
+    const auto dialog = SessionPrompts::NewNickDialog(nullptr, QStringLiteral("me"));
+    EXPECT_EQ(dialog->windowTitle(), "Nick is in use");
+    EXPECT_EQ(dialog->labelText(), "New nickname:");
+    EXPECT_EQ(dialog->textValue(), "me");
+    dialog->show();
+    saveShot(*dialog, QStringLiteral("new_nick"));
+
+    const struct
+    {
+        const char *name;
+        QString typed;
+        bool ok;
+        bool answered;
+        QByteArray nick;
+    } cases[] = {
+        {"ok_takes_the_new_nick", QStringLiteral("me2"), true, true, "me2"},
+        {"cancel_keeps_the_nick", QStringLiteral("me2"), false, false, "me"},
+        {"empty_answer_keeps_the_nick", QStringLiteral("  "), true, false, "me"},
+    };
+    for (const auto &c : cases) {
+        prompts.Run = [&c](QDialog &d) {
+            auto &input = static_cast<QInputDialog &>(d);
+            input.setTextValue(c.typed);
+            c.ok ? input.accept() : input.reject();
+        };
+        QByteArray nick = "me";
+        EXPECT_EQ(prompts.AskNewNick(session.win(), nick), c.answered) << c.name;
+        EXPECT_EQ(nick, c.nick) << c.name;
+    }
+}
+
+TEST_F(Prompts, InviteAndNetworkUpdateTexts)
+{
+    const auto invite = SessionPrompts::InviteQuestion(nullptr, QStringLiteral("#kivo"));
+    EXPECT_EQ(invite->windowTitle(), "Invite to join #kivo");
+    EXPECT_EQ(invite->text(), "Do you wish to auto-join #kivo");
+    prompts.Run = [](QDialog &d) { static_cast<QMessageBox &>(d).button(QMessageBox::Yes)->click(); };
+    EXPECT_TRUE(prompts.AskInvite(session.win(), "#kivo"));
+
+    for (bool isNew : {true, false}) {
+        const auto dialog = SessionPrompts::NetworkUpdateDialog(nullptr, isNew, QStringLiteral("ExampleNet"),
+                                                                QStringLiteral("irc.example.net"));
+        EXPECT_EQ(dialog->windowTitle(), "New host configuration detected!");
+        QStringList labels;
+        for (const QLabel *l : dialog->findChildren<QLabel *>())
+            labels << l->text();
+        EXPECT_EQ(labels, (QStringList{"You are about to configure the following network:", "ExampleNet",
+                                       "Adding this server: ", "irc.example.net",
+                                       isNew ? "* This is a new network or host"
+                                             : "* This is a update in the networkname"}));
+        dialog->show();
+        saveShot(*dialog, isNew ? QStringLiteral("network_new") : QStringLiteral("network_update"));
+    }
+    kivo::session::NetworkUpdateQuestion question{true, "ExampleNet", "irc.example.net"};
+    prompts.Run = [](QDialog &d) {
+        d.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    };
+    EXPECT_TRUE(prompts.AskNetworkUpdate(session.win(), question));
+    prompts.Run = pressKey(Qt::Key_Escape);
+    EXPECT_FALSE(prompts.AskNetworkUpdate(session.win(), question));
+}
+
+TEST_F(Prompts, ServerParamsListsTheEntriesInOrder)
+{
+    session.connect();
+    RECV(":irc.example.net 005 me CHANTYPES=# EXCEPTS PREFIX=(qaohv)~&@%+ NETWORK=Example :are supported");
+    const auto dialog = SessionPrompts::ServerParamsDialog(nullptr, session.win().ServerParams, false);
+    EXPECT_EQ(dialog->windowTitle(), "Server Parameters");
+    const QTreeWidget *list = dialog->findChild<QTreeWidget *>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->headerItem()->text(0), "Parameter");
+    EXPECT_EQ(list->headerItem()->text(1), "Value");
+    QStringList rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        rows << list->topLevelItem(i)->text(0) + u'=' + list->topLevelItem(i)->text(1);
+    EXPECT_EQ(rows, (QStringList{"CHANTYPES=#", "*_PREFIXM=qaohv", "*_PREFIXC=~&@%+", "PREFIX=(qaohv)~&@%+",
+                                 "NETWORK=Example"}));
+    const QPushButton *close = dialog->findChild<QPushButton *>();
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->text(), "&Close");
+    dialog->show();
+    saveShot(*dialog, QStringLiteral("server_params"));
+}
+
+} // namespace
+} // namespace kivo::test
