@@ -7,16 +7,29 @@
 #include "conversation/core/tquerywin.h"
 #include "conversation/widgets/tchatwinview.h"
 #include "conversation/widgets/tquerywinview.h"
+#include "session/core/tlistwin.h"
+#include "session/widgets/tlistwinview.h"
+#include "session/widgets/tservwinview.h"
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSystemTrayIcon>
 
 namespace kivo {
 
-SessionViews::SessionViews(TMainFormView &view, ServerSessions &sessions) : m_view(view), m_sessions(sessions)
+SessionViews::SessionViews(TMainFormView &view, ServerSessions &sessions)
+    : m_view(view), m_sessions(sessions), m_prompts(&view), m_lists(&view.Form().Windows())
 {
     m_sessions.Prompts = this;
+    m_view.SetViewFactory(ChildWindow::Kind::Server, [](ChildWindow *window) -> QWidget * {
+        return new session::TservWinView(*static_cast<session::TservWin *>(window));
+    });
+    m_view.SetViewFactory(ChildWindow::Kind::Other, [](ChildWindow *window) -> QWidget * {
+        if (auto *list = dynamic_cast<session::TListWin *>(window))
+            return new session::TListWinView(*list);
+        return nullptr;
+    });
     m_view.SetViewFactory(ChildWindow::Kind::Channel, [this](ChildWindow *window) -> QWidget * {
         auto *channel = static_cast<Tchatwin *>(window);
         auto *pane = new TchatwinView(*channel);
@@ -34,12 +47,71 @@ SessionViews::~SessionViews()
 {
     if (m_sessions.Prompts == this)
         m_sessions.Prompts = nullptr;
+    // The server windows may go after this object: their views no longer draw them.
+    for (session::TservWinView *view : m_view.MdiArea->findChildren<session::TservWinView *>())
+        view->Detach();
+}
+
+void SessionViews::detachServerView(const ChildWindow *window)
+{
+    QMdiSubWindow *sub = m_view.SubWindowFor(window);
+    if (auto *view = sub ? qobject_cast<session::TservWinView *>(sub->widget()) : nullptr)
+        view->Detach();
+}
+
+void SessionViews::WindowClosing(ChildWindow &window)
+{
+    if (window.WindowKind() == ChildWindow::Kind::Server)
+        detachServerView(&window);
+}
+
+void SessionViews::OpenChannelList(session::TservWin &server, const QString &caption,
+                                   const QList<session::ChannelListRow> &rows)
+{
+    m_lists.Open(server, caption, rows);
+}
+
+void SessionViews::CloseChannelLists(session::TservWin &server)
+{
+    m_lists.CloseFor(server);
+}
+
+bool SessionViews::AcceptCertificate(session::TservWin &server, const session::CertificateInfo &certificate)
+{
+    return m_prompts.AcceptCertificate(server, certificate);
+}
+
+void SessionViews::ShowCertificate(session::TservWin &server, const session::CertificateInfo &certificate)
+{
+    m_prompts.ShowCertificate(server, certificate);
+}
+
+bool SessionViews::AskInvite(session::TservWin &server, const QByteArray &channel)
+{
+    return m_prompts.AskInvite(server, channel);
+}
+
+bool SessionViews::AskNewNick(session::TservWin &server, QByteArray &nick)
+{
+    return m_prompts.AskNewNick(server, nick);
+}
+
+bool SessionViews::AskNetworkUpdate(session::TservWin &server, const session::NetworkUpdateQuestion &question)
+{
+    return m_prompts.AskNetworkUpdate(server, question);
+}
+
+void SessionViews::ShowServerParams(session::TservWin &server)
+{
+    m_prompts.ShowServerParams(server);
 }
 
 void SessionViews::applySettings()
 {
     for (ConversationPane *pane : m_view.MdiArea->findChildren<ConversationPane *>())
         pane->ApplySettings();
+    for (session::TservWinView *view : m_view.MdiArea->findChildren<session::TservWinView *>())
+        view->ApplySettings();
 }
 
 void SessionViews::Beep()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "session/core/channellists.h"
 #include "session/core/sessionhost.h"
+#include "session/widgets/sessionprompts.h"
 
 #include <QObject>
 
@@ -22,12 +24,29 @@ public:
     void Beep() override;
     void ShowBalloon(const QString &title, const QString &text, int timeoutMs) override;
     void ConversationActivated(session::TservWin &server, ChildWindow &window) override;
+    void WindowClosing(ChildWindow &window) override;
+    void OpenChannelList(session::TservWin &server, const QString &caption,
+                         const QList<session::ChannelListRow> &rows) override;
+    void CloseChannelLists(session::TservWin &server) override;
+    bool AcceptCertificate(session::TservWin &server, const session::CertificateInfo &certificate) override;
+    void ShowCertificate(session::TservWin &server, const session::CertificateInfo &certificate) override;
+    bool AskInvite(session::TservWin &server, const QByteArray &channel) override;
+    bool AskNewNick(session::TservWin &server, QByteArray &nick) override;
+    bool AskNetworkUpdate(session::TservWin &server, const session::NetworkUpdateQuestion &question) override;
+    void ShowServerParams(session::TservWin &server) override;
+
+    session::SessionPrompts &Prompts() { return m_prompts; }
+    session::ChannelLists &ChannelLists() { return m_lists; }
 
 private:
     void applySettings();
+    // The server window's view lets go of it (the window is about to be destroyed).
+    void detachServerView(const ChildWindow *window);
 
     TMainFormView &m_view;
     ServerSessions &m_sessions;
+    session::SessionPrompts m_prompts;
+    session::ChannelLists m_lists;
     bool m_activating = false;
 };
 
