@@ -13,6 +13,8 @@ StartOptions parseStartOptions(const QStringList &arguments, const QString &exec
     for (const QString &argument : arguments) {
         if (argument == u"--headless")
             options.headless = true;
+        else if (argument.startsWith(u"irc://", Qt::CaseInsensitive))
+            options.arguments.append(QStringLiteral("/URLCONNECT ") + argument); // a link the desktop opened
         else
             options.arguments.append(argument);
     }

@@ -20,7 +20,8 @@ struct StartOptions
 };
 
 // Splits the program's arguments (without the program name and Qt's own options): the option
-// "--headless" anywhere, every other argument a console command line. KIVO_QUIT_AFTER_SHOW=1
+// "--headless" anywhere, a bare irc:// link (as the desktop passes it) "/URLCONNECT " + link,
+// every other argument a console command line. KIVO_QUIT_AFTER_SHOW=1
 // in the environment sets quitAfterShow.
 StartOptions parseStartOptions(const QStringList &arguments, const QString &executable);
 

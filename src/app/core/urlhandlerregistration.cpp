@@ -61,7 +61,9 @@ QByteArray UrlHandlerRegistration::EntryText(const QString &executable)
     text += QStringLiteral("Name=VostrelIRC\n");
     text += QStringLiteral("Comment=URL:IRC Protocol\n");
     // The link is one argument together with the command word, as the console runs it.
-    text += u"Exec=" + QuoteExecArgument(executable) + QStringLiteral(" \"/urlconnect %u\"\n");
+    // The link is an argument of its own: a field code inside a quoted argument is not expanded
+    // the same way by every desktop. The program takes a bare irc:// argument as /URLCONNECT.
+    text += u"Exec=" + QuoteExecArgument(executable) + QStringLiteral(" %u\n");
     text += QStringLiteral("Terminal=false\n");
     text += QStringLiteral("NoDisplay=true\n");
     text += QStringLiteral("MimeType=x-scheme-handler/irc;\n");

@@ -53,7 +53,7 @@ TEST(UrlHandler, FirstStartWritesTheEntryAndMakesItTheDefault)
                             QStringLiteral("default kivo-irc.desktop x-scheme-handler/irc")));
     const QByteArray text = readFile(entry);
     EXPECT_THAT(text.toStdString(), HasSubstr("MimeType=x-scheme-handler/irc;\n"));
-    EXPECT_THAT(text.toStdString(), HasSubstr("Exec=\"/opt/kivo/kivo\" \"/urlconnect %u\"\n"));
+    EXPECT_THAT(text.toStdString(), HasSubstr("Exec=\"/opt/kivo/kivo\" %u\n"));
 }
 
 TEST(UrlHandler, NextStartFindsEverythingInPlaceAndSaysNothing)

@@ -2,6 +2,7 @@
 #include "app/core/instancename.h"
 
 #include "support/fakedesktop.h"
+#include "support/ngircdserver.h"
 #include "support/qtprinters.h"
 #include "support/tempdatadir.h"
 #include "support/wait.h"
@@ -142,6 +143,22 @@ TEST_F(ProcessTest, HeadlessRunsEachInputLineAsAConsoleCommand)
         out.toStdString(),
         HasSubstr("/FREESTREAMS    Uninitailizes all BASS streams. even the ones who are playing.\n"));
     EXPECT_THAT(data.readFile(QStringLiteral("Kivo.ini")).toStdString(), HasSubstr("nick=alice\n"));
+}
+
+TEST_F(ProcessTest, AnIrcLinkGivenToASecondStartConnectsAndJoinsInTheRunningOne)
+{
+    if (!test::NgircdServer::isAvailable())
+        GTEST_SKIP() << "ngircd is not installed";
+    test::NgircdServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    auto running = startRunningInstance();
+    // As the desktop starts the link handler: the link as an argument of its own.
+    KivoProcess second(
+        {QStringLiteral("irc://127.0.0.1:") + QString::number(server.port()) + QStringLiteral("/kivo")});
+    EXPECT_EQ(second.finish(), 0) << second.errors().toStdString();
+    EXPECT_TRUE(running->waitForOutput(QStringLiteral("[#kivo] * You are communicating in channel #kivo")))
+        << running->output().toStdString();
+    EXPECT_EQ(stopRunningInstance(*running), 0);
 }
 
 } // namespace

@@ -1,0 +1,152 @@
+// The application's connections against a real ngircd: a URL opens a server window that
+// joins, a second client's message reaches the channel, shutdown sends the QUIT with the
+// program's reason and stores the session, and the next start restores it.
+#include "app/core/serversessions.h"
+
+#include "mainformfixture.h"
+#include "support/ngircdserver.h"
+#include "support/wait.h"
+
+#include "base/inifile.h"
+#include "conversation/core/tchatwin.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+
+namespace kivo {
+namespace {
+
+// A plain client already in #test: what the server tells it.
+class Watcher
+{
+public:
+    explicit Watcher(quint16 port)
+    {
+        QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] {
+            m_buffer += m_socket.readAll();
+            qsizetype end;
+            while ((end = m_buffer.indexOf('\n')) >= 0) {
+                const QByteArray line = m_buffer.left(end).trimmed();
+                m_buffer.remove(0, end + 1);
+                lines << line;
+                if (line.startsWith("PING "))
+                    send("PONG " + line.mid(5));
+            }
+        });
+        m_socket.connectToHost(QHostAddress::LocalHost, port);
+        send("NICK watcher");
+        send("USER w 0 * :w");
+        send("JOIN #test");
+    }
+    void send(const QByteArray &line) { m_socket.write(line + "\r\n"); }
+    bool saw(const QByteArray &part) const
+    {
+        return std::any_of(lines.begin(), lines.end(), [&](const QByteArray &l) { return l.contains(part); });
+    }
+    bool waitFor(const QByteArray &part) const
+    {
+        return test::waitUntil([&] { return saw(part); }, 10000);
+    }
+    QByteArrayList lines;
+
+private:
+    QTcpSocket m_socket;
+    QByteArray m_buffer;
+};
+
+class ServerSessionsTest : public test::MainFormFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (!test::NgircdServer::isAvailable())
+            GTEST_SKIP() << "ngircd is not installed";
+        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    }
+    // A created main window with its settings for these tests (nick, sessions on, no
+    // network question).
+    std::unique_ptr<TMainForm> startForm()
+    {
+        auto form = makeForm();
+        EXPECT_TRUE(form->Create());
+        form->Settings().nick = QStringLiteral("kivotest");
+        form->Settings().sessionmanager = 2;
+        form->Settings().silentupdate = true;
+        return form;
+    }
+    QString url() const
+    {
+        return QStringLiteral("irc://127.0.0.1:") + QString::number(server.port()) + QStringLiteral("/test");
+    }
+    bool echoed(const QString &part) const
+    {
+        return std::any_of(echo.begin(), echo.end(), [&](const QString &l) { return l.contains(part); });
+    }
+    void recordEcho(ServerSessions &sessions)
+    {
+        sessions.EchoLine = [this](ChildWindow &window, const QByteArray &text) {
+            echo << window.Caption() + u'|' + QString::fromUtf8(text);
+        };
+    }
+
+    test::NgircdServer server;
+    QStringList echo;
+};
+
+TEST_F(ServerSessionsTest, AUrlJoinsTalksQuitsWithTheProgramsReasonAndIsStored)
+{
+    auto form = startForm();
+    auto sessions = std::make_unique<ServerSessions>(*form);
+    recordEcho(*sessions);
+    Watcher watcher(server.port());
+    ASSERT_TRUE(watcher.waitFor(" 366 "));
+
+    form->ExecuteConsoleCommand(QStringLiteral("/URLCONNECT ") + url());
+    ASSERT_TRUE(watcher.waitFor(":kivotest!"));
+    watcher.send("PRIVMSG #test :hello kivo");
+    KIVO_TRY_VERIFY(echoed(QStringLiteral("<watcher> hello kivo")));
+    ASSERT_EQ(sessions->Servers().Windows().size(), 1u);
+    EXPECT_EQ(sessions->Servers().Windows().front()->ChannelWindows().size(), 1u);
+
+    form->Shutdown();
+    EXPECT_TRUE(watcher.waitFor("Kivo! https://kivo.example/download"))
+        << watcher.lines.join('\n').toStdString();
+    IniFile ini(form->Store().iniPath());
+    EXPECT_EQ(ini.document().readInteger(u"sessiondata", u"objects", -1), 1);
+    EXPECT_EQ(ini.document().readString(u"sessiondata", u"session0"),
+              QStringLiteral("127.0.0.1:") + QString::number(server.port()) + QStringLiteral("/test"));
+    sessions.reset();
+}
+
+TEST_F(ServerSessionsTest, TheStoredSessionIsRestoredAtTheFirstShowing)
+{
+    {
+        auto form = startForm();
+        form->Store().SaveSettings();
+        IniFile(form->Store().iniPath()).update([&](IniDocument &doc) {
+            doc.writeInteger(u"sessiondata", u"objects", 1);
+            doc.writeString(u"sessiondata", u"session0",
+                            QStringLiteral("127.0.0.1:") + QString::number(server.port()) +
+                                QStringLiteral("/test"));
+        });
+    }
+    Watcher watcher(server.port());
+    ASSERT_TRUE(watcher.waitFor(" 366 "));
+    auto form = makeForm();
+    ASSERT_TRUE(form->Create());
+    EXPECT_EQ(form->Settings().sessionmanager, 2);
+    ServerSessions sessions(*form);
+    form->FirstShown();
+    EXPECT_TRUE(watcher.waitFor(" JOIN :#test"));
+}
+
+TEST_F(ServerSessionsTest, TheConsoleKnowsTheSessionWords)
+{
+    auto form = startForm();
+    ServerSessions sessions(*form);
+    for (const char *word : {"SERVER", "SSLSERVER", "URLCONNECT", "LISTCHANNELS", "LINKCHANNEL", "SAY"})
+        EXPECT_TRUE(form->Interpreter().hasCommand(QString::fromLatin1(word))) << word;
+}
+
+} // namespace
+} // namespace kivo
