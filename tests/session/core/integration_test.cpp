@@ -68,8 +68,9 @@ struct RawClient
 };
 
 // A relay on a free loopback port in front of the server. cut() drops every connection relayed
-// so far, as a broken line would (each end sees its peer go); later connections are relayed
-// as before.
+// so far, as a broken line would (each end sees its peer go); freeze() keeps them open but
+// lets nothing through any more, not even the end of a connection, as a dead link does. Later connections are
+// relayed as before.
 class LineRelay
 {
 public:
@@ -89,29 +90,39 @@ public:
             s->deleteLater();
         }
     }
+    void freeze() { m_frozen = m_sockets; }
 
 private:
-    static void pump(QTcpSocket *from, QTcpSocket *to)
+    void pump(QTcpSocket *from, QTcpSocket *to)
     {
-        if (to->state() == QAbstractSocket::ConnectedState)
+        if (m_frozen.contains(from))
+            from->readAll(); // lost on the way
+        else if (to->state() == QAbstractSocket::ConnectedState)
             to->write(from->readAll());
     }
     void relay(QTcpSocket *client)
     {
         auto *server = new QTcpSocket(&m_listener);
         m_sockets << client << server;
-        QObject::connect(server, &QTcpSocket::connected, [=] { pump(client, server); });
-        QObject::connect(client, &QTcpSocket::readyRead, [=] { pump(client, server); });
-        QObject::connect(server, &QTcpSocket::readyRead, [=] { pump(server, client); });
-        // One end going takes the other with it.
-        QObject::connect(client, &QTcpSocket::disconnected, server, &QTcpSocket::disconnectFromHost);
-        QObject::connect(server, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+        QObject::connect(server, &QTcpSocket::connected, [=, this] { pump(client, server); });
+        QObject::connect(client, &QTcpSocket::readyRead, [=, this] { pump(client, server); });
+        QObject::connect(server, &QTcpSocket::readyRead, [=, this] { pump(server, client); });
+        // One end going takes the other with it, unless the link is dead.
+        QObject::connect(client, &QTcpSocket::disconnected, [=, this] {
+            if (!m_frozen.contains(client))
+                server->disconnectFromHost();
+        });
+        QObject::connect(server, &QTcpSocket::disconnected, [=, this] {
+            if (!m_frozen.contains(server))
+                client->disconnectFromHost();
+        });
         server->connectToHost(QHostAddress::LocalHost, m_target);
     }
 
-    QTcpServer m_listener;
     QList<QTcpSocket *> m_sockets;
+    QList<QTcpSocket *> m_frozen;
     quint16 m_target;
+    QTcpServer m_listener; // last: the sockets it owns go before the lists they are in
 };
 
 class SessionIntegration : public ServerWindowTest
@@ -273,6 +284,16 @@ TEST_F(SessionIntegration, ARawClientsQueryAndActionsShowWithTheirTemplates)
     EXPECT_EQ(w.QueryWindows().size(), 1u);
     EXPECT_TRUE(session.scripts.has(QStringLiteral("onAction #kivo|bob|waves")));
     EXPECT_TRUE(session.scripts.has(QStringLiteral("onAction |bob|nods")));
+
+    // Closing the window: the QUIT reaches the server, which ends the connection; the
+    // conversation windows go with it and nothing is restored.
+    bool closed = false;
+    w.OnClosed = [&](TservWin &) { closed = true; };
+    w.Close();
+    TRY(closed && bob.saw(":me!~user@127.0.0.1 QUIT :"));
+    EXPECT_TRUE(w.QueryWindows().empty());
+    EXPECT_TRUE(w.ChannelWindows().empty());
+    EXPECT_FALSE(serverShows("[CONNECTION]"));
 }
 
 // Ways to lose the line while the server stays up.
@@ -349,6 +370,46 @@ TEST_F(SessionIntegration, AServerGoneForGoodGetsFiveAttemptsAndTheGiveUpLine)
     session.clock->advance(300000);
     EXPECT_FALSE(serverShows("attempt 6"));
     EXPECT_THAT(session.newServerLines(), IsEmpty());
+}
+
+TEST_F(SessionIntegration, ThePingCheckKeepsAnAnsweringLineAndRestoresADeadOne)
+{
+    NgircdServer::Options options;
+    // Network detection makes the server's own name the host that a restore connects to.
+    options.serverName = "127.0.0.1";
+    ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+    LineRelay relay(server.port());
+    TservWin &w = realWindow(true);
+    w.IRC.Port = relay.port();
+    w.ConnectClick();
+    TRY(w.IRC.State() == kivo::irc::irsOnline);
+    w.InputEnter(QStringLiteral("/join #kivo"));
+    TRY(w.FindChannelWindow("#kivo"));
+
+    // Answered checks: the server's PONG clears each one.
+    for (int tick = 1; tick <= 2; ++tick) {
+        session.clock->advance(120000);
+        EXPECT_TRUE(w.PingPending) << tick;
+        TRY(!w.PingPending);
+    }
+    EXPECT_EQ(written.count("PING PINGOUTCHECK"), 2);
+
+    relay.freeze();
+    session.clock->advance(120000); // this check goes unanswered
+    EXPECT_TRUE(w.PingPending);
+    session.newServerLines();
+    session.clock->advance(120000);
+    EXPECT_THAT(session.newServerLines(),
+                ::testing::ElementsAre(
+                    "[CONNECTION]: Ping timeout detected. Connection flag still raised. forcing reconnect.",
+                    "[CONNECTION]: Downing line.. attempt 1 of 5", "[CONNECTION]: Line is down..",
+                    "[CONNECTION]: Attempting to restore connection with host 127.0.0.1",
+                    "[CONNECTION]: Upping line with 127.0.0.1.. attempt 1 of 5"));
+    TRY(serverShows("* Rejoining #kivo"));
+    TRY(session.serverLines().count("Joining of channel #kivo succesfully completed.") == 2);
+    EXPECT_FALSE(w.PingPending);
+    // The dead connection still holds the nick: the new one registered with the other one.
+    EXPECT_EQ(w.IRC.GetNick(), "me_");
 }
 
 } // namespace
