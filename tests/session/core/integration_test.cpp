@@ -1,8 +1,10 @@
 // A server window against a real ngircd on 127.0.0.1: connect, join, and a second raw
 // client's messages and actions in the channel and query windows with their templates; the
 // certificate question of a TLS server (refused: the client never writes a byte; accepted: it
-// registers); a line lost while the server stays up is restored and the channels rejoined; a
-// server gone for good ends in five failed attempts and the give-up line.
+// registers); a line lost while the server stays up (cut, or killed by an operator) is
+// restored and the channels rejoined; a server gone for good ends in five failed attempts and
+// the give-up line; the ping check against the server's real PONG and over a dead link;
+// closing a window on a live connection.
 #include "session/support/servertest.h"
 
 #include "conversation/core/tchatwin.h"
@@ -68,9 +70,9 @@ struct RawClient
 };
 
 // A relay on a free loopback port in front of the server. cut() drops every connection relayed
-// so far, as a broken line would (each end sees its peer go); freeze() keeps them open but
-// lets nothing through any more, not even the end of a connection, as a dead link does. Later connections are
-// relayed as before.
+// so far, as a broken line would (each end sees its peer go); freeze() keeps them open but lets
+// nothing through any more, not even the end of a connection, as a dead link does. Later
+// connections are relayed as before.
 class LineRelay
 {
 public:
