@@ -195,6 +195,15 @@ bool NgircdServer::isRunning() const
     return m_process && m_process->state() != QProcess::NotRunning;
 }
 
+void NgircdServer::kill()
+{
+    if (!m_process)
+        return;
+    m_process->kill();
+    m_process->waitForFinished(5000);
+    m_process.reset();
+}
+
 void NgircdServer::stop()
 {
     if (!m_process)

@@ -40,6 +40,8 @@ public:
     bool start(const Options &options);
     bool start() { return start(Options{}); }
     void stop();
+    // Ends the server at once (SIGKILL): its clients see their connections drop without a word.
+    void kill();
 
     bool isRunning() const;
     quint16 port() const { return m_port; }

@@ -1,20 +1,28 @@
 // A server window against a real ngircd on 127.0.0.1: connect, join, and a second raw
-// client's message in the channel window with its template; the certificate question of a
-// TLS server (refused: the client never writes a byte; accepted: it registers).
+// client's messages and actions in the channel and query windows with their templates; the
+// certificate question of a TLS server (refused: the client never writes a byte; accepted: it
+// registers); a line lost while the server stays up (cut, or killed by an operator) is
+// restored and the channels rejoined; a server gone for good ends in five failed attempts and
+// the give-up line; the ping check against the server's real PONG and over a dead link;
+// closing a window on a live connection.
 #include "session/support/servertest.h"
 
 #include "conversation/core/tchatwin.h"
+#include "conversation/core/tquerywin.h"
 #include "support/ngircdserver.h"
 #include "support/wait.h"
 #include "textview/core/formatcodes.h"
 
 #include <QCryptographicHash>
 #include <QHostAddress>
+#include <QTcpServer>
 #include <QTcpSocket>
 
 using namespace kivo;
 using namespace kivo::test;
 using kivo::session::TservWin;
+using ::testing::Contains;
+using ::testing::IsEmpty;
 
 namespace {
 
@@ -41,10 +49,82 @@ struct RawClient
         socket.connectToHost(QHostAddress::LocalHost, port);
     }
     void send(const QByteArray &line) { socket.write(line + "\r\n"); }
-    bool saw(const QByteArray &part) const
+    bool saw(const QByteArray &part) const { return count(part) > 0; }
+    qsizetype count(const QByteArray &part) const
     {
-        return std::any_of(lines.begin(), lines.end(), [&](const QByteArray &l) { return l.contains(part); });
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const QByteArray &l) { return l.contains(part); });
     }
+    // Registered as `nick`, in `channel` when given.
+    bool registerAs(const QByteArray &nick, const QByteArray &channel = {})
+    {
+        send("NICK " + nick);
+        send("USER " + nick + " 0 * :" + nick);
+        if (!waitUntil([&] { return saw(" 001 " + nick + " "); }))
+            return false;
+        if (channel.isEmpty())
+            return true;
+        send("JOIN " + channel);
+        return waitUntil([&] { return saw(" 366 " + nick + " " + channel + " "); });
+    }
+};
+
+// A relay on a free loopback port in front of the server. cut() drops every connection relayed
+// so far, as a broken line would (each end sees its peer go); freeze() keeps them open but lets
+// nothing through any more, not even the end of a connection, as a dead link does. Later
+// connections are relayed as before.
+class LineRelay
+{
+public:
+    explicit LineRelay(quint16 target) : m_target(target)
+    {
+        m_listener.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_listener, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket *client = m_listener.nextPendingConnection())
+                relay(client);
+        });
+    }
+    quint16 port() const { return m_listener.serverPort(); }
+    void cut()
+    {
+        for (QTcpSocket *s : std::exchange(m_sockets, {})) {
+            s->abort();
+            s->deleteLater();
+        }
+    }
+    void freeze() { m_frozen = m_sockets; }
+
+private:
+    void pump(QTcpSocket *from, QTcpSocket *to)
+    {
+        if (m_frozen.contains(from))
+            from->readAll(); // lost on the way
+        else if (to->state() == QAbstractSocket::ConnectedState)
+            to->write(from->readAll());
+    }
+    void relay(QTcpSocket *client)
+    {
+        auto *server = new QTcpSocket(&m_listener);
+        m_sockets << client << server;
+        QObject::connect(server, &QTcpSocket::connected, [=, this] { pump(client, server); });
+        QObject::connect(client, &QTcpSocket::readyRead, [=, this] { pump(client, server); });
+        QObject::connect(server, &QTcpSocket::readyRead, [=, this] { pump(server, client); });
+        // One end going takes the other with it, unless the link is dead.
+        QObject::connect(client, &QTcpSocket::disconnected, [=, this] {
+            if (!m_frozen.contains(client))
+                server->disconnectFromHost();
+        });
+        QObject::connect(server, &QTcpSocket::disconnected, [=, this] {
+            if (!m_frozen.contains(server))
+                client->disconnectFromHost();
+        });
+        server->connectToHost(QHostAddress::LocalHost, m_target);
+    }
+
+    QList<QTcpSocket *> m_sockets;
+    QList<QTcpSocket *> m_frozen;
+    quint16 m_target;
+    QTcpServer m_listener; // last: the sockets it owns go before the lists they are in
 };
 
 class SessionIntegration : public ServerWindowTest
@@ -56,12 +136,15 @@ protected:
             GTEST_SKIP() << "ngircd is not installed";
         session.settings.dcc_autodetectip = false;
     }
-    // A window on the event loop's timers and real sockets.
-    TservWin &realWindow()
+    // A window on real sockets, and on the event loop's timers unless `manualClock`: then the
+    // window's timers move only with session.clock (TRY runs what is due at once, such as
+    // the next restore attempt), so no ping check or network detection comes in between.
+    TservWin &realWindow(bool manualClock = false)
     {
         TservWin::Environment env = session.environment();
         env.Transports = nullptr;
-        env.Clock = nullptr;
+        if (!manualClock)
+            env.Clock = nullptr;
         session.server = std::make_unique<TservWin>(env, QStringLiteral("127.0.0.1"));
         // Everything the engine writes, beside the window's own use of it.
         auto previous = session.server->IRC.OnSend;
@@ -76,9 +159,39 @@ protected:
         const QByteArrayList lines = session.serverLines();
         return std::any_of(lines.begin(), lines.end(), [&](const QByteArray &l) { return l.contains(part); });
     }
+    // Polls with the window's manual clock running what falls due.
+    bool until(const std::function<bool()> &done)
+    {
+        return waitUntil([&] {
+            session.clock->runDue();
+            return done();
+        });
+    }
+    // A window on the manual clock as "me" on the server (through `port` when given), in
+    // #kivo with bob; null when that fails.
+    TservWin *inChannelWithBob(RawClient &bob, quint16 port = 0)
+    {
+        TservWin &w = realWindow(true);
+        w.IRC.Port = port ? port : server.port();
+        w.ConnectClick();
+        if (!until([&] { return w.IRC.State() == kivo::irc::irsOnline; }))
+            return nullptr;
+        w.InputEnter(QStringLiteral("/join #kivo"));
+        const auto members = [&] {
+            return w.FindChannelWindow("#kivo") ? w.FindChannelWindow("#kivo")->UserCount : 0;
+        };
+        if (!until([&] { return members() == 1; }) || !bob.registerAs("bob", "#kivo") ||
+            !until([&] { return members() == 2; }))
+            return nullptr;
+        return &w;
+    }
+    QByteArray action(const char *text) const { return session.c(cAction) + "> bob " + text; }
+
     NgircdServer server;
     QByteArrayList written;
 };
+
+#define TRY(cond) ASSERT_TRUE(until([&] { return bool(cond); })) << #cond
 
 TEST_F(SessionIntegration, ARawClientsMessageReachesTheChannelWindow)
 {
@@ -96,10 +209,7 @@ TEST_F(SessionIntegration, ARawClientsMessageReachesTheChannelWindow)
     EXPECT_EQ(channel->GetNickPrefix("me"), "@");
 
     RawClient bob(server.port());
-    bob.send("NICK bob");
-    bob.send("USER bob 0 * :Bob");
-    KIVO_TRY_VERIFY(bob.saw(" 001 bob "));
-    bob.send("JOIN #kivo");
+    ASSERT_TRUE(bob.registerAs("bob", "#kivo"));
     bob.send("PRIVMSG #kivo :hello from a raw client");
     const QByteArray expected =
         MessageLine(session.roles[cOthNick], "<bob>", session.roles[cMsg], "hello from a raw client");
@@ -153,6 +263,155 @@ TEST_F(SessionIntegration, AnAcceptedCertificateRegisters)
     KIVO_TRY_VERIFY(w.IRC.State() == kivo::irc::irsOnline);
     EXPECT_TRUE(serverShows("Using SSL"));
     EXPECT_FALSE(w.IRC.PeerCertificate().isNull());
+}
+
+TEST_F(SessionIntegration, ARawClientsQueryAndActionsShowWithTheirTemplates)
+{
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    RawClient bob(server.port());
+    ASSERT_TRUE(inChannelWithBob(bob));
+    TservWin &w = session.win();
+
+    bob.send("PRIVMSG me :psst");
+    TRY(session.query("bob") && !session.queryLines("bob").isEmpty());
+    EXPECT_THAT(session.queryLines("bob"),
+                Contains(MessageLine(session.roles[cOthNick], "<bob>", session.roles[cMsg], "psst")));
+    EXPECT_TRUE(session.query("bob")->Caption().startsWith(QStringLiteral("Query from bob (")));
+    EXPECT_TRUE(session.scripts.has(QStringLiteral("onQuery bob|psst")));
+
+    bob.send("PRIVMSG #kivo :\001ACTION waves\001");
+    TRY(session.channelLines("#kivo").contains(action("waves")));
+    bob.send("PRIVMSG me :\001ACTION nods\001");
+    TRY(session.queryLines("bob").contains(action("nods")));
+    EXPECT_EQ(w.QueryWindows().size(), 1u);
+    EXPECT_TRUE(session.scripts.has(QStringLiteral("onAction #kivo|bob|waves")));
+    EXPECT_TRUE(session.scripts.has(QStringLiteral("onAction |bob|nods")));
+
+    // Closing the window: the QUIT reaches the server, which ends the connection; the
+    // conversation windows go with it and nothing is restored.
+    bool closed = false;
+    w.OnClosed = [&](TservWin &) { closed = true; };
+    w.Close();
+    TRY(closed && bob.saw(":me!~user@127.0.0.1 QUIT :"));
+    EXPECT_TRUE(w.QueryWindows().empty());
+    EXPECT_TRUE(w.ChannelWindows().empty());
+    EXPECT_FALSE(serverShows("[CONNECTION]"));
+}
+
+// Ways to lose the line while the server stays up.
+enum class Loss { CutLine, KilledByOperator };
+
+class LostLine : public SessionIntegration, public ::testing::WithParamInterface<Loss>
+{
+};
+
+TEST_P(LostLine, IsRestoredAndTheChannelsRejoined)
+{
+    NgircdServer::Options options;
+    options.operName = "boss";
+    options.operPassword = "secret";
+    ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+    LineRelay relay(server.port());
+    RawClient bob(server.port());
+    ASSERT_TRUE(inChannelWithBob(bob, relay.port()));
+    TservWin &w = session.win();
+    session.newServerLines();
+
+    if (GetParam() == Loss::CutLine) {
+        relay.cut();
+    } else {
+        bob.send("OPER boss secret");
+        bob.send("KILL me :enough");
+    }
+    TRY(serverShows("* Rejoining #kivo"));
+    // The server may not have let go of the old "me" yet: the alternative nick is fine too.
+    const auto rejoined = [&] { return bob.saw(":" + w.IRC.GetNick() + "!~user@127.0.0.1 JOIN :#kivo"); };
+    TRY(rejoined() && w.FindChannelWindow("#kivo")->UserCount == 2);
+    const QByteArrayList shown = session.newServerLines();
+    EXPECT_THAT(shown, Contains("Disconnected from server."));
+    EXPECT_THAT(shown, Contains("[CONNECTION]: Attempting to restore connection with host 127.0.0.1"));
+    EXPECT_THAT(shown, Contains("[CONNECTION]: Upping line with 127.0.0.1.. attempt 1 of 5"));
+    EXPECT_THAT(shown, Contains("Connected to server 127.0.0.1"));
+    EXPECT_TRUE(w.DisconnectEnabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LostLine, ::testing::Values(Loss::CutLine, Loss::KilledByOperator),
+                         [](const auto &info) {
+                             return info.param == Loss::CutLine ? "CutLine" : "KilledByOperator";
+                         });
+
+TEST_F(SessionIntegration, AServerGoneForGoodGetsFiveAttemptsAndTheGiveUpLine)
+{
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    TservWin &w = realWindow(true);
+    w.IRC.Port = server.port();
+    w.ConnectClick();
+    TRY(w.IRC.State() == kivo::irc::irsOnline);
+    w.InputEnter(QStringLiteral("/join #kivo"));
+    TRY(w.FindChannelWindow("#kivo"));
+    session.newServerLines();
+
+    server.kill();
+    const QByteArray giveUp =
+        "[CONNECTION]: Line failure.. no response from server. server is probably down or "
+        "internet connection has failed.";
+    TRY(serverShows(giveUp));
+    QByteArrayList expected{"Disconnected from server.",
+                            "[CONNECTION]: Attempting to restore connection with host 127.0.0.1"};
+    for (int n = 1; n <= 5; ++n)
+        expected << "[CONNECTION]: Upping line with 127.0.0.1.. attempt " + QByteArray::number(n) + " of 5";
+    expected << giveUp;
+    // (Late replies to the join may come before the loss.)
+    const QByteArrayList shown = session.newServerLines();
+    EXPECT_EQ(shown.mid(shown.indexOf("Disconnected from server.")), expected);
+    EXPECT_TRUE(w.ConnectEnabled);
+    EXPECT_FALSE(w.DisconnectEnabled);
+    EXPECT_FALSE(w.IRC.Connected());
+    // The channel window stays for a later connect; nothing tries again by itself.
+    EXPECT_TRUE(w.FindChannelWindow("#kivo"));
+    session.clock->advance(300000);
+    EXPECT_FALSE(serverShows("attempt 6"));
+    EXPECT_THAT(session.newServerLines(), IsEmpty());
+}
+
+TEST_F(SessionIntegration, ThePingCheckKeepsAnAnsweringLineAndRestoresADeadOne)
+{
+    NgircdServer::Options options;
+    // Network detection makes the server's own name the host that a restore connects to.
+    options.serverName = "127.0.0.1";
+    ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+    LineRelay relay(server.port());
+    TservWin &w = realWindow(true);
+    w.IRC.Port = relay.port();
+    w.ConnectClick();
+    TRY(w.IRC.State() == kivo::irc::irsOnline);
+    w.InputEnter(QStringLiteral("/join #kivo"));
+    TRY(w.FindChannelWindow("#kivo"));
+
+    // Answered checks: the server's PONG clears each one.
+    for (int tick = 1; tick <= 2; ++tick) {
+        session.clock->advance(120000);
+        EXPECT_TRUE(w.PingPending) << tick;
+        TRY(!w.PingPending);
+    }
+    EXPECT_EQ(written.count("PING PINGOUTCHECK"), 2);
+
+    relay.freeze();
+    session.clock->advance(120000); // this check goes unanswered
+    EXPECT_TRUE(w.PingPending);
+    session.newServerLines();
+    session.clock->advance(120000);
+    EXPECT_THAT(session.newServerLines(),
+                ::testing::ElementsAre(
+                    "[CONNECTION]: Ping timeout detected. Connection flag still raised. forcing reconnect.",
+                    "[CONNECTION]: Downing line.. attempt 1 of 5", "[CONNECTION]: Line is down..",
+                    "[CONNECTION]: Attempting to restore connection with host 127.0.0.1",
+                    "[CONNECTION]: Upping line with 127.0.0.1.. attempt 1 of 5"));
+    TRY(serverShows("* Rejoining #kivo"));
+    TRY(session.serverLines().count("Joining of channel #kivo succesfully completed.") == 2);
+    EXPECT_FALSE(w.PingPending);
+    // The dead connection still holds the nick: the new one registered with the other one.
+    EXPECT_EQ(w.IRC.GetNick(), "me_");
 }
 
 } // namespace
