@@ -21,6 +21,7 @@ IrcSocketTransport::IrcSocketTransport(bool useTls, const std::optional<QSslConf
         if (m_tls)
             onReady();
     });
+    m_socket.setReadBufferSize(kReadBufferSize);
     connect(&m_socket, &QSslSocket::readyRead, this, &IrcSocketTransport::onReadyRead);
     connect(&m_socket, &QSslSocket::disconnected, this, &IrcSocketTransport::onDisconnected);
     connect(&m_socket, &QSslSocket::errorOccurred, this, &IrcSocketTransport::onError);

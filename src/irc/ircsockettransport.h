@@ -24,6 +24,10 @@ public:
 
     // The longest close() waits for written bytes to leave.
     static constexpr int kDeliverTimeoutMs = 1000;
+    // Bytes taken from the socket at a time. A server that floods the client waits in the
+    // kernel's buffer (and TCP's window) instead of piling up in ours, and the event loop gets
+    // a turn between two pieces.
+    static constexpr qint64 kReadBufferSize = 64 * 1024;
 
     void open(const QString &host, quint16 port, const QString &bindAddress) override;
     // Hands what was written to the system (bounded by kDeliverTimeoutMs), then closes.

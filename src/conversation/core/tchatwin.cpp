@@ -115,10 +115,11 @@ void Tchatwin::AddMessageLine(const QByteArray &nick, const QByteArray &text)
     const settings &s = Settings();
     const UserListChecks checks = ServerWindow().Checks();
     const QByteArray plain = StripCodes(text);
-    const QString time = View().Clock().toString(QStringLiteral("hh:mm:ss"));
+    // Only the info panel uses the time; most messages never need it.
+    const auto time = [this] { return View().Clock().toString(QStringLiteral("hh:mm:ss")); };
 
     if (checks.urls && checks.urls->CatchUrls(nick, plain))
-        ServerWindow().AddUrlInfo(time, nick, ChannelName + "> " + plain);
+        ServerWindow().AddUrlInfo(time(), nick, ChannelName + "> " + plain);
 
     const bool own = nick == IRC().CurrentNick();
     QByteArray shown = text;
@@ -130,7 +131,7 @@ void Tchatwin::AddMessageLine(const QByteArray &nick, const QByteArray &text)
             Lines().Mark2Line = s.domarkhl ? int(Lines().Count()) + 1 : -1;
             if (s.highlights_beep)
                 ServerWindow().Beep();
-            ServerWindow().AddHighlightInfo(time, nick, hit.word, ChannelName + "> " + StripCodes(shown));
+            ServerWindow().AddHighlightInfo(time(), nick, hit.word, ChannelName + "> " + StripCodes(shown));
             if (s.highlights_balloon)
                 ServerWindow().ShowBalloon(DecodeText(nick) + QStringLiteral(" @ ") + DecodeText(ChannelName),
                                            DecodeText(plain).left(255), 5000);
