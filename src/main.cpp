@@ -8,6 +8,7 @@
 #include "app/core/linereader.h"
 #include "app/core/serversessions.h"
 #include "app/core/startoptions.h"
+#include "app/core/timerlatenessprobe.h"
 #include "app/core/tmainform.h"
 #include "app/settings/appfolders.h"
 #include "app/widgets/dialoghooks.h"
@@ -22,6 +23,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -75,6 +77,15 @@ QString windowLabel(ChildWindow &window)
     return window.Caption();
 }
 
+// KIVO_TIMER_PROBE=<file>: benchmarks read the event loop's worst lateness there.
+std::unique_ptr<TimerLatenessProbe> startTimerProbe()
+{
+    const QString file = qEnvironmentVariable("KIVO_TIMER_PROBE");
+    if (file.isEmpty())
+        return nullptr;
+    return std::make_unique<TimerLatenessProbe>(file);
+}
+
 void setIdentity()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Kivo"));
@@ -105,6 +116,7 @@ int runHeadless(int argc, char **argv)
     if (!runner.Start())
         return runner.ExitCode();
 
+    const auto probe = startTimerProbe();
     InstanceServer instances;
     instances.RunCommand = [&runner](const QString &line) { runner.Input(line); };
     instances.Listen(socketName);
@@ -161,6 +173,7 @@ int runWindowed(int argc, char **argv)
 
     if (!form.Create())
         return 1;
+    const auto probe = startTimerProbe();
     InstanceServer instances;
     instances.RunCommand = [&form](const QString &line) { form.ExecuteConsoleCommand(line); };
     instances.Listen(socketName);
