@@ -61,6 +61,9 @@ private:
 // conversions are O(log n) and no operation walks the whole list, except a compaction that
 // runs when holes outnumber items (amortised O(1) per removal).
 //
+// Each slot keeps its name's hash, so growing the index never hashes a name again, and callers
+// that hash a name once can pass the hash to find/append.
+//
 // Slots are stable until a removal compacts the table; Traits::moved tells the item its new
 // slot then. Traits needs: static const QByteArray &name(const Item &),
 // static void setName(Item &, const QByteArray &), static void moved(Item &, int slot),
@@ -83,11 +86,12 @@ public:
     quint8 tag(int slot) const { return m_tags[slot]; }
 
     // Slot of the item with this name, or -1.
-    int find(QByteArrayView name) const
+    int find(QByteArrayView name) const { return find(name, nickfold::hash(name)); }
+    // The same with the name's nickfold::hash already at hand.
+    int find(QByteArrayView name, std::uint32_t h) const
     {
         if (m_table.empty())
             return -1;
-        const std::uint32_t h = nickfold::hash(name);
         const std::uint32_t tag = h >> 26;
         const std::uint32_t mask = static_cast<std::uint32_t>(m_table.size() - 1);
         for (std::uint32_t i = h & mask;; i = (i + 1) & mask) {
@@ -96,15 +100,29 @@ public:
                 return -1;
             if (e != kDeleted && (e >> 26) == tag) {
                 const int slot = static_cast<int>(e & kSlotMask) - 2;
-                if (nickfold::equals(Traits::name(m_items[slot]), name))
+                if (m_hashes[slot] == h && nickfold::equals(Traits::name(m_items[slot]), name))
                     return slot;
             }
         }
     }
 
+    // Starts loading the index entry where a name with this hash is looked for (a hint for
+    // callers that are about to look up a batch of names).
+    void prefetch(std::uint32_t h) const
+    {
+        if (!m_table.empty())
+            __builtin_prefetch(&m_table[h & static_cast<std::uint32_t>(m_table.size() - 1)]);
+    }
+
     // Appends an item (the caller made sure its name is not present); returns its slot, or
     // -1 when the table is full.
     int append(Item item, quint8 tag = 0)
+    {
+        const std::uint32_t h = nickfold::hash(Traits::name(item));
+        return append(std::move(item), tag, h);
+    }
+    // The same with the item's name's nickfold::hash already at hand.
+    int append(Item item, quint8 tag, std::uint32_t h)
     {
         if (slotEnd() >= kMaxSlots) {
             compact();
@@ -114,6 +132,7 @@ public:
         const int slot = slotEnd();
         m_items.push_back(std::move(item));
         m_tags.push_back(tag);
+        m_hashes.push_back(h);
         if ((slot & 63) == 0) {
             m_bits.push_back(0);
             const int k = static_cast<int>(m_bits.size()); // 1-based Fenwick node of this block
@@ -133,6 +152,8 @@ public:
             return;
         if (Traits::indexed(m_items[slot]))
             removeIndex(slot);
+        else
+            --m_unindexed;
         m_bits[slot >> 6] &= ~(std::uint64_t(1) << (slot & 63));
         addToBlock(slot >> 6, -1);
         m_items[slot] = Item();
@@ -149,8 +170,10 @@ public:
     // makes Traits::indexed false for it.
     void unindex(int slot)
     {
-        if (isLive(slot))
+        if (isLive(slot) && Traits::indexed(m_items[slot])) {
             removeIndex(slot);
+            ++m_unindexed;
+        }
     }
 
     // Gives the item at this slot a new name and re-indexes it.
@@ -160,6 +183,7 @@ public:
             return;
         removeIndex(slot);
         Traits::setName(m_items[slot], name);
+        m_hashes[slot] = nickfold::hash(name);
         placeOrRehash(slot);
     }
 
@@ -218,11 +242,13 @@ public:
     {
         m_items.clear();
         m_tags.clear();
+        m_hashes.clear();
         m_bits.clear();
         m_tree.clear();
         m_table.clear();
         m_live = 0;
         m_dead = 0;
+        m_unindexed = 0;
         m_used = 0;
     }
 
@@ -259,7 +285,7 @@ private:
 
     void placeInTable(int slot)
     {
-        const std::uint32_t h = nickfold::hash(Traits::name(m_items[slot]));
+        const std::uint32_t h = m_hashes[slot];
         const std::uint32_t mask = static_cast<std::uint32_t>(m_table.size() - 1);
         std::uint32_t i = h & mask;
         while (m_table[i] != kEmpty)
@@ -269,7 +295,7 @@ private:
 
     void removeIndex(int slot)
     {
-        const std::uint32_t h = nickfold::hash(Traits::name(m_items[slot]));
+        const std::uint32_t h = m_hashes[slot];
         const std::uint32_t mask = static_cast<std::uint32_t>(m_table.size() - 1);
         const std::uint32_t want = ((h >> 26) << 26) | static_cast<std::uint32_t>(slot + 2);
         for (std::uint32_t i = h & mask;; i = (i + 1) & mask) {
@@ -293,7 +319,8 @@ private:
         for (int b = 0; b < static_cast<int>(m_bits.size()); ++b) {
             for (std::uint64_t bits = m_bits[b]; bits; bits &= bits - 1) {
                 const int slot = b * 64 + std::countr_zero(bits);
-                if (Traits::indexed(m_items[slot])) {
+                // Items are only read when some are out of the index.
+                if (m_unindexed == 0 || Traits::indexed(m_items[slot])) {
                     placeInTable(slot);
                     ++m_used;
                 }
@@ -307,6 +334,7 @@ private:
             const int slot = slotEnd() - 1;
             m_items.pop_back();
             m_tags.pop_back();
+            m_hashes.pop_back();
             --m_dead;
             if ((slot & 63) == 0) {
                 m_bits.pop_back();
@@ -319,15 +347,18 @@ private:
     {
         ChunkedVector<Item> items;
         ChunkedVector<quint8> tags;
+        ChunkedVector<std::uint32_t> hashes;
         for (int b = 0; b < static_cast<int>(m_bits.size()); ++b) {
             for (std::uint64_t bits = m_bits[b]; bits; bits &= bits - 1) {
                 const int slot = b * 64 + std::countr_zero(bits);
                 items.push_back(std::move(m_items[slot]));
                 tags.push_back(m_tags[slot]);
+                hashes.push_back(m_hashes[slot]);
             }
         }
         m_items = std::move(items);
         m_tags = std::move(tags);
+        m_hashes = std::move(hashes);
         m_dead = 0;
         const int n = m_items.size();
         m_bits.assign((n + 63) / 64, 0);
@@ -347,11 +378,13 @@ private:
 
     ChunkedVector<Item> m_items;
     ChunkedVector<quint8> m_tags;
+    ChunkedVector<std::uint32_t> m_hashes; // nickfold::hash of each slot's name
     std::vector<std::uint64_t> m_bits;
     std::vector<int> m_tree;
     std::vector<std::uint32_t> m_table;
     int m_live = 0;
     int m_dead = 0;
+    int m_unindexed = 0;     // live items taken out of the index
     std::int64_t m_used = 0; // table entries that are not empty (live or deleted)
 };
 

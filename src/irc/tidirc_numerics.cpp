@@ -1,8 +1,5 @@
 // Handlers of the numeric table and the registration fallback.
 #include "irc/tidirc.h"
-
-#include <cstring>
-
 namespace kivo::irc {
 
 void TIdIRC::numWelcome(TIdIRCUser *)
@@ -114,16 +111,9 @@ void TIdIRC::numNames(TIdIRCUser *)
     TIdIRCChannel *channel = m_channels.Find(m_line.Params[4]);
     if (!channel)
         return;
-    // Each word of slot 5 is one entry; slot 5 is consumed as it goes.
+    // Each word of slot 5 is one entry; slot 5 is consumed.
     QByteArray &list = m_line.Params[5];
-    const char *p = list.constData();
-    const char *end = p + list.size();
-    while (p < end) {
-        const char *blank = static_cast<const char *>(std::memchr(p, ' ', static_cast<size_t>(end - p)));
-        const char *wordEnd = blank ? blank : end;
-        channel->AddNamesEntry(QByteArrayView(p, wordEnd - p), {});
-        p = blank ? blank + 1 : end;
-    }
+    channel->AddNamesList(list);
     list.clear();
     channel->Report(cuNames, nullptr, 0);
 }

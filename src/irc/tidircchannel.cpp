@@ -3,6 +3,8 @@
 #include "irc/tidircuser.h"
 #include "irc/tidircusers.h"
 
+#include <cstring>
+
 namespace kivo::irc {
 
 TIdIRCChannel::TIdIRCChannel(TIdIRC *client, TIdIRCUsers *users, const QByteArray &name)
@@ -33,7 +35,10 @@ void TIdIRCChannel::SetKey(const QByteArray &key)
     Report(cuMode, nullptr, 0);
 }
 
-TIdIRCUser *TIdIRCChannel::AddNamesEntry(QByteArrayView word, QByteArrayView address)
+namespace {
+
+// Takes the flags off a names reply word and returns them.
+int takeFlags(QByteArrayView &word)
 {
     int flags = 0;
     if (word.startsWith('@')) {
@@ -47,14 +52,68 @@ TIdIRCUser *TIdIRCChannel::AddNamesEntry(QByteArrayView word, QByteArrayView add
         word = word.sliced(1);
         flags = IrcNames::FlagVoice;
     }
+    return flags;
+}
+
+} // namespace
+
+TIdIRCUser *TIdIRCChannel::AddNamesEntry(QByteArrayView word, QByteArrayView address)
+{
+    const int flags = takeFlags(word);
     // An empty nick (a doubled blank, a lone "@") is not a member.
-    if (word.isEmpty() || !m_users || Names.m_table.find(word) >= 0)
+    if (word.isEmpty() || !m_users)
         return nullptr;
-    TIdIRCUser *user = m_users->Add(word, address);
+    return addMember(word, flags, nickfold::hash(word), address);
+}
+
+void TIdIRCChannel::AddNamesList(QByteArrayView list)
+{
+    if (!m_users)
+        return;
+    // Words go in batches: the whole batch is hashed and its index entries are requested
+    // before the first member is added, so the memory loads overlap instead of queueing.
+    struct Word
+    {
+        QByteArrayView nick;
+        int flags;
+        std::uint32_t hash;
+    };
+    constexpr int kBatch = 64;
+    Word batch[kBatch];
+    const char *p = list.data();
+    const char *end = p + list.size();
+    while (p < end) {
+        int n = 0;
+        while (p < end && n < kBatch) {
+            const char *blank = static_cast<const char *>(std::memchr(p, ' ', static_cast<size_t>(end - p)));
+            const char *wordEnd = blank ? blank : end;
+            QByteArrayView word(p, wordEnd - p);
+            p = blank ? blank + 1 : end;
+            const int flags = takeFlags(word);
+            if (word.isEmpty())
+                continue;
+            const std::uint32_t hash = nickfold::hash(word);
+            Names.m_table.prefetch(hash);
+            m_users->prefetch(hash);
+            batch[n++] = Word{word, flags, hash};
+        }
+        for (int i = 0; i < n; ++i)
+            addMember(batch[i].nick, batch[i].flags, batch[i].hash, {});
+    }
+}
+
+// Adds the member unless listed already (nil then); the nick is not empty.
+TIdIRCUser *TIdIRCChannel::addMember(QByteArrayView nick, int flags, std::uint32_t hash,
+                                     QByteArrayView address)
+{
+    // One hash serves the member list and the user records.
+    if (Names.m_table.find(nick, hash) >= 0)
+        return nullptr;
+    TIdIRCUser *user = m_users->addHashed(nick, hash, address);
     if (!user)
         return nullptr;
-    // The entry shares the record's nick bytes.
-    if (Names.m_table.append(user->Nick, static_cast<quint8>(flags)) < 0) {
+    // The entry shares the record's nick bytes (which may differ from the word in case only).
+    if (Names.m_table.append(user->Nick, static_cast<quint8>(flags), hash) < 0) {
         m_users->Remove(user);
         return nullptr;
     }

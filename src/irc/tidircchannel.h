@@ -7,6 +7,7 @@
 #include <QByteArrayList>
 #include <QByteArrayView>
 
+#include <cstdint>
 #include <functional>
 
 namespace kivo::irc {
@@ -45,6 +46,9 @@ public:
     // member's record and returns it; returns nil and changes nothing when the nick is
     // already listed (or the word holds no nick).
     TIdIRCUser *AddNamesEntry(QByteArrayView word, QByteArrayView address);
+    // Every word of a names reply's list (words separated by blanks), each as by AddNamesEntry
+    // with no address.
+    void AddNamesList(QByteArrayView list);
     // Whether the nick is listed, and where.
     bool Find(QByteArrayView nick, int &index) const;
 
@@ -67,6 +71,7 @@ public:
     }
 
 private:
+    TIdIRCUser *addMember(QByteArrayView nick, int flags, std::uint32_t hash, QByteArrayView address);
     void changeFlags(TIdIRCUser *user, int flag, bool on);
     void removeMember(TIdIRCUser *user, TIdIRCChannelUpdateType type);
 

@@ -43,9 +43,9 @@ TIdIRCUsers::~TIdIRCUsers()
     Clear();
 }
 
-TIdIRCUser *TIdIRCUsers::Add(QByteArrayView nick, QByteArrayView address)
+TIdIRCUser *TIdIRCUsers::addHashed(QByteArrayView nick, std::uint32_t hash, QByteArrayView address)
 {
-    const int slot = m_table.find(nick);
+    const int slot = m_table.find(nick, hash);
     if (slot >= 0) {
         TIdIRCUser *user = m_table.at(slot);
         if (!address.isEmpty() && user->Address != address)
@@ -57,7 +57,7 @@ TIdIRCUser *TIdIRCUsers::Add(QByteArrayView nick, QByteArrayView address)
     user->Client = m_client;
     user->Nick = nick.toByteArray();
     user->Address = address.toByteArray();
-    user->m_slot = m_table.append(user);
+    user->m_slot = m_table.append(user, 0, hash);
     if (user->m_slot < 0) {
         release(user);
         return nullptr;

@@ -34,10 +34,17 @@ public:
 
     // Finds the record by nick and takes a hold on it (replacing its address when
     // `address` is non-empty and differs), or creates it with one hold.
-    TIdIRCUser *Add(QByteArrayView nick, QByteArrayView address);
+    TIdIRCUser *Add(QByteArrayView nick, QByteArrayView address)
+    {
+        return addHashed(nick, nickfold::hash(nick), address);
+    }
+    // The same with the nick's nickfold::hash already at hand.
+    TIdIRCUser *addHashed(QByteArrayView nick, std::uint32_t hash, QByteArrayView address);
     // Gives back one hold; the record is freed with its last hold.
     void Remove(TIdIRCUser *user);
     TIdIRCUser *Find(QByteArrayView nick) const;
+    // A hint that a nick with this nickfold::hash is about to be looked up.
+    void prefetch(std::uint32_t hash) const { m_table.prefetch(hash); }
     int IndexOf(QByteArrayView nick) const;
     int Count() const { return m_table.count(); }
     TIdIRCUser *Items(int index) const;

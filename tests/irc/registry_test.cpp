@@ -6,6 +6,7 @@
 
 #include <QRandomGenerator>
 
+#include <cctype>
 #include <limits>
 #include <vector>
 
@@ -69,6 +70,53 @@ TEST(NameTable, AgreesWithALinearListUnderRandomChurn)
             }
         }
     }
+}
+
+// ---- case folding ----
+
+// Names are folded a word at a time, in different ways for different lengths; every length
+// up to a few words must agree with the byte-wise rules. The characters next to the letters
+// ('@' '[' '`' '{') differ from letters by the case bit only and must stay distinct.
+TEST(NickFold, EveryLengthFoldsLikeByteWiseText)
+{
+    const QByteArray alphabet = "aZ@[`{zA09-_|^";
+    for (int len = 0; len <= 26; ++len) {
+        QByteArray name;
+        for (int i = 0; i < len; ++i)
+            name += alphabet[i % alphabet.size()];
+        const QByteArray other = name.toUpper();
+        SCOPED_TRACE(name.constData());
+        EXPECT_TRUE(nickfold::equals(name, other));
+        EXPECT_EQ(nickfold::hash(name), nickfold::hash(other));
+        EXPECT_EQ(nickfold::folded(name), name.toLower());
+        for (int i = 0; i < len; ++i) {
+            QByteArray changed = name;
+            changed[i] = static_cast<char>(changed[i] ^ 1);
+            EXPECT_FALSE(nickfold::equals(name, changed)) << "byte " << i;
+            QByteArray caseBit = name;
+            caseBit[i] = static_cast<char>(caseBit[i] ^ 0x20);
+            const bool letter = std::isalpha(static_cast<unsigned char>(name[i])) != 0;
+            EXPECT_EQ(nickfold::equals(name, caseBit), letter) << "byte " << i;
+
+            // A letter beyond ASCII at this position, in UTF-8 of either case and in Latin-1.
+            const QByteArray upperAe = name.left(i) + "\xC3\x86" + name.mid(i + 1);
+            const QByteArray lowerAe = other.left(i) + "\xC3\xA6" + other.mid(i + 1);
+            const QByteArray latin1Ae = name.left(i) + "\xE6" + name.mid(i + 1);
+            EXPECT_TRUE(nickfold::equals(upperAe, lowerAe)) << "byte " << i;
+            EXPECT_EQ(nickfold::hash(upperAe), nickfold::hash(lowerAe)) << "byte " << i;
+            EXPECT_TRUE(nickfold::equals(upperAe, latin1Ae)) << "byte " << i;
+            EXPECT_EQ(nickfold::hash(upperAe), nickfold::hash(latin1Ae)) << "byte " << i;
+            EXPECT_FALSE(nickfold::equals(upperAe, name)) << "byte " << i;
+        }
+    }
+    // Folding beyond ASCII can give ASCII: the Kelvin sign is a k.
+    EXPECT_TRUE(nickfold::equals("\xE2\x84\xAA"
+                                 "elvin",
+                                 "KELVIN"));
+    EXPECT_EQ(nickfold::hash("\xE2\x84\xAA"
+                             "elvin"),
+              nickfold::hash("KELVIN"));
+    EXPECT_EQ(nickfold::hash("\xE2\x84\xAA"), nickfold::hash("k"));
 }
 
 // ---- users ----
