@@ -71,6 +71,15 @@ AudioDevice::~AudioDevice()
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+void AudioDevice::ensureSdlAudio()
+{
+    if (m_sdlAudio)
+        return;
+    // Signals belong to the application, not to the sound library.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    m_sdlAudio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
 void AudioDevice::writeConsole(const char *line)
 {
     m_console.WriteLine(QByteArray(line));
@@ -85,8 +94,7 @@ bool AudioDevice::InitDevice(int device, bool report)
     }
     if (report)
         m_console.WriteLine("[BASS]: Initializing device #" + QByteArray::number(device));
-    if (!m_sdlAudio)
-        m_sdlAudio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    ensureSdlAudio();
     if (m_sdlAudio) {
         const char *name = nullptr;
         bool known = true;
@@ -127,8 +135,7 @@ void AudioDevice::FreeDevice()
 
 QStringList AudioDevice::DeviceDescriptions()
 {
-    if (!m_sdlAudio)
-        m_sdlAudio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    ensureSdlAudio();
     QStringList names;
     if (!m_sdlAudio)
         return names;

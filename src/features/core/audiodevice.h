@@ -107,6 +107,7 @@ private:
     void streamFailed(const std::shared_ptr<AudioStream> &stream);
     void reapRetired(bool wait);
     void writeConsole(const char *line);
+    void ensureSdlAudio();
 
     ConsoleSink &m_console;
     const settings &m_settings;
