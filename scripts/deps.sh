@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   ngircd openssl
   lua5.4
+  libsdl2-dev libsndfile1-dev libtag1-dev libkissfft-dev
   fonts-dejavu-core
   clang libclang-rt-14-dev
 )

@@ -14,9 +14,11 @@
 #include "app/widgets/dialoghooks.h"
 #include "app/widgets/kivoapplication.h"
 #include "app/widgets/sessionviews.h"
+#include "app/widgets/tinfobar.h"
 #include "app/widgets/tmainformview.h"
 #include "conversation/core/tchatwin.h"
 #include "conversation/core/tquerywin.h"
+#include "features/core/audiodevice.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -103,7 +105,10 @@ int runHeadless(int argc, char **argv)
 
     TMainForm form(options);
     app.OnUnhandledError = [&form](const QString &message) { form.HandleUnhandledError(message); };
+    // Sound plays without a display too: event sounds, /PLAYSTREAM.
+    AudioDevice audio(form.Console(), form.Settings());
     ServerSessions sessions(form);
+    sessions.SetAudio(&audio);
     sessions.EchoLine = [](ChildWindow &window, const QByteArray &text) {
         if (!text.isEmpty())
             writeTo(stdout, u'[' + windowLabel(window) + QStringLiteral("] ") + QString::fromUtf8(text));
@@ -145,9 +150,13 @@ int runWindowed(int argc, char **argv)
 
     TMainForm form(options);
     app.OnUnhandledError = [&form](const QString &message) { form.HandleUnhandledError(message); };
+    AudioDevice audio(form.Console(), form.Settings());
     TMainFormView view(form);
     installDialogHooks(form, &view);
     ServerSessions sessions(form);
+    sessions.SetAudio(&audio);
+    view.InfoBar->AudioTab->SetAudio(&audio);
+    view.InfoBar->AudioTab->Backdrop = [&form] { return form.BackgroundPicture(); };
     SessionViews sessionViews(view, sessions);
     if (options.quitAfterShow) {
         // Start-up measurements answer no question: boxes go to standard error.

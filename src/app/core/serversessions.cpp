@@ -3,6 +3,7 @@
 #include "app/core/tmainform.h"
 #include "base/inifile.h"
 #include "conversation/core/tchatwin.h"
+#include "features/core/audiodevice.h"
 #include "session/core/sessionstore.h"
 
 namespace kivo {
@@ -41,6 +42,10 @@ ServerSessions::~ServerSessions()
     hooks.QuitServer = nullptr;
     hooks.StoreSession = nullptr;
     hooks.RestoreSession = nullptr;
+    if (m_audio) {
+        hooks.OpenAudioDevice = nullptr;
+        m_form.Store().setApplyStep(SettingsStore::ApplyStep::Audio, nullptr);
+    }
     // The windows go while the registry and the console still exist.
     m_commands.reset();
     m_servers.reset();
@@ -62,6 +67,27 @@ void ServerSessions::installHooks()
     };
     hooks.StoreSession = [this] { storeSession(); };
     hooks.RestoreSession = [this] { restoreSession(); };
+}
+
+void ServerSessions::SetAudio(AudioDevice *audio)
+{
+    m_audio = audio;
+    if (!audio)
+        return;
+    // Start-up opens the device silently; applied settings reopen it and say so.
+    m_form.Hooks.OpenAudioDevice = [audio](int device) { audio->InitDevice(device, false); };
+    m_form.Store().setApplyStep(SettingsStore::ApplyStep::Audio,
+                                [this, audio] { audio->InitDevice(m_form.Settings().bass_device, true); });
+    // Both words go on to the script afterwards, as the other rows without a stop do.
+    ConsoleInterpreter &console = m_form.Interpreter();
+    console.addCommand(QStringLiteral("PLAYSTREAM"), [audio](const QString &arguments) {
+        audio->PlayStream(arguments);
+        return ConsoleInterpreter::CommandResult::Continue;
+    });
+    console.addCommand(QStringLiteral("FREESTREAMS"), [audio](const QString &) {
+        audio->StopAllStreams();
+        return ConsoleInterpreter::CommandResult::Continue;
+    });
 }
 
 void ServerSessions::storeSession()
@@ -99,7 +125,9 @@ void ServerSessions::LinkedEcho(ChildWindow &window, const QByteArray &plainText
 
 void ServerSessions::PlaySoundEvent(const QString &file)
 {
-    if (Prompts)
+    if (m_audio)
+        m_audio->PlaySoundEvent(file);
+    else if (Prompts)
         Prompts->PlaySoundEvent(file);
 }
 

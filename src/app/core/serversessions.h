@@ -11,6 +11,7 @@
 
 namespace kivo {
 
+class AudioDevice;
 class TMainForm;
 
 // The connections of the application: the server windows that "/SERVER", "/SSLSERVER",
@@ -19,6 +20,10 @@ class TMainForm;
 // the console words of server windows to the main window's interpreter, keeps the server
 // windows' display settings current, sends QUIT at shutdown, and stores and restores the
 // session.
+//
+// Event sounds play through the audio device given to SetAudio (none: they are handed to
+// Prompts). SetAudio also adds the console words PLAYSTREAM and FREESTREAMS and opens the device
+// at start-up (silently) and after every ApplySettings (with its console lines).
 //
 // Questions and dialogs (certificate, nick in use, invitation, network update, server
 // parameters, channel lists) go to Prompts, which the view sets; without it a question is
@@ -37,6 +42,8 @@ public:
     session::SessionCommands &Commands() { return *m_commands; }
 
     session::SessionHost *Prompts = nullptr;
+    // Before TMainForm::Create. The device outlives this object.
+    void SetAudio(AudioDevice *audio);
     // Every line a server, channel or query window adds, as plain text (headless output).
     std::function<void(ChildWindow &window, const QByteArray &plainText)> EchoLine;
 
@@ -74,6 +81,7 @@ private:
     void restoreSession();
 
     TMainForm &m_form;
+    AudioDevice *m_audio = nullptr;
     std::unique_ptr<session::ServerWindows> m_servers;
     std::unique_ptr<session::SessionCommands> m_commands;
 };

@@ -1,5 +1,6 @@
 #include "app/widgets/tinfobar.h"
 
+#include "app/widgets/spectrumview.h"
 #include "textview/core/ircpalette.h"
 
 #include <QDesktopServices>
@@ -73,11 +74,7 @@ TInfoBar::TInfoBar(InfoPanelModel &model, QWidget *parent) : QTabWidget(parent),
     connect(ListView(InfoList::CompletedDownloads), &QTreeView::doubleClicked, this,
             [this](const QModelIndex &index) { OpenDownload(index.row()); });
 
-    AudioTab = new QWidget(this);
-    AudioTab->setAutoFillBackground(true);
-    QPalette audio = AudioTab->palette();
-    audio.setColor(QPalette::Window, Qt::black);
-    AudioTab->setPalette(audio);
+    AudioTab = new SpectrumView(this);
     addTab(AudioTab, QStringLiteral("Audio"));
 }
 

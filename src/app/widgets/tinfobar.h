@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/infopanelmodel.h"
+#include "app/widgets/spectrumview.h"
 #include "base/colorroles.h"
 
 #include <QTabWidget>
@@ -28,8 +29,8 @@ public:
 
     InfoPanelModel &Model() { return m_model; }
     QTreeView *ListView(InfoList list) const { return m_views[size_t(list)]; }
-    // The "Audio" tab: an empty painted area until the spectrum is placed in it.
-    QWidget *AudioTab = nullptr;
+    // The "Audio" tab: the spectrum of what plays (drawn once an audio device is set on it).
+    SpectrumView *AudioTab = nullptr;
 
     // (title, text) -> yes. The text keeps its "\r\n" line breaks; the default box shows
     // them as plain line breaks.

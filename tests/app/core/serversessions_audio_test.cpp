@@ -1,0 +1,114 @@
+// Sound in the composed application: event sounds of server windows through the audio device,
+// the console words, and the device's lines when the settings are applied. The server window
+// runs on a fake transport; sound plays on SDL's dummy driver.
+#include "app/core/serversessions.h"
+
+#include "conversation/core/tchatwin.h"
+#include "features/core/audiodevice.h"
+#include "mainformfixture.h"
+#include "session/support/fakesession.h"
+#include "soundfiles.h"
+#include "support/wait.h"
+
+#include <gmock/gmock.h>
+#include <sndfile.h>
+
+namespace kivo {
+namespace {
+
+using ::testing::Contains;
+using ::testing::IsSupersetOf;
+
+class ServerSessionsAudio : public test::MainFormFixture
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("SDL_AUDIODRIVER", "dummy");
+        form = makeForm();
+        audio = std::make_unique<AudioDevice>(form->Console(), form->Settings());
+        sessions = std::make_unique<ServerSessions>(*form);
+        sessions->SetAudio(audio.get());
+        ASSERT_TRUE(form->Create());
+        test::SoundSpec spec;
+        spec.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        spec.frames = 44100;
+        sound = data.path() + QStringLiteral("/ops.wav");
+        ASSERT_TRUE(test::writeSound(sound, spec));
+    }
+    void TearDown() override
+    {
+        session.reset();
+        sessions.reset();
+        audio.reset();
+        form.reset();
+    }
+
+    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<AudioDevice> audio;
+    std::unique_ptr<ServerSessions> sessions;
+    std::unique_ptr<test::FakeSession> session;
+    QString sound;
+};
+
+TEST_F(ServerSessionsAudio, StartUpOpensTheDeviceSilently)
+{
+    EXPECT_TRUE(audio->DeviceOpen());
+    EXPECT_FALSE(form->Console().Text().contains(QStringLiteral("[BASS]")));
+}
+
+TEST_F(ServerSessionsAudio, OwnOperatorStatusPlaysOnOpsAndAnotherUsersDoesNot)
+{
+    settings &s = form->Settings();
+    s.nick = QStringLiteral("me");
+    s.audio_events = true;
+    s.on_ops = sound;
+    session = std::make_unique<test::FakeSession>();
+    auto env = session->environment();
+    env.Host = sessions.get();
+    env.Settings = &s;
+    session->server = std::make_unique<session::TservWin>(env, QStringLiteral("irc.example.net"));
+    session->join("#c", "me bob");
+    session->recv(":op!o@h MODE #c +o bob");
+    EXPECT_EQ(audio->FileIn(1), QString());
+    session->recv(":op!o@h MODE #c +o me");
+    EXPECT_EQ(audio->FileIn(1), sound);
+    EXPECT_NE(audio->State(1), AudioDevice::SlotState::Stopped);
+
+    s.audio_events = false;
+    session->recv(":op!o@h MODE #c -o me");
+    session->recv(":op!o@h MODE #c +o me");
+    EXPECT_EQ(audio->FileIn(2), QString());
+}
+
+TEST_F(ServerSessionsAudio, ConsoleWordsPlayAndFreeStreams)
+{
+    form->ExecuteConsoleCommand(QStringLiteral("/PLAYSTREAM ") + sound);
+    form->ExecuteConsoleCommand(QStringLiteral("/PLAYSTREAM ") + sound);
+    EXPECT_EQ(audio->FileIn(1), sound);
+    EXPECT_EQ(audio->FileIn(2), sound);
+    form->ExecuteConsoleCommand(QStringLiteral("/FREESTREAMS"));
+    EXPECT_EQ(audio->FileIn(1), QString());
+    EXPECT_EQ(audio->FileIn(2), QString());
+
+    form->ExecuteConsoleCommand(QStringLiteral("/PLAYSTREAM ") + data.path() + QStringLiteral("/none.wav"));
+    KIVO_TRY_VERIFY(form->Console().Lines().contains(QStringLiteral("[BASS]: Unable to play the stream.")));
+}
+
+TEST_F(ServerSessionsAudio, AppliedSettingsReopenTheDeviceWithItsLines)
+{
+    form->Settings().bass_device = 99;
+    form->Store().ApplySettings();
+    EXPECT_FALSE(audio->DeviceOpen());
+    form->ExecuteConsoleCommand(QStringLiteral("/PLAYSTREAM ") + sound);
+    EXPECT_THAT(form->Console().Lines(),
+                IsSupersetOf({QStringLiteral("[BASS]: Freed locked device."),
+                              QStringLiteral("[BASS]: Initializing device #99"),
+                              QStringLiteral("[BASS]: Unable to initialize device. check settings. Set to "
+                                             "\"default device\" if not sure"),
+                              QStringLiteral("[BASS]: Unable to play stream. BASS device failed or not "
+                                             "initailized.")}));
+}
+
+} // namespace
+} // namespace kivo
