@@ -82,11 +82,13 @@ void ServerSessions::SetAudio(AudioDevice *audio)
     ConsoleInterpreter &console = m_form.Interpreter();
     console.addCommand(QStringLiteral("PLAYSTREAM"), [audio](const QString &arguments) {
         audio->PlayStream(arguments);
-        return ConsoleInterpreter::CommandResult::Continue;
+        // Handled here: typed in a server window, the line must not go on to the server as a
+        // raw command (it would tell the server a local path).
+        return ConsoleInterpreter::CommandResult::Stop;
     });
     console.addCommand(QStringLiteral("FREESTREAMS"), [audio](const QString &) {
         audio->StopAllStreams();
-        return ConsoleInterpreter::CommandResult::Continue;
+        return ConsoleInterpreter::CommandResult::Stop;
     });
 }
 

@@ -83,7 +83,8 @@ TEST_F(ServerSessionsAudio, OwnOperatorStatusPlaysOnOpsAndAnotherUsersDoesNot)
 
 TEST_F(ServerSessionsAudio, ConsoleWordsPlayAndFreeStreams)
 {
-    form->ExecuteConsoleCommand(QStringLiteral("/PLAYSTREAM ") + sound);
+    // Handled by the console: typed in a server window it never reaches the server.
+    EXPECT_TRUE(form->ExecuteConsoleCommand(QStringLiteral("/PLAYSTREAM ") + sound));
     form->ExecuteConsoleCommand(QStringLiteral("/PLAYSTREAM ") + sound);
     EXPECT_EQ(audio->FileIn(1), sound);
     EXPECT_EQ(audio->FileIn(2), sound);
