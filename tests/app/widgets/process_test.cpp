@@ -137,8 +137,13 @@ TEST_F(ProcessTest, HeadlessRunsEachInputLineAsAConsoleCommand)
     headless.process().closeWriteChannel();
     EXPECT_EQ(headless.finish(), 0) << headless.errors().toStdString();
     const QString out = headless.output();
-    EXPECT_THAT(out.toStdString(), HasSubstr("/OPTION SET: [NICKANAME] = johndoe ==>> [NICKANAME] = alice\n"
-                                             "Kivo x86-32 console help\n\nCOMMAND         Function\n"));
+    // In order; applying the option re-opens the audio device, whose lines come between.
+    const qsizetype option =
+        out.indexOf(QStringLiteral("/OPTION SET: [NICKANAME] = johndoe ==>> [NICKANAME] = alice\n"));
+    const qsizetype help =
+        out.indexOf(QStringLiteral("Kivo x86-32 console help\n\nCOMMAND         Function\n"));
+    EXPECT_GE(option, 0) << out.toStdString();
+    EXPECT_GT(help, option) << out.toStdString();
     EXPECT_THAT(
         out.toStdString(),
         HasSubstr("/FREESTREAMS    Uninitailizes all BASS streams. even the ones who are playing.\n"));
