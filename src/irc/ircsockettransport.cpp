@@ -11,21 +11,23 @@ IrcSocketTransport::IrcSocketTransport(bool useTls, const std::optional<QSslConf
                                        QObject *parent)
     : QObject(parent), m_tls(useTls)
 {
-    if (m_tls && tls)
-        m_socket.setSslConfiguration(*tls);
-    connect(&m_socket, &QSslSocket::connected, this, [this] {
-        if (!m_tls)
-            onReady();
-    });
-    connect(&m_socket, &QSslSocket::encrypted, this, [this] {
-        if (m_tls)
-            onReady();
-    });
-    m_socket.setReadBufferSize(kReadBufferSize);
-    connect(&m_socket, &QSslSocket::readyRead, this, &IrcSocketTransport::onReadyRead);
-    connect(&m_socket, &QSslSocket::disconnected, this, &IrcSocketTransport::onDisconnected);
-    connect(&m_socket, &QSslSocket::errorOccurred, this, &IrcSocketTransport::onError);
-    connect(&m_socket, &QSslSocket::sslErrors, this, &IrcSocketTransport::onSslErrorsReported);
+    // A plain connection never touches the TLS library (loading it costs megabytes).
+    if (m_tls) {
+        auto ssl = std::make_unique<QSslSocket>();
+        m_ssl = ssl.get();
+        if (tls)
+            m_ssl->setSslConfiguration(*tls);
+        connect(m_ssl, &QSslSocket::encrypted, this, &IrcSocketTransport::onReady);
+        connect(m_ssl, &QSslSocket::sslErrors, this, &IrcSocketTransport::onSslErrorsReported);
+        m_socket = std::move(ssl);
+    } else {
+        m_socket = std::make_unique<QTcpSocket>();
+        connect(m_socket.get(), &QTcpSocket::connected, this, &IrcSocketTransport::onReady);
+    }
+    m_socket->setReadBufferSize(kReadBufferSize);
+    connect(m_socket.get(), &QTcpSocket::readyRead, this, &IrcSocketTransport::onReadyRead);
+    connect(m_socket.get(), &QTcpSocket::disconnected, this, &IrcSocketTransport::onDisconnected);
+    connect(m_socket.get(), &QTcpSocket::errorOccurred, this, &IrcSocketTransport::onError);
 }
 
 IrcSocketTransport::~IrcSocketTransport()
@@ -38,11 +40,11 @@ void IrcSocketTransport::open(const QString &host, quint16 port, const QString &
     m_closing = false;
     m_ready = false;
     if (!bindAddress.isEmpty())
-        m_socket.bind(QHostAddress(bindAddress));
-    if (m_tls)
-        m_socket.connectToHostEncrypted(host, port);
+        m_socket->bind(QHostAddress(bindAddress));
+    if (m_ssl)
+        m_ssl->connectToHostEncrypted(host, port);
     else
-        m_socket.connectToHost(host, port);
+        m_socket->connectToHost(host, port);
 }
 
 void IrcSocketTransport::close()
@@ -52,7 +54,7 @@ void IrcSocketTransport::close()
     m_ready = false;
     if (wasReady)
         deliverWritten();
-    m_socket.abort();
+    m_socket->abort();
 }
 
 // Written bytes wait in the socket's buffer until the event loop runs again, and abort()
@@ -62,15 +64,16 @@ void IrcSocketTransport::close()
 void IrcSocketTransport::deliverWritten()
 {
     const QDeadlineTimer deadline(kDeliverTimeoutMs);
-    while (m_socket.state() == QAbstractSocket::ConnectedState &&
-           m_socket.bytesToWrite() + m_socket.encryptedBytesToWrite() > 0 && !deadline.hasExpired()) {
-        if (!m_socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime())))
+    while (m_socket->state() == QAbstractSocket::ConnectedState &&
+           m_socket->bytesToWrite() + (m_ssl ? m_ssl->encryptedBytesToWrite() : 0) > 0 &&
+           !deadline.hasExpired()) {
+        if (!m_socket->waitForBytesWritten(static_cast<int>(deadline.remainingTime())))
             break;
     }
     // Closing a socket with received bytes still unread makes the system reset the
     // connection rather than end it, and a reset can make the peer drop what it has not
     // read yet, the QUIT among it. Those bytes are of no use any more: read them away.
-    const qintptr fd = m_socket.socketDescriptor();
+    const qintptr fd = m_socket->socketDescriptor();
     if (fd >= 0) {
         char sink[4096];
         for (int i = 0; i < 64 && ::recv(static_cast<int>(fd), sink, sizeof sink, MSG_DONTWAIT) > 0; ++i) {
@@ -80,22 +83,22 @@ void IrcSocketTransport::deliverWritten()
 
 bool IrcSocketTransport::isConnected() const
 {
-    return m_ready && m_socket.state() == QAbstractSocket::ConnectedState;
+    return m_ready && m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
 void IrcSocketTransport::write(QByteArrayView data)
 {
-    m_socket.write(data.data(), data.size());
+    m_socket->write(data.data(), data.size());
 }
 
 QString IrcSocketTransport::localAddress() const
 {
-    return m_socket.localAddress().toString();
+    return m_socket->localAddress().toString();
 }
 
 QSslCertificate IrcSocketTransport::peerCertificate() const
 {
-    return m_socket.peerCertificate();
+    return m_ssl ? m_ssl->peerCertificate() : QSslCertificate();
 }
 
 void IrcSocketTransport::onReady()
@@ -104,7 +107,7 @@ void IrcSocketTransport::onReady()
     if (onConnected)
         onConnected();
     // Bytes that came with the handshake are waiting already.
-    if (m_ready && m_socket.bytesAvailable() > 0)
+    if (m_ready && m_socket->bytesAvailable() > 0)
         onReadyRead();
 }
 
@@ -112,7 +115,7 @@ void IrcSocketTransport::onReadyRead()
 {
     if (!m_ready || m_closing)
         return;
-    const QByteArray bytes = m_socket.readAll();
+    const QByteArray bytes = m_socket->readAll();
     if (!bytes.isEmpty() && onData)
         onData(bytes);
 }
@@ -127,7 +130,7 @@ void IrcSocketTransport::onDisconnected()
         if (onClosed)
             onClosed(QStringLiteral("Connection closed by peer."));
     } else if (onConnectFailed) {
-        onConnectFailed(m_socket.errorString());
+        onConnectFailed(m_socket->errorString());
     }
 }
 
@@ -136,13 +139,13 @@ void IrcSocketTransport::onError(QAbstractSocket::SocketError error)
     if (m_closing)
         return;
     if (error == QAbstractSocket::RemoteHostClosedError &&
-        m_socket.state() != QAbstractSocket::UnconnectedState)
+        m_socket->state() != QAbstractSocket::UnconnectedState)
         return; // disconnected() follows
-    const QString text = m_socket.errorString();
+    const QString text = m_socket->errorString();
     const bool wasReady = m_ready;
     m_closing = true; // report once
     m_ready = false;
-    m_socket.abort();
+    m_socket->abort();
     if (wasReady) {
         if (onClosed)
             onClosed(text);
@@ -154,8 +157,8 @@ void IrcSocketTransport::onError(QAbstractSocket::SocketError error)
 void IrcSocketTransport::onSslErrorsReported(const QList<QSslError> &errors)
 {
     // Refused unless the caller looks at the certificate and accepts it.
-    if (onSslErrors && onSslErrors(m_socket.peerCertificate(), errors))
-        m_socket.ignoreSslErrors(errors);
+    if (m_ssl && onSslErrors && onSslErrors(m_ssl->peerCertificate(), errors))
+        m_ssl->ignoreSslErrors(errors);
 }
 
 } // namespace kivo::irc

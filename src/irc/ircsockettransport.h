@@ -5,12 +5,14 @@
 #include <QObject>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QTcpSocket>
 
+#include <memory>
 #include <optional>
 
 namespace kivo::irc {
 
-// The real transport: a QSslSocket, plain or TLS, driven by the event loop of the thread
+// The real transport: a TCP socket, or a QSslSocket for TLS, driven by the event loop of the thread
 // that owns it. Received bytes are handed to the engine from readyRead, so every line is
 // handled on that thread in arrival order.
 class IrcSocketTransport : public QObject, public IrcTransport
@@ -45,7 +47,8 @@ private:
     void onError(QAbstractSocket::SocketError error);
     void onSslErrorsReported(const QList<QSslError> &errors);
 
-    QSslSocket m_socket;
+    std::unique_ptr<QTcpSocket> m_socket; // a QSslSocket for TLS
+    QSslSocket *m_ssl = nullptr;          // the same socket when it is one
     bool m_tls;
     bool m_ready = false;   // connected (and encrypted when TLS)
     bool m_closing = false; // close() in progress: report nothing
