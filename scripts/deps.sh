@@ -10,6 +10,9 @@ PACKAGES=(
   ngircd openssl
   lua5.4
   fonts-dejavu-core
+  # Script and emoji coverage for the text box tests: Arabic, Hebrew, Devanagari, Thai (Noto
+  # core), colour emoji, and CJK (Droid Sans Fallback, a far smaller CJK face than Noto CJK).
+  fonts-noto-core fonts-noto-color-emoji fonts-droid-fallback
   clang libclang-rt-14-dev
 )
 
