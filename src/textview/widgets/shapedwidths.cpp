@@ -177,7 +177,8 @@ void ShapedWidths::layoutLine(QTextLayout &layout, QList<QTextLayout::FormatRang
     layout.setFont(m_font);
     layout.setTextOption(option);
     if (!m_emojiFamily.isEmpty()) {
-        const QString text = layout.text();
+        QString text = layout.text();
+        bool textChanged = false;
         QTextCharFormat emoji;
         emoji.setFontFamilies(QStringList{m_emojiFamily});
         for (qsizetype k = 0; k + 1 < clusters.size(); ++k) {
@@ -186,6 +187,16 @@ void ShapedWidths::layoutLine(QTextLayout &layout, QList<QTextLayout::FormatRang
                 continue; // the common case, quickly
             if (!IsEmojiCluster(QStringView(text).sliced(a, b - a)))
                 continue;
+            // A keycap: the font matcher puts a variation selector 16 with a face other than
+            // the keycap's and so splits the sequence; without it the sequence shapes as the one
+            // keycap glyph. A zero width joiner keeps the positions.
+            if (QStringView(text).sliced(a, b - a).contains(QChar(0x20E3))) {
+                for (int j = a; j < b; ++j)
+                    if (text[j].unicode() == 0xFE0F) {
+                        text[j] = QChar(0x200D);
+                        textChanged = true;
+                    }
+            }
             if (!formats.isEmpty() && formats.last().format == emoji &&
                 formats.last().start + formats.last().length == a) {
                 formats.last().length += b - a;
@@ -193,6 +204,8 @@ void ShapedWidths::layoutLine(QTextLayout &layout, QList<QTextLayout::FormatRang
                 formats.append(QTextLayout::FormatRange{a, b - a, emoji});
             }
         }
+        if (textChanged)
+            layout.setText(text);
     }
     layout.setFormats(formats);
     layout.setCacheEnabled(true);
