@@ -223,14 +223,17 @@ void BM_FullRepaint(benchmark::State &state)
 }
 BENCHMARK(BM_FullRepaint)->ArgName("mixed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Second argument: how far the width changes; by one pixel most rows stay as they were, by a
+// quarter of the width every line wraps anew.
 void BM_RewrapAfterWidthChange(benchmark::State &state)
 {
     FullView f(state.range(0) != 0);
     TIRCTextBox &box = *f.view.IRCTextBox1;
     box.Paint();
+    const int other = 1280 - int(state.range(1));
     int w = 1280;
     for (auto _ : state) {
-        w = w == 1280 ? 1279 : 1280;
+        w = w == 1280 ? other : 1280;
         state.PauseTiming();
         f.view.resize(w, 800); // the next paint finds the width changed and wraps everything again
         state.ResumeTiming();
@@ -239,7 +242,13 @@ void BM_RewrapAfterWidthChange(benchmark::State &state)
     }
     state.counters["rows"] = box.MaxScroll() + 1;
 }
-BENCHMARK(BM_RewrapAfterWidthChange)->ArgName("mixed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RewrapAfterWidthChange)
+    ->ArgNames({"mixed", "step"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 320})
+    ->Args({1, 320})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_MemoryPerBufferedLine(benchmark::State &state)
 {

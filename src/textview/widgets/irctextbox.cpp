@@ -143,6 +143,14 @@ void TIRCTextBox::discardWrapCache()
     m_seenRevision = m_buffer.Revision();
 }
 
+void TIRCTextBox::rewrapForWidth()
+{
+    // Every line wraps again; a line whose rows come out the same keeps its shaped rows.
+    for (LineCache &c : m_wrap)
+        c.stale = !c.rows.isEmpty();
+    m_cachedRows = 0;
+}
+
 void TIRCTextBox::SetLines(const QList<QByteArray> &lines)
 {
     m_buffer.SetLines(lines);
@@ -166,7 +174,8 @@ void TIRCTextBox::addLine(const QByteArray &line)
     const bool dropped = m_buffer.Append(line);
     m_wrap.emplace_back();
     if (dropped) {
-        m_cachedRows -= int(m_wrap.front().rows.size());
+        if (!m_wrap.front().stale)
+            m_cachedRows -= int(m_wrap.front().rows.size());
         m_wrap.pop_front();
     }
 }

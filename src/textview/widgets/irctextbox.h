@@ -141,10 +141,12 @@ private:
     {
         Breaks rows; // empty = not computed
         bool shaped = false;
+        bool stale = false; // rows of an earlier width: the shaped rows stay if the rows do
         std::unique_ptr<ShapedLine> shape;
     };
 
     void discardWrapCache();
+    void rewrapForWidth();
     void addLine(const QByteArray &line);
     LineCache &rowsOf(qsizetype line, LineCache &scratch);
     void computeRows(const QByteArray &line, LineCache &out);

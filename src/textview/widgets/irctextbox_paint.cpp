@@ -60,13 +60,22 @@ void TIRCTextBox::computeRows(const QByteArray &line, LineCache &out)
 TIRCTextBox::LineCache &TIRCTextBox::rowsOf(qsizetype line, LineCache &scratch)
 {
     LineCache &cached = m_wrap[size_t(line)];
-    if (!cached.rows.isEmpty())
+    if (!cached.rows.isEmpty() && !cached.stale)
         return cached;
     computeRows(m_buffer.Line(line), scratch);
+    if (cached.stale) {
+        cached.stale = false;
+        if (cached.rows != scratch.rows)
+            cached.shape.reset();
+        else if (cached.shape)
+            scratch.shape = std::move(cached.shape);
+        cached.rows.clear();
+    }
     // The cache holds at most WrapCacheRows rows; lines past that are measured at every paint.
     if (m_cachedRows + scratch.rows.size() <= WrapCacheRows) {
         cached.rows = scratch.rows;
         cached.shaped = scratch.shaped;
+        cached.shape = std::move(scratch.shape);
         m_cachedRows += int(scratch.rows.size());
         return cached;
     }
@@ -300,9 +309,11 @@ bool TIRCTextBox::paintBuffer()
     const QRect client = ClientRect();
     if (client.width() <= 0 || client.height() <= 0)
         return false;
-    if (client.width() != m_wrapWidth || m_buffer.Revision() != m_seenRevision ||
-        m_wrap.size() != size_t(m_buffer.Count())) {
+    if (m_buffer.Revision() != m_seenRevision || m_wrap.size() != size_t(m_buffer.Count())) {
         discardWrapCache();
+        m_wrapWidth = client.width();
+    } else if (client.width() != m_wrapWidth) {
+        rewrapForWidth();
         m_wrapWidth = client.width();
     }
     const qreal dpr = devicePixelRatioF();

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QTextCharFormat>
 
+#include <cmath>
+
 namespace kivo {
 
 ShapedRow::ShapedRow(QByteArrayView row, const RunState &base, RunState &state, const ShapedWidths &widths,
@@ -18,7 +20,7 @@ ShapedRow::ShapedRow(QByteArrayView row, const RunState &base, RunState &state, 
             return;
         seg->map.findClusters();
         seg->layout.setText(seg->map.text);
-        widths.layoutLine(seg->layout, formats, seg->map.clusters, rtl);
+        seg->hasEmoji = widths.layoutLine(seg->layout, formats, seg->map.clusters, rtl);
         if (seg->layout.lineCount() > 0) {
             const QTextLine line = seg->layout.lineAt(0);
             seg->width = line.naturalTextWidth();
@@ -131,12 +133,37 @@ qreal ShapedRow::draw(const Paint &p) const
                     p.selectedOut->append(p.row.sliced(map.byteStart[k], map.byteEnd[k] - map.byteStart[k]));
                 }
             }
+        } else if (seg.hasEmoji) {
+            drawThroughPicture(painter, seg, pos);
         } else {
             seg.layout.draw(&painter, pos);
         }
         x += seg.width;
     }
     return x;
+}
+
+void ShapedRow::drawThroughPicture(QPainter &painter, const Segment &seg, QPointF pos)
+{
+    // The picture keeps the fraction of the position, so it is copied to whole pixels and
+    // looks as the segment drawn straight.
+    const qreal margin = 2;
+    const QPointF whole(std::floor(pos.x()), std::floor(pos.y()));
+    const QPointF offset = pos - whole + QPointF(margin, margin);
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (seg.picture.isNull() || seg.pictureOffset != offset || seg.picture.devicePixelRatio() != dpr) {
+        const QTextLine line = seg.layout.lineAt(0);
+        const QSize size(int(std::ceil((seg.width + 2 * margin + 1) * dpr)),
+                         int(std::ceil((line.height() + 2 * margin + 1) * dpr)));
+        seg.picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        seg.picture.setDevicePixelRatio(dpr);
+        seg.picture.fill(Qt::transparent);
+        QPainter p(&seg.picture);
+        p.setRenderHints(painter.renderHints());
+        seg.layout.draw(&p, offset);
+        seg.pictureOffset = offset;
+    }
+    painter.drawImage(whole - QPointF(margin, margin), seg.picture);
 }
 
 bool ShapedRow::clusterAt(qreal tx, qreal x, const QList<QPixmap> *images, int &byteStart, int &byteEnd) const

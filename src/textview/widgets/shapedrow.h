@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QColor>
+#include <QImage>
 #include <QPixmap>
 #include <QTextLayout>
 
@@ -55,8 +56,13 @@ private:
         QTextLayout layout;
         MappedText map;
         bool hasBackground = false;
+        bool hasEmoji = false;
         qreal width = 0;
         qreal ascent = 0;
+        // Segments with emoji are drawn once into a picture and copied from there: the colour
+        // emoji face keeps its glyphs as compressed bitmaps that would be unpacked at every paint.
+        mutable QImage picture;
+        mutable QPointF pictureOffset; // where the segment was drawn inside the picture
     };
     struct Piece
     {
@@ -64,6 +70,7 @@ private:
         int smiley = -1;
     };
     static qreal smileyAdvance(int index, const QList<QPixmap> *images);
+    static void drawThroughPicture(QPainter &painter, const Segment &seg, QPointF pos);
 
     std::vector<Piece> m_pieces;
     qreal m_baseAscent = 0;

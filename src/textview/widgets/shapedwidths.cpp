@@ -166,7 +166,7 @@ ShapedWidths::ShapedWidths(const QFont &font) : m_font(ShapingFont(font)), m_emo
     m_space = width(u" ");
 }
 
-void ShapedWidths::layoutLine(QTextLayout &layout, QList<QTextLayout::FormatRange> formats,
+bool ShapedWidths::layoutLine(QTextLayout &layout, QList<QTextLayout::FormatRange> formats,
                               const QList<int> &clusters, bool rtl) const
 {
     QTextOption option;
@@ -176,6 +176,7 @@ void ShapedWidths::layoutLine(QTextLayout &layout, QList<QTextLayout::FormatRang
     option.setFlags(QTextOption::IncludeTrailingSpaces);
     layout.setFont(m_font);
     layout.setTextOption(option);
+    bool hasEmoji = false;
     if (!m_emojiFamily.isEmpty()) {
         QString text = layout.text();
         bool textChanged = false;
@@ -187,6 +188,7 @@ void ShapedWidths::layoutLine(QTextLayout &layout, QList<QTextLayout::FormatRang
                 continue; // the common case, quickly
             if (!IsEmojiCluster(QStringView(text).sliced(a, b - a)))
                 continue;
+            hasEmoji = true;
             // A keycap: the font matcher puts a variation selector 16 with a face other than
             // the keycap's and so splits the sequence; without it the sequence shapes as the one
             // keycap glyph. A zero width joiner keeps the positions.
@@ -214,6 +216,7 @@ void ShapedWidths::layoutLine(QTextLayout &layout, QList<QTextLayout::FormatRang
     if (line.isValid())
         line.setLineWidth(1e6);
     layout.endLayout();
+    return hasEmoji;
 }
 
 qreal ShapedWidths::width(QStringView text) const

@@ -55,8 +55,8 @@ public:
     qreal width(QStringView text) const;
     // Lays `layout` out as one unwrapped line of its text, left aligned, in the paragraph
     // direction `rtl`, with `formats` and the emoji face for emoji clusters. `clusters` are
-    // the text's grapheme boundaries (see MappedText).
-    void layoutLine(QTextLayout &layout, QList<QTextLayout::FormatRange> formats, const QList<int> &clusters,
+    // the text's grapheme boundaries (see MappedText). True when the text has emoji clusters.
+    bool layoutLine(QTextLayout &layout, QList<QTextLayout::FormatRange> formats, const QList<int> &clusters,
                     bool rtl) const;
 
 private:
