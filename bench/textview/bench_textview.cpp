@@ -223,8 +223,8 @@ void BM_FullRepaint(benchmark::State &state)
 }
 BENCHMARK(BM_FullRepaint)->ArgName("mixed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Second argument: how far the width changes; by one pixel most rows stay as they were, by a
-// quarter of the width every line wraps anew.
+// Second argument: how far the width changes; by one pixel most rows stay as they were, by half
+// the width every line wraps anew.
 void BM_RewrapAfterWidthChange(benchmark::State &state)
 {
     FullView f(state.range(0) != 0);
@@ -246,8 +246,8 @@ BENCHMARK(BM_RewrapAfterWidthChange)
     ->ArgNames({"mixed", "step"})
     ->Args({0, 1})
     ->Args({1, 1})
-    ->Args({0, 320})
-    ->Args({1, 320})
+    ->Args({0, 640})
+    ->Args({1, 640})
     ->Unit(benchmark::kMillisecond);
 
 void BM_MemoryPerBufferedLine(benchmark::State &state)
