@@ -280,6 +280,38 @@ TEST_F(Shaping, LongMixedLineWrapsOnlyBetweenClustersAndAtBlanks)
     EXPECT_LT(ink(client()).second, box.ClientRect().width() - 1);
 }
 
+TEST_F(Shaping, AfterAWidthChangeTheBoxLooksAsOneMadeAtThatWidth)
+{
+    QByteArray text;
+    for (const Line &l : Table) {
+        text.append(l.utf8);
+        text.append(' ');
+    }
+    const QList<QByteArray> lines = {"\0034" + text, text + "\002" + text};
+    const int bar = box.ScrollBar()->sizeHint().width();
+    box.resize(bar + 700, 16 * box.RowHeight());
+    box.SetLines(lines);
+    box.ScrollToBottom();
+    for (const int width : {300, 301, 700}) {
+        SCOPED_TRACE(width);
+        box.resize(bar + width, box.height());
+        box.ScrollToBottom();
+        box.Paint();
+        TIRCTextBox fresh;
+        fresh.SetFont(test::fixedFont());
+        fresh.SetUseUTF8(true);
+        fresh.SetBackGroundColor(Qt::white);
+        fresh.SetFontColor(Qt::black);
+        fresh.resize(box.size());
+        fresh.show();
+        fresh.SetLines(lines);
+        fresh.ScrollToBottom();
+        fresh.Paint();
+        EXPECT_EQ(box.DisplayedRows(), fresh.DisplayedRows());
+        EXPECT_EQ(box.BackBuffer(), fresh.BackBuffer());
+    }
+}
+
 TEST_F(Shaping, SelectingAcrossAZwjSequenceCopiesTheWholeSequence)
 {
     if (!haveFonts())
