@@ -250,6 +250,25 @@ BENCHMARK(BM_RewrapAfterWidthChange)
     ->Args({1, 640})
     ->Unit(benchmark::kMillisecond);
 
+// A font change: every line is measured and wrapped anew and the rows on screen drawn from
+// nothing (no word widths or shaped rows kept).
+void BM_FontChange(benchmark::State &state)
+{
+    FullView f(state.range(0) != 0);
+    TIRCTextBox &box = *f.view.IRCTextBox1;
+    box.Paint();
+    QFont fonts[2] = {box.Font(), box.Font()};
+    fonts[1].setPointSize(fonts[0].pointSize() + 1);
+    int k = 0;
+    for (auto _ : state) {
+        k ^= 1;
+        box.SetFont(fonts[k]); // paints
+        benchmark::DoNotOptimize(box.MaxScroll());
+    }
+    state.counters["rows"] = box.MaxScroll() + 1;
+}
+BENCHMARK(BM_FontChange)->ArgName("mixed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_MemoryPerBufferedLine(benchmark::State &state)
 {
     ensureApplication();
