@@ -291,9 +291,19 @@ int FindShapedWrapPoint(const MappedText &p, int lineSize, int from, qreal W, co
         return QStringView(p.text).sliced(p.clusters[a], p.clusters[b] - p.clusters[a]);
     };
 
+    // The first cluster of the rest (start bytes grow with the clusters).
     int c = 0;
-    while (c < clusterCount && startByte(c) < from)
-        ++c;
+    {
+        int lo = 0, hi = clusterCount;
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (startByte(mid) < from)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        c = lo;
+    }
     const int first = c;
     // What the row takes when nothing fits: the bytes before the first cluster that does not
     // fit (codes included), or one cluster when that is the first.
@@ -315,16 +325,32 @@ int FindShapedWrapPoint(const MappedText &p, int lineSize, int from, qreal W, co
         int end = c + 1;
         while (end < clusterCount && !isSpace(end))
             ++end;
-        const qreal tw = widths.width(textOf(c, end));
-        if (w + tw < W) {
-            w += tw;
+        // Whether the word fits; a long word is measured in growing pieces, so that a word
+        // much longer than a row does not cost a measurement of all of it for every row.
+        int fitting = c; // clusters c..fitting-1 are known to fit
+        int tooLong = -1;
+        int probe = std::min(end, c + 64);
+        for (;;) {
+            const qreal pw = widths.width(textOf(c, probe));
+            if (w + pw >= W) {
+                tooLong = probe;
+                break;
+            }
+            fitting = probe;
+            if (probe == end) {
+                w += pw;
+                break;
+            }
+            probe = std::min(end, c + 2 * (probe - c));
+        }
+        if (tooLong < 0) {
             c = end;
             continue;
         }
         if (lastSpace > 0)
             return lastSpace;
         // The word must be broken: the most clusters of it that still fit.
-        int lo = c, hi = end;
+        int lo = fitting, hi = tooLong;
         while (hi - lo > 1) {
             const int mid = (lo + hi) / 2;
             if (w + widths.width(textOf(c, mid)) < W)

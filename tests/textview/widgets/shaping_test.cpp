@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 namespace kivo {
@@ -278,6 +279,26 @@ TEST_F(Shaping, LongMixedLineWrapsOnlyBetweenClustersAndAtBlanks)
     EXPECT_TRUE(inLongWord); // the long word took more than one row
     // Every row fits the box.
     EXPECT_LT(ink(client()).second, box.ClientRect().width() - 1);
+}
+
+TEST_F(Shaping, ALongWordBreaksAtTheLastClusterThatFits)
+{
+    // Decomposed accented letters, one cell each, without a blank: every row but the last
+    // holds as many clusters as fit in the width.
+    QByteArray line;
+    for (int i = 0; i < 2000; ++i)
+        line.append("e\xcc\x81");
+    box.resize(box.ScrollBar()->sizeHint().width() + 600, 8 * box.RowHeight());
+    box.SetLines({line});
+    box.ScrollToBottom();
+    const qreal cell = advance(QStringLiteral("a"), test::fixedFont());
+    const int perRow = int(std::ceil(box.ClientRect().width() / cell)) - 1;
+    EXPECT_EQ(box.MaxScroll() + 1, (2000 + perRow - 1) / perRow);
+    const QList<QByteArray> rows = box.DisplayedRows();
+    ASSERT_GE(rows.size(), 2);
+    for (qsizetype r = 0; r + 1 < rows.size(); ++r)
+        EXPECT_EQ(rows[r].size(), 3 * perRow);
+    EXPECT_EQ(rows.last().size(), 3 * (2000 % perRow == 0 ? perRow : 2000 % perRow));
 }
 
 TEST_F(Shaping, AfterAWidthChangeTheBoxLooksAsOneMadeAtThatWidth)
