@@ -376,6 +376,28 @@ TEST_F(Shaping, PointerQueriesWorkOnClusters)
     EXPECT_EQ(box.CharUnderPointer(), 10); // the second "l"
 }
 
+TEST_F(Shaping, SmileysSitBetweenShapedTextAndTakeNoBytesOfIt)
+{
+    auto images = std::make_shared<QList<QPixmap>>();
+    QPixmap green(10, 10);
+    green.fill(QColor(0, 200, 0));
+    images->append(green);
+    box.SetImages(images);
+    const QByteArray line = "e\xcc\x81\0070x\0079y";
+    show(line);
+    EXPECT_EQ(box.DisplayedRows().last(), QByteArray("e\xcc\x81"
+                                                     "0x9y"));
+    // The image stands one cell in, after the accented e; "x" after the image.
+    const qreal cell = advance(QStringLiteral("a"), test::fixedFont());
+    const QImage img = client();
+    const int y = bottomRowTop() + box.RowHeight() / 2;
+    EXPECT_EQ(img.pixelColor(int(2 + cell + 5), y), QColor(0, 200, 0));
+    // Selecting from the accented e to the end copies the text without the smiley codes.
+    box.SetSelection(0, int(line.size()));
+    box.Paint();
+    EXPECT_EQ(box.SelectedText(), QByteArray("e\xcc\x81xy"));
+}
+
 TEST_F(Shaping, AsciiFastPathGivesTheSamePixelsAsShaping)
 {
     const QByteArray line = "plain ASCII text, 123 [hh:mm] <nick>";
