@@ -230,12 +230,15 @@ void BM_RewrapAfterWidthChange(benchmark::State &state)
     FullView f(state.range(0) != 0);
     TIRCTextBox &box = *f.view.IRCTextBox1;
     box.Paint();
-    const int other = 1280 - int(state.range(1));
-    int w = 1280;
+    // The box itself is resized: resizing the view would scroll to the bottom, which paints,
+    // and so the wrap would happen before the timed paint.
+    const int full = box.width();
+    const int other = full - int(state.range(1));
+    int w = full;
     for (auto _ : state) {
-        w = w == 1280 ? other : 1280;
+        w = w == full ? other : full;
         state.PauseTiming();
-        f.view.resize(w, 800); // the next paint finds the width changed and wraps everything again
+        box.resize(w, box.height()); // the next paint finds the width changed and wraps again
         state.ResumeTiming();
         box.Paint();
         benchmark::DoNotOptimize(box.MaxScroll());
