@@ -20,7 +20,7 @@ ShapedRow::ShapedRow(QByteArrayView row, const RunState &base, RunState &state, 
             return;
         seg->map.findClusters();
         seg->layout.setText(seg->map.text);
-        seg->hasEmoji = widths.layoutLine(seg->layout, formats, seg->map.clusters, rtl);
+        widths.layoutLine(seg->layout, formats, seg->map.clusters, rtl, &seg->emojis);
         if (seg->layout.lineCount() > 0) {
             const QTextLine line = seg->layout.lineAt(0);
             seg->width = line.naturalTextWidth();
@@ -126,6 +126,7 @@ qreal ShapedRow::draw(const Paint &p) const
             painter.setClipRect(QRectF(x - p.rowHeight, p.y, seg.width + 2 * p.rowHeight, p.rowHeight));
             seg.layout.draw(&painter, pos, selections);
             painter.restore();
+            ShapedWidths::drawEmojis(painter, seg.layout, pos, seg.emojis);
             if (a >= 0 && p.selectedOut) {
                 for (int k = a; k < b; ++k) {
                     if (k > a && map.byteStart[k] == map.byteStart[k - 1])
@@ -133,37 +134,13 @@ qreal ShapedRow::draw(const Paint &p) const
                     p.selectedOut->append(p.row.sliced(map.byteStart[k], map.byteEnd[k] - map.byteStart[k]));
                 }
             }
-        } else if (seg.hasEmoji) {
-            drawThroughPicture(painter, seg, pos);
         } else {
             seg.layout.draw(&painter, pos);
+            ShapedWidths::drawEmojis(painter, seg.layout, pos, seg.emojis);
         }
         x += seg.width;
     }
     return x;
-}
-
-void ShapedRow::drawThroughPicture(QPainter &painter, const Segment &seg, QPointF pos)
-{
-    // The picture keeps the fraction of the position, so it is copied to whole pixels and
-    // looks as the segment drawn straight.
-    const qreal margin = 2;
-    const QPointF whole(std::floor(pos.x()), std::floor(pos.y()));
-    const QPointF offset = pos - whole + QPointF(margin, margin);
-    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    if (seg.picture.isNull() || seg.pictureOffset != offset || seg.picture.devicePixelRatio() != dpr) {
-        const QTextLine line = seg.layout.lineAt(0);
-        const QSize size(int(std::ceil((seg.width + 2 * margin + 1) * dpr)),
-                         int(std::ceil((line.height() + 2 * margin + 1) * dpr)));
-        seg.picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        seg.picture.setDevicePixelRatio(dpr);
-        seg.picture.fill(Qt::transparent);
-        QPainter p(&seg.picture);
-        p.setRenderHints(painter.renderHints());
-        seg.layout.draw(&p, offset);
-        seg.pictureOffset = offset;
-    }
-    painter.drawImage(whole - QPointF(margin, margin), seg.picture);
 }
 
 bool ShapedRow::clusterAt(qreal tx, qreal x, const QList<QPixmap> *images, int &byteStart, int &byteEnd) const

@@ -56,13 +56,9 @@ private:
         QTextLayout layout;
         MappedText map;
         bool hasBackground = false;
-        bool hasEmoji = false;
+        QList<EmojiAt> emojis; // drawn over the laid-out text
         qreal width = 0;
         qreal ascent = 0;
-        // Segments with emoji are drawn once into a picture and copied from there: the colour
-        // emoji face keeps its glyphs as compressed bitmaps that would be unpacked at every paint.
-        mutable QImage picture;
-        mutable QPointF pictureOffset; // where the segment was drawn inside the picture
     };
     struct Piece
     {
@@ -70,7 +66,6 @@ private:
         int smiley = -1;
     };
     static qreal smileyAdvance(int index, const QList<QPixmap> *images);
-    static void drawThroughPicture(QPainter &painter, const Segment &seg, QPointF pos);
 
     std::vector<Piece> m_pieces;
     qreal m_baseAscent = 0;

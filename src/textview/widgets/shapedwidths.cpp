@@ -4,9 +4,13 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QPainter>
+#include <QRawFont>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kivo {
 
@@ -164,10 +168,61 @@ ShapedWidths::ShapedWidths(const QFont &font) : m_font(ShapingFont(font)), m_emo
     const QFontMetricsF fm(m_font);
     m_ascent = fm.ascent();
     m_space = width(u" ");
+    m_emojiFont = m_font;
+    m_emojiFont.setFamilies(QStringList{m_emojiFamily});
 }
 
-bool ShapedWidths::layoutLine(QTextLayout &layout, QList<QTextLayout::FormatRange> formats,
-                              const QList<int> &clusters, bool rtl) const
+namespace {
+
+void layOutOneLine(QTextLayout &layout)
+{
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(1e6);
+    layout.endLayout();
+}
+
+} // namespace
+
+std::shared_ptr<const EmojiPicture> ShapedWidths::emojiPicture(const QString &cluster) const
+{
+    const auto it = m_emojis.constFind(cluster);
+    if (it != m_emojis.constEnd())
+        return *it;
+    QString text = cluster;
+    // A keycap: the font matcher puts a variation selector 16 with another face than the
+    // keycap's and so splits the sequence; without it the sequence shapes as the one glyph.
+    if (text.contains(QChar(0x20E3)))
+        text.remove(QChar(0xFE0F));
+    QTextLayout layout(text, m_emojiFont);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layOutOneLine(layout);
+    auto picture = std::make_shared<EmojiPicture>();
+    if (layout.lineCount() > 0) {
+        const QTextLine line = layout.lineAt(0);
+        picture->advance = line.naturalTextWidth();
+        picture->ascent = line.ascent();
+        picture->margin = 2;
+        const qreal m = picture->margin;
+        picture->image = QImage(int(std::ceil(picture->advance + 2 * m)),
+                                int(std::ceil(line.height() + 2 * m)), QImage::Format_ARGB32_Premultiplied);
+        picture->image.fill(Qt::transparent);
+        QPainter p(&picture->image);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        layout.draw(&p, QPointF(m, m));
+    }
+    if (m_emojis.size() > 2048)
+        m_emojis.clear();
+    m_emojis.insert(cluster, picture);
+    return picture;
+}
+
+void ShapedWidths::layoutLine(QTextLayout &layout, QList<QTextLayout::FormatRange> formats,
+                              const QList<int> &clusters, bool rtl, QList<EmojiAt> *emojis) const
 {
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
@@ -176,47 +231,77 @@ bool ShapedWidths::layoutLine(QTextLayout &layout, QList<QTextLayout::FormatRang
     option.setFlags(QTextOption::IncludeTrailingSpaces);
     layout.setFont(m_font);
     layout.setTextOption(option);
-    bool hasEmoji = false;
+    struct Blank
+    {
+        int format; // index in formats
+        int start;
+        qreal advance; // of each blank
+    };
+    QList<Blank> blanks;
     if (!m_emojiFamily.isEmpty()) {
         QString text = layout.text();
-        bool textChanged = false;
-        QTextCharFormat emoji;
-        emoji.setFontFamilies(QStringList{m_emojiFamily});
+        bool changed = false;
         for (qsizetype k = 0; k + 1 < clusters.size(); ++k) {
             const int a = clusters[k], b = clusters[k + 1];
             if (b - a == 1 && text[a].unicode() < 0x2000)
                 continue; // the common case, quickly
-            if (!IsEmojiCluster(QStringView(text).sliced(a, b - a)))
+            const QString cluster = text.mid(a, b - a);
+            if (!IsEmojiCluster(cluster))
                 continue;
-            hasEmoji = true;
-            // A keycap: the font matcher puts a variation selector 16 with a face other than
-            // the keycap's and so splits the sequence; without it the sequence shapes as the one
-            // keycap glyph. A zero width joiner keeps the positions.
-            if (QStringView(text).sliced(a, b - a).contains(QChar(0x20E3))) {
-                for (int j = a; j < b; ++j)
-                    if (text[j].unicode() == 0xFE0F) {
-                        text[j] = QChar(0x200D);
-                        textChanged = true;
-                    }
-            }
-            if (!formats.isEmpty() && formats.last().format == emoji &&
-                formats.last().start + formats.last().length == a) {
-                formats.last().length += b - a;
-            } else {
-                formats.append(QTextLayout::FormatRange{a, b - a, emoji});
-            }
+            // Blanks, one per unit of the cluster so that positions in the text stay, spaced
+            // to be as wide as the emoji together.
+            const std::shared_ptr<const EmojiPicture> picture = emojiPicture(cluster);
+            for (int j = a; j < b; ++j)
+                text[j] = u' ';
+            changed = true;
+            const qreal each = picture->advance / (b - a);
+            QTextCharFormat blank;
+            blank.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            blank.setFontLetterSpacing(each - m_space);
+            blanks.append(Blank{int(formats.size()), a, each});
+            formats.append(QTextLayout::FormatRange{a, b - a, blank});
+            if (emojis)
+                emojis->append(EmojiAt{a, picture});
         }
-        if (textChanged)
+        if (changed)
             layout.setText(text);
     }
     layout.setFormats(formats);
-    layout.setCacheEnabled(true);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (line.isValid())
-        line.setLineWidth(1e6);
-    layout.endLayout();
-    return hasEmoji;
+    layOutOneLine(layout);
+    if (blanks.isEmpty())
+        return;
+    // A blank takes the face of the text around it (a Han run's blank is the CJK face's):
+    // where that blank is not as wide as the base font's, the spacing makes up for it.
+    bool again = false;
+    for (const Blank &b : blanks) {
+        const QList<QGlyphRun> runs = layout.glyphRuns(b.start, 1);
+        if (runs.isEmpty() || runs.first().glyphIndexes().isEmpty())
+            continue;
+        const QList<QPointF> advances = runs.first().rawFont().advancesForGlyphIndexes(
+            QList<quint32>{runs.first().glyphIndexes().first()});
+        if (advances.isEmpty() || qAbs(advances.first().x() - m_space) < 0.01)
+            continue;
+        formats[b.format].format.setFontLetterSpacing(b.advance - advances.first().x());
+        again = true;
+    }
+    if (again) {
+        layout.setFormats(formats);
+        layOutOneLine(layout);
+    }
+}
+
+void ShapedWidths::drawEmojis(QPainter &painter, const QTextLayout &layout, QPointF pos,
+                              const QList<EmojiAt> &emojis)
+{
+    for (const EmojiAt &e : emojis) {
+        const QList<QGlyphRun> runs = layout.glyphRuns(e.start, 1);
+        if (runs.isEmpty() || runs.first().positions().isEmpty() || e.picture->image.isNull())
+            continue;
+        // Glyph positions are on the baseline.
+        const QPointF pen = pos + runs.first().positions().first();
+        const qreal m = e.picture->margin;
+        painter.drawImage(QPointF(pen.x() - m, pen.y() - e.picture->ascent - m), e.picture->image);
+    }
 }
 
 qreal ShapedWidths::width(QStringView text) const

@@ -3,10 +3,15 @@
 #include <QByteArrayView>
 #include <QFont>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringView>
 #include <QTextLayout>
+
+#include <memory>
+
+class QPainter;
 
 namespace kivo {
 
@@ -39,6 +44,22 @@ bool IsEmojiCluster(QStringView cluster);
 // clusters forced onto the colour emoji face (the fallback would otherwise take the first face
 // that has the base character, often a monochrome one, and split the sequence across faces).
 // Widths of short texts (words) are cached.
+// An emoji cluster drawn once with the colour emoji face: its advance and its picture.
+struct EmojiPicture
+{
+    qreal advance = 0;
+    qreal ascent = 0; // of the emoji face's line
+    qreal margin = 0; // around the line box in the picture
+    QImage image;     // the line box of the cluster alone, with the margin around it
+};
+
+// Where a laid-out line has an emoji cluster: its first UTF-16 unit and its picture.
+struct EmojiAt
+{
+    int start = 0;
+    std::shared_ptr<const EmojiPicture> picture;
+};
+
 class ShapedWidths
 {
 public:
@@ -54,17 +75,27 @@ public:
     // Shaped width of `text` in the base font, as one line.
     qreal width(QStringView text) const;
     // Lays `layout` out as one unwrapped line of its text, left aligned, in the paragraph
-    // direction `rtl`, with `formats` and the emoji face for emoji clusters. `clusters` are
-    // the text's grapheme boundaries (see MappedText). True when the text has emoji clusters.
-    bool layoutLine(QTextLayout &layout, QList<QTextLayout::FormatRange> formats, const QList<int> &clusters,
-                    bool rtl) const;
+    // direction `rtl`, with `formats`. `clusters` are the text's grapheme boundaries (see
+    // MappedText). Emoji clusters are shaped once each, alone, with the colour emoji face (the
+    // face keeps its glyphs as compressed bitmaps that Qt unpacks at every shaping and
+    // drawing); in the line each stands as a blank as wide as the emoji, and `emojis` (when
+    // given) receives where they are, to be drawn over the line with drawEmojis().
+    void layoutLine(QTextLayout &layout, QList<QTextLayout::FormatRange> formats, const QList<int> &clusters,
+                    bool rtl, QList<EmojiAt> *emojis = nullptr) const;
+    // Draws the emoji pictures of a line laid out by layoutLine() and drawn at `pos`.
+    static void drawEmojis(QPainter &painter, const QTextLayout &layout, QPointF pos,
+                           const QList<EmojiAt> &emojis);
 
 private:
+    std::shared_ptr<const EmojiPicture> emojiPicture(const QString &cluster) const;
+
     QFont m_font;
+    QFont m_emojiFont;
     qreal m_ascent = 0;
     qreal m_space = 0;
     QString m_emojiFamily;
     mutable QHash<QString, qreal> m_words;
+    mutable QHash<QString, std::shared_ptr<const EmojiPicture>> m_emojis;
 };
 
 // A font made for shaping: `font` with kerning off and shaping on.
