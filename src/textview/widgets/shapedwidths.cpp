@@ -62,13 +62,48 @@ void MappedText::findClusters()
 {
     clusters.clear();
     clusters.append(0);
-    if (text.isEmpty())
+    const qsizetype n = text.size();
+    if (n == 0)
         return;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    for (qsizetype b = finder.toNextBoundary(); b > 0; b = finder.toNextBoundary())
-        clusters.append(int(b));
-    if (clusters.last() != text.size())
-        clusters.append(int(text.size()));
+    // Qt's grapheme boundaries after a run of a complex script (Devanagari, Thai, ...) carry
+    // the script's own rules on over the characters that follow it, blanks and emoji
+    // included, and cut emoji sequences and even surrogate pairs. So the text is cut into
+    // pieces first, at blanks and where such a run gives way to common characters, and each
+    // piece is taken on its own.
+    auto scriptAt = [&](qsizetype i) {
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+        else if (text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate())
+            c = QChar::surrogateToUcs4(text[i - 1], text[i]);
+        return QChar::script(c);
+    };
+    qsizetype start = 0;
+    auto flush = [&](qsizetype end) {
+        if (end <= start)
+            return;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.mid(start, end - start));
+        for (qsizetype b = finder.toNextBoundary(); b > 0; b = finder.toNextBoundary())
+            if (clusters.last() < start + b)
+                clusters.append(int(start + b));
+        if (clusters.last() != end)
+            clusters.append(int(end));
+        start = end;
+    };
+    QChar::Script previous = scriptAt(0);
+    for (qsizetype i = 1; i < n; ++i) {
+        if (text[i].isLowSurrogate() && text[i - 1].isHighSurrogate())
+            continue;
+        const QChar::Script current = scriptAt(i);
+        const bool blank = text[i] == u' ' || text[i - 1] == u' ';
+        const bool leavesScript = previous != QChar::Script_Common && previous != QChar::Script_Inherited &&
+                                  current == QChar::Script_Common;
+        if (blank || leavesScript)
+            flush(i);
+        if (current != QChar::Script_Inherited)
+            previous = current;
+    }
+    flush(n);
 }
 
 int MappedText::clusterOf(int unit) const

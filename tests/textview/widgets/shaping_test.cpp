@@ -217,6 +217,35 @@ TEST_F(Shaping, EachEmojiSequenceIsOneClusterOfOneGlyphsWidth)
     }
 }
 
+TEST_F(Shaping, EmojiAfterComplexScriptsStayWhole)
+{
+    // Qt's own grapheme boundaries cut emoji that follow Devanagari or Thai text apart.
+    if (!haveFonts())
+        GTEST_SKIP() << "the fonts of scripts/deps.sh are not installed";
+    const QByteArray thumbs = Table[2].utf8;
+    for (const int script : {9, 10}) {
+        for (const char *sep : {" ", ""}) {
+            const QByteArray head = QByteArray(Table[script].utf8) + sep;
+            SCOPED_TRACE((head + thumbs).toStdString());
+            show(head + thumbs + " " + Table[4].utf8);
+            // One byte inside the sequence selects all of it.
+            box.SetSelection(int(head.size()) + 5, 1);
+            box.Paint();
+            EXPECT_EQ(box.SelectedText(), thumbs);
+            // Drawn in colour (skin tone) right after the text.
+            box.SetSelection(0, 0);
+            box.Paint();
+            const QImage img = client();
+            const int x0 = int(2 + advance(QString::fromUtf8(head), test::fixedFont()));
+            int coloured = 0;
+            for (int y = bottomRowTop(); y < bottomRowTop() + box.RowHeight(); ++y)
+                for (int x = x0; x < x0 + 16; ++x)
+                    coloured += img.pixelColor(x, y).hsvSaturation() > 80 ? 1 : 0;
+            EXPECT_GT(coloured, 20);
+        }
+    }
+}
+
 TEST_F(Shaping, ColourEmojiHasMoreThanOneHue)
 {
     if (!haveFonts())
