@@ -11,6 +11,9 @@ PACKAGES=(
   lua5.4
   libsdl2-dev libsndfile1-dev libtag1-dev libkissfft-dev
   fonts-dejavu-core
+  # Script and emoji coverage for the text box tests: Arabic, Hebrew, Devanagari, Thai (Noto
+  # core), colour emoji, and CJK (Droid Sans Fallback, a far smaller CJK face than Noto CJK).
+  fonts-noto-core fonts-noto-color-emoji fonts-droid-fallback
   clang libclang-rt-14-dev
 )
 

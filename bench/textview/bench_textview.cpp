@@ -57,6 +57,64 @@ QList<QByteArray> makeLines(int count, int minBytes, int maxBytes, quint32 seed)
     return lines;
 }
 
+// Mixed scripts in UTF-8: Latin with combining accents, Arabic and Hebrew with numbers,
+// Devanagari, Thai, CJK and emoji sequences (ZWJ families, skin tones, flags, keycaps), some
+// coloured or bold, `minBytes`..`maxBytes` per line (cut at a character boundary).
+QList<QByteArray> makeMixedLines(int count, int minBytes, int maxBytes, quint32 seed)
+{
+    static const char *words[] = {"hello",
+                                  "channel",
+                                  "caf\u00e9",
+                                  "cafe\u0301",
+                                  "na\u00efve",
+                                  "\u0645\u0631\u062d\u0628\u0627",
+                                  "\u0627\u0644\u0639\u0631\u0628\u064a\u0629 123",
+                                  "\u05e9\u05dc\u05d5\u05dd",
+                                  "\u05e2\u05d1\u05e8\u05d9\u05ea 42",
+                                  "\u0928\u092e\u0938\u094d\u0924\u0947",
+                                  "\u0939\u093f\u0928\u094d\u0926\u0940",
+                                  "\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35",
+                                  "\u4f60\u597d\u4e16\u754c",
+                                  "\u65e5\u672c\u8a9e\u306e\u6587",
+                                  "\U0001F44D\U0001F3FD",
+                                  "\U0001F468\u200D\U0001F469\u200D\U0001F467",
+                                  "\U0001F1E9\U0001F1EA",
+                                  "1\uFE0F\u20E3",
+                                  "\u2764\uFE0F",
+                                  "\U0001F600",
+                                  "text",
+                                  "server"};
+    QRandomGenerator rng(seed);
+    QList<QByteArray> lines;
+    lines.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const int target = minBytes + int(rng.bounded(maxBytes - minBytes + 1));
+        QByteArray line = ColourPrefix(int(rng.bounded(16)));
+        line.append("<nick");
+        line.append(QByteArray::number(i % 50));
+        line.append(">");
+        line.append(ColourPrefix(1));
+        while (line.size() < target) {
+            line.append(' ');
+            const quint32 r = rng.bounded(20);
+            if (r == 1) {
+                line.append('\003');
+                line.append(QByteArray::number(rng.bounded(16)));
+            } else if (r == 2) {
+                line.append('\002');
+            }
+            line.append(QString::fromUtf8(words[rng.bounded(int(sizeof words / sizeof *words))]).toUtf8());
+        }
+        // Cut at a character boundary.
+        qsizetype cut = qMin<qsizetype>(target, line.size());
+        while (cut > 0 && cut < line.size() && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+            --cut;
+        line.truncate(cut);
+        lines.append(line);
+    }
+    return lines;
+}
+
 // The application object the widgets need, made on first use and kept to the end.
 void ensureApplication()
 {
@@ -135,14 +193,17 @@ struct FullView
 {
     bool applicationReady = (ensureApplication(), true); // before the first widget
     Tircrtfview view;
-    FullView()
+    // mixed: the mixed-script corpus with UTF-8 on, else Latin text in the system code page.
+    explicit FullView(bool mixed = false)
     {
         ensureApplication();
-        view.ApplyDisplaySettings(benchSettings());
+        DisplaySettings s = benchSettings();
+        s.parseutf8 = mixed;
+        view.ApplyDisplaySettings(s);
         view.resize(1280, 800);
         view.show();
         QApplication::processEvents();
-        for (const QByteArray &l : makeLines(600, 300, 300, 2))
+        for (const QByteArray &l : mixed ? makeMixedLines(600, 300, 300, 2) : makeLines(600, 300, 300, 2))
             view.IRCTextBox1->AppendNoScroll(l);
         view.IRCTextBox1->ScrollToBottom();
     }
@@ -150,7 +211,7 @@ struct FullView
 
 void BM_FullRepaint(benchmark::State &state)
 {
-    FullView f;
+    FullView f(state.range(0) != 0);
     TIRCTextBox &box = *f.view.IRCTextBox1;
     box.Paint();
     for (auto _ : state) {
@@ -160,25 +221,56 @@ void BM_FullRepaint(benchmark::State &state)
     state.counters["rows"] = box.MaxScroll() + 1;
     state.counters["lines"] = double(box.Lines().size());
 }
-BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRepaint)->ArgName("mixed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Second argument: how far the width changes; by one pixel most rows stay as they were, by half
+// the width every line wraps anew.
 void BM_RewrapAfterWidthChange(benchmark::State &state)
 {
-    FullView f;
+    FullView f(state.range(0) != 0);
     TIRCTextBox &box = *f.view.IRCTextBox1;
     box.Paint();
-    int w = 1280;
+    // The box itself is resized: resizing the view would scroll to the bottom, which paints,
+    // and so the wrap would happen before the timed paint.
+    const int full = box.width();
+    const int other = full - int(state.range(1));
+    int w = full;
     for (auto _ : state) {
-        w = w == 1280 ? 1279 : 1280;
+        w = w == full ? other : full;
         state.PauseTiming();
-        f.view.resize(w, 800); // the next paint finds the width changed and wraps everything again
+        box.resize(w, box.height()); // the next paint finds the width changed and wraps again
         state.ResumeTiming();
         box.Paint();
         benchmark::DoNotOptimize(box.MaxScroll());
     }
     state.counters["rows"] = box.MaxScroll() + 1;
 }
-BENCHMARK(BM_RewrapAfterWidthChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RewrapAfterWidthChange)
+    ->ArgNames({"mixed", "step"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 640})
+    ->Args({1, 640})
+    ->Unit(benchmark::kMillisecond);
+
+// A font change: every line is measured and wrapped anew and the rows on screen drawn from
+// nothing (no word widths or shaped rows kept).
+void BM_FontChange(benchmark::State &state)
+{
+    FullView f(state.range(0) != 0);
+    TIRCTextBox &box = *f.view.IRCTextBox1;
+    box.Paint();
+    QFont fonts[2] = {box.Font(), box.Font()};
+    fonts[1].setPointSize(fonts[0].pointSize() + 1);
+    int k = 0;
+    for (auto _ : state) {
+        k ^= 1;
+        box.SetFont(fonts[k]); // paints
+        benchmark::DoNotOptimize(box.MaxScroll());
+    }
+    state.counters["rows"] = box.MaxScroll() + 1;
+}
+BENCHMARK(BM_FontChange)->ArgName("mixed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_MemoryPerBufferedLine(benchmark::State &state)
 {

@@ -69,6 +69,7 @@ void TIRCTextBox::fontChanged()
 {
     for (auto &w : m_widths)
         w.reset();
+    m_shapedWidths.reset();
     m_font.setKerning(false);
     // Text is placed by the sum of its characters' advances; shaping would only cost time.
     m_font.setStyleStrategy(QFont::StyleStrategy(m_font.styleStrategy() | QFont::PreferNoShaping));
@@ -78,6 +79,27 @@ void TIRCTextBox::fontChanged()
     m_fontPixelSize = qMax(1, QFontInfo(m_font).pixelSize());
     m_barHeight = -1; // the page step changes with the font
     discardWrapCache();
+}
+
+const ShapedWidths &TIRCTextBox::shapedWidths()
+{
+    if (!m_shapedWidths)
+        m_shapedWidths = std::make_unique<ShapedWidths>(m_font);
+    return *m_shapedWidths;
+}
+
+void TIRCTextBox::dropShapes()
+{
+    for (LineCache &c : m_wrap)
+        c.shape.reset();
+}
+
+void TIRCTextBox::SetFontColor(const QColor &colour)
+{
+    if (colour == m_fontColour)
+        return;
+    m_fontColour = colour;
+    dropShapes(); // shaped rows carry their colours
 }
 
 void TIRCTextBox::SetFont(const QFont &font)
@@ -121,6 +143,14 @@ void TIRCTextBox::discardWrapCache()
     m_seenRevision = m_buffer.Revision();
 }
 
+void TIRCTextBox::rewrapForWidth()
+{
+    // Every line wraps again; a line whose rows come out the same keeps its shaped rows.
+    for (LineCache &c : m_wrap)
+        c.stale = !c.rows.isEmpty();
+    m_cachedRows = 0;
+}
+
 void TIRCTextBox::SetLines(const QList<QByteArray> &lines)
 {
     m_buffer.SetLines(lines);
@@ -144,7 +174,8 @@ void TIRCTextBox::addLine(const QByteArray &line)
     const bool dropped = m_buffer.Append(line);
     m_wrap.emplace_back();
     if (dropped) {
-        m_cachedRows -= int(m_wrap.front().size());
+        if (!m_wrap.front().stale)
+            m_cachedRows -= int(m_wrap.front().rows.size());
         m_wrap.pop_front();
     }
 }
@@ -381,7 +412,22 @@ int TIRCTextBox::CharUnderPointer() const
     if (row < 0 || row >= m_displayedRows.size())
         return 0;
     const QByteArray &text = m_displayedRows[row];
-    // Measured in the base font as system-code-page text, also when lines hold UTF-8.
+    if (needsShaping(text)) {
+        // The character under the pointer as the row is shaped: the first byte of its cluster.
+        MappedText m;
+        m.appendUtf8(text, 0);
+        m.findClusters();
+        QTextLayout layout(m.text);
+        const bool rtl = row < m_displayedRowsRtl.size() && m_displayedRowsRtl[row];
+        const_cast<TIRCTextBox *>(this)->shapedWidths().layoutLine(layout, {}, m.clusters, rtl);
+        const qreal x = m_pointer.x() - 2;
+        if (m.text.isEmpty() || layout.lineCount() == 0 || x >= layout.lineAt(0).naturalTextWidth())
+            return int(text.size());
+        const int unit = layout.lineAt(0).xToCursor(qMax<qreal>(0, x), QTextLine::CursorOnCharacter);
+        const int c = m.clusterOf(qBound(0, unit, int(m.text.size()) - 1));
+        return m.byteStart[m.clusters[c]] + 1;
+    }
+    // Measured in the base font as system-code-page text.
     const GlyphWidths &widths = const_cast<TIRCTextBox *>(this)->widthsFor(m_font.bold(), m_font.italic());
     qreal w = 0;
     for (qsizetype k = 0; k < text.size(); ++k) {

@@ -3,6 +3,8 @@
 #include "textview/core/linebuffer.h"
 #include "textview/core/textboxport.h"
 #include "textview/widgets/glyphwidths.h"
+#include "textview/widgets/shapedrow.h"
+#include "textview/widgets/shapedwidths.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -72,7 +74,7 @@ public:
     const QFont &Font() const { return m_font; }
     void SetFont(const QFont &font);
     QColor FontColor() const { return m_fontColour; }
-    void SetFontColor(const QColor &colour) { m_fontColour = colour; }
+    void SetFontColor(const QColor &colour);
     QColor BackGroundColor() const { return m_background; }
     void SetBackGroundColor(const QColor &colour) { m_background = colour; }
     bool UseUTF8() const { return m_useUtf8; }
@@ -133,11 +135,24 @@ protected:
 private:
     struct Painter;
     using Breaks = QVarLengthArray<qint32, 3>; // row lengths of one line
+    // What is kept per buffer line for the current width: its rows, and once it has been
+    // painted, its shaped rows (UTF-8 lines with characters beyond ASCII only).
+    struct LineCache
+    {
+        Breaks rows; // empty = not computed
+        bool shaped = false;
+        bool stale = false; // rows of an earlier width: the shaped rows stay if the rows do
+        std::unique_ptr<ShapedLine> shape;
+    };
 
     void discardWrapCache();
+    void rewrapForWidth();
     void addLine(const QByteArray &line);
-    const Breaks &rowsOf(qsizetype line, Breaks &scratch);
-    void computeRows(const QByteArray &line, Breaks &out) const;
+    LineCache &rowsOf(qsizetype line, LineCache &scratch);
+    void computeRows(const QByteArray &line, LineCache &out);
+    bool needsShaping(QByteArrayView line) const;
+    const ShapedWidths &shapedWidths();
+    void dropShapes();
     bool paintBuffer();
     void smoothStep(int direction);
     void pause5ms();
@@ -148,7 +163,7 @@ private:
 
     LineBuffer m_buffer;
     quint64 m_seenRevision = 0;
-    std::deque<Breaks> m_wrap; // per buffer line; empty = not computed
+    std::deque<LineCache> m_wrap; // per buffer line
     int m_cachedRows = 0;
     int m_wrapWidth = -1;
 
@@ -158,6 +173,7 @@ private:
     bool m_useUtf8 = false;
     bool m_paintingOn = true;
     std::unique_ptr<GlyphWidths> m_widths[4]; // by bold, italic
+    std::unique_ptr<ShapedWidths> m_shapedWidths;
     int m_rowHeight = 1;
     int m_fontPixelSize = 1;
     int m_barHeight = -1;
@@ -181,6 +197,7 @@ private:
     int m_selLength = 0;
     QByteArray m_selectedText;
     QList<QByteArray> m_displayedRows;
+    QList<bool> m_displayedRowsRtl; // per displayed row: its line runs right to left
 
     QImage m_backBuffer;
 };

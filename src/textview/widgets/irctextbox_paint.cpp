@@ -10,33 +10,73 @@
 
 namespace kivo {
 
-void TIRCTextBox::computeRows(const QByteArray &line, Breaks &out) const
+bool TIRCTextBox::needsShaping(QByteArrayView line) const
 {
-    out.clear();
-    const GlyphWidths &widths = const_cast<TIRCTextBox *>(this)->widthsFor(m_font.bold(), m_font.italic());
+    // ASCII draws the same either way: it keeps the unshaped fast path, as does every line
+    // in the system code page.
+    if (!m_useUtf8)
+        return false;
+    for (char c : line)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return true;
+    return false;
+}
+
+void TIRCTextBox::computeRows(const QByteArray &line, LineCache &out)
+{
+    out.rows.clear();
+    out.shape.reset();
+    out.shaped = needsShaping(line);
     const qreal W = ClientRect().width();
+    if (out.shaped) {
+        // Rows end at grapheme clusters, measured shaped.
+        const ShapedWidths &widths = shapedWidths();
+        const MappedText printable = WrapText(line);
+        const int size = int(line.size());
+        int from = 0;
+        for (;;) {
+            const int bp = FindShapedWrapPoint(printable, size, from, W, widths);
+            if (from + bp >= size) {
+                out.rows.append(qint32(size - from));
+                return;
+            }
+            out.rows.append(qint32(bp));
+            from += bp;
+        }
+    }
+    const GlyphWidths &widths = widthsFor(m_font.bold(), m_font.italic());
     QByteArrayView rest(line);
     for (;;) {
         const int bp = FindWrapPoint(rest, W, widths, m_useUtf8);
         if (bp >= rest.size()) {
-            out.append(qint32(rest.size()));
+            out.rows.append(qint32(rest.size()));
             return;
         }
-        out.append(qint32(bp));
+        out.rows.append(qint32(bp));
         rest = rest.sliced(bp);
     }
 }
 
-const TIRCTextBox::Breaks &TIRCTextBox::rowsOf(qsizetype line, Breaks &scratch)
+TIRCTextBox::LineCache &TIRCTextBox::rowsOf(qsizetype line, LineCache &scratch)
 {
-    Breaks &cached = m_wrap[size_t(line)];
-    if (!cached.isEmpty())
+    LineCache &cached = m_wrap[size_t(line)];
+    if (!cached.rows.isEmpty() && !cached.stale)
         return cached;
     computeRows(m_buffer.Line(line), scratch);
+    if (cached.stale) {
+        cached.stale = false;
+        if (cached.rows != scratch.rows)
+            cached.shape.reset();
+        else if (cached.shape)
+            scratch.shape = std::move(cached.shape);
+        cached.rows.clear();
+    }
     // The cache holds at most WrapCacheRows rows; lines past that are measured at every paint.
-    if (m_cachedRows + scratch.size() <= WrapCacheRows) {
-        cached = scratch;
-        m_cachedRows += int(scratch.size());
+    if (m_cachedRows + scratch.rows.size() <= WrapCacheRows) {
+        cached.rows = scratch.rows;
+        cached.shaped = scratch.shaped;
+        cached.shape = std::move(scratch.shape);
+        m_cachedRows += int(scratch.rows.size());
         return cached;
     }
     return scratch;
@@ -95,6 +135,7 @@ struct TIRCTextBox::Painter
     void drawSegment(QByteArrayView row, int y, int offset, RunState &state)
     {
         box.m_displayedRows.append(StripCodes(row));
+        box.m_displayedRowsRtl.append(false);
         const bool pressRow = selecting && onRow(press.y(), y, H);
         const bool dragRow = selecting && onRow(drag.y(), y, H);
         int pressX = press.x();
@@ -139,6 +180,46 @@ struct TIRCTextBox::Painter
         WalkStyledRuns(row, RunFlavour::TextBox, base, state, d);
         // A press at the very left edge starts three offsets earlier, taking in the line end
         // before the row.
+        if (pressRow && startSetOnRow && press.x() < 7)
+            newStart = qMax(0, newStart - 3);
+    }
+
+    // Draws one shaped row at y; offset is the running offset of its first byte.
+    void drawShapedSegment(QByteArrayView row, const ShapedRow &shaped, bool rtl, int y, int offset)
+    {
+        box.m_displayedRows.append(StripCodes(row));
+        box.m_displayedRowsRtl.append(rtl);
+        const QList<QPixmap> *images = box.m_images.get();
+        const bool pressRow = selecting && onRow(press.y(), y, H);
+        const bool dragRow = selecting && onRow(drag.y(), y, H);
+        startSetOnRow = false;
+        int bs = 0, be = 0;
+        if (pressRow) {
+            // A press to the right of the row's whole text counts as x 0. Edges fall between
+            // clusters: the start is the first byte of the cluster under the press point.
+            int pressX = press.x();
+            if (pressX > shaped.width(images) + 2)
+                pressX = 0;
+            if (shaped.clusterAt(pressX + 2, 2, images, bs, be)) {
+                newStart = offset + bs;
+                startSetOnRow = true;
+            }
+        }
+        if (dragRow && shaped.clusterAt(drag.x() + 2, 2, images, bs, be))
+            newEnd = offset + be;
+        ShapedRow::Paint paint{&p,
+                               2,
+                               y,
+                               H,
+                               images,
+                               selectionActive ? oldStart - offset : 0,
+                               selectionActive ? oldEnd - offset : 0,
+                               highlight,
+                               highlightText,
+                               row,
+                               &box.m_selectedText};
+        shaped.draw(paint);
+        currentFont = -1; // the layouts set their own fonts
         if (pressRow && startSetOnRow && press.x() < 7)
             newStart = qMax(0, newStart - 3);
     }
@@ -228,9 +309,11 @@ bool TIRCTextBox::paintBuffer()
     const QRect client = ClientRect();
     if (client.width() <= 0 || client.height() <= 0)
         return false;
-    if (client.width() != m_wrapWidth || m_buffer.Revision() != m_seenRevision ||
-        m_wrap.size() != size_t(m_buffer.Count())) {
+    if (m_buffer.Revision() != m_seenRevision || m_wrap.size() != size_t(m_buffer.Count())) {
         discardWrapCache();
+        m_wrapWidth = client.width();
+    } else if (client.width() != m_wrapWidth) {
+        rewrapForWidth();
         m_wrapWidth = client.width();
     }
     const qreal dpr = devicePixelRatioF();
@@ -242,6 +325,7 @@ bool TIRCTextBox::paintBuffer()
 
     m_selectedText.clear();
     m_displayedRows.clear();
+    m_displayedRowsRtl.clear();
     const int H = m_rowHeight;
     const int Hc = client.height();
     const int Wc = client.width();
@@ -297,7 +381,7 @@ bool TIRCTextBox::paintBuffer()
     int y = Hc + m_smoothOffset - H * (m_scrollPos + 1) - 5;
     int rows = 0;
     int offset = 0;
-    Breaks scratch;
+    LineCache scratch;
     const qsizetype count = m_buffer.Count();
     for (qsizetype n = 0; n < count; ++n) {
         const QByteArray &line = m_buffer.Line(n);
@@ -309,13 +393,48 @@ bool TIRCTextBox::paintBuffer()
             p.setPen(Mark2Color);
             p.drawLine(0, y, Wc, y);
         }
-        const Breaks &breaks = rowsOf(n, scratch);
+        LineCache &cache = rowsOf(n, scratch);
+        const Breaks &breaks = cache.rows;
         const int lineRows = int(breaks.size());
         if (y + H * lineRows <= -H || y - H >= Hc) {
-            // No row of this line is on screen: only the counts move on.
+            // No row of this line is on screen: only the counts move on. Shaped rows are kept
+            // for the lines on screen only.
+            cache.shape.reset();
             offset += int(line.size()) + 2;
             y += H * lineRows;
             rows += lineRows;
+            continue;
+        }
+        if (cache.shaped) {
+            if (!cache.shape) {
+                // Shaped once, when the line first shows; the state carries on across its rows.
+                cache.shape = std::make_unique<ShapedLine>();
+                cache.shape->rtl = DecodeDisplayText(StripCodes(line), true).isRightToLeft();
+                RunState state = base;
+                qsizetype pos = 0;
+                for (int r = 0; r < lineRows; ++r) {
+                    cache.shape->rows.push_back(
+                        std::make_unique<ShapedRow>(QByteArrayView(line).sliced(pos, breaks[r]), base, state,
+                                                    shapedWidths(), cache.shape->rtl, m_fontColour));
+                    pos += breaks[r];
+                }
+            }
+            qsizetype pos = 0;
+            for (int r = 0; r < lineRows; ++r) {
+                const int len = breaks[r];
+                if (y + H < Hc && y > -H) {
+                    pt.drawShapedSegment(QByteArrayView(line).sliced(pos, len), *cache.shape->rows[size_t(r)],
+                                         cache.shape->rtl, y, offset);
+                    const int end = offset + len;
+                    if (pt.selectionActive && pt.oldStart <= end && end < pt.oldEnd)
+                        m_selectedText.append("\r\n");
+                }
+                offset += len;
+                pos += len;
+                y += H;
+                ++rows;
+            }
+            offset += 2;
             continue;
         }
         RunState state = base;
