@@ -27,6 +27,7 @@ TservWin::TservWin(Environment environment, const QString &host)
 
     const settings &s = Settings();
     IRC.Host = host;
+    m_connectHost = host;
     // A host that drops packets fails an attempt after this long, as a refusing one does.
     IRC.ConnectTimeout = kConnectTimeoutMs;
     IRC.SetNick(encode(s.nick));

@@ -348,6 +348,7 @@ private:
     int m_attempt = 0;
     bool m_transportSsl = false;
     bool m_quitSent = false;            // this client sent QUIT on the current connection
+    QString m_connectHost;              // the host the window was opened with (detection may rename IRC.Host)
     bool m_replacingConnection = false; // a new Connect drops the old connection on purpose
     bool m_closing = false;
     bool m_closed = false;

@@ -96,6 +96,11 @@ void TservWin::connectFailed(const QString &error)
         return;
     }
     if (purpose == ConnectPurpose::Restore) {
+        // Network detection put the server's own name in place of the host the window was
+        // opened with, and that name need not resolve from here: the next attempts go to the
+        // host the user gave.
+        if (IRC.Host != m_connectHost)
+            IRC.Host = m_connectHost;
         if (m_attempt < kRestoreAttempts) {
             m_purpose = ConnectPurpose::Restore;
             m_nextAttempt->start();

@@ -400,6 +400,24 @@ TEST_F(NetworkDetection, HostTakesTheServersOwnName)
     EXPECT_TRUE(session.win().KnowsHost(QStringLiteral("irc.example.net")));
 }
 
+TEST_F(NetworkDetection, ARestoreTheServersOwnNameCannotReachGoesBackToTheHostGiven)
+{
+    session.connect();
+    welcome005("hub.example.net", "Example");
+    session.clock->advance(2500);
+    session.manualAccept = true;
+    session.transport()->manualAccept = true;
+    session.newServerLines();
+    session.peerClose();
+    EXPECT_THAT(
+        session.newServerLines(),
+        ::testing::Contains(QByteArray("[CONNECTION]: Upping line with hub.example.net.. attempt 1 of 5")));
+    session.transport()->refuse(QStringLiteral("Host not found"));
+    session.clock->runDue();
+    EXPECT_THAT(session.newServerLines(), ElementsAre(upping(2)));
+    EXPECT_EQ(session.win().IRC.Host, QStringLiteral("irc.example.net"));
+}
+
 TEST_F(NetworkDetection, AnotherNetworkNameAsksForAnUpdate)
 {
     session.connect();
