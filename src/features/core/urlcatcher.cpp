@@ -1,0 +1,109 @@
+#include "features/core/urlcatcher.h"
+
+#include "features/core/listfile.h"
+
+#include <QDir>
+
+#include <utility>
+
+namespace kivo {
+
+UrlCatcher::UrlCatcher(QString dataFolder)
+    : m_path(QDir(dataFolder).filePath(QStringLiteral("urlcatcher.dat")))
+{}
+
+bool UrlCatcher::load()
+{
+    const ListFileLines file = readListFile(m_path);
+    bool whole = file.whole && file.lines.size() % 2 == 0;
+    m_entries.clear();
+    for (qsizetype i = 0; i + 1 < file.lines.size(); i += 2) {
+        CaughtUrl entry{file.lines[i], file.lines[i + 1]};
+        if (!isListWord(entry.nick) || !isListWord(entry.address)) {
+            whole = false;
+            continue;
+        }
+        m_entries.append(std::move(entry));
+    }
+    m_keepFile = !whole;
+    return whole;
+}
+
+QList<QByteArray> UrlCatcher::findUrls(const QByteArray &plainText)
+{
+    QList<QByteArray> found;
+    // ASCII lower-casing keeps every byte where it was, so positions carry over.
+    const QByteArray lower = plainText.toLower();
+    qsizetype from = 0;
+    for (;;) {
+        qsizetype start = lower.indexOf("http://", from);
+        const qsizetype secure = lower.indexOf("https://", from);
+        if (secure >= 0 && (start < 0 || secure < start))
+            start = secure;
+        if (start < 0)
+            start = lower.indexOf("www.", from);
+        if (start < 0)
+            return found;
+        const qsizetype end = plainText.indexOf(' ', start);
+        if (end < 0) {
+            found.append(plainText.mid(start));
+            return found;
+        }
+        found.append(plainText.mid(start, end - start));
+        from = end;
+    }
+}
+
+bool UrlCatcher::CatchUrls(const QByteArray &nick, const QByteArray &plainText)
+{
+    const QList<QByteArray> urls = findUrls(plainText);
+    if (urls.isEmpty())
+        return false;
+    for (const QByteArray &url : urls)
+        m_entries.append({nick, url});
+    if (!m_keepFile)
+        save();
+    return true;
+}
+
+bool UrlCatcher::clear()
+{
+    m_entries.clear();
+    return save();
+}
+
+bool UrlCatcher::removeAt(qsizetype index)
+{
+    if (index < 0 || index >= m_entries.size())
+        return false;
+    m_entries.removeAt(index);
+    return save();
+}
+
+bool UrlCatcher::removeFromNick(const QByteArray &nick)
+{
+    m_entries.removeIf([&](const CaughtUrl &entry) { return entry.nick == nick; });
+    return save();
+}
+
+bool UrlCatcher::removeAddress(const QByteArray &address)
+{
+    m_entries.removeIf([&](const CaughtUrl &entry) { return entry.address == address; });
+    return save();
+}
+
+bool UrlCatcher::save()
+{
+    QList<QByteArray> lines;
+    lines.reserve(m_entries.size() * 2);
+    for (const CaughtUrl &entry : m_entries) {
+        lines.append(entry.nick);
+        lines.append(entry.address);
+    }
+    if (!writeListFile(m_path, lines))
+        return false;
+    m_keepFile = false;
+    return true;
+}
+
+} // namespace kivo

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "base/userlistchecks.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace kivo {
+
+// One caught address with the nick that posted it.
+struct CaughtUrl
+{
+    QByteArray nick;
+    QByteArray address;
+
+    bool operator==(const CaughtUrl &) const = default;
+};
+
+// The web addresses posted in channels, kept in urlcatcher.dat in the data folder: two lines
+// per entry, the nick then the address.
+//
+// A scan looks, letter case ignored, for the first "http://" or "https://"; only when there
+// is none, for the first "www.". The address runs from there to the first blank (or the end)
+// and is stored as written; the scan goes on after it. So a message may give several
+// entries, and an address behind a "www." one is caught only when it has a web prefix.
+//
+// Every change is written to the file at once. When the file could not be read whole at load
+// (too large, unreadable, damaged), catching keeps the new entries in memory only, so the
+// file is not cut down to what could be read; the user's own changes (delete, clear) write it.
+//
+// User-interface thread only.
+class UrlCatcher : public UrlCatch
+{
+public:
+    explicit UrlCatcher(QString dataFolder);
+
+    QString filePath() const { return m_path; }
+    // Reads the file; a missing file gives no entries. False when the file could not be read
+    // whole or held damaged entries (the entries that could be read are kept).
+    bool load();
+
+    const QList<CaughtUrl> &entries() const { return m_entries; }
+
+    // The addresses found in one text, in order.
+    static QList<QByteArray> findUrls(const QByteArray &plainText);
+
+    bool CatchUrls(const QByteArray &nick, const QByteArray &plainText) override;
+
+    // The window's edits; each writes the file (false when it could not be written). The
+    // nick and address comparisons are exact.
+    bool clear();
+    bool removeAt(qsizetype index);
+    bool removeFromNick(const QByteArray &nick);
+    bool removeAddress(const QByteArray &address);
+
+private:
+    bool save();
+
+    QString m_path;
+    QList<CaughtUrl> m_entries;
+    bool m_keepFile = false; // the file holds more than m_entries: only user edits replace it
+};
+
+} // namespace kivo
