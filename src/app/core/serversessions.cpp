@@ -3,7 +3,11 @@
 #include "app/core/tmainform.h"
 #include "base/inifile.h"
 #include "conversation/core/tchatwin.h"
+#include "features/core/aliasstore.h"
 #include "features/core/audiodevice.h"
+#include "features/core/highlightrules.h"
+#include "features/core/ignorelist.h"
+#include "features/core/urlcatcher.h"
 #include "session/core/sessionstore.h"
 
 namespace kivo {
@@ -12,7 +16,13 @@ using session::TservWin;
 
 ServerSessions::ServerSessions(TMainForm &form) : m_form(form)
 {
+    const QString data = form.Folders().data;
+    m_ignores = std::make_unique<IgnoreList>(data);
+    m_urls = std::make_unique<UrlCatcher>(data);
+    m_highlights = std::make_unique<HighlightRules>();
+    m_aliases = std::make_unique<AliasStore>(data);
     TservWin::Environment env;
+    env.Checks = {m_ignores.get(), m_urls.get(), m_highlights.get(), m_aliases.get()};
     env.Settings = &form.Settings();
     env.Roles = &form.Store().colorRoles();
     env.Host = this;
@@ -42,6 +52,9 @@ ServerSessions::~ServerSessions()
     hooks.QuitServer = nullptr;
     hooks.StoreSession = nullptr;
     hooks.RestoreSession = nullptr;
+    hooks.LoadUserLists = nullptr;
+    m_form.Store().loadHooks().reloadHighlights = nullptr;
+    m_form.Store().setApplyStep(SettingsStore::ApplyStep::Highlights, nullptr);
     if (m_audio) {
         hooks.OpenAudioDevice = nullptr;
         m_form.Store().setApplyStep(SettingsStore::ApplyStep::Audio, nullptr);
@@ -54,6 +67,16 @@ ServerSessions::~ServerSessions()
 void ServerSessions::installHooks()
 {
     MainFormHooks &hooks = m_form.Hooks;
+    // The lists write their files whenever they change: nothing is left to save at shutdown.
+    hooks.LoadUserLists = [this] {
+        m_urls->load();
+        m_aliases->load();
+        m_ignores->load();
+    };
+    const auto reloadHighlights = [this] { m_highlights->reload(m_form.Store().kept().highlights); };
+    m_form.Store().loadHooks().reloadHighlights = reloadHighlights;
+    m_form.Store().setApplyStep(SettingsStore::ApplyStep::Highlights, reloadHighlights);
+    reloadHighlights();
     hooks.DisplaySettingsChanged = [this](const DisplaySettings &display) {
         m_servers->Environment().Display = display;
         for (TservWin *server : m_servers->Windows())
@@ -116,6 +139,39 @@ void ServerSessions::restoreSession()
 bool ServerSessions::ExecuteConsoleCommand(const QString &line)
 {
     return m_form.ExecuteConsoleCommand(line);
+}
+
+QList<session::IgnoreRuleText> ServerSessions::IgnoreRules()
+{
+    QList<session::IgnoreRuleText> rules;
+    for (const IgnoreRule &rule : m_ignores->rules())
+        rules.append({rule.nick, rule.mask});
+    return rules;
+}
+
+void ServerSessions::AddIgnoreRule(const QByteArray &nick, const QByteArray &mask)
+{
+    if (!m_ignores->add(nick, mask))
+        m_form.Console().WriteLine(QStringLiteral("[ERROR]: the ignore rule could not be stored."));
+}
+
+void ServerSessions::RemoveIgnoreRule(int index)
+{
+    m_ignores->remove(index);
+}
+
+void ServerSessions::AddAlias(const QByteArray &name, const QByteArrayList &lines)
+{
+    QStringList text;
+    for (const QByteArray &line : lines)
+        text.append(QString::fromUtf8(line));
+    if (!m_aliases->setAlias(QString::fromUtf8(name), text))
+        m_form.Console().WriteLine(QStringLiteral("[ERROR]: the alias could not be stored."));
+}
+
+void ServerSessions::RemoveAlias(const QByteArray &name)
+{
+    m_aliases->removeAlias(QString::fromUtf8(name));
 }
 
 void ServerSessions::LinkedEcho(ChildWindow &window, const QByteArray &plainText)

@@ -12,6 +12,10 @@
 namespace kivo {
 
 class AudioDevice;
+class AliasStore;
+class HighlightRules;
+class IgnoreList;
+class UrlCatcher;
 class TMainForm;
 
 // The connections of the application: the server windows that "/SERVER", "/SSLSERVER",
@@ -40,6 +44,12 @@ public:
 
     session::ServerWindows &Servers() { return *m_servers; }
     session::SessionCommands &Commands() { return *m_commands; }
+    // The user lists the windows consult (loaded with the main window's user lists; each
+    // file is written whenever its list changes).
+    IgnoreList &Ignores() { return *m_ignores; }
+    UrlCatcher &Urls() { return *m_urls; }
+    HighlightRules &Highlights() { return *m_highlights; }
+    AliasStore &Aliases() { return *m_aliases; }
 
     session::SessionHost *Prompts = nullptr;
     // Before TMainForm::Create. The device outlives this object.
@@ -49,6 +59,11 @@ public:
 
     // ---- SessionHost ----
     bool ExecuteConsoleCommand(const QString &line) override;
+    QList<session::IgnoreRuleText> IgnoreRules() override;
+    void AddIgnoreRule(const QByteArray &nick, const QByteArray &mask) override;
+    void RemoveIgnoreRule(int index) override;
+    void AddAlias(const QByteArray &name, const QByteArrayList &lines) override;
+    void RemoveAlias(const QByteArray &name) override;
     void LinkedEcho(ChildWindow &window, const QByteArray &plainText) override;
     void PlaySoundEvent(const QString &file) override;
     void Beep() override;
@@ -82,6 +97,10 @@ private:
 
     TMainForm &m_form;
     AudioDevice *m_audio = nullptr;
+    std::unique_ptr<IgnoreList> m_ignores;
+    std::unique_ptr<UrlCatcher> m_urls;
+    std::unique_ptr<HighlightRules> m_highlights;
+    std::unique_ptr<AliasStore> m_aliases;
     std::unique_ptr<session::ServerWindows> m_servers;
     std::unique_ptr<session::SessionCommands> m_commands;
 };

@@ -9,6 +9,8 @@
 
 #include "base/inifile.h"
 #include "conversation/core/tchatwin.h"
+#include "features/core/ignorelist.h"
+#include "features/core/urlcatcher.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>
@@ -20,7 +22,7 @@ namespace {
 class Watcher
 {
 public:
-    explicit Watcher(quint16 port)
+    explicit Watcher(quint16 port, const QByteArray &nick = "watcher")
     {
         QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] {
             m_buffer += m_socket.readAll();
@@ -34,7 +36,7 @@ public:
             }
         });
         m_socket.connectToHost(QHostAddress::LocalHost, port);
-        send("NICK watcher");
+        send("NICK " + nick);
         send("USER w 0 * :w");
         send("JOIN #test");
     }
@@ -138,6 +140,33 @@ TEST_F(ServerSessionsTest, TheStoredSessionIsRestoredAtTheFirstShowing)
     ServerSessions sessions(*form);
     form->FirstShown();
     EXPECT_TRUE(watcher.waitFor(" JOIN :#test"));
+}
+
+TEST_F(ServerSessionsTest, TheWindowsConsultTheUserLists)
+{
+    auto form = startForm();
+    ServerSessions sessions(*form);
+    recordEcho(sessions);
+    Watcher watcher(server.port());
+    ASSERT_TRUE(watcher.waitFor(" 366 "));
+    form->ExecuteConsoleCommand(QStringLiteral("/URLCONNECT ") + url());
+    ASSERT_TRUE(watcher.waitFor(":kivotest!"));
+
+    watcher.send("PRIVMSG #test :see https://example.org/x");
+    KIVO_TRY_VERIFY(echoed(QStringLiteral("see https://example.org/x")));
+    ASSERT_EQ(sessions.Urls().entries().size(), 1);
+    EXPECT_EQ(sessions.Urls().entries().front().address, QByteArray("https://example.org/x"));
+
+    ASSERT_TRUE(sessions.Ignores().add("watcher", "nobody@nowhere"));
+    Watcher other(server.port(), "other");
+    ASSERT_TRUE(other.waitFor(" 366 "));
+    watcher.send("PRIVMSG #test :ignored now");
+    // The server passed the ignored line to the client before the other member saw it, and
+    // the other member's reply after it.
+    ASSERT_TRUE(other.waitFor("ignored now"));
+    other.send("PRIVMSG #test :after it");
+    KIVO_TRY_VERIFY(echoed(QStringLiteral("<other> after it")));
+    EXPECT_FALSE(echoed(QStringLiteral("ignored now")));
 }
 
 TEST_F(ServerSessionsTest, TheConsoleKnowsTheSessionWords)
