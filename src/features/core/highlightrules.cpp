@@ -3,6 +3,9 @@
 #include "base/codepage.h"
 #include "base/delimitedtext.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace kivo {
 
 namespace {
@@ -39,16 +42,33 @@ HighlightRule HighlightRule::fromText(const QString &text)
     return rule;
 }
 
+namespace {
+
+std::u16string_view utf16(const QString &text)
+{
+    return {reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size())};
+}
+
+} // namespace
+
 void HighlightRules::reload(const QStringList &ruleTexts)
 {
     m_rules.clear();
-    m_upperWords.clear();
+    m_nickWords.clear();
+    m_textWords = {};
     for (const QString &text : ruleTexts) {
         if (m_rules.size() == maxRules)
             break;
         m_rules.append(HighlightRule::fromText(text));
-        m_upperWords.append(m_rules.last().word.toUpper());
+        const HighlightRule &rule = m_rules.last();
+        const QString upper = rule.word.toUpper();
+        const int number = int(m_rules.size()) - 1;
+        if (rule.trigger != HighlightRule::MessageOnly && !m_nickWords.contains(upper))
+            m_nickWords.insert(upper, number);
+        if (rule.trigger != HighlightRule::NickOnly)
+            m_textWords.Add(utf16(upper), number); // an empty word is never searched for
     }
+    m_textWords.Build();
 }
 
 HighlightHit HighlightRules::MatchHighlight(const QByteArray &nick, const QByteArray &text) const
@@ -57,16 +77,13 @@ HighlightHit HighlightRules::MatchHighlight(const QByteArray &nick, const QByteA
         return {};
     const QString upperNick = decodeText(nick).toUpper();
     const QString upperText = decodeText(text).toUpper();
-    for (qsizetype i = 0; i < m_rules.size(); ++i) {
-        const QString &word = m_upperWords[i];
-        const int trigger = m_rules[i].trigger;
-        const bool nickHit = trigger != HighlightRule::MessageOnly && upperNick == word;
-        const bool textHit =
-            trigger != HighlightRule::NickOnly && !word.isEmpty() && upperText.contains(word);
-        if (nickHit || textHit)
-            return {true, m_rules[i].colour, m_rules[i].word.toUtf8()};
-    }
-    return {};
+    // The first rule in order that matches: the smaller of the two numbers.
+    const int byNick = m_nickWords.value(upperNick, PatternSet<char16_t>::none);
+    const int byText = m_textWords.FirstMatch(utf16(upperText));
+    const int first = std::min(byNick, byText);
+    if (first == PatternSet<char16_t>::none)
+        return {};
+    return {true, m_rules[first].colour, m_rules[first].word.toUtf8()};
 }
 
 } // namespace kivo

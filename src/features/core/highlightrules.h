@@ -1,5 +1,9 @@
 #pragma once
 
+#include "features/core/patternset.h"
+
+#include <QHash>
+
 #include "base/userlistchecks.h"
 
 #include <QByteArray>
@@ -51,7 +55,10 @@ public:
 
 private:
     QList<HighlightRule> m_rules;
-    QStringList m_upperWords;
+    // Upper-cased words: those a nick may equal (word -> first rule), and those searched for
+    // in the message, numbered by rule.
+    QHash<QString, int> m_nickWords;
+    PatternSet<char16_t> m_textWords;
 };
 
 } // namespace kivo

@@ -27,16 +27,15 @@ bool IgnoreList::load()
     const ListFileLines file = readListFile(m_path);
     bool whole = file.whole && file.lines.size() % 2 == 0;
     m_rules.clear();
-    m_upper.clear();
     for (qsizetype i = 0; i + 1 < file.lines.size(); i += 2) {
         IgnoreRule rule{file.lines[i], file.lines[i + 1]};
         if (!isListWord(rule.nick) || !isListWord(rule.mask)) {
             whole = false;
             continue;
         }
-        m_upper.append(upperRule(rule));
         m_rules.append(std::move(rule));
     }
+    reindex();
     return whole;
 }
 
@@ -45,7 +44,7 @@ bool IgnoreList::add(const QByteArray &nick, const QByteArray &mask)
     if (!isListWord(nick) || !isListWord(mask))
         return false;
     m_rules.append({nick, mask});
-    m_upper.append(upperRule(m_rules.last()));
+    reindex();
     return save();
 }
 
@@ -54,23 +53,30 @@ bool IgnoreList::remove(qsizetype index)
     if (index < 0 || index >= m_rules.size())
         return false;
     m_rules.removeAt(index);
-    m_upper.removeAt(index);
+    reindex();
     return save();
+}
+
+void IgnoreList::reindex()
+{
+    m_upperNicks.clear();
+    m_upperMasks = {};
+    int number = 0;
+    for (const IgnoreRule &rule : m_rules) {
+        const IgnoreRule upper = upperRule(rule);
+        m_upperNicks.insert(upper.nick);
+        m_upperMasks.Add(upper.mask, number++);
+    }
+    m_upperMasks.Build();
 }
 
 bool IgnoreList::IsIgnored(QByteArrayView nick, QByteArrayView address) const
 {
-    if (m_upper.isEmpty())
+    if (m_rules.isEmpty())
         return false;
-    const QByteArray upperNick = nick.toByteArray().toUpper();
-    const QByteArray upperAddress = address.toByteArray().toUpper();
-    for (const IgnoreRule &rule : m_upper) {
-        if (!rule.nick.isEmpty() && rule.nick == upperNick)
-            return true;
-        if (!rule.mask.isEmpty() && upperAddress.contains(rule.mask))
-            return true;
-    }
-    return false;
+    if (m_upperNicks.contains(nick.toByteArray().toUpper()))
+        return true;
+    return m_upperMasks.FirstMatch(address.toByteArray().toUpper()) != PatternSet<char>::none;
 }
 
 bool IgnoreList::save() const

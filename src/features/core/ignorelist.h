@@ -1,5 +1,9 @@
 #pragma once
 
+#include "features/core/patternset.h"
+
+#include <QSet>
+
 #include "base/userlistchecks.h"
 
 #include <QByteArray>
@@ -55,7 +59,11 @@ private:
 
     QString m_path;
     QList<IgnoreRule> m_rules;
-    QList<IgnoreRule> m_upper; // m_rules upper-cased, for matching
+    void reindex();
+
+    // For matching, upper-cased: the nicks, and the masks searched for in one pass.
+    QSet<QByteArray> m_upperNicks;
+    PatternSet<char> m_upperMasks;
 };
 
 } // namespace kivo
