@@ -74,16 +74,16 @@ public:
     static constexpr int kMaxSlots = (1 << 26) - 4;
 
     int count() const { return m_live; }
-    int slotEnd() const { return m_items.size(); }
+    int slotEnd() const { return m_slots.size(); }
     bool isLive(int slot) const
     {
         return slot >= 0 && slot < slotEnd() && (m_bits[slot >> 6] >> (slot & 63)) & 1u;
     }
-    Item &at(int slot) { return m_items[slot]; }
-    const Item &at(int slot) const { return m_items[slot]; }
+    Item &at(int slot) { return m_slots[slot].item; }
+    const Item &at(int slot) const { return m_slots[slot].item; }
     // A byte kept beside each item (a channel member's flags).
-    quint8 &tag(int slot) { return m_tags[slot]; }
-    quint8 tag(int slot) const { return m_tags[slot]; }
+    quint8 &tag(int slot) { return m_slots[slot].tag; }
+    quint8 tag(int slot) const { return m_slots[slot].tag; }
 
     // Slot of the item with this name, or -1.
     int find(QByteArrayView name) const { return find(name, nickfold::hash(name)); }
@@ -100,7 +100,8 @@ public:
                 return -1;
             if (e != kDeleted && (e >> 26) == tag) {
                 const int slot = static_cast<int>(e & kSlotMask) - 2;
-                if (m_hashes[slot] == h && nickfold::equals(Traits::name(m_items[slot]), name))
+                const Slot &s = m_slots[slot];
+                if (s.hash == h && nickfold::equals(Traits::name(s.item), name))
                     return slot;
             }
         }
@@ -130,9 +131,7 @@ public:
                 return -1;
         }
         const int slot = slotEnd();
-        m_items.push_back(std::move(item));
-        m_tags.push_back(tag);
-        m_hashes.push_back(h);
+        m_slots.push_back(Slot{std::move(item), h, tag});
         if ((slot & 63) == 0) {
             m_bits.push_back(0);
             const int k = static_cast<int>(m_bits.size()); // 1-based Fenwick node of this block
@@ -150,14 +149,14 @@ public:
     {
         if (!isLive(slot))
             return;
-        if (Traits::indexed(m_items[slot]))
+        if (Traits::indexed(m_slots[slot].item))
             removeIndex(slot);
         else
             --m_unindexed;
         m_bits[slot >> 6] &= ~(std::uint64_t(1) << (slot & 63));
         addToBlock(slot >> 6, -1);
-        m_items[slot] = Item();
-        m_tags[slot] = 0;
+        m_slots[slot].item = Item();
+        m_slots[slot].tag = 0;
         --m_live;
         ++m_dead;
         if (slot == slotEnd() - 1)
@@ -170,7 +169,7 @@ public:
     // makes Traits::indexed false for it.
     void unindex(int slot)
     {
-        if (isLive(slot) && Traits::indexed(m_items[slot])) {
+        if (isLive(slot) && Traits::indexed(m_slots[slot].item)) {
             removeIndex(slot);
             ++m_unindexed;
         }
@@ -182,8 +181,8 @@ public:
         if (!isLive(slot))
             return;
         removeIndex(slot);
-        Traits::setName(m_items[slot], name);
-        m_hashes[slot] = nickfold::hash(name);
+        Traits::setName(m_slots[slot].item, name);
+        m_slots[slot].hash = nickfold::hash(name);
         placeOrRehash(slot);
     }
 
@@ -222,7 +221,7 @@ public:
     {
         for (int b = 0; b < static_cast<int>(m_bits.size()); ++b) {
             for (std::uint64_t bits = m_bits[b]; bits; bits &= bits - 1)
-                f(m_items[b * 64 + std::countr_zero(bits)]);
+                f(m_slots[b * 64 + std::countr_zero(bits)].item);
         }
     }
 
@@ -240,9 +239,7 @@ public:
 
     void clear()
     {
-        m_items.clear();
-        m_tags.clear();
-        m_hashes.clear();
+        m_slots.clear();
         m_bits.clear();
         m_tree.clear();
         m_table.clear();
@@ -285,7 +282,7 @@ private:
 
     void placeInTable(int slot)
     {
-        const std::uint32_t h = m_hashes[slot];
+        const std::uint32_t h = m_slots[slot].hash;
         const std::uint32_t mask = static_cast<std::uint32_t>(m_table.size() - 1);
         std::uint32_t i = h & mask;
         while (m_table[i] != kEmpty)
@@ -295,7 +292,7 @@ private:
 
     void removeIndex(int slot)
     {
-        const std::uint32_t h = m_hashes[slot];
+        const std::uint32_t h = m_slots[slot].hash;
         const std::uint32_t mask = static_cast<std::uint32_t>(m_table.size() - 1);
         const std::uint32_t want = ((h >> 26) << 26) | static_cast<std::uint32_t>(slot + 2);
         for (std::uint32_t i = h & mask;; i = (i + 1) & mask) {
@@ -320,7 +317,7 @@ private:
             for (std::uint64_t bits = m_bits[b]; bits; bits &= bits - 1) {
                 const int slot = b * 64 + std::countr_zero(bits);
                 // Items are only read when some are out of the index.
-                if (m_unindexed == 0 || Traits::indexed(m_items[slot])) {
+                if (m_unindexed == 0 || Traits::indexed(m_slots[slot].item)) {
                     placeInTable(slot);
                     ++m_used;
                 }
@@ -330,11 +327,9 @@ private:
 
     void trimTail()
     {
-        while (!m_items.empty() && !isLive(slotEnd() - 1)) {
+        while (!m_slots.empty() && !isLive(slotEnd() - 1)) {
             const int slot = slotEnd() - 1;
-            m_items.pop_back();
-            m_tags.pop_back();
-            m_hashes.pop_back();
+            m_slots.pop_back();
             --m_dead;
             if ((slot & 63) == 0) {
                 m_bits.pop_back();
@@ -345,26 +340,18 @@ private:
 
     void compact()
     {
-        ChunkedVector<Item> items;
-        ChunkedVector<quint8> tags;
-        ChunkedVector<std::uint32_t> hashes;
+        ChunkedVector<Slot> packed;
         for (int b = 0; b < static_cast<int>(m_bits.size()); ++b) {
-            for (std::uint64_t bits = m_bits[b]; bits; bits &= bits - 1) {
-                const int slot = b * 64 + std::countr_zero(bits);
-                items.push_back(std::move(m_items[slot]));
-                tags.push_back(m_tags[slot]);
-                hashes.push_back(m_hashes[slot]);
-            }
+            for (std::uint64_t bits = m_bits[b]; bits; bits &= bits - 1)
+                packed.push_back(std::move(m_slots[b * 64 + std::countr_zero(bits)]));
         }
-        m_items = std::move(items);
-        m_tags = std::move(tags);
-        m_hashes = std::move(hashes);
+        m_slots = std::move(packed);
         m_dead = 0;
-        const int n = m_items.size();
+        const int n = m_slots.size();
         m_bits.assign((n + 63) / 64, 0);
         for (int s = 0; s < n; ++s) {
             m_bits[s >> 6] |= std::uint64_t(1) << (s & 63);
-            Traits::moved(m_items[s], s);
+            Traits::moved(m_slots[s].item, s);
         }
         m_tree.assign(m_bits.size(), 0);
         for (int k = 1; k <= static_cast<int>(m_tree.size()); ++k) {
@@ -376,9 +363,16 @@ private:
         rehash(m_live);
     }
 
-    ChunkedVector<Item> m_items;
-    ChunkedVector<quint8> m_tags;
-    ChunkedVector<std::uint32_t> m_hashes; // nickfold::hash of each slot's name
+    // An item with its name's nickfold::hash and its tag byte, side by side: an append writes
+    // one entry, and a lookup that finds the slot has the hash and the item in one cache line.
+    struct Slot
+    {
+        Item item;
+        std::uint32_t hash;
+        quint8 tag;
+    };
+
+    ChunkedVector<Slot> m_slots;
     std::vector<std::uint64_t> m_bits;
     std::vector<int> m_tree;
     std::vector<std::uint32_t> m_table;
