@@ -272,7 +272,7 @@ private:
     // The item at `slot` is live and not in the index yet.
     void placeOrRehash(int slot)
     {
-        if ((m_used + 1) * 5 > static_cast<std::int64_t>(m_table.size()) * 4) {
+        if ((m_used + 1) * 3 > static_cast<std::int64_t>(m_table.size()) * 2) {
             rehash(m_live); // places every live item, this one included
             return;
         }
@@ -309,7 +309,7 @@ private:
     void rehash(int live)
     {
         std::size_t cap = 16;
-        while (static_cast<std::size_t>(live) * 5 > cap * 3)
+        while (static_cast<std::size_t>(live) * 2 > cap)
             cap *= 2;
         m_table.assign(cap, kEmpty);
         m_used = 0;
