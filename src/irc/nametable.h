@@ -85,10 +85,23 @@ public:
     quint8 &tag(int slot) { return m_slots[slot].tag; }
     quint8 tag(int slot) const { return m_slots[slot].tag; }
 
+    // Where a name that find() did not see goes in the index; good until the index is rebuilt.
+    struct Spot
+    {
+        std::uint32_t pos = 0;
+        quint64 epoch = 0; // 0: no place known
+    };
+
     // Slot of the item with this name, or -1.
     int find(QByteArrayView name) const { return find(name, nickfold::hash(name)); }
     // The same with the name's nickfold::hash already at hand.
     int find(QByteArrayView name, std::uint32_t h) const
+    {
+        Spot spot;
+        return find(name, h, spot);
+    }
+    // The same, and for an absent name the place its append can take (see append).
+    int find(QByteArrayView name, std::uint32_t h, Spot &spot) const
     {
         if (m_table.empty())
             return -1;
@@ -96,8 +109,10 @@ public:
         const std::uint32_t mask = static_cast<std::uint32_t>(m_table.size() - 1);
         for (std::uint32_t i = h & mask;; i = (i + 1) & mask) {
             const std::uint32_t e = m_table[i];
-            if (e == kEmpty)
+            if (e == kEmpty) {
+                spot = Spot{i, m_epoch};
                 return -1;
+            }
             if (e != kDeleted && (e >> 26) == tag) {
                 const int slot = static_cast<int>(e & kSlotMask) - 2;
                 const Slot &s = m_slots[slot];
@@ -123,7 +138,10 @@ public:
         return append(std::move(item), tag, h);
     }
     // The same with the item's name's nickfold::hash already at hand.
-    int append(Item item, quint8 tag, std::uint32_t h)
+    int append(Item item, quint8 tag, std::uint32_t h) { return append(std::move(item), tag, h, Spot()); }
+    // The same with the spot a find() of the name gave (the index walk is not repeated when
+    // the index was not rebuilt since).
+    int append(Item item, quint8 tag, std::uint32_t h, Spot spot)
     {
         if (slotEnd() >= kMaxSlots) {
             compact();
@@ -140,7 +158,14 @@ public:
         m_bits[slot >> 6] |= std::uint64_t(1) << (slot & 63);
         addToBlock(slot >> 6, 1);
         ++m_live;
-        placeOrRehash(slot);
+        // Appends fill empty places only, and only a rebuild empties one: a spot from the
+        // current index is still the first empty place on its name's run.
+        if (spot.epoch == m_epoch && !needsRehash() && m_table[spot.pos] == kEmpty) {
+            m_table[spot.pos] = ((h >> 26) << 26) | static_cast<std::uint32_t>(slot + 2);
+            ++m_used;
+        } else {
+            placeOrRehash(slot);
+        }
         return slot;
     }
 
@@ -243,6 +268,7 @@ public:
         m_bits.clear();
         m_tree.clear();
         m_table.clear();
+        ++m_epoch;
         m_live = 0;
         m_dead = 0;
         m_unindexed = 0;
@@ -269,10 +295,12 @@ private:
             m_tree[k - 1] += delta;
     }
 
+    bool needsRehash() const { return (m_used + 1) * 3 > static_cast<std::int64_t>(m_table.size()) * 2; }
+
     // The item at `slot` is live and not in the index yet.
     void placeOrRehash(int slot)
     {
-        if ((m_used + 1) * 3 > static_cast<std::int64_t>(m_table.size()) * 2) {
+        if (needsRehash()) {
             rehash(m_live); // places every live item, this one included
             return;
         }
@@ -312,6 +340,7 @@ private:
         while (static_cast<std::size_t>(live) * 2 > cap)
             cap *= 2;
         m_table.assign(cap, kEmpty);
+        ++m_epoch;
         m_used = 0;
         for (int b = 0; b < static_cast<int>(m_bits.size()); ++b) {
             for (std::uint64_t bits = m_bits[b]; bits; bits &= bits - 1) {
@@ -380,6 +409,7 @@ private:
     int m_dead = 0;
     int m_unindexed = 0;     // live items taken out of the index
     std::int64_t m_used = 0; // table entries that are not empty (live or deleted)
+    quint64 m_epoch = 1;     // counts rebuilds of the index (Spot)
 };
 
 } // namespace kivo::irc

@@ -66,7 +66,8 @@ TIdIRCUsers::~TIdIRCUsers()
 
 TIdIRCUser *TIdIRCUsers::addHashed(QByteArrayView nick, std::uint32_t hash, QByteArrayView address)
 {
-    const int slot = m_table.find(nick, hash);
+    NameTable<TIdIRCUser *, UserTraits>::Spot spot;
+    const int slot = m_table.find(nick, hash, spot);
     if (slot >= 0) {
         TIdIRCUser *user = m_table.at(slot);
         if (!address.isEmpty() && user->Address != address)
@@ -78,7 +79,7 @@ TIdIRCUser *TIdIRCUsers::addHashed(QByteArrayView nick, std::uint32_t hash, QByt
     user->Client = m_client;
     user->Nick = nick.toByteArray();
     user->Address = address.toByteArray();
-    user->m_slot = m_table.append(user, 0, hash);
+    user->m_slot = m_table.append(user, 0, hash, spot);
     if (user->m_slot < 0) {
         release(user);
         return nullptr;
