@@ -5,6 +5,7 @@
 //                          every event assigned; compare its lines/s with the reference
 //   BM_NamesBurst          one names burst of 50,000 members into a joined channel, with
 //                          the memory the registry keeps per member
+//   BM_NamesBurstCold      the same burst on pages the process gets fresh from the system
 #include "irc/support/fakeirctransport.h"
 #include "irc/tidirc.h"
 
@@ -198,7 +199,7 @@ QByteArray namesBurst()
     return t;
 }
 
-void BM_NamesBurst(benchmark::State &state)
+void namesBurst(benchmark::State &state, bool cold)
 {
     const QByteArray burst = namesBurst();
     std::uint64_t sink = 0;
@@ -220,6 +221,8 @@ void BM_NamesBurst(benchmark::State &state)
             break;
         }
         engine.reset();
+        if (cold)
+            malloc_trim(0); // hands the freed pages back, so the next burst faults them in again
         state.ResumeTiming();
     }
     benchmark::DoNotOptimize(sink);
@@ -227,9 +230,21 @@ void BM_NamesBurst(benchmark::State &state)
     state.counters["bytes/member"] = bytesPerMember;
 }
 
+void BM_NamesBurst(benchmark::State &state)
+{
+    namesBurst(state, false);
+}
+
+// The same on memory the process has not touched yet, as in a client that just started.
+void BM_NamesBurstCold(benchmark::State &state)
+{
+    namesBurst(state, true);
+}
+
 } // namespace
 
 BENCHMARK(BM_SplitLinesOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TokenizeDispatch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NamesBurst)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NamesBurstCold)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

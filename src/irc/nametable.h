@@ -74,21 +74,34 @@ public:
     static constexpr int kMaxSlots = (1 << 26) - 4;
 
     int count() const { return m_live; }
-    int slotEnd() const { return m_items.size(); }
+    int slotEnd() const { return m_slots.size(); }
     bool isLive(int slot) const
     {
         return slot >= 0 && slot < slotEnd() && (m_bits[slot >> 6] >> (slot & 63)) & 1u;
     }
-    Item &at(int slot) { return m_items[slot]; }
-    const Item &at(int slot) const { return m_items[slot]; }
+    Item &at(int slot) { return m_slots[slot].item; }
+    const Item &at(int slot) const { return m_slots[slot].item; }
     // A byte kept beside each item (a channel member's flags).
-    quint8 &tag(int slot) { return m_tags[slot]; }
-    quint8 tag(int slot) const { return m_tags[slot]; }
+    quint8 &tag(int slot) { return m_slots[slot].tag; }
+    quint8 tag(int slot) const { return m_slots[slot].tag; }
+
+    // Where a name that find() did not see goes in the index; good until the index is rebuilt.
+    struct Spot
+    {
+        std::uint32_t pos = 0;
+        quint64 epoch = 0; // 0: no place known
+    };
 
     // Slot of the item with this name, or -1.
     int find(QByteArrayView name) const { return find(name, nickfold::hash(name)); }
     // The same with the name's nickfold::hash already at hand.
     int find(QByteArrayView name, std::uint32_t h) const
+    {
+        Spot spot;
+        return find(name, h, spot);
+    }
+    // The same, and for an absent name the place its append can take (see append).
+    int find(QByteArrayView name, std::uint32_t h, Spot &spot) const
     {
         if (m_table.empty())
             return -1;
@@ -96,11 +109,14 @@ public:
         const std::uint32_t mask = static_cast<std::uint32_t>(m_table.size() - 1);
         for (std::uint32_t i = h & mask;; i = (i + 1) & mask) {
             const std::uint32_t e = m_table[i];
-            if (e == kEmpty)
+            if (e == kEmpty) {
+                spot = Spot{i, m_epoch};
                 return -1;
+            }
             if (e != kDeleted && (e >> 26) == tag) {
                 const int slot = static_cast<int>(e & kSlotMask) - 2;
-                if (m_hashes[slot] == h && nickfold::equals(Traits::name(m_items[slot]), name))
+                const Slot &s = m_slots[slot];
+                if (s.hash == h && nickfold::equals(Traits::name(s.item), name))
                     return slot;
             }
         }
@@ -122,7 +138,10 @@ public:
         return append(std::move(item), tag, h);
     }
     // The same with the item's name's nickfold::hash already at hand.
-    int append(Item item, quint8 tag, std::uint32_t h)
+    int append(Item item, quint8 tag, std::uint32_t h) { return append(std::move(item), tag, h, Spot()); }
+    // The same with the spot a find() of the name gave (the index walk is not repeated when
+    // the index was not rebuilt since).
+    int append(Item item, quint8 tag, std::uint32_t h, Spot spot)
     {
         if (slotEnd() >= kMaxSlots) {
             compact();
@@ -130,9 +149,7 @@ public:
                 return -1;
         }
         const int slot = slotEnd();
-        m_items.push_back(std::move(item));
-        m_tags.push_back(tag);
-        m_hashes.push_back(h);
+        m_slots.push_back(Slot{std::move(item), h, tag});
         if ((slot & 63) == 0) {
             m_bits.push_back(0);
             const int k = static_cast<int>(m_bits.size()); // 1-based Fenwick node of this block
@@ -141,7 +158,14 @@ public:
         m_bits[slot >> 6] |= std::uint64_t(1) << (slot & 63);
         addToBlock(slot >> 6, 1);
         ++m_live;
-        placeOrRehash(slot);
+        // Appends fill empty places only, and only a rebuild empties one: a spot from the
+        // current index is still the first empty place on its name's run.
+        if (spot.epoch == m_epoch && !needsRehash() && m_table[spot.pos] == kEmpty) {
+            m_table[spot.pos] = ((h >> 26) << 26) | static_cast<std::uint32_t>(slot + 2);
+            ++m_used;
+        } else {
+            placeOrRehash(slot);
+        }
         return slot;
     }
 
@@ -150,14 +174,14 @@ public:
     {
         if (!isLive(slot))
             return;
-        if (Traits::indexed(m_items[slot]))
+        if (Traits::indexed(m_slots[slot].item))
             removeIndex(slot);
         else
             --m_unindexed;
         m_bits[slot >> 6] &= ~(std::uint64_t(1) << (slot & 63));
         addToBlock(slot >> 6, -1);
-        m_items[slot] = Item();
-        m_tags[slot] = 0;
+        m_slots[slot].item = Item();
+        m_slots[slot].tag = 0;
         --m_live;
         ++m_dead;
         if (slot == slotEnd() - 1)
@@ -170,7 +194,7 @@ public:
     // makes Traits::indexed false for it.
     void unindex(int slot)
     {
-        if (isLive(slot) && Traits::indexed(m_items[slot])) {
+        if (isLive(slot) && Traits::indexed(m_slots[slot].item)) {
             removeIndex(slot);
             ++m_unindexed;
         }
@@ -182,8 +206,8 @@ public:
         if (!isLive(slot))
             return;
         removeIndex(slot);
-        Traits::setName(m_items[slot], name);
-        m_hashes[slot] = nickfold::hash(name);
+        Traits::setName(m_slots[slot].item, name);
+        m_slots[slot].hash = nickfold::hash(name);
         placeOrRehash(slot);
     }
 
@@ -222,7 +246,7 @@ public:
     {
         for (int b = 0; b < static_cast<int>(m_bits.size()); ++b) {
             for (std::uint64_t bits = m_bits[b]; bits; bits &= bits - 1)
-                f(m_items[b * 64 + std::countr_zero(bits)]);
+                f(m_slots[b * 64 + std::countr_zero(bits)].item);
         }
     }
 
@@ -240,12 +264,11 @@ public:
 
     void clear()
     {
-        m_items.clear();
-        m_tags.clear();
-        m_hashes.clear();
+        m_slots.clear();
         m_bits.clear();
         m_tree.clear();
         m_table.clear();
+        ++m_epoch;
         m_live = 0;
         m_dead = 0;
         m_unindexed = 0;
@@ -272,10 +295,12 @@ private:
             m_tree[k - 1] += delta;
     }
 
+    bool needsRehash() const { return (m_used + 1) * 3 > static_cast<std::int64_t>(m_table.size()) * 2; }
+
     // The item at `slot` is live and not in the index yet.
     void placeOrRehash(int slot)
     {
-        if ((m_used + 1) * 5 > static_cast<std::int64_t>(m_table.size()) * 4) {
+        if (needsRehash()) {
             rehash(m_live); // places every live item, this one included
             return;
         }
@@ -285,7 +310,7 @@ private:
 
     void placeInTable(int slot)
     {
-        const std::uint32_t h = m_hashes[slot];
+        const std::uint32_t h = m_slots[slot].hash;
         const std::uint32_t mask = static_cast<std::uint32_t>(m_table.size() - 1);
         std::uint32_t i = h & mask;
         while (m_table[i] != kEmpty)
@@ -295,7 +320,7 @@ private:
 
     void removeIndex(int slot)
     {
-        const std::uint32_t h = m_hashes[slot];
+        const std::uint32_t h = m_slots[slot].hash;
         const std::uint32_t mask = static_cast<std::uint32_t>(m_table.size() - 1);
         const std::uint32_t want = ((h >> 26) << 26) | static_cast<std::uint32_t>(slot + 2);
         for (std::uint32_t i = h & mask;; i = (i + 1) & mask) {
@@ -312,15 +337,16 @@ private:
     void rehash(int live)
     {
         std::size_t cap = 16;
-        while (static_cast<std::size_t>(live) * 5 > cap * 3)
+        while (static_cast<std::size_t>(live) * 2 > cap)
             cap *= 2;
         m_table.assign(cap, kEmpty);
+        ++m_epoch;
         m_used = 0;
         for (int b = 0; b < static_cast<int>(m_bits.size()); ++b) {
             for (std::uint64_t bits = m_bits[b]; bits; bits &= bits - 1) {
                 const int slot = b * 64 + std::countr_zero(bits);
                 // Items are only read when some are out of the index.
-                if (m_unindexed == 0 || Traits::indexed(m_items[slot])) {
+                if (m_unindexed == 0 || Traits::indexed(m_slots[slot].item)) {
                     placeInTable(slot);
                     ++m_used;
                 }
@@ -330,11 +356,9 @@ private:
 
     void trimTail()
     {
-        while (!m_items.empty() && !isLive(slotEnd() - 1)) {
+        while (!m_slots.empty() && !isLive(slotEnd() - 1)) {
             const int slot = slotEnd() - 1;
-            m_items.pop_back();
-            m_tags.pop_back();
-            m_hashes.pop_back();
+            m_slots.pop_back();
             --m_dead;
             if ((slot & 63) == 0) {
                 m_bits.pop_back();
@@ -345,26 +369,18 @@ private:
 
     void compact()
     {
-        ChunkedVector<Item> items;
-        ChunkedVector<quint8> tags;
-        ChunkedVector<std::uint32_t> hashes;
+        ChunkedVector<Slot> packed;
         for (int b = 0; b < static_cast<int>(m_bits.size()); ++b) {
-            for (std::uint64_t bits = m_bits[b]; bits; bits &= bits - 1) {
-                const int slot = b * 64 + std::countr_zero(bits);
-                items.push_back(std::move(m_items[slot]));
-                tags.push_back(m_tags[slot]);
-                hashes.push_back(m_hashes[slot]);
-            }
+            for (std::uint64_t bits = m_bits[b]; bits; bits &= bits - 1)
+                packed.push_back(std::move(m_slots[b * 64 + std::countr_zero(bits)]));
         }
-        m_items = std::move(items);
-        m_tags = std::move(tags);
-        m_hashes = std::move(hashes);
+        m_slots = std::move(packed);
         m_dead = 0;
-        const int n = m_items.size();
+        const int n = m_slots.size();
         m_bits.assign((n + 63) / 64, 0);
         for (int s = 0; s < n; ++s) {
             m_bits[s >> 6] |= std::uint64_t(1) << (s & 63);
-            Traits::moved(m_items[s], s);
+            Traits::moved(m_slots[s].item, s);
         }
         m_tree.assign(m_bits.size(), 0);
         for (int k = 1; k <= static_cast<int>(m_tree.size()); ++k) {
@@ -376,9 +392,16 @@ private:
         rehash(m_live);
     }
 
-    ChunkedVector<Item> m_items;
-    ChunkedVector<quint8> m_tags;
-    ChunkedVector<std::uint32_t> m_hashes; // nickfold::hash of each slot's name
+    // An item with its name's nickfold::hash and its tag byte, side by side: an append writes
+    // one entry, and a lookup that finds the slot has the hash and the item in one cache line.
+    struct Slot
+    {
+        Item item;
+        std::uint32_t hash;
+        quint8 tag;
+    };
+
+    ChunkedVector<Slot> m_slots;
     std::vector<std::uint64_t> m_bits;
     std::vector<int> m_tree;
     std::vector<std::uint32_t> m_table;
@@ -386,6 +409,7 @@ private:
     int m_dead = 0;
     int m_unindexed = 0;     // live items taken out of the index
     std::int64_t m_used = 0; // table entries that are not empty (live or deleted)
+    quint64 m_epoch = 1;     // counts rebuilds of the index (Spot)
 };
 
 } // namespace kivo::irc

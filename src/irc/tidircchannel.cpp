@@ -107,13 +107,14 @@ TIdIRCUser *TIdIRCChannel::addMember(QByteArrayView nick, int flags, std::uint32
                                      QByteArrayView address)
 {
     // One hash serves the member list and the user records.
-    if (Names.m_table.find(nick, hash) >= 0)
+    NameTable<QByteArray, NameEntryTraits>::Spot spot;
+    if (Names.m_table.find(nick, hash, spot) >= 0)
         return nullptr;
     TIdIRCUser *user = m_users->addHashed(nick, hash, address);
     if (!user)
         return nullptr;
     // The entry shares the record's nick bytes (which may differ from the word in case only).
-    if (Names.m_table.append(user->Nick, static_cast<quint8>(flags), hash) < 0) {
+    if (Names.m_table.append(user->Nick, static_cast<quint8>(flags), hash, spot) < 0) {
         m_users->Remove(user);
         return nullptr;
     }

@@ -1,5 +1,8 @@
 #include "irc/tidircusers.h"
 
+#include <memory>
+#include <new>
+
 #if defined(__SANITIZE_ADDRESS__)
 #define KIVO_IRC_NO_POOL 1
 #elif defined(__has_feature)
@@ -21,10 +24,11 @@ TIdIRCUser *TIdIRCUsers::allocate()
         return user;
     }
     if (m_chunkUsed == kChunk) {
-        m_chunks.push_back(std::make_unique<TIdIRCUser[]>(kChunk));
+        // Raw room: a record is built where it is handed out, so its memory is written once.
+        m_chunks.emplace_back(static_cast<TIdIRCUser *>(::operator new(sizeof(TIdIRCUser) * kChunk)));
         m_chunkUsed = 0;
     }
-    return &m_chunks.back()[m_chunkUsed++];
+    return new (m_chunks.back().get() + m_chunkUsed++) TIdIRCUser;
 #endif
 }
 
@@ -38,6 +42,23 @@ void TIdIRCUsers::release(TIdIRCUser *user)
 #endif
 }
 
+void TIdIRCUsers::ChunkDeleter::operator()(TIdIRCUser *chunk) const
+{
+    ::operator delete(chunk);
+}
+
+void TIdIRCUsers::freeChunks()
+{
+    // Every record handed out so far was built (freed ones are kept as blank records).
+    for (std::size_t c = 0; c < m_chunks.size(); ++c) {
+        const int built = c + 1 == m_chunks.size() ? m_chunkUsed : kChunk;
+        std::destroy_n(m_chunks[c].get(), built);
+    }
+    m_chunks.clear();
+    m_free.clear();
+    m_chunkUsed = kChunk;
+}
+
 TIdIRCUsers::~TIdIRCUsers()
 {
     Clear();
@@ -45,7 +66,8 @@ TIdIRCUsers::~TIdIRCUsers()
 
 TIdIRCUser *TIdIRCUsers::addHashed(QByteArrayView nick, std::uint32_t hash, QByteArrayView address)
 {
-    const int slot = m_table.find(nick, hash);
+    NameTable<TIdIRCUser *, UserTraits>::Spot spot;
+    const int slot = m_table.find(nick, hash, spot);
     if (slot >= 0) {
         TIdIRCUser *user = m_table.at(slot);
         if (!address.isEmpty() && user->Address != address)
@@ -57,7 +79,7 @@ TIdIRCUser *TIdIRCUsers::addHashed(QByteArrayView nick, std::uint32_t hash, QByt
     user->Client = m_client;
     user->Nick = nick.toByteArray();
     user->Address = address.toByteArray();
-    user->m_slot = m_table.append(user, 0, hash);
+    user->m_slot = m_table.append(user, 0, hash, spot);
     if (user->m_slot < 0) {
         release(user);
         return nullptr;
@@ -103,9 +125,7 @@ void TIdIRCUsers::Clear()
     m_table.forEach([](TIdIRCUser *u) { delete u; });
 #endif
     m_table.clear();
-    m_chunks.clear();
-    m_free.clear();
-    m_chunkUsed = kChunk;
+    freeChunks();
     ++m_generation;
 }
 

@@ -71,7 +71,12 @@ private:
     // freed records are reused. Sanitizer builds allocate each record on its own so that a
     // record used after its release is caught.
     static constexpr int kChunk = 256;
-    std::vector<std::unique_ptr<TIdIRCUser[]>> m_chunks;
+    struct ChunkDeleter
+    {
+        void operator()(TIdIRCUser *chunk) const;
+    };
+    void freeChunks();
+    std::vector<std::unique_ptr<TIdIRCUser, ChunkDeleter>> m_chunks;
     std::vector<TIdIRCUser *> m_free;
     int m_chunkUsed = kChunk;
 

@@ -46,7 +46,11 @@ TEST(NameTable, AgreesWithALinearListUnderRandomChurn)
         const int op = rng.bounded(10);
         if (op < 5) {
             if (modelIndex(name) < 0) {
-                ASSERT_GE(table.append(Named{name}), 0);
+                // Half the appends take the place their lookup found.
+                NameTable<Named, NamedTraits>::Spot spot;
+                const std::uint32_t h = nickfold::hash(name);
+                ASSERT_LT(table.find(name, h, spot), 0);
+                ASSERT_GE(step % 2 ? table.append(Named{name}) : table.append(Named{name}, 0, h, spot), 0);
                 model.push_back(name);
             }
         } else if (op < 9) {
@@ -70,6 +74,23 @@ TEST(NameTable, AgreesWithALinearListUnderRandomChurn)
             }
         }
     }
+}
+
+// A place found before the index was rebuilt is not taken: the name must still be found.
+TEST(NameTable, AStalePlaceIsNotTaken)
+{
+    NameTable<Named, NamedTraits> table;
+    const QByteArray late = "late";
+    NameTable<Named, NamedTraits>::Spot spot;
+    ASSERT_LT(table.find(late, nickfold::hash(late), spot), 0);
+    for (int i = 0; i < 100; ++i) // grows the index several times
+        table.append(Named{"n" + QByteArray::number(i)});
+    for (int i = 0; i < 100; i += 2)
+        table.erase(table.find("n" + QByteArray::number(i)));
+    const int slot = table.append(Named{late}, 0, nickfold::hash(late), spot);
+    EXPECT_EQ(table.find("LATE"), slot);
+    for (int i = 1; i < 100; i += 2)
+        EXPECT_GE(table.find("n" + QByteArray::number(i)), 0) << i;
 }
 
 // ---- case folding ----
@@ -155,6 +176,31 @@ TEST(Users, IndexOfFollowsCreationOrderAcrossRemovals)
     EXPECT_EQ(users.IndexOf("u3"), -1);
     EXPECT_EQ(users.Items(199)->Nick, "u299");
     EXPECT_EQ(users.Items(200), nullptr);
+}
+
+// Records freed in the middle are handed out again; a Clear afterwards frees them all.
+TEST(Users, FreedRecordsAreReusedAndClearedWithTheRest)
+{
+    TIdIRCUsers users;
+    std::vector<TIdIRCUser *> all;
+    for (int i = 0; i < 600; ++i)
+        all.push_back(users.Add("u" + QByteArray::number(i), "x@h"));
+    for (int i = 0; i < 600; i += 2)
+        users.Remove(all[i]);
+    for (int i = 0; i < 400; ++i) {
+        TIdIRCUser *u = users.Add("v" + QByteArray::number(i), {});
+        ASSERT_NE(u, nullptr);
+        EXPECT_EQ(u->HoldCount, 1);
+        EXPECT_TRUE(u->Address.isEmpty()) << "a reused record starts blank";
+        EXPECT_TRUE(u->Reason.isEmpty());
+    }
+    EXPECT_EQ(users.Count(), 700);
+    EXPECT_EQ(users.Find("U1")->Address, "x@h");
+    EXPECT_EQ(users.Find("u2"), nullptr);
+    EXPECT_EQ(users.Find("V399")->Nick, "v399");
+    users.Clear();
+    EXPECT_EQ(users.Count(), 0);
+    EXPECT_EQ(users.Add("u1", {})->HoldCount, 1);
 }
 
 TEST(Users, NamesCompareAsTextWithCaseIgnored)
