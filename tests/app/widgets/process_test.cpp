@@ -163,7 +163,7 @@ TEST_F(ProcessTest, AnIrcLinkGivenToASecondStartConnectsAndJoinsInTheRunningOne)
     EXPECT_EQ(second.finish(), 0) << second.errors().toStdString();
     EXPECT_TRUE(running->waitForOutput(QStringLiteral("[#kivo] * You are communicating in channel #kivo")))
         << running->output().toStdString();
-    EXPECT_EQ(stopRunningInstance(*running), 0);
+    EXPECT_EQ(stopRunningInstance(*running), 0) << running->errors().toStdString();
 }
 
 } // namespace
