@@ -57,15 +57,15 @@ double threadCpuSeconds()
 
 QString music(const QTemporaryDir &dir, const char *name, double seconds, int format, int rate, double hz)
 {
-    test::SoundSpec spec;
-    spec.format = format;
-    spec.rate = rate;
-    spec.channels = 2;
-    spec.frames = qint64(seconds * rate);
-    spec.frequency = hz;
-    spec.amplitude = 0.1;
+    test::ToneFile wave;
+    wave.format = format;
+    wave.rate = rate;
+    wave.channels = 2;
+    wave.frames = qint64(seconds * rate);
+    wave.frequency = hz;
+    wave.amplitude = 0.1;
     const QString file = dir.filePath(QString::fromLatin1(name));
-    test::writeSound(file, spec);
+    test::writeSound(file, wave);
     return file;
 }
 

@@ -30,11 +30,11 @@ protected:
         sessions = std::make_unique<ServerSessions>(*form);
         sessions->SetAudio(audio.get());
         ASSERT_TRUE(form->Create());
-        test::SoundSpec spec;
-        spec.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        spec.frames = 44100;
+        test::ToneFile wave;
+        wave.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        wave.frames = 44100;
         sound = data.path() + QStringLiteral("/ops.wav");
-        ASSERT_TRUE(test::writeSound(sound, spec));
+        ASSERT_TRUE(test::writeSound(sound, wave));
     }
     void TearDown() override
     {

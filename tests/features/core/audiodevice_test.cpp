@@ -18,7 +18,7 @@
 namespace kivo {
 namespace {
 
-using test::SoundSpec;
+using test::ToneFile;
 using test::writeSound;
 using ::testing::ElementsAre;
 using State = AudioDevice::SlotState;
@@ -49,12 +49,12 @@ protected:
     QString sound(const char *name, double seconds, int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16,
                   int rate = 44100)
     {
-        SoundSpec spec;
-        spec.format = format;
-        spec.rate = rate;
-        spec.frames = qint64(seconds * rate);
+        ToneFile wave;
+        wave.format = format;
+        wave.rate = rate;
+        wave.frames = qint64(seconds * rate);
         const QString file = path(name);
-        EXPECT_TRUE(writeSound(file, spec));
+        EXPECT_TRUE(writeSound(file, wave));
         return file;
     }
     bool open() { return audio->InitDevice(0, false); }
@@ -135,13 +135,13 @@ class FilesOfKnownLength : public AudioDeviceTest, public ::testing::WithParamIn
 TEST_P(FilesOfKnownLength, PlayToTheirEnd)
 {
     const KnownLength k = GetParam();
-    SoundSpec spec;
-    spec.format = k.format;
-    spec.rate = k.rate;
-    spec.channels = k.channels;
-    spec.frames = k.frames;
+    ToneFile wave;
+    wave.format = k.format;
+    wave.rate = k.rate;
+    wave.channels = k.channels;
+    wave.frames = k.frames;
     const QString file = path(k.name);
-    ASSERT_TRUE(writeSound(file, spec));
+    ASSERT_TRUE(writeSound(file, wave));
     ASSERT_TRUE(open());
     audio->PlayStreamAt(file, 2, 0);
     EXPECT_EQ(audio->FileIn(2), file);
@@ -240,13 +240,13 @@ TEST_F(AudioDeviceTest, LoopPlaysRoundAndAutoFreeEmptiesTheSlot)
 TEST_F(AudioDeviceTest, TagsAreReadBackFormatted)
 {
     ASSERT_TRUE(open());
-    SoundSpec spec;
-    spec.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
-    spec.frames = 44100;
-    spec.title = "Night Train";
-    spec.artist = "Kivo Band";
+    ToneFile wave;
+    wave.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    wave.frames = 44100;
+    wave.title = "Night Train";
+    wave.artist = "Kivo Band";
     const QString file = path("tagged.flac");
-    ASSERT_TRUE(writeSound(file, spec));
+    ASSERT_TRUE(writeSound(file, wave));
     audio->PlayStreamAt(file, 5, 0);
     KIVO_TRY_VERIFY(!audio->GetTagInfoFormatted(5, QStringLiteral("%TITL")).isEmpty());
     EXPECT_EQ(audio->GetTagInfoFormatted(5, QStringLiteral("%ARTI - %TITL")),
@@ -310,12 +310,12 @@ TEST_F(AudioDeviceTest, ATruncatedFileEndsAndAHugeOneStartsAtOnce)
 TEST_F(AudioDeviceTest, ATonePeaksInItsFftBin)
 {
     ASSERT_TRUE(open());
-    SoundSpec spec;
-    spec.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    spec.frames = 44100 * 3;
-    spec.frequency = 1000.0;
-    spec.amplitude = 0.5;
-    ASSERT_TRUE(writeSound(path("tone.wav"), spec));
+    ToneFile wave;
+    wave.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    wave.frames = 44100 * 3;
+    wave.frequency = 1000.0;
+    wave.amplitude = 0.5;
+    ASSERT_TRUE(writeSound(path("tone.wav"), wave));
     audio->PlayStreamAt(path("tone.wav"), 6, 0);
     playedPast(6, 0.1);
     EXPECT_EQ(audio->LowestPlayingSlot(), 6);

@@ -10,30 +10,30 @@
 
 namespace kivo::test {
 
-bool writeSound(const QString &path, const SoundSpec &spec)
+bool writeSound(const QString &path, const ToneFile &wave)
 {
     SF_INFO info{};
-    info.samplerate = spec.rate;
-    info.channels = spec.channels;
-    info.format = spec.format;
+    info.samplerate = wave.rate;
+    info.channels = wave.channels;
+    info.format = wave.format;
     SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
     if (!file) {
         std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path), sf_strerror(nullptr));
         return false;
     }
-    if (!spec.title.isEmpty())
-        sf_set_string(file, SF_STR_TITLE, spec.title.constData());
-    if (!spec.artist.isEmpty())
-        sf_set_string(file, SF_STR_ARTIST, spec.artist.constData());
-    std::vector<float> samples(size_t(spec.frames) * size_t(spec.channels));
-    for (qint64 f = 0; f < spec.frames; ++f) {
-        const double v = spec.amplitude * std::sin(2.0 * M_PI * spec.frequency * double(f) / spec.rate);
-        for (int c = 0; c < spec.channels; ++c)
-            samples[size_t(f * spec.channels + c)] = float(v);
+    if (!wave.title.isEmpty())
+        sf_set_string(file, SF_STR_TITLE, wave.title.constData());
+    if (!wave.artist.isEmpty())
+        sf_set_string(file, SF_STR_ARTIST, wave.artist.constData());
+    std::vector<float> samples(size_t(wave.frames) * size_t(wave.channels));
+    for (qint64 f = 0; f < wave.frames; ++f) {
+        const double v = wave.amplitude * std::sin(2.0 * M_PI * wave.frequency * double(f) / wave.rate);
+        for (int c = 0; c < wave.channels; ++c)
+            samples[size_t(f * wave.channels + c)] = float(v);
     }
-    const sf_count_t written = sf_writef_float(file, samples.data(), spec.frames);
+    const sf_count_t written = sf_writef_float(file, samples.data(), wave.frames);
     sf_close(file);
-    return written == spec.frames;
+    return written == wave.frames;
 }
 
 bool writeWavHeaderOnly(const QString &path, quint32 dataBytes, qint64 fileSize)

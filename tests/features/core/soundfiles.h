@@ -6,7 +6,7 @@
 namespace kivo::test {
 
 // A sound file written for a test with libsndfile: a sine of `frequency` Hz (silence at 0).
-struct SoundSpec
+struct ToneFile
 {
     int format = 0; // SF_FORMAT_* container | encoding
     int rate = 44100;
@@ -19,7 +19,7 @@ struct SoundSpec
 };
 
 // Writes the file; false (with a printed reason) when libsndfile cannot.
-bool writeSound(const QString &path, const SoundSpec &spec);
+bool writeSound(const QString &path, const ToneFile &wave);
 
 // A 16-bit stereo WAV whose header promises `dataBytes` of samples; the file holds only the
 // first `presentBytes` of them (sparse when it is extended to the full size).

@@ -108,13 +108,13 @@ TEST(SpectrumDrawer, ATonePeaksInItsBandAndSilenceLeavesThePicture)
 {
     qputenv("SDL_AUDIODRIVER", "dummy");
     QTemporaryDir dir;
-    test::SoundSpec spec;
-    spec.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    spec.frames = 44100 * 3;
-    spec.frequency = 1000.0;
-    spec.amplitude = 0.05; // quiet enough that the neighbours stay below 100
+    test::ToneFile wave;
+    wave.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    wave.frames = 44100 * 3;
+    wave.frequency = 1000.0;
+    wave.amplitude = 0.05; // quiet enough that the neighbours stay below 100
     const QString file = dir.filePath(QStringLiteral("tone.wav"));
-    ASSERT_TRUE(test::writeSound(file, spec));
+    ASSERT_TRUE(test::writeSound(file, wave));
 
     NullConsole console;
     settings s;
