@@ -48,13 +48,8 @@ ConversationPane::~ConversationPane()
 
 QFont ConversationPane::SettingsFont(const settings &config)
 {
-    QFont font(config.font);
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPointSize(config.fontsize > 0 ? config.fontsize : 10);
-    font.setBold(config.font_bold);
-    font.setItalic(config.font_italic);
-    font.setUnderline(config.font_underline);
-    return font;
+    return Tircrtfview::FixedPitchFont(config.font, config.fontsize, config.font_bold, config.font_italic,
+                                       config.font_underline);
 }
 
 void ConversationPane::ApplySettings()

@@ -45,14 +45,19 @@ void Tircrtfview::ApplyDisplaySettings(const DisplaySettings &s,
 
 QFont Tircrtfview::DisplayFont(const DisplaySettings &s)
 {
+    return FixedPitchFont(s.font, s.fontsize, s.font_bold, s.font_italic, s.font_underline);
+}
+
+QFont Tircrtfview::FixedPitchFont(const QString &face, int pointSize, bool bold, bool italic, bool underline)
+{
     // The face is usually a fixed-pitch one that Linux lacks: the fallback is fixed-pitch too,
     // the same as the input's and the nick list's.
-    QFont font(s.font);
+    QFont font(face);
     font.setStyleHint(QFont::TypeWriter);
-    font.setPointSize(s.fontsize > 0 ? s.fontsize : 10);
-    font.setBold(s.font_bold);
-    font.setItalic(s.font_italic);
-    font.setUnderline(s.font_underline);
+    font.setPointSize(pointSize > 0 ? pointSize : 10);
+    font.setBold(bold);
+    font.setItalic(italic);
+    font.setUnderline(underline);
     return font;
 }
 

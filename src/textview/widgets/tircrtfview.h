@@ -33,6 +33,9 @@ public:
     // The settings font (face, size, bold, italic, underline), falling back to a fixed-pitch
     // face where the named one is missing.
     static QFont DisplayFont(const DisplaySettings &settings);
+    // The conversation font from its parts: a fixed-pitch fallback for a face Linux lacks, and
+    // 10 points when no size is set.
+    static QFont FixedPitchFont(const QString &face, int pointSize, bool bold, bool italic, bool underline);
     // Text colour of the box from the scheme's message colour.
     void ApplyTextColour(int cMsg);
 
