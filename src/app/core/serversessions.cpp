@@ -115,24 +115,27 @@ void ServerSessions::SetAudio(AudioDevice *audio)
     });
 }
 
+session::SessionStore::Question ServerSessions::askUser()
+{
+    // Unset (headless): the answer is no.
+    return [this](const QString &title, const QString &text) {
+        return m_form.Hooks.AskYesNo && m_form.Hooks.AskYesNo(title, text);
+    };
+}
+
 void ServerSessions::storeSession()
 {
     IniFile ini(m_form.Store().iniPath());
-    const auto ask = [this](const QString &title, const QString &text) {
-        return m_form.Hooks.AskYesNo && m_form.Hooks.AskYesNo(title, text);
-    };
     if (!session::SessionStore::Store(ini, m_form.Settings().sessionmanager, m_servers->SessionEntries(),
-                                      ask))
+                                      askUser()))
         m_form.Console().WriteLine(u"[ERROR]: the session could not be stored: " + ini.errorString());
 }
 
 void ServerSessions::restoreSession()
 {
     const IniFile ini(m_form.Store().iniPath());
-    const auto ask = [this](const QString &title, const QString &text) {
-        return m_form.Hooks.AskYesNo && m_form.Hooks.AskYesNo(title, text);
-    };
-    for (const QString &command : session::SessionStore::Restore(ini, m_form.Settings().sessionmanager, ask))
+    for (const QString &command :
+         session::SessionStore::Restore(ini, m_form.Settings().sessionmanager, askUser()))
         m_form.ExecuteConsoleCommand(command);
 }
 

@@ -3,6 +3,7 @@
 #include "session/core/serverwindows.h"
 #include "session/core/sessioncommands.h"
 #include "session/core/sessionhost.h"
+#include "session/core/sessionstore.h"
 
 #include <QByteArray>
 
@@ -92,6 +93,7 @@ public:
 
 private:
     void installHooks();
+    session::SessionStore::Question askUser();
     void storeSession();
     void restoreSession();
 
