@@ -121,10 +121,18 @@ std::string floatToStr(double d)
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.15g", d);
     std::string s = buf;
-    // Pascal style exponent: 1E+20 rather than 1e+20
-    for (char &ch : s)
-        if (ch == 'e')
-            ch = 'E';
+    // The dialect's exponent: a capital E, a minus sign only, no leading zeros (1E20, 1.5E-7)
+    // rather than C's 1e+20 and 1.5e-07.
+    size_t e = s.find('e');
+    if (e == std::string::npos)
+        return s;
+    size_t digits = e + 1;
+    std::string exp = s[digits] == '-' ? "-" : "";
+    if (s[digits] == '+' || s[digits] == '-')
+        ++digits;
+    while (digits + 1 < s.size() && s[digits] == '0')
+        ++digits;
+    s.replace(e, std::string::npos, "E" + exp + s.substr(digits));
     return s;
 }
 
