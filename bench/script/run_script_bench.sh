@@ -34,7 +34,7 @@ best() { # time in microseconds of RUNS runs of "$@"
 }
 
 printf '%-10s %12s %12s %8s\n' program kivo-ps lua5.4 ratio
-for p in fib loop strings; do
+for p in fib loop arith strings pos; do
     out_k=$("$kivo" "$here/$p.pas")
     out_l=$(lua5.4 "$here/$p.lua")
     [ "$out_k" = "$out_l" ] || { echo "$p: outputs differ: kivo-ps '$out_k' lua '$out_l'" >&2; exit 1; }
