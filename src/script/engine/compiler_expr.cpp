@@ -798,6 +798,21 @@ Expr *Compiler::buildCall(Routine *r, std::vector<Expr *> &args, const Token &at
         n->fn = r->builtin;
         bindArgs(r, args, n->args, at, false);
         n->type = rt;
+        // Pos of the library (a search in a loop is common): a node of its own, without the
+        // argument array of a call
+        if ((r->key == "pos" || r->key == "ansipos") && n->args.size() == 2 &&
+            n->args[0].kind == ArgBind::Val && n->args[1].kind == ArgBind::Val) {
+            TK a = r->sig.params[0].type->k, b = r->sig.params[1].type->k;
+            Expr *p = nullptr;
+            if (a == TK::Str && b == TK::Str)
+                p = mk<StrPos>(at, n->args[0].e, n->args[1].e);
+            else if (a == TK::WStr && b == TK::WStr)
+                p = mk<WStrPos>(at, n->args[0].e, n->args[1].e);
+            if (p) {
+                p->type = rt;
+                return p;
+            }
+        }
         return n;
     }
     if (r->isNative || r->isExternal) {

@@ -299,9 +299,9 @@ template<bool Local> Expr *varKNode(Op op, int slot, int64_t v)
     case Op::Mul:
         return new IntVarK<Op::Mul, Local>(slot, v);
     case Op::Div:
-        return new IntVarK<Op::Div, Local>(slot, v);
+        return new IntVarDivK<false, Local>(slot, v);
     case Op::Mod:
-        return new IntVarK<Op::Mod, Local>(slot, v);
+        return new IntVarDivK<true, Local>(slot, v);
     case Op::Eq:
         return new IntVarK<Op::Eq, Local>(slot, v);
     case Op::Ne:
@@ -366,9 +366,9 @@ Expr *intNode(Op op, Expr *l, Expr *r)
                 if (Expr *n = varKNode<false>(op, gv->slot, v))
                     return n;
             if (op == Op::Div)
-                return new IntBinK<Op::Div>(l, v);
+                return new IntDivK<false>(l, v);
             if (op == Op::Mod)
-                return new IntBinK<Op::Mod>(l, v);
+                return new IntDivK<true>(l, v);
         }
         switch (op) {
         case Op::Add:

@@ -152,6 +152,47 @@ bool sameVar(Expr *a, Expr *b)
 }
 } // namespace
 
+namespace {
+template<int Mode, bool Local> Stmt *assignVarVarKOf(Program &prog, Op op, int slot, int src, int64_t k)
+{
+    switch (op) {
+    case Op::Add:
+        return prog.make<AssignVarVarK<Mode, Local, Op::Add>>(slot, src, k);
+    case Op::Sub:
+        return prog.make<AssignVarVarK<Mode, Local, Op::Sub>>(slot, src, k);
+    default:
+        return prog.make<AssignVarVarK<Mode, Local, Op::Mul>>(slot, src, k);
+    }
+}
+
+// `v := w <op> k` of two integer variables of one kind and a constant (op +, - or *).
+Stmt *assignVarVarK(Program &prog, int mode, bool local, Op op, int slot, int src, int64_t k)
+{
+    if (mode == 0)
+        return local ? assignVarVarKOf<0, true>(prog, op, slot, src, k)
+                     : assignVarVarKOf<0, false>(prog, op, slot, src, k);
+    return local ? assignVarVarKOf<1, true>(prog, op, slot, src, k)
+                 : assignVarVarKOf<1, false>(prog, op, slot, src, k);
+}
+
+template<int Mode, bool Local> Stmt *assignVarVarOpOf(Program &prog, Op op, int slot, Expr *r)
+{
+    if (op == Op::Add)
+        return prog.make<AssignVarVarOp<Mode, Local, Op::Add>>(slot, r);
+    return prog.make<AssignVarVarOp<Mode, Local, Op::Sub>>(slot, r);
+}
+
+// `v := v <op> e` of an integer variable (op + or -).
+Stmt *assignVarVarOp(Program &prog, int mode, bool local, Op op, int slot, Expr *r)
+{
+    if (mode == 0)
+        return local ? assignVarVarOpOf<0, true>(prog, op, slot, r)
+                     : assignVarVarOpOf<0, false>(prog, op, slot, r);
+    return local ? assignVarVarOpOf<1, true>(prog, op, slot, r)
+                 : assignVarVarOpOf<1, false>(prog, op, slot, r);
+}
+} // namespace
+
 // assignment -> designator ':=' expression   (the designator is already parsed)
 Stmt *Compiler::assignment(Expr *lhs, const Token &at)
 {
@@ -206,7 +247,16 @@ Stmt *Compiler::assignTo(Expr *lhs, Expr *rhs, const Token &at, const Token &vt)
         int mode = !trunc ? 0 : (trunc->bits == 32 && trunc->isSigned) ? 1 : 2;
         auto *lv = dynamic_cast<LocalVar *>(lhs);
         auto *gv = dynamic_cast<GlobalVar *>(lhs);
-        if (lv || gv) {
+        auto *vk = dynamic_cast<IntVarKBase *>(v);
+        if ((lv || gv) && vk && vk->local == (lv != nullptr) && mode < 2 &&
+            (vk->op == Op::Add || vk->op == Op::Sub || vk->op == Op::Mul)) {
+            s = assignVarVarK(prog, mode, vk->local, vk->op, lv ? lv->slot : gv->slot, vk->slot, vk->b);
+        } else if (auto *vo = dynamic_cast<IntVarOpBase *>(v);
+                   (lv || gv) && vo && vo->local == (lv != nullptr) &&
+                   vo->slot == (lv ? lv->slot : gv->slot) && mode < 2 &&
+                   (vo->op == Op::Add || vo->op == Op::Sub)) {
+            s = assignVarVarOp(prog, mode, vo->local, vo->op, vo->slot, vo->r);
+        } else if (lv || gv) {
             int slot = lv ? lv->slot : gv->slot;
             if (mode == 0)
                 s = lv ? static_cast<Stmt *>(prog.make<AssignVarInt<0, true>>(slot, v, trunc))
@@ -277,6 +327,35 @@ Stmt *ifVarK(Program &prog, IntVarKBase *vk, Stmt *then, Stmt *otherwise)
 {
     return vk->local ? ifVarKOf<true>(prog, vk, then, otherwise) : ifVarKOf<false>(prog, vk, then, otherwise);
 }
+
+template<Op O> Stmt *ifIntOf(Program &prog, Expr *cond, Stmt *then, Stmt *otherwise)
+{
+    Stmt *r = nullptr;
+    if (auto *k = dynamic_cast<IntBinK<O> *>(cond)) {
+        auto *s = prog.make<IfIntK<O>>(k->l, k->b);
+        s->then = then;
+        s->otherwise = otherwise;
+        r = s;
+    } else if (auto *b = dynamic_cast<IntBin<O> *>(cond)) {
+        auto *s = prog.make<IfInt<O>>(b->l, b->r);
+        s->then = then;
+        s->otherwise = otherwise;
+        r = s;
+    }
+    return r;
+}
+
+// `if e <op> k`, `if a <op> b` of ordinals: the comparison fused into the statement (null for
+// other conditions).
+Stmt *ifInt(Program &prog, Expr *cond, Stmt *then, Stmt *otherwise)
+{
+    for (Stmt *(*f)(Program &, Expr *, Stmt *, Stmt *) :
+         {&ifIntOf<Op::Eq>, &ifIntOf<Op::Ne>, &ifIntOf<Op::Lt>, &ifIntOf<Op::Le>, &ifIntOf<Op::Gt>,
+          &ifIntOf<Op::Ge>})
+        if (Stmt *s = f(prog, cond, then, otherwise))
+            return s;
+    return nullptr;
+}
 } // namespace
 
 // if -> IF expression THEN statement [ELSE statement]
@@ -294,6 +373,10 @@ Stmt *Compiler::ifStatement()
             s->pos = posOf(at);
             return s;
         }
+    }
+    if (Stmt *s = ifInt(prog, cond, then, otherwise)) {
+        s->pos = posOf(at);
+        return s;
     }
     auto *s = prog.make<IfStmt>();
     s->pos = posOf(at);

@@ -1,5 +1,6 @@
 // The standard library: system, string, conversion, mathematics and date routines.
 #include "script/engine/library.h"
+#include "script/engine/textsearch.h"
 
 #include <algorithm>
 #include <cctype>
@@ -59,7 +60,7 @@ std::string replaceAll(const std::string &s, const std::string &from, const std:
     std::string out;
     size_t pos = 0;
     for (;;) {
-        size_t k = hay.find(needle, pos);
+        size_t k = findText(hay, needle, pos);
         if (k == std::string::npos)
             break;
         out.append(s, pos, k - pos);
@@ -342,14 +343,14 @@ const std::vector<LibraryRoutine> &systemRoutines()
          [](Ctx &, Value *a, int) {
              if (a[0].strLen() == 0)
                  return integer(0);
-             size_t k = S(a, 1).find(S(a, 0));
+             size_t k = findText(S(a, 1), S(a, 0));
              return integer(k == std::string::npos ? 0 : static_cast<int64_t>(k) + 1);
          }},
         {"function PosEx(const SubStr, S: string; Offset: Integer): Integer;",
          [](Ctx &, Value *a, int) {
              if (a[0].strLen() == 0 || a[2].i < 1 || a[2].i > static_cast<int64_t>(a[1].strLen()))
                  return integer(0);
-             size_t k = S(a, 1).find(S(a, 0), static_cast<size_t>(a[2].i - 1));
+             size_t k = findText(S(a, 1), S(a, 0), static_cast<size_t>(a[2].i - 1));
              return integer(k == std::string::npos ? 0 : static_cast<int64_t>(k) + 1);
          }},
         // The classic string helpers: StrGet/StrSet index like S[I] (with the same range check), PadL/PadR pad

@@ -4,6 +4,7 @@
 // DeleteFile, RenameFile, ForceDirectories ...) work on the paths the script gives; when the host
 // turned file access off, the queries answer False and the changes raise EFOpenError.
 #include "script/engine/library.h"
+#include "script/engine/textsearch.h"
 
 #include <algorithm>
 #include <cctype>
@@ -128,7 +129,7 @@ const std::vector<LibraryRoutine> &sysutilsRoutines()
          [](Ctx &, Value *a, int) {
              if (a[0].strLen() == 0)
                  return integer(0);
-             size_t k = S(a, 1).find(S(a, 0));
+             size_t k = findText(S(a, 1), S(a, 0));
              return integer(k == std::string::npos ? 0 : static_cast<int64_t>(k) + 1);
          }},
         {"function AnsiQuotedStr(const S: string; Quote: Char): string;",

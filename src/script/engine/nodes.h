@@ -4,6 +4,7 @@
 #pragma once
 
 #include "script/engine/program.h"
+#include "script/engine/textsearch.h"
 
 #include <cmath>
 
@@ -301,17 +302,101 @@ template<Op O, bool Local> struct IntVarK : IntVarKBase
 };
 
 // Integer operation of a variable and an expression (`s + i * 3`).
-template<Op O, bool Local> struct IntVarOp : IntExpr
+struct IntVarOpBase : IntExpr
 {
     int slot;
     Expr *r;
-    IntVarOp(int s, Expr *x) : slot(s), r(x) {}
+    Op op;
+    bool local;
+    IntVarOpBase(int s, Expr *x, Op o, bool l) : slot(s), r(x), op(o), local(l) {}
+};
+
+template<Op O, bool Local> struct IntVarOp : IntVarOpBase
+{
+    IntVarOp(int s, Expr *x) : IntVarOpBase(s, x, O, Local) {}
     int64_t evalInt(Ctx &c) override
     {
         int64_t a = (Local ? c.fp : c.globals)[slot].i;
         int64_t b = r->evalInt(c);
         return intOp<O>(*this, a, b);
     }
+};
+
+// Truncating division by a constant other than 0 and -1 without a division instruction. A dividend
+// in 0..2^32-1 with a divisor below 2^32 (the usual case) takes Lemire's direct quotient and
+// remainder (one or two multiplications); any other is handled by magnitude with Granlund and
+// Montgomery's reciprocal, exact for every 64-bit value, and gets the signs `div` and `mod` give
+// (the remainder has the sign of the dividend).
+struct ConstDivisor
+{
+    using U128 = unsigned __int128;
+    uint64_t magic = 0;   // 0: the divisor's magnitude is a power of two
+    uint64_t magic32 = 0; // 2^64 / abs rounded up, for abs below 2^32 (0: not used)
+    uint64_t abs = 1;
+    int shift = 0;
+    bool negative = false;
+    explicit ConstDivisor(int64_t d)
+    {
+        negative = d < 0;
+        abs = negative ? 0 - static_cast<uint64_t>(d) : static_cast<uint64_t>(d);
+        if ((abs & (abs - 1)) == 0) {
+            shift = __builtin_ctzll(abs);
+            return;
+        }
+        int l = 64 - __builtin_clzll(abs - 1); // ceil(log2(abs)), 2..64
+        magic = static_cast<uint64_t>((((U128(1) << l) - abs) << 64) / abs) + 1;
+        shift = l - 1;
+        if (abs <= UINT32_MAX)
+            magic32 = UINT64_MAX / abs + 1;
+    }
+    static uint64_t mulHigh(uint64_t a, uint64_t b) { return static_cast<uint64_t>((U128(a) * b) >> 64); }
+    static uint64_t magnitude(int64_t a)
+    {
+        return a < 0 ? 0 - static_cast<uint64_t>(a) : static_cast<uint64_t>(a);
+    }
+    bool small(int64_t a) const { return magic32 && static_cast<uint64_t>(a) <= UINT32_MAX; }
+    uint64_t udiv(uint64_t n) const
+    {
+        if (magic == 0)
+            return n >> shift;
+        uint64_t t = mulHigh(magic, n);
+        return (t + ((n - t) >> 1)) >> shift;
+    }
+    int64_t quotient(int64_t a) const
+    {
+        if (small(a)) {
+            uint64_t q = mulHigh(magic32, static_cast<uint64_t>(a));
+            return static_cast<int64_t>(negative ? 0 - q : q);
+        }
+        uint64_t q = udiv(magnitude(a));
+        return static_cast<int64_t>((a < 0) != negative ? 0 - q : q);
+    }
+    int64_t remainder(int64_t a) const
+    {
+        if (small(a))
+            return static_cast<int64_t>(mulHigh(magic32 * static_cast<uint64_t>(a), abs));
+        uint64_t ua = magnitude(a);
+        uint64_t r = ua - udiv(ua) * abs;
+        return static_cast<int64_t>(a < 0 ? 0 - r : r);
+    }
+    template<bool Mod> int64_t apply(int64_t a) const { return Mod ? remainder(a) : quotient(a); }
+};
+
+// `e div k`, `e mod k` with a constant k other than 0 and -1.
+template<bool Mod> struct IntDivK : IntExpr
+{
+    Expr *l;
+    ConstDivisor d;
+    IntDivK(Expr *a, int64_t k) : l(a), d(k) {}
+    int64_t evalInt(Ctx &c) override { return d.apply<Mod>(l->evalInt(c)); }
+};
+
+// `i div k`, `i mod k` of a variable.
+template<bool Mod, bool Local> struct IntVarDivK : IntVarKBase
+{
+    ConstDivisor d;
+    IntVarDivK(int s, int64_t k) : IntVarKBase(s, k, Mod ? Op::Mod : Op::Div, Local), d(k) {}
+    int64_t evalInt(Ctx &c) override { return d.apply<Mod>((Local ? c.fp : c.globals)[slot].i); }
 };
 
 struct IntNeg : IntExpr
@@ -492,11 +577,29 @@ template<class T> struct TextIndex : IntExpr
     }
 };
 
+// Pos(SubStr, S) of the library, evaluated in place: 1-based, 0 when not found or SubStr is empty.
+template<class T> struct TextPos : IntExpr
+{
+    Expr *sub, *s;
+    TextPos(Expr *a, Expr *b) : sub(a), s(b) {}
+    int64_t evalInt(Ctx &c) override
+    {
+        Value n = sub->eval(c);
+        Value h = s->eval(c);
+        if (T::length(n) == 0)
+            return 0;
+        size_t k = findText(T::of(h), T::of(n));
+        return k == T::Str::npos ? 0 : static_cast<int64_t>(k) + 1;
+    }
+};
+
 using StrConcat = TextConcat<ByteText>;
 using WStrConcat = TextConcat<WideText>;
 template<Op O> using StrCmp = TextCmp<ByteText, O>;
 template<Op O> using WStrCmp = TextCmp<WideText, O>;
 using StrIndex = TextIndex<ByteText>;
 using WStrIndex = TextIndex<WideText>;
+using StrPos = TextPos<ByteText>;
+using WStrPos = TextPos<WideText>;
 
 } // namespace kivo::script

@@ -541,6 +541,46 @@ template<int Mode, bool Local> struct AssignVarInt : Stmt
     }
 };
 
+// `v := w + k` (also - and *) of integer variables of one kind (both local or both global) in one
+// node; Mode as for AssignVarInt (0 or 1).
+template<int Mode, bool Local, Op O> struct AssignVarVarK : Stmt
+{
+    int slot, src;
+    int64_t k;
+    AssignVarVarK(int s, int w, int64_t x) : slot(s), src(w), k(x) {}
+    Flow exec(Ctx &c) override
+    {
+        Value *f = Local ? c.fp : c.globals;
+        static_assert(O == Op::Add || O == Op::Sub || O == Op::Mul);
+        int64_t a = f[src].i;
+        int64_t v = O == Op::Add ? wrapAdd(a, k) : O == Op::Sub ? wrapSub(a, k) : wrapMul(a, k);
+        if constexpr (Mode == 1)
+            v = static_cast<int32_t>(v);
+        f[slot].i = v;
+        return Flow::Normal;
+    }
+};
+
+// `v := v + e` (also -) of an integer variable; Mode as for AssignVarInt (0 or 1). The variable is
+// read before e is evaluated, as the expression node does.
+template<int Mode, bool Local, Op O> struct AssignVarVarOp : Stmt
+{
+    int slot;
+    Expr *rhs;
+    AssignVarVarOp(int s, Expr *r) : slot(s), rhs(r) {}
+    Flow exec(Ctx &c) override
+    {
+        static_assert(O == Op::Add || O == Op::Sub);
+        int64_t a = (Local ? c.fp : c.globals)[slot].i;
+        int64_t b = rhs->evalInt(c);
+        int64_t v = O == Op::Add ? wrapAdd(a, b) : wrapSub(a, b);
+        if constexpr (Mode == 1)
+            v = static_cast<int32_t>(v);
+        (Local ? c.fp : c.globals)[slot].i = v;
+        return Flow::Normal;
+    }
+};
+
 struct AssignFloat : Stmt
 {
     Expr *lhs, *rhs;
@@ -665,6 +705,33 @@ template<Op O, bool Local> struct IfVarK : Stmt
     {
         int64_t a = (Local ? c.fp : c.globals)[slot].i;
         Stmt *s = compareOp<O>(a, k) ? then : otherwise;
+        return s ? s->exec(c) : Flow::Normal;
+    }
+};
+
+// `if e <op> k` and `if a <op> b` on ordinals: the comparison is part of the statement.
+template<Op O> struct IfIntK : Stmt
+{
+    Expr *l;
+    int64_t k;
+    Stmt *then = nullptr, *otherwise = nullptr;
+    IfIntK(Expr *a, int64_t x) : l(a), k(x) {}
+    Flow exec(Ctx &c) override
+    {
+        Stmt *s = compareOp<O>(l->evalInt(c), k) ? then : otherwise;
+        return s ? s->exec(c) : Flow::Normal;
+    }
+};
+
+template<Op O> struct IfInt : Stmt
+{
+    Expr *l, *r;
+    Stmt *then = nullptr, *otherwise = nullptr;
+    IfInt(Expr *a, Expr *b) : l(a), r(b) {}
+    Flow exec(Ctx &c) override
+    {
+        int64_t a = l->evalInt(c);
+        Stmt *s = compareOp<O>(a, r->evalInt(c)) ? then : otherwise;
         return s ? s->exec(c) : Flow::Normal;
     }
 };

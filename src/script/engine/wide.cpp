@@ -2,6 +2,7 @@
 // string routines of the library.
 #include "script/engine/wide.h"
 #include "script/engine/library.h"
+#include "script/engine/textsearch.h"
 
 #include <algorithm>
 
@@ -180,7 +181,7 @@ const std::vector<LibraryRoutine> &wideLibraryRoutines()
          [](Ctx &, Value *a, int) {
              if (a[0].wstrLen() == 0)
                  return Value::ofInt(0);
-             size_t k = W(a, 1).find(W(a, 0));
+             size_t k = findText(W(a, 1), W(a, 0));
              return Value::ofInt(k == std::u16string::npos ? 0 : static_cast<int64_t>(k) + 1);
          }},
         {"procedure Delete(var S: WideString; Index, Count: Integer);",
