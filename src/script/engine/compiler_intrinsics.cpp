@@ -78,16 +78,6 @@ Expr *Compiler::intrinsic(int id, const Token &at)
         return nullptr;
     };
     auto voidNode = [&](Stmt *s) {
-        // statements wrapped as expressions of no value
-        struct StmtExpr : Expr
-        {
-            Stmt *s;
-            Value eval(Ctx &c) override
-            {
-                s->exec(c);
-                return Value();
-            }
-        };
         auto *e = mk<StmtExpr>(at);
         e->s = s;
         e->type = tVoid;
@@ -218,12 +208,33 @@ Expr *Compiler::intrinsic(int id, const Token &at)
             neg->type = tInt64;
             by = fold(*this, neg, by, nullptr, at);
         }
+        const Type *t = v->type->k == TK::Int ? v->type : tByte;
+        if (v->type->k == TK::Bool || v->type->k == TK::Enum)
+            t = tInt64;
+        auto *lv = dynamic_cast<LocalVar *>(v);
+        auto *gv = dynamic_cast<GlobalVar *>(v);
+        if ((lv || gv) && t->k == TK::Int && t->isSigned && (t->bits == 32 || t->bits == 64)) {
+            // Inc(i), Inc(i, n) of an Integer or Int64 variable
+            int slot = lv ? lv->slot : gv->slot;
+            Stmt *s;
+            if (auto *k = dynamic_cast<ConstInt *>(by))
+                s = t->bits == 32 ? (lv ? static_cast<Stmt *>(prog.make<IncVarK<1, true>>(slot, k->v))
+                                        : prog.make<IncVarK<1, false>>(slot, k->v))
+                                  : (lv ? static_cast<Stmt *>(prog.make<IncVarK<0, true>>(slot, k->v))
+                                        : prog.make<IncVarK<0, false>>(slot, k->v));
+            else if (t->bits == 32)
+                s = lv ? static_cast<Stmt *>(prog.make<IncVar<1, true>>(slot, by))
+                       : prog.make<IncVar<1, false>>(slot, by);
+            else
+                s = lv ? static_cast<Stmt *>(prog.make<IncVar<0, true>>(slot, by))
+                       : prog.make<IncVar<0, false>>(slot, by);
+            s->pos = posOf(at);
+            return voidNode(s);
+        }
         auto *s = mk<IncStmt>(at);
         s->var = v;
         s->by = by;
-        s->t = v->type->k == TK::Int ? v->type : tByte;
-        if (v->type->k == TK::Bool || v->type->k == TK::Enum)
-            s->t = tInt64;
+        s->t = t;
         return voidNode(s);
     }
     case IInclude:

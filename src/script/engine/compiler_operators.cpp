@@ -345,8 +345,53 @@ template<bool Local> Expr *varOpNode(Op op, int slot, Expr *r)
     }
 }
 
+// `a <op> b` of two variables, `e <op> v` of an expression and a variable (null for other operators).
+template<template<Op, bool> class N, bool Local, class... A> Expr *withVarNode(Op op, A... a)
+{
+    switch (op) {
+    case Op::Add:
+        return new N<Op::Add, Local>(a...);
+    case Op::Sub:
+        return new N<Op::Sub, Local>(a...);
+    case Op::Mul:
+        return new N<Op::Mul, Local>(a...);
+    case Op::Eq:
+        return new N<Op::Eq, Local>(a...);
+    case Op::Ne:
+        return new N<Op::Ne, Local>(a...);
+    case Op::Lt:
+        return new N<Op::Lt, Local>(a...);
+    case Op::Le:
+        return new N<Op::Le, Local>(a...);
+    case Op::Gt:
+        return new N<Op::Gt, Local>(a...);
+    case Op::Ge:
+        return new N<Op::Ge, Local>(a...);
+    default:
+        return nullptr;
+    }
+}
+
 Expr *intNode(Op op, Expr *l, Expr *r)
 {
+    auto *llv = dynamic_cast<LocalVar *>(l);
+    auto *lgv = dynamic_cast<GlobalVar *>(l);
+    auto *rlv = dynamic_cast<LocalVar *>(r);
+    auto *rgv = dynamic_cast<GlobalVar *>(r);
+    if (llv && rlv)
+        if (Expr *n = withVarNode<IntVarVar, true>(op, llv->slot, rlv->slot))
+            return n;
+    if (lgv && rgv)
+        if (Expr *n = withVarNode<IntVarVar, false>(op, lgv->slot, rgv->slot))
+            return n;
+    if (!llv && !lgv && !dynamic_cast<ConstInt *>(l)) {
+        if (rlv)
+            if (Expr *n = withVarNode<IntOpVar, true>(op, l, rlv->slot))
+                return n;
+        if (rgv)
+            if (Expr *n = withVarNode<IntOpVar, false>(op, l, rgv->slot))
+                return n;
+    }
     if (!dynamic_cast<ConstInt *>(r)) {
         if (auto *lv = dynamic_cast<LocalVar *>(l))
             if (Expr *n = varOpNode<true>(op, lv->slot, r))

@@ -126,6 +126,8 @@ Stmt *Compiler::statement()
         n->type = e->type->sig.result ? e->type->sig.result : tVoid;
         e = n;
     }
+    if (auto *se = dynamic_cast<StmtExpr *>(e))
+        return se->s;
     if (dynamic_cast<CallBase *>(e) || dynamic_cast<NativeCall *>(e) || dynamic_cast<BuiltinCall *>(e) ||
         dynamic_cast<ProcVarCall *>(e) || e->type->k == TK::Void || dynamic_cast<NativeCreate *>(e) ||
         dynamic_cast<ScriptCreate *>(e)) {

@@ -125,6 +125,54 @@ struct IncStmt : Stmt
     }
 };
 
+// Inc/Dec of a local or global Integer (Mode 1) or Int64 (Mode 0) variable: the step is evaluated
+// before the variable is read, as IncStmt does.
+template<int Mode, bool Local> struct IncVar : Stmt
+{
+    int slot;
+    Expr *by;
+    IncVar(int s, Expr *b) : slot(s), by(b) {}
+    Flow exec(Ctx &c) override
+    {
+        int64_t d = by->evalInt(c);
+        Value &v = (Local ? c.fp : c.globals)[slot];
+        int64_t r = wrapAdd(v.i, d);
+        if constexpr (Mode == 1)
+            r = static_cast<int32_t>(r);
+        v.i = r;
+        return Flow::Normal;
+    }
+};
+
+// Inc/Dec by a constant step.
+template<int Mode, bool Local> struct IncVarK : Stmt
+{
+    int slot;
+    int64_t by;
+    IncVarK(int s, int64_t b) : slot(s), by(b) {}
+    Flow exec(Ctx &c) override
+    {
+        Value &v = (Local ? c.fp : c.globals)[slot];
+        int64_t r = wrapAdd(v.i, by);
+        if constexpr (Mode == 1)
+            r = static_cast<int32_t>(r);
+        v.i = r;
+        return Flow::Normal;
+    }
+};
+
+// A statement used where the grammar has an expression of no value (Inc, SetLength ...); as a
+// statement of its own the compiler runs the statement directly.
+struct StmtExpr : Expr
+{
+    Stmt *s;
+    Value eval(Ctx &c) override
+    {
+        s->exec(c);
+        return Value();
+    }
+};
+
 struct IncludeStmt : Stmt
 {
     Expr *var, *item;

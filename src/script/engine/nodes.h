@@ -399,6 +399,32 @@ template<bool Mod, bool Local> struct IntVarDivK : IntVarKBase
     int64_t evalInt(Ctx &c) override { return d.apply<Mod>((Local ? c.fp : c.globals)[slot].i); }
 };
 
+// Integer operation of two variables of one kind (`i < n`, `a * b`).
+template<Op O, bool Local> struct IntVarVar : IntExpr
+{
+    int a, b;
+    IntVarVar(int x, int y) : a(x), b(y) {}
+    int64_t evalInt(Ctx &c) override
+    {
+        const Value *f = Local ? c.fp : c.globals;
+        return intOp<O>(*this, f[a].i, f[b].i);
+    }
+};
+
+// Integer operation of an expression and a variable (`i * 7 + s`); the expression is evaluated
+// first.
+template<Op O, bool Local> struct IntOpVar : IntExpr
+{
+    Expr *l;
+    int slot;
+    IntOpVar(Expr *x, int s) : l(x), slot(s) {}
+    int64_t evalInt(Ctx &c) override
+    {
+        int64_t a = l->evalInt(c);
+        return intOp<O>(*this, a, (Local ? c.fp : c.globals)[slot].i);
+    }
+};
+
 struct IntNeg : IntExpr
 {
     Expr *e;

@@ -1,5 +1,6 @@
-{ The statement forms the compiler fuses: `if e <op> k`, `if a <op> b`, `v := w <op> k` and
-  `v := v <op> e` keep the meaning of the separate operations. }
+{ The statement and expression forms the compiler fuses (`if e <op> k`, `if a <op> b`,
+  `v := w <op> k`, `v := v <op> e`, Inc/Dec of a variable, operations on two variables or on an
+  expression and a variable) keep the meaning of the separate operations. }
 var
   i, j, s, n: Integer;
   big, g: Int64;
@@ -9,6 +10,34 @@ function Bump: Integer;
 begin
   s := s + 100; { the variable changes while the right side is evaluated }
   Result := 1;
+end;
+
+procedure IncDec;
+var
+  x, y: Integer;
+  q: Int64;
+begin
+  x := MaxInt;
+  Inc(x);
+  writeln(x);                       { expect: -2147483648 }
+  Dec(x);
+  writeln(x);                       { expect: 2147483647 }
+  y := 10;
+  Inc(y, x - 2147483600);
+  Dec(y, 3);
+  writeln(y);                       { expect: 54 }
+  q := High(Int64);
+  Inc(q);
+  writeln(q = Low(Int64));          { expect: True }
+  q := 5;
+  Inc(q, q * 1000000000000);
+  writeln(q);                       { expect: 5000000000005 }
+  s := 1;
+  Inc(s, Bump);                     { the step first, then the variable }
+  writeln(s);                       { expect: 102 }
+  x := 7; y := 9;
+  writeln((x < y) and (y - x = 2) and (x * y = 63) and not (x >= y)); { expect: True }
+  writeln(x * 3 + y, ' ', x * 3 - y, ' ', (x + 1) * y, ' ', x * 3 < y); { expect: 30 12 72 False }
 end;
 
 procedure Locals;
@@ -33,6 +62,7 @@ begin
 end;
 
 begin
+  IncDec;
   Locals;
   n := 0;
   for i := 1 to 30 do
@@ -70,4 +100,8 @@ begin
   i := MaxInt;
   i := i + i;
   writeln(i);                       { expect: -2 }
+  i := 5; j := 6;
+  Inc(i);
+  Dec(j, 2);
+  writeln(i * j, ' ', i - j, ' ', i < j, ' ', j + 1 - i, ' ', (i + j) mod j); { expect: 24 2 False -1 2 }
 end.
