@@ -8,12 +8,14 @@
 //   BM_Filter             one filter text over all rows (a few hundred match)
 //   BM_FilterCleared      the filter removed again: every row shown
 //   BM_SortByUsers        sorting the index vector by user count
-//   BM_SortByName         sorting the index vector by channel name without case
+//   BM_SortByNameFirst    the first sort by channel name: the names' places are found once
+//   BM_SortByName         later sorts by channel name (the places are known: numbers compared)
 #include "session/core/channellistrows.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
 
 using kivo::session::ChannelListRow;
 using kivo::session::ChannelListRows;
@@ -105,6 +107,22 @@ void BM_SortByUsers(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kChannels);
 }
 BENCHMARK(BM_SortByUsers)->Unit(benchmark::kMillisecond);
+
+void BM_SortByNameFirst(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto table = std::make_unique<ChannelListRows>(listing());
+        state.ResumeTiming();
+        table->Sort(ChannelListRows::ChannelColumn);
+        benchmark::DoNotOptimize(table->StoredIndex(0));
+        state.PauseTiming();
+        table.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kChannels);
+}
+BENCHMARK(BM_SortByNameFirst)->Unit(benchmark::kMillisecond);
 
 void BM_SortByName(benchmark::State &state)
 {

@@ -54,6 +54,24 @@ void ChannelListRows::SetFilter(const QByteArray &text, int minUsers)
     refilter();
 }
 
+const std::vector<int> &ChannelListRows::ranks(std::vector<int> &cache, const std::vector<QByteArray> &keys)
+{
+    if (cache.size() == keys.size())
+        return cache;
+    std::vector<int> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+    cache.assign(keys.size(), 0);
+    int rank = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && keys[size_t(order[i - 1])] != keys[size_t(order[i])])
+            ++rank;
+        cache[size_t(order[i])] = rank;
+    }
+    return cache;
+}
+
 void ChannelListRows::Sort(int column, bool descending)
 {
     m_sortColumn = column;
@@ -65,15 +83,19 @@ void ChannelListRows::Sort(int column, bool descending)
                          [&](int a, int b) { return descending ? key(b) < key(a) : key(a) < key(b); });
     };
     switch (column) {
-    case ChannelColumn:
-        sortBy([this](int i) -> const QByteArray & { return m_foldedChannel[size_t(i)]; });
+    case ChannelColumn: {
+        const std::vector<int> &rank = ranks(m_channelRanks, m_foldedChannel);
+        sortBy([&rank](int i) { return rank[size_t(i)]; });
         break;
+    }
     case UsersColumn:
         sortBy([this](int i) { return m_users[size_t(i)]; });
         break;
-    case TopicColumn:
-        sortBy([this](int i) -> const QByteArray & { return m_foldedTopic[size_t(i)]; });
+    case TopicColumn: {
+        const std::vector<int> &rank = ranks(m_topicRanks, m_foldedTopic);
+        sortBy([&rank](int i) { return rank[size_t(i)]; });
         break;
+    }
     default:
         m_sortColumn = ListingOrder;
         m_descending = false;

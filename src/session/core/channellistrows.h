@@ -44,13 +44,17 @@ public:
 private:
     bool accepts(int stored) const;
     void refilter();
+    // The place of every stored row in the order of `keys` (equal keys share a place), made
+    // on the first sort by that column: later sorts compare numbers, not texts.
+    static const std::vector<int> &ranks(std::vector<int> &cache, const std::vector<QByteArray> &keys);
 
     QList<ChannelListRow> m_rows;
     std::vector<int> m_users;
     std::vector<QByteArray> m_foldedChannel; // lower-case channel names
     std::vector<QByteArray> m_foldedTopic;   // lower-case topics without codes
-    std::vector<int> m_sorted;               // every stored row in the sort order
-    std::vector<int> m_shown;                // the rows of m_sorted the filter keeps
+    std::vector<int> m_channelRanks, m_topicRanks;
+    std::vector<int> m_sorted; // every stored row in the sort order
+    std::vector<int> m_shown;  // the rows of m_sorted the filter keeps
     QByteArray m_filter;
     int m_minUsers = 0;
     int m_sortColumn = ListingOrder;
