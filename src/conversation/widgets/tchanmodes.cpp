@@ -197,7 +197,8 @@ void TChanModes::fillList(char list)
 
 void TChanModes::accept()
 {
-    if (!m_model)
+    // The channel window went while the dialog was open: nothing left to apply to.
+    if (!m_model || !m_model->Channel())
         return QDialog::reject();
     if (!m_model->Apply()) {
         if (ShowError)

@@ -213,6 +213,18 @@ TEST_F(ChanModesView, AdvancedFieldsReachTheModeLine)
     EXPECT_EQ(win->FloodRule, "[5j#R10]:20");
 }
 
+TEST_F(ChanModesView, OkAfterTheChannelWindowWentClosesQuietly)
+{
+    open();
+    click(dialog->cm);
+    win.reset();
+    click(dialog->OkBtn);
+    EXPECT_THAT(fake->takeSent(), IsEmpty());
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog->isVisible());
+}
+
 TEST_F(ChanModesView, CancelInTheAdvancedDialogKeepsTheFields)
 {
     open();
