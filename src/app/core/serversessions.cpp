@@ -2,6 +2,7 @@
 
 #include "app/core/tmainform.h"
 #include "base/inifile.h"
+#include "conversation/core/chanmodesmodel.h"
 #include "conversation/core/tchatwin.h"
 #include "features/core/aliasstore.h"
 #include "features/core/audiodevice.h"
@@ -275,10 +276,17 @@ void ServerSessions::OpenModeEditor(TservWin &server, Tchatwin &channel)
         Prompts->OpenModeEditor(server, channel);
 }
 
-void ServerSessions::ModeListEntry(TservWin &server, Tchatwin &channel, char list, const QByteArray &mask)
+void ServerSessions::ModeListEntry(TservWin &, Tchatwin &channel, char list, const QByteArray &mask)
 {
-    if (Prompts)
-        Prompts->ModeListEntry(server, channel, list, mask);
+    // Only an open mode editor takes the entries; without one they are dropped.
+    if (channel.ModeEditor)
+        channel.ModeEditor->AddListEntry(list, mask);
+}
+
+void ServerSessions::ModeListEnd(TservWin &, Tchatwin &channel, char list)
+{
+    if (channel.ModeEditor)
+        channel.ModeEditor->EndList(list);
 }
 
 bool ServerSessions::AcceptCertificate(TservWin &server, const session::CertificateInfo &certificate)

@@ -84,6 +84,7 @@ public:
     void OpenModeEditor(session::TservWin &server, Tchatwin &channel) override;
     void ModeListEntry(session::TservWin &server, Tchatwin &channel, char list,
                        const QByteArray &mask) override;
+    void ModeListEnd(session::TservWin &server, Tchatwin &channel, char list) override;
     bool AcceptCertificate(session::TservWin &server, const session::CertificateInfo &certificate) override;
     void ShowCertificate(session::TservWin &server, const session::CertificateInfo &certificate) override;
     bool AskInvite(session::TservWin &server, const QByteArray &channel) override;

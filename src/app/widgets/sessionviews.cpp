@@ -3,17 +3,20 @@
 #include "app/core/serversessions.h"
 #include "app/core/tmainform.h"
 #include "app/widgets/tmainformview.h"
+#include "conversation/core/chanmodesmodel.h"
 #include "conversation/core/tchatwin.h"
 #include "conversation/core/tquerywin.h"
+#include "conversation/widgets/tchanmodes.h"
 #include "conversation/widgets/tchatwinview.h"
 #include "conversation/widgets/tquerywinview.h"
 #include "session/core/tlistwin.h"
-#include "session/widgets/tlistwinview.h"
+#include "session/widgets/channellistpane.h"
 #include "session/widgets/tservwinview.h"
 
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QSystemTrayIcon>
 
 namespace kivo {
@@ -27,7 +30,7 @@ SessionViews::SessionViews(TMainFormView &view, ServerSessions &sessions)
     });
     m_view.SetViewFactory(ChildWindow::Kind::Other, [](ChildWindow *window) -> QWidget * {
         if (auto *list = dynamic_cast<session::TListWin *>(window))
-            return new session::TListWinView(*list);
+            return new session::ChannelListPane(*list);
         return nullptr;
     });
     m_view.SetViewFactory(ChildWindow::Kind::Channel, [this](ChildWindow *window) -> QWidget * {
@@ -74,6 +77,19 @@ void SessionViews::OpenChannelList(session::TservWin &server, const QString &cap
 void SessionViews::CloseChannelLists(session::TservWin &server)
 {
     m_lists.CloseFor(server);
+}
+
+void SessionViews::OpenModeEditor(session::TservWin &, Tchatwin &channel)
+{
+    if (channel.ModeEditor)
+        return;
+    ChanModesModel model(channel);
+    if (!model.Open()) {
+        QMessageBox::critical(&m_view, QStringLiteral("Channel Modes"), model.Error);
+        return;
+    }
+    TChanModes dialog(model, &m_view);
+    dialog.exec();
 }
 
 bool SessionViews::AcceptCertificate(session::TservWin &server, const session::CertificateInfo &certificate)

@@ -28,6 +28,8 @@ public:
     void OpenChannelList(session::TservWin &server, const QString &caption,
                          const QList<session::ChannelListRow> &rows) override;
     void CloseChannelLists(session::TservWin &server) override;
+    // The channel mode editor, modal; its lists fill while it is open.
+    void OpenModeEditor(session::TservWin &server, Tchatwin &channel) override;
     bool AcceptCertificate(session::TservWin &server, const session::CertificateInfo &certificate) override;
     void ShowCertificate(session::TservWin &server, const session::CertificateInfo &certificate) override;
     bool AskInvite(session::TservWin &server, const QByteArray &channel) override;

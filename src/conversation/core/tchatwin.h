@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,7 @@
 
 namespace kivo {
 
+class ChanModesModel;
 class TQueryWin;
 
 namespace irc {
@@ -62,6 +64,8 @@ public:
     QStringList AliasNames;
     bool ExpandingAlias = false;
     QByteArray NickPrefixes;
+    // The open mode editor: the server sends it the ban, exception and invite entries.
+    QPointer<ChanModesModel> ModeEditor;
 
     NickListModel &NameList() { return m_names; }
     const NickListModel &NameList() const { return m_names; }

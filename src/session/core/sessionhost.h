@@ -118,6 +118,8 @@ public:
     virtual void OpenModeEditor(TservWin &server, Tchatwin &channel) {}
     // A ban (b), exception (e) or invite (I) list entry for the channel's open mode editor.
     virtual void ModeListEntry(TservWin &server, Tchatwin &channel, char list, const QByteArray &mask) {}
+    // The end of that list (368, 349, 347).
+    virtual void ModeListEnd(TservWin &server, Tchatwin &channel, char list) {}
 
     // Questions to the user.
     virtual bool AcceptCertificate(TservWin &server, const CertificateInfo &certificate) { return false; }

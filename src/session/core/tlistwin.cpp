@@ -1,9 +1,12 @@
 #include "session/core/tlistwin.h"
 
 #include "app/settings/settings.h"
+#include "base/codepage.h"
 #include "conversation/core/serverlink.h"
 #include "irc/tidirc.h"
 #include "textview/core/textdecoding.h"
+
+#include <QHash>
 
 namespace kivo::session {
 
@@ -29,9 +32,48 @@ irc::TIdIRC &TListWin::IRC() const
 
 void TListWin::JoinRow(int row)
 {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= m_rows.Count())
         return;
-    IRC().SendJoin(m_rows.at(row).channel);
+    IRC().SendJoin(m_rows.Shown(row).channel);
+}
+
+template<typename Change> void TListWin::relayout(Change change)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    QList<int> stored;
+    stored.reserve(before.size());
+    for (const QModelIndex &index : before)
+        stored.append(m_rows.StoredIndex(index.row()));
+    change();
+    if (!before.isEmpty()) {
+        QHash<int, int> rowOf;
+        for (int row = 0; row < m_rows.Count(); ++row)
+            rowOf.insert(m_rows.StoredIndex(row), row);
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            const auto found = rowOf.constFind(stored.at(i));
+            after.append(found == rowOf.cend() ? QModelIndex() : index(*found, before.at(i).column()));
+        }
+        changePersistentIndexList(before, after);
+    }
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void TListWin::SetFilter(const QString &text, int minUsers)
+{
+    if (text == m_filterText && minUsers == m_filterMinUsers)
+        return;
+    m_filterText = text;
+    m_filterMinUsers = minUsers;
+    const QByteArray bytes = ParseUtf8() ? text.toUtf8() : WideToSystemCodePage(text);
+    relayout([&] { m_rows.SetFilter(bytes, minUsers); });
+}
+
+void TListWin::sort(int column, Qt::SortOrder order)
+{
+    relayout([&] { m_rows.Sort(column, order == Qt::DescendingOrder); });
 }
 
 bool TListWin::ColoredTopics() const
@@ -46,7 +88,7 @@ bool TListWin::ParseUtf8() const
 
 int TListWin::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_rows.Count();
 }
 
 int TListWin::columnCount(const QModelIndex &parent) const
@@ -56,9 +98,9 @@ int TListWin::columnCount(const QModelIndex &parent) const
 
 QVariant TListWin::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= m_rows.Count())
         return {};
-    const ChannelListRow &row = m_rows.at(index.row());
+    const ChannelListRow &row = m_rows.Shown(index.row());
     const QByteArray *cell = nullptr;
     switch (index.column()) {
     case ChannelColumn:

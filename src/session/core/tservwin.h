@@ -313,6 +313,7 @@ private:
     void rawError(irc::TIdIRCUser *, const QByteArray &, const QByteArray &content, bool &);
     void rawListEntry(irc::TIdIRCUser *, const QByteArray &command, const QByteArray &content,
                       bool &suppress);
+    void rawListEnd(irc::TIdIRCUser *, const QByteArray &command, const QByteArray &content, bool &);
     void rawWelcome(irc::TIdIRCUser *, const QByteArray &, const QByteArray &content, bool &);
     void rawServerParams(irc::TIdIRCUser *user, const QByteArray &, const QByteArray &content, bool &);
     void numWho(const QByteArray &content);

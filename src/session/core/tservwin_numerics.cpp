@@ -60,12 +60,15 @@ struct NumericRow
 struct ServerNumericTable
 {
     // Lines before dispatch.
-    static constexpr std::array<RawRow, 7> raw{{
+    static constexpr std::array<RawRow, 10> raw{{
         {"PONG", &TservWin::rawPong},
         {"ERROR", &TservWin::rawError},
         {"367", &TservWin::rawListEntry}, // ban list entry
         {"348", &TservWin::rawListEntry}, // exception list entry
         {"346", &TservWin::rawListEntry}, // invite list entry
+        {"368", &TservWin::rawListEnd},   // end of the ban list
+        {"349", &TservWin::rawListEnd},   // end of the exception list
+        {"347", &TservWin::rawListEnd},   // end of the invite list
         {"001", &TservWin::rawWelcome},
         {"005", &TservWin::rawServerParams},
     }};
@@ -120,6 +123,16 @@ void TservWin::rawListEntry(irc::TIdIRCUser *, const QByteArray &command, const 
     if (Tchatwin *channel = w.size() >= 3 ? FindChannelWindow(w[1]) : nullptr)
         m_host->ModeListEntry(*this, *channel, list, w[2]);
     suppress = true;
+}
+
+// The end line is still shown as the engine presents it; the mode editor only learns that
+// its list is complete.
+void TservWin::rawListEnd(irc::TIdIRCUser *, const QByteArray &command, const QByteArray &content, bool &)
+{
+    const QByteArrayList w = words(content);
+    const char list = command == "368" ? 'b' : command == "349" ? 'e' : 'I';
+    if (Tchatwin *channel = w.size() >= 2 ? FindChannelWindow(w[1]) : nullptr)
+        m_host->ModeListEnd(*this, *channel, list);
 }
 
 void TservWin::rawWelcome(irc::TIdIRCUser *, const QByteArray &, const QByteArray &content, bool &)

@@ -68,6 +68,9 @@ TListWinView::TListWinView(TListWin &list, QWidget *parent) : QTreeView(parent),
     head->setMinimumSectionSize(kUsersWidth);
     head->resizeSection(TListWin::ChannelColumn, kChannelWidth);
     head->resizeSection(TListWin::UsersColumn, kUsersWidth);
+    // The listing's own order first (no column); a click on a header sorts by that column.
+    head->setSortIndicator(-1, Qt::AscendingOrder);
+    setSortingEnabled(true);
     m_topicDelegate = new ColoredTopicDelegate(list, this);
     setItemDelegateForColumn(TListWin::TopicColumn, m_topicDelegate);
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {

@@ -27,7 +27,8 @@ private:
 // columns "Channelname" (160 pixels), "Users" (60) and "Topic" (the rest), in "Courier New"
 // 13 pixels and the edit colours of the scheme (cEditBack, cEdit). Topics are drawn in colour
 // when `colored_lists` is on, else as plain text with their code bytes. A double-click, or
-// Enter with a row selected, joins that row's channel.
+// Enter with a row selected, joins that row's channel. A click on a column's header sorts the
+// list by that column (the model rearranges its index vector, never the rows).
 class TListWinView : public QTreeView
 {
     Q_OBJECT

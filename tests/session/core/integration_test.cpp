@@ -7,6 +7,7 @@
 // closing a window on a live connection.
 #include "session/support/servertest.h"
 
+#include "conversation/core/chanmodesmodel.h"
 #include "conversation/core/tchatwin.h"
 #include "conversation/core/tquerywin.h"
 #include "support/ngircdserver.h"
@@ -223,6 +224,43 @@ TEST_F(SessionIntegration, ARawClientsMessageReachesTheChannelWindow)
     KIVO_TRY_VERIFY(bob.saw(":me!") && bob.saw(" QUIT :") && bob.saw(TservWin::DefaultQuitMessage()));
     KIVO_TRY_VERIFY(w.ConnectEnabled && !w.IRC.Connected());
     EXPECT_FALSE(serverShows("[CONNECTION]: Attempting to restore"));
+}
+
+// The mode editor's lines as a real server takes them: its list requests are answered, one
+// MODE line sets modes with their key and limit, and the "-k+ key" form removes the key again.
+TEST_F(SessionIntegration, TheModeEditorsLinesAreTakenByTheServer)
+{
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    RawClient bob(server.port());
+    ASSERT_TRUE(inChannelWithBob(bob));
+    TservWin &w = session.win();
+    Tchatwin *channel = w.FindChannelWindow("#kivo");
+    w.IRC.SendLine("MODE #kivo +b *!*@banned.example");
+    TRY(bob.saw("MODE #kivo +b *!*@banned.example"));
+
+    auto editor = std::make_unique<ChanModesModel>(*channel);
+    ASSERT_TRUE(editor->Open());
+    TRY(session.host.has("mode-list-end #kivo b") && session.host.has("mode-list-end #kivo I"));
+    EXPECT_TRUE(session.host.has("mode-list #kivo b *!*@banned.example"));
+    editor->SetChecked('m', true);
+    editor->SetChecked('k', true);
+    editor->KeyStr = QStringLiteral("sesame");
+    editor->SetChecked('l', true);
+    editor->Limit = QStringLiteral("5");
+    editor->TopicText = QStringLiteral("Set by the editor");
+    ASSERT_TRUE(editor->Apply());
+    TRY(channel->ModeFlag('m') && channel->ModeFlag('k') && channel->UserLimit == 5);
+    EXPECT_EQ(channel->ChannelKey, "sesame");
+    TRY(bob.saw("TOPIC #kivo :Set by the editor"));
+    EXPECT_EQ(bob.count(" MODE #kivo "), 2) << "the ban and the editor's one line";
+
+    editor = std::make_unique<ChanModesModel>(*channel);
+    ASSERT_TRUE(editor->Open());
+    editor->SetChecked('k', false);
+    editor->SetChecked('m', false);
+    ASSERT_TRUE(editor->Apply());
+    TRY(!channel->ModeFlag('k') && !channel->ModeFlag('m'));
+    EXPECT_TRUE(channel->ModeFlag('l'));
 }
 
 TEST_F(SessionIntegration, ARefusedCertificateNeverSendsAByte)

@@ -148,6 +148,19 @@ TEST_F(Numerics, ListEntriesGoToTheModeEditorAndAreNotShown)
     CHECK_NO_SRV();
 }
 
+TEST_F(Numerics, ListEndsTellTheModeEditor)
+{
+    session.join("#c");
+    RECV(":irc.example.net 368 me #c :End of Channel Ban List");
+    RECV(":irc.example.net 349 me #c :End of Channel Exception List");
+    RECV(":irc.example.net 347 me #c :End of Channel Invite List");
+    RECV(":irc.example.net 368 me #nowhere :End of Channel Ban List");
+    EXPECT_THAT(session.host.events,
+                ::testing::IsSupersetOf({QByteArray("mode-list-end #c b"), QByteArray("mode-list-end #c e"),
+                                         QByteArray("mode-list-end #c I")}));
+    EXPECT_EQ(session.host.countStarting("mode-list-end #nowhere"), 0);
+}
+
 TEST_F(Numerics, ChannelListOfTwoWithAStar)
 {
     session.connect();

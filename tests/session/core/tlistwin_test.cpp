@@ -1,4 +1,5 @@
 // The channel list window's table: what a finished listing turns into, and the join of a row.
+#include "session/core/channellistrows.h"
 #include "session/core/channellists.h"
 #include "session/core/tlistwin.h"
 #include "session/support/servertest.h"
@@ -6,6 +7,7 @@
 namespace kivo::test {
 namespace {
 
+using kivo::session::ChannelListRow;
 using kivo::session::TListWin;
 
 class ChannelList : public ServerWindowTest
@@ -85,6 +87,117 @@ TEST_F(ChannelList, JoinsTheRowsChannel)
         list->JoinRow(outside);
         CHECK_NO_SENT();
     }
+}
+
+TEST_F(ChannelList, FilterAndSortShowTheStoredRowsThroughIndexes)
+{
+    const std::unique_ptr<TListWin> list =
+        listOf({"#linux 120 :\x02Linux\x02 help", "#chat 8 :general CHAT", "#Kivo 42 :the client",
+                "#quiet 0 :", "#help 120 :ask here", "#odd many :users not a number"});
+    const ChannelListRow *stored = list->Rows().constData();
+    const auto channels = [&] {
+        QStringList out;
+        for (int r = 0; r < list->rowCount(); ++r)
+            out << list->index(r, TListWin::ChannelColumn).data().toString();
+        return out;
+    };
+    const struct
+    {
+        const char *name;
+        QString filter;
+        int minUsers;
+        int column;
+        Qt::SortOrder order;
+        QStringList shown;
+    } cases[] = {
+        {"listing_order",
+         {},
+         0,
+         -1,
+         Qt::AscendingOrder,
+         {"#chat", "#help", "#Kivo", "#linux", "#odd", "#quiet"}},
+        {"by_users_ties_keep_listing_order",
+         {},
+         0,
+         TListWin::UsersColumn,
+         Qt::AscendingOrder,
+         {"#odd", "#quiet", "#chat", "#Kivo", "#help", "#linux"}},
+        {"by_users_descending_ties_keep_listing_order",
+         {},
+         0,
+         TListWin::UsersColumn,
+         Qt::DescendingOrder,
+         {"#help", "#linux", "#Kivo", "#chat", "#odd", "#quiet"}},
+        {"by_name_without_case",
+         {},
+         0,
+         TListWin::ChannelColumn,
+         Qt::DescendingOrder,
+         {"#quiet", "#odd", "#linux", "#Kivo", "#help", "#chat"}},
+        {"by_topic_without_codes",
+         {},
+         0,
+         TListWin::TopicColumn,
+         Qt::AscendingOrder,
+         {"#quiet", "#help", "#chat", "#linux", "#Kivo", "#odd"}},
+        {"filter_matches_names_without_case", QStringLiteral("KIVO"), 0, -1, Qt::AscendingOrder, {"#Kivo"}},
+        {"filter_matches_topics_without_codes",
+         QStringLiteral("linux help"),
+         0,
+         -1,
+         Qt::AscendingOrder,
+         {"#linux"}},
+        {"filter_keeps_the_sort",
+         QStringLiteral("h"),
+         0,
+         TListWin::UsersColumn,
+         Qt::DescendingOrder,
+         {"#help", "#linux", "#Kivo", "#chat"}},
+        {"least_users", {}, 100, -1, Qt::AscendingOrder, {"#help", "#linux"}},
+        {"text_and_least_users", QStringLiteral("er"), 10, -1, Qt::AscendingOrder, {"#help"}},
+        {"nothing_matches", QStringLiteral("zzz"), 0, -1, Qt::AscendingOrder, {}},
+    };
+    for (const auto &c : cases) {
+        list->sort(c.column, c.order);
+        list->SetFilter(c.filter, c.minUsers);
+        EXPECT_EQ(channels(), c.shown) << c.name;
+        EXPECT_EQ(list->Rows().constData(), stored) << "rows stay where they are: " << c.name;
+        EXPECT_EQ(list->TotalRows(), 6) << c.name;
+        list->SetFilter({}, 0);
+    }
+}
+
+TEST_F(ChannelList, JoinAndSelectionFollowTheShownRows)
+{
+    const std::unique_ptr<TListWin> list = listOf({"#a 1 :x", "#b 3 :y", "#c 2 :z"});
+    const QPersistentModelIndex selected = list->index(1, 0); // #b
+    list->sort(TListWin::UsersColumn, Qt::DescendingOrder);
+    EXPECT_EQ(selected.row(), 0);
+    list->JoinRow(0);
+    CHECK_SENT("JOIN #b");
+
+    list->SetFilter(QStringLiteral("c"));
+    EXPECT_FALSE(selected.isValid()) << "a filtered-out row leaves the selection";
+    list->JoinRow(0);
+    CHECK_SENT("JOIN #c");
+    list->JoinRow(1);
+    CHECK_NO_SENT();
+}
+
+TEST(ChannelListRows, FilterAndSortKeepTheStorage)
+{
+    QList<ChannelListRow> rows;
+    for (int i = 0; i < 1000; ++i)
+        rows.append(
+            {"#c" + QByteArray::number(i), QByteArray::number(i % 97), "topic " + QByteArray::number(i)});
+    kivo::session::ChannelListRows table(rows);
+    table.Sort(kivo::session::ChannelListRows::UsersColumn, true);
+    table.SetFilter("topic 99");
+    ASSERT_EQ(table.Count(), 11);                     // 99 and 990..999
+    EXPECT_EQ(table.Users(table.StoredIndex(0)), 29); // 999 % 97
+    for (int r = 1; r < table.Count(); ++r)
+        EXPECT_GE(table.Users(table.StoredIndex(r - 1)), table.Users(table.StoredIndex(r)));
+    EXPECT_EQ(table.Stored().constData(), rows.constData()) << "shared, not copied";
 }
 
 TEST_F(ChannelList, ClosingAServersListsKeepsTheOthers)

@@ -116,6 +116,11 @@ void RecordingHost::ModeListEntry(TservWin &, Tchatwin &channel, char list, cons
     events << "mode-list " + channel.ChannelName + ' ' + list + ' ' + mask;
 }
 
+void RecordingHost::ModeListEnd(TservWin &, Tchatwin &channel, char list)
+{
+    events << "mode-list-end " + channel.ChannelName + ' ' + list;
+}
+
 bool RecordingHost::AcceptCertificate(TservWin &, const CertificateInfo &certificate)
 {
     events << "certificate " + b(certificate.subject);

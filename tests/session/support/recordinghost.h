@@ -61,6 +61,7 @@ public:
     void CloseChannelLists(kivo::session::TservWin &) override;
     void ModeListEntry(kivo::session::TservWin &, Tchatwin &channel, char list,
                        const QByteArray &mask) override;
+    void ModeListEnd(kivo::session::TservWin &, Tchatwin &channel, char list) override;
     bool AcceptCertificate(kivo::session::TservWin &,
                            const kivo::session::CertificateInfo &certificate) override;
     bool AskInvite(kivo::session::TservWin &, const QByteArray &channel) override;

@@ -2,15 +2,20 @@
 // colored_lists is on.
 #include "session/core/tlistwin.h"
 #include "session/support/servertest.h"
+#include "session/widgets/channellistpane.h"
 #include "session/widgets/shots.h"
 #include "session/widgets/tlistwinview.h"
 
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QTest>
 
 namespace kivo::test {
 namespace {
 
+using kivo::session::ChannelListPane;
 using kivo::session::TListWin;
 using kivo::session::TListWinView;
 
@@ -105,6 +110,66 @@ TEST_F(ListView, TopicColoursFollowTheSetting)
     QCoreApplication::processEvents();
     EXPECT_FALSE(topicHasRed(1));
     saveShot(*view, QStringLiteral("channel_list_plain"));
+}
+
+TEST_F(ListView, FilterRowSortByHeaderAndJoin)
+{
+    session.settings.colored_lists = true;
+    session.connect();
+    RECV(":irc.example.net 321 me Channel :Users  Name");
+    RECV(":irc.example.net 322 me #zeta 5 :\x03"
+         "4red topic\x03 plain");
+    RECV(":irc.example.net 322 me #alpha 12 :[+nt] first one");
+    RECV(":irc.example.net 322 me #mid 30 :the middle channel");
+    RECV(":irc.example.net 323 me :End of /LIST");
+    session.takeSent();
+    list = std::make_unique<TListWin>(session.win(), QStringLiteral("Channels @ irc.example.net"),
+                                      session.host.lastChannelList);
+    ChannelListPane pane(*list);
+    pane.resize(640, 220);
+    pane.show();
+    QCoreApplication::processEvents();
+    TListWinView &listView = *pane.View();
+    EXPECT_EQ(pane.windowTitle(), "Channels @ irc.example.net");
+    EXPECT_EQ(pane.CountLabel()->text(), "3 of 3 channels");
+    EXPECT_EQ(listView.header()->sortIndicatorSection(), -1) << "the listing's order first";
+
+    QTest::keyClicks(pane.FilterEdit(), QStringLiteral("FIRST"));
+    EXPECT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(pane.CountLabel()->text(), "1 of 3 channels");
+    listView.selectionModel()->select(list->index(0, 0),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QTest::keyClick(&listView, Qt::Key_Return);
+    CHECK_SENT("JOIN #alpha");
+
+    pane.FilterEdit()->clear();
+    pane.MinUsers()->setValue(10);
+    EXPECT_EQ(pane.CountLabel()->text(), "2 of 3 channels");
+    pane.MinUsers()->setValue(0);
+
+    // A click on the "Users" header sorts by users; a second click turns the order round.
+    QHeaderView *head = listView.header();
+    const QPoint usersHeader(head->sectionViewportPosition(TListWin::UsersColumn) + 20, head->height() / 2);
+    QTest::mouseClick(head->viewport(), Qt::LeftButton, Qt::NoModifier, usersHeader);
+    const auto channels = [&] {
+        QStringList out;
+        for (int r = 0; r < list->rowCount(); ++r)
+            out << list->index(r, 0).data().toString();
+        return out;
+    };
+    const QStringList ascending{"#zeta", "#alpha", "#mid"};
+    const QStringList descending{"#mid", "#alpha", "#zeta"};
+    EXPECT_EQ(channels(), head->sortIndicatorOrder() == Qt::AscendingOrder ? ascending : descending);
+    QTest::mouseClick(head->viewport(), Qt::LeftButton, Qt::NoModifier, usersHeader);
+    EXPECT_EQ(channels(), head->sortIndicatorOrder() == Qt::AscendingOrder ? ascending : descending);
+    EXPECT_EQ(head->sortIndicatorSection(), TListWin::UsersColumn);
+
+    listView.selectionModel()->select(list->index(0, 0),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QTest::keyClick(&listView, Qt::Key_Return);
+    CHECK_SENT("JOIN " + channels().first().toUtf8());
+    QCoreApplication::processEvents();
+    saveShot(pane, QStringLiteral("channel_list_pane"));
 }
 
 } // namespace
