@@ -9,6 +9,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -102,6 +103,26 @@ TEST_F(HighlightOptions, AddModifyDeleteWriteTheSectionAtOnce)
     page.DeleteButton->click();
     EXPECT_EQ(storedRules(), QStringList{"bob,1,0"});
     EXPECT_EQ(shownWords(page), QStringList{"bob"});
+}
+
+TEST_F(HighlightOptions, RulesNotEditedKeepTheirStoredText)
+{
+    QFile ini(store->iniPath());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[highlights]\r\ncount=2\r\nh1=odd,x,99\r\nh2=bob,1,3\r\n");
+    ini.close();
+    store->LoadSettings();
+    auto dialog = open(HighlightDialog::TakeOver::AllAndApply);
+    HighlightPage &page = *dialog->Page;
+    page.SelectRow(1);
+    nextRule = {QStringLiteral("carol"), HighlightRule::NickOnly, 3};
+    page.ModifyButton->click();
+    EXPECT_EQ(storedRules(), (QStringList{"odd,x,99", "carol,1,3"}));
+    page.SelectRow(0);
+    nextRule = page.Model().rule(0);
+    page.ModifyButton->click();
+    EXPECT_EQ(edits.last(), QStringLiteral("edit odd,0,0")); // items that are no numbers read as 0
+    EXPECT_EQ(storedRules(), (QStringList{"odd,0,0", "carol,1,3"}));
 }
 
 TEST_F(HighlightOptions, CancelledEditorChangesNothing)
