@@ -5,12 +5,12 @@
 namespace kivo {
 
 IgnoreListModel::IgnoreListModel(IgnoreList &list, QObject *parent)
-    : QAbstractTableModel(parent), m_list(list)
+    : QAbstractTableModel(parent), m_list(list), m_rows(list.rules())
 {}
 
 int IgnoreListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_list.rules().size());
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 int IgnoreListModel::columnCount(const QModelIndex &parent) const
@@ -22,7 +22,7 @@ QVariant IgnoreListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid) || role != Qt::DisplayRole)
         return {};
-    const IgnoreRule &rule = m_list.rules()[index.row()];
+    const IgnoreRule &rule = m_rows[index.row()];
     return QString::fromUtf8(index.column() == NickColumn ? rule.nick : rule.mask);
 }
 
@@ -44,15 +44,16 @@ bool IgnoreListModel::unignore(int row)
 {
     if (row < 0 || row >= rowCount())
         return false;
-    beginRemoveRows({}, row, row);
-    m_list.remove(row);
-    endRemoveRows();
+    if (const qsizetype index = m_list.rules().indexOf(m_rows[row]); index >= 0)
+        m_list.remove(index);
+    reload();
     return true;
 }
 
 void IgnoreListModel::reload()
 {
     beginResetModel();
+    m_rows = m_list.rules();
     endResetModel();
 }
 

@@ -1,16 +1,20 @@
 #pragma once
 
+#include "features/core/ignorelist.h"
+
 #include <QAbstractTableModel>
+#include <QList>
 
 namespace kivo {
-
-class IgnoreList;
 
 // The "Ignored Users" table over the ignore rules: one row per rule in rule order, the
 // columns "Nickname" and "Mask". Removing a row removes the rule, which writes ignores.dat.
 //
-// User-interface thread only. The list outlives the model; changes made to the list past the
-// model are shown after reload().
+// The table shows the rules as they were at construction or the last reload(); a rule removed
+// through the table is found by its value, so a change made to the list past the model (a
+// command while the window is open) never makes it remove another rule than the one shown.
+//
+// User-interface thread only. The list outlives the model.
 class IgnoreListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -30,6 +34,7 @@ public:
 
 private:
     IgnoreList &m_list;
+    QList<IgnoreRule> m_rows;
 };
 
 } // namespace kivo

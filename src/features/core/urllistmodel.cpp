@@ -5,12 +5,12 @@
 namespace kivo {
 
 UrlListModel::UrlListModel(UrlCatcher &catcher, QObject *parent)
-    : QAbstractTableModel(parent), m_catcher(catcher)
+    : QAbstractTableModel(parent), m_catcher(catcher), m_rows(catcher.entries())
 {}
 
 int UrlListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_catcher.entries().size());
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 int UrlListModel::columnCount(const QModelIndex &parent) const
@@ -22,7 +22,7 @@ QVariant UrlListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid) || role != Qt::DisplayRole)
         return {};
-    const CaughtUrl &entry = m_catcher.entries()[index.row()];
+    const CaughtUrl &entry = m_rows[index.row()];
     return QString::fromUtf8(index.column() == NickColumn ? entry.nick : entry.address);
 }
 
@@ -44,7 +44,7 @@ QString UrlListModel::address(int row) const
 {
     if (row < 0 || row >= rowCount())
         return {};
-    return QString::fromUtf8(m_catcher.entries()[row].address);
+    return QString::fromUtf8(m_rows[row].address);
 }
 
 QUrl UrlListModel::link(int row) const
@@ -68,18 +68,17 @@ QUrl UrlListModel::link(int row) const
 
 void UrlListModel::clear()
 {
-    beginResetModel();
     m_catcher.clear();
-    endResetModel();
+    reload();
 }
 
 bool UrlListModel::deleteUrl(int row)
 {
     if (row < 0 || row >= rowCount())
         return false;
-    beginResetModel();
-    m_catcher.removeAt(row);
-    endResetModel();
+    if (const qsizetype index = m_catcher.entries().indexOf(m_rows[row]); index >= 0)
+        m_catcher.removeAt(index);
+    reload();
     return true;
 }
 
@@ -87,10 +86,8 @@ bool UrlListModel::deleteFromNick(int row)
 {
     if (row < 0 || row >= rowCount())
         return false;
-    const QByteArray nick = m_catcher.entries()[row].nick;
-    beginResetModel();
-    m_catcher.removeFromNick(nick);
-    endResetModel();
+    m_catcher.removeFromNick(m_rows[row].nick);
+    reload();
     return true;
 }
 
@@ -98,16 +95,15 @@ bool UrlListModel::deleteSameAddress(int row)
 {
     if (row < 0 || row >= rowCount())
         return false;
-    const QByteArray address = m_catcher.entries()[row].address;
-    beginResetModel();
-    m_catcher.removeAddress(address);
-    endResetModel();
+    m_catcher.removeAddress(m_rows[row].address);
+    reload();
     return true;
 }
 
 void UrlListModel::reload()
 {
     beginResetModel();
+    m_rows = m_catcher.entries();
     endResetModel();
 }
 

@@ -1,18 +1,22 @@
 #pragma once
 
+#include "features/core/urlcatcher.h"
+
 #include <QAbstractTableModel>
+#include <QList>
 #include <QUrl>
 
 namespace kivo {
-
-class UrlCatcher;
 
 // The "Catched URLs" table over the URL catcher: one row per caught address in store order,
 // the columns "From (nickname)" and "URL address". Each delete writes urlcatcher.dat and
 // refills the table.
 //
-// User-interface thread only. The catcher outlives the model; addresses caught while the
-// table is shown appear after reload().
+// The table shows the entries as they were at construction or the last change made through
+// it (or reload()); the deletes take their nick or address from the row shown, so addresses
+// caught while the window is open never make them remove another entry than the one shown.
+//
+// User-interface thread only. The catcher outlives the model.
 class UrlListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -46,6 +50,7 @@ public:
 
 private:
     UrlCatcher &m_catcher;
+    QList<CaughtUrl> m_rows;
 };
 
 } // namespace kivo

@@ -40,7 +40,7 @@ TfrmIgnore::TfrmIgnore(IgnoreList &list, QWidget *parent)
 
     connect(Rules->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TfrmIgnore::updateButtons);
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &TfrmIgnore::updateButtons);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TfrmIgnore::updateButtons);
     connect(UnignoreButton, &QPushButton::clicked, this, &TfrmIgnore::unignore);
     connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
     updateButtons();

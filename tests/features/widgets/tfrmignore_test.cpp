@@ -55,7 +55,25 @@ TEST(IgnoreWindow, ShowsTheRulesAndUnignoresAfterAsking)
     EXPECT_EQ(model.rowCount(), 2);
     EXPECT_EQ(model.index(0, 1).data().toString(), QStringLiteral("example.org"));
     EXPECT_EQ(fileBytes(list.filePath()), QByteArray(">maskonly\r\nexample.org\r\ncarol\r\nc@carol.net\r\n"));
-    EXPECT_EQ(window.UnignoreButton->isEnabled(), window.SelectedRow() >= 0);
+    EXPECT_FALSE(window.UnignoreButton->isEnabled()); // the table was refilled without a selection
+}
+
+TEST(IgnoreWindow, UnignoreRemovesTheRuleShownWhenTheListChangedMeanwhile)
+{
+    QTemporaryDir dir;
+    IgnoreList list(dir.path());
+    list.add("bob", "bobuser@bob.host");
+    list.addMask("example.org");
+    list.add("carol", "c@carol.net");
+    TfrmIgnore window(list);
+    window.Prompts.AskYesNo = [](const QString &, const QString &) { return true; };
+
+    list.remove(0); // "/IGNORE REMOVE 0" from a script while the window is open
+    window.SelectRow(1);
+    window.UnignoreButton->click();
+    ASSERT_EQ(list.rules().size(), 1);
+    EXPECT_EQ(list.rules()[0].nick, QByteArray("carol"));
+    EXPECT_EQ(window.Rules->model()->rowCount(), 1);
 }
 
 } // namespace
