@@ -16,6 +16,7 @@
 #include "app/widgets/sessionviews.h"
 #include "app/widgets/tinfobar.h"
 #include "app/widgets/tmainformview.h"
+#include "app/widgets/userlistwindows.h"
 #include "conversation/core/tchatwin.h"
 #include "conversation/core/tquerywin.h"
 #include "features/core/audiodevice.h"
@@ -158,6 +159,7 @@ int runWindowed(int argc, char **argv)
     view.InfoBar->AudioTab->SetAudio(&audio);
     view.InfoBar->AudioTab->Backdrop = [&form] { return form.BackgroundPicture(); };
     SessionViews sessionViews(view, sessions);
+    installUserListWindows(view, sessions);
     if (options.quitAfterShow) {
         // Start-up measurements answer no question: boxes go to standard error.
         form.Hooks.ShowMessage = [](const QString &title, const QString &text, MessageIcon) {

@@ -1,14 +1,17 @@
 #include "app/widgets/firstrunwizard.h"
 
 #include "app/settings/settingsstore.h"
+#include "features/widgets/highlightdialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <QWizardPage>
@@ -41,6 +44,10 @@ FirstRunWizard::FirstRunWizard(SettingsStore &store, QWidget *parent) : QWizard(
     setOption(QWizard::NoBackButtonOnStartPage);
     ShowMessage = [this](const QString &title, const QString &text) {
         QMessageBox::warning(this, title, text);
+    };
+    OpenHighlighting = [this] {
+        HighlightDialog dialog(m_store, HighlightDialog::TakeOver::EngineAndBeepAndSave, this);
+        dialog.exec();
     };
 
     // Identity
@@ -100,9 +107,19 @@ FirstRunWizard::FirstRunWizard(SettingsStore &store, QWidget *parent) : QWizard(
         for (QCheckBox *c : {TimeStamps, BeepOnMessage, ShowStatusMessages, ParseUtf8,
                              LeaveChannelWindowsOpen, AutoRejoin, AdvancedScripting})
             box->addWidget(c);
+        SetupHighlighting = new QPushButton(QStringLiteral("Setup &Highlighting"), display);
+        SetupHighlighting->setAutoDefault(false);
+        auto *highlighting = new QHBoxLayout;
+        highlighting->addWidget(SetupHighlighting);
+        highlighting->addStretch();
+        box->addLayout(highlighting);
         box->addStretch();
     }
     setPage(PageId(WizardPage::Display), display);
+    connect(SetupHighlighting, &QPushButton::clicked, this, [this] {
+        if (OpenHighlighting)
+            OpenHighlighting();
+    });
 
     // Logging
     QWizardPage *logging = makePage(QStringLiteral("Logging"),

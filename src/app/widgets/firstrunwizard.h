@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 
 namespace kivo {
@@ -52,6 +53,10 @@ public:
     QCheckBox *LeaveChannelWindowsOpen = nullptr;
     QCheckBox *AutoRejoin = nullptr;
     QCheckBox *AdvancedScripting = nullptr;
+    // "Setup &Highlighting": the highlight options alone; OK there saves the engine and beep
+    // switches and the rules at once. Tests replace what it opens.
+    QPushButton *SetupHighlighting = nullptr;
+    std::function<void()> OpenHighlighting;
     // Logging
     QCheckBox *LogMessages = nullptr;
     QCheckBox *LogDccChats = nullptr;

@@ -1,14 +1,19 @@
 #include "app/widgets/tmainformview.h"
 
 #include "../core/mainformfixture.h"
+#include "app/core/serversessions.h"
 #include "app/core/tmainform.h"
 #include "app/widgets/commandlineedit.h"
 #include "app/widgets/tinfobar.h"
+#include "app/widgets/userlistwindows.h"
 #include "app/widgets/windowlistview.h"
+#include "conversation/core/tchatwin.h"
+#include "features/core/ignorelist.h"
 
 #include "support/qtprinters.h"
 #include "support/wait.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
@@ -19,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -307,6 +313,46 @@ TEST_F(MainViewTest, Screenshot)
     EXPECT_TRUE(shot.save(file)) << file.toStdString();
     view->Form().Windows().Remove(&user);
     view->Form().Windows().Remove(&server);
+}
+
+} // namespace
+} // namespace kivo
+
+namespace kivo {
+namespace {
+
+TEST_F(MainViewTest, UserListCommandsOpenTheirWindowsOverTheLists)
+{
+    form = makeForm();
+    view = std::make_unique<TMainFormView>(*form);
+    auto sessions = std::make_unique<ServerSessions>(*form);
+    installUserListWindows(*view, *sessions);
+    ASSERT_TRUE(form->Create());
+    sessions->Ignores().add("bob", "bob@bob.host");
+
+    const std::pair<TMainFormView::Command, QString> cases[] = {
+        {TMainFormView::Command::IgnoreList, QStringLiteral("Ignored Users 1")},
+        {TMainFormView::Command::EditAliases, QStringLiteral("Alias editor 4")},
+        {TMainFormView::Command::CatchedUrls, QStringLiteral("Catched URLs 0")},
+    };
+    for (const auto &[command, expected] : cases) {
+        SCOPED_TRACE(expected.toStdString());
+        QString seen;
+        QTimer::singleShot(0, [&seen] {
+            QWidget *window = QApplication::activeModalWidget();
+            if (!window)
+                return;
+            auto *list = window->findChild<QAbstractItemView *>();
+            seen = window->windowTitle() + u' ' + QString::number(list ? list->model()->rowCount() : -1);
+            window->close();
+        });
+        ASSERT_TRUE(view->Action(command)->isEnabled());
+        view->Action(command)->trigger();
+        EXPECT_EQ(seen, expected);
+    }
+    view->close();
+    sessions.reset();
+    stop();
 }
 
 } // namespace

@@ -1,0 +1,98 @@
+#include "app/settings/settingsstore.h"
+#include "features/core/aliasstore.h"
+#include "features/core/highlightlistmodel.h"
+#include "features/core/ignorelist.h"
+#include "features/core/urlcatcher.h"
+#include "features/widgets/highlightdialog.h"
+#include "features/widgets/highlightpage.h"
+#include "features/widgets/tfrmalias.h"
+#include "features/widgets/tfrmignore.h"
+#include "features/widgets/tfrmurls.h"
+#include "features/widgets/twinedithighlight.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace kivo {
+namespace {
+
+// Pictures of the user-list windows for a look by eye: KIVO_GRAB_DIR=/tmp/grabs ctest -R
+// features_widgets. Skipped otherwise.
+class ListScreenshots : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = qEnvironmentVariable("KIVO_GRAB_DIR");
+        if (folder.isEmpty())
+            GTEST_SKIP() << "KIVO_GRAB_DIR not set";
+        QDir().mkpath(folder);
+    }
+    void save(QWidget &w, const char *name)
+    {
+        w.show();
+        QApplication::processEvents();
+        const QPixmap shot = w.grab();
+        const QString file =
+            QStringLiteral("%1/%2@%3x.png").arg(folder, QLatin1String(name)).arg(shot.devicePixelRatio());
+        EXPECT_TRUE(shot.save(file)) << file.toStdString();
+    }
+    QString folder;
+    QTemporaryDir dir;
+};
+
+TEST_F(ListScreenshots, EveryWindow)
+{
+    {
+        AliasStore store(dir.path());
+        store.load();
+        TfrmAlias window(store);
+        window.SelectRow(2);
+        save(window, "alias-editor");
+    }
+    {
+        IgnoreList list(dir.path());
+        list.add("bob", "bobuser@bob.host.example.org");
+        list.addMask("example.org");
+        TfrmIgnore window(list);
+        window.SelectRow(0);
+        save(window, "ignored-users");
+    }
+    {
+        UrlCatcher catcher(dir.path());
+        catcher.CatchUrls("Bob", "look http://a.example/some/long/path?query=1 and www.b.example");
+        catcher.CatchUrls("carol", "https://www.kernel.org/doc/html/latest/");
+        TfrmURLs window(catcher);
+        window.SelectRow(1);
+        save(window, "catched-urls");
+    }
+    {
+        AppFolders folders;
+        folders.data = dir.path();
+        folders.program = dir.path();
+        SettingsStore store(folders);
+        store.LoadSettings();
+        store.record().highlights_enable = true;
+        store.record().highlights_balloon = true;
+        store.saveHighlights(
+            {QStringLiteral("hello,0,5"), QStringLiteral("bob,1,0"), QStringLiteral("kivo,2,12")});
+        HighlightDialog dialog(store, HighlightDialog::TakeOver::AllAndApply);
+        dialog.Page->SelectRow(1);
+        save(dialog, "highlight-options");
+
+        TwinEditHighlight editor(TwinEditHighlight::Purpose::Edit, {QStringLiteral("hello"), 0, 5});
+        save(editor, "highlight-editor");
+        editor.Colour->showPopup();
+        QApplication::processEvents();
+        save(*editor.Colour->view()->window(), "highlight-editor-colours");
+        editor.Colour->hidePopup();
+    }
+}
+
+} // namespace
+} // namespace kivo
