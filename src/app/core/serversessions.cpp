@@ -1,5 +1,6 @@
 #include "app/core/serversessions.h"
 
+#include "app/core/scriptsession.h"
 #include "app/core/tmainform.h"
 #include "base/inifile.h"
 #include "conversation/core/tchatwin.h"
@@ -21,6 +22,7 @@ ServerSessions::ServerSessions(TMainForm &form) : m_form(form)
     m_urls = std::make_unique<UrlCatcher>(data);
     m_highlights = std::make_unique<HighlightRules>();
     m_aliases = std::make_unique<AliasStore>(data);
+    m_scripts = std::make_unique<ScriptSession>(form);
     TservWin::Environment env;
     env.Checks = {m_ignores.get(), m_urls.get(), m_highlights.get(), m_aliases.get()};
     env.Settings = &form.Settings();
@@ -28,11 +30,13 @@ ServerSessions::ServerSessions(TMainForm &form) : m_form(form)
     env.Host = this;
     env.Windows = &form.Windows();
     env.Console = &form.Console();
+    env.Scripts = &m_scripts->Host();
     env.ServersIni = form.Folders().dataFile(u"servers.ini");
     env.DataFolder = form.Folders().data;
     env.Display = form.CurrentDisplaySettings();
     m_servers = std::make_unique<session::ServerWindows>(std::move(env));
     m_commands = std::make_unique<session::SessionCommands>(*m_servers);
+    m_scripts->SetServers(m_servers.get());
 
     session::registerSessionCommands(
         [&form](QString word, std::function<bool(const QString &)> action) {
@@ -59,9 +63,10 @@ ServerSessions::~ServerSessions()
         hooks.OpenAudioDevice = nullptr;
         m_form.Store().setApplyStep(SettingsStore::ApplyStep::Audio, nullptr);
     }
-    // The windows go while the registry and the console still exist.
+    // The windows go while the registry, the console and the script host still exist.
     m_commands.reset();
     m_servers.reset();
+    m_scripts.reset();
 }
 
 void ServerSessions::installHooks()
@@ -142,6 +147,11 @@ void ServerSessions::restoreSession()
 bool ServerSessions::ExecuteConsoleCommand(const QString &line)
 {
     return m_form.ExecuteConsoleCommand(line);
+}
+
+QString ServerSessions::CallScriptForText(const QString &name, const QStringList &arguments)
+{
+    return m_scripts->Host().CallScriptForText(name, arguments);
 }
 
 QList<session::IgnoreRuleText> ServerSessions::IgnoreRules()
@@ -247,6 +257,8 @@ void ServerSessions::WindowClosing(ChildWindow &window)
 void ServerSessions::ConversationActivated(TservWin &server, ChildWindow &window)
 {
     m_form.Windows().SetActive(&window);
+    if (window.WindowKind() == ChildWindow::Kind::Channel)
+        m_scripts->ChannelActivated(server, window);
     if (Prompts)
         Prompts->ConversationActivated(server, window);
 }

@@ -438,6 +438,36 @@ QStringList ScriptHost::ProfileLog() const
     return log;
 }
 
+bool ScriptHost::SaveEncipheredSource(const QString &file)
+{
+    QByteArray text;
+    for (const QByteArray &line : m_lines)
+        text += ScriptCipher::EncipherLine(line) + "\r\n";
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text) != text.size() ||
+        !out.flush()) {
+        WriteLine(QStringLiteral("Unable to write ciphered source: ") + file);
+        return false;
+    }
+    WriteLine(QStringLiteral("Wrote ciphered source: ") + file);
+    return true;
+}
+
+void ScriptHost::ComputeCrc32(const QString &path)
+{
+    QFile probe(path);
+    if (!probe.open(QIODevice::ReadOnly)) {
+        WriteLine(QStringLiteral("Unable to open file for CRC32 check."));
+        return;
+    }
+    probe.close();
+    status(4, QStringLiteral("Computing CRC32.. Please wait.."));
+    const QString checksum = Crc32::File(path);
+    WriteLine(QStringLiteral("Checksum of file: ") + path);
+    WriteLine(QStringLiteral("equals [") + checksum + u']');
+    status(4, QStringLiteral("..."));
+}
+
 void ScriptHost::HeartbeatTick()
 {
     ScriptTimers::Fired fired = m_timers.Heartbeat();

@@ -93,6 +93,11 @@ public:
     // The lines of the script text the last LoadScript read (deciphered), for saving it
     // enciphered.
     const QByteArrayList &ScriptLines() const { return m_lines; }
+    // "&Save encrypted source": writes ScriptLines() enciphered, each line ended by CR LF, and
+    // says so on the console; false when the file cannot be written.
+    bool SaveEncipheredSource(const QString &file);
+    // "&Compute CRC32 of a file": the checksum on the console.
+    void ComputeCrc32(const QString &path);
 
     // ---- timers ----
     ScriptTimers &Timers() { return m_timers; }

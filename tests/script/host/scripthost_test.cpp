@@ -111,6 +111,42 @@ TEST_F(Host, LoadOutcomes)
     }
 }
 
+// The loaded script saved enciphered loads and runs again as a .cps file.
+TEST_F(Host, SavedEncipheredSourceLoadsAndRuns)
+{
+    ASSERT_TRUE(f.load("procedure onQuery(ServWin: LongInt; User, Msg: string);\n"
+                       "begin writecon(User + ': ' + Msg + ' \xc3\xa9'); end;\n"
+                       "begin writecon('plain ran'); end.",
+                       s("plain")));
+    const QString file = f.scriptsFolder() + s("/secret.cps");
+    ASSERT_TRUE(f.host->SaveEncipheredSource(file));
+    EXPECT_EQ(f.consoleText(), QStringList{s("Wrote ciphered source: ") + file});
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    EXPECT_FALSE(bytes.contains("writecon"));
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+
+    f.console.lines.clear();
+    ASSERT_TRUE(f.host->LoadScript(s("secret")));
+    ASSERT_TRUE(f.host->RunUserInit());
+    EXPECT_THAT(f.consoleText(), Contains(s("script source is ciphered.")));
+    EXPECT_THAT(f.consoleText(), Contains(s("plain ran")));
+    f.console.lines.clear();
+    f.host->RaiseScriptEvent(s("onQuery"), {f.handle(f.server), s("bob"), s("hi")}, true);
+    EXPECT_EQ(f.console.lines, QList<QByteArray>{"bob: hi \xc3\xa9"});
+}
+
+TEST_F(Host, Crc32OfAFileOnTheConsole)
+{
+    f.writeScript(s("check.txt"), "123456789");
+    f.host->ComputeCrc32(f.scriptsFolder() + s("/check.txt"));
+    f.host->ComputeCrc32(f.scriptsFolder() + s("/none.txt"));
+    EXPECT_EQ(f.consoleText(),
+              (QStringList{s("Checksum of file: ") + f.scriptsFolder() + s("/check.txt"),
+                           s("equals [CBF43926]"), s("Unable to open file for CRC32 check.")}));
+}
+
 TEST_F(Host, CompileErrorsFillTheCompilerMessageList)
 {
     f.writeScript(s("boot.ps"), "begin\n  x := 1;\nend.");
