@@ -9,6 +9,7 @@
 #include "script/host/scripthost.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -83,11 +84,8 @@ void BM_HostEventToSendMsg(benchmark::State &state)
     host.Heartbeat().stop();
     const QStringList arguments{QString::number(server.Handle()), QStringLiteral("#kivo"),
                                 QStringLiteral("bob"), QStringLiteral("!hi")};
-    for (auto _ : state) {
+    for (auto _ : state)
         host.RaiseScriptEvent(QStringLiteral("onMessage"), arguments, true);
-        if (config.profiling && host.ProfileLog().size() >= 0)
-            benchmark::ClobberMemory();
-    }
     if (client.sent == 0)
         state.SkipWithError("nothing was sent");
 }
@@ -118,4 +116,11 @@ BENCHMARK(BM_EngineEventToSendMsg);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv); // the host's heartbeat is a QTimer
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
