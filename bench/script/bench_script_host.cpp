@@ -91,6 +91,41 @@ void BM_HostEventToSendMsg(benchmark::State &state)
 }
 BENCHMARK(BM_HostEventToSendMsg)->Arg(1)->Arg(0)->ArgName("profiling");
 
+// How long the client is held by a handler that never ends before the host stops it (the
+// default step limit).
+void BM_RunawayHandlerStopped(benchmark::State &state)
+{
+    settings config;
+    NullConsole console;
+    ScriptHost::Environment env;
+    env.Console = &console;
+    env.Settings = &config;
+    QTemporaryDir dir;
+    QDir().mkpath(dir.path() + QStringLiteral("/scripts"));
+    QFile file(dir.path() + QStringLiteral("/scripts/boot.ps"));
+    if (!file.open(QIODevice::WriteOnly)) {
+        state.SkipWithError("cannot write the script");
+        return;
+    }
+    file.write("var n: Integer;\nprocedure onMessage(ServWin: LongInt; Channel, User, Msg: string);\n"
+               "begin while True do n := n + 1; end;\nbegin end.\n");
+    file.close();
+    env.ScriptsFolder = dir.path() + QStringLiteral("/scripts");
+    ScriptHost host(std::move(env));
+    if (!host.LoadScript(QStringLiteral("boot")) || !host.RunUserInit()) {
+        state.SkipWithError("the script did not compile");
+        return;
+    }
+    host.Heartbeat().stop();
+    for (auto _ : state) {
+        const bool ok = host.CallScript(
+            QStringLiteral("onMessage"),
+            {QStringLiteral("1"), QStringLiteral("#c"), QStringLiteral("bob"), QStringLiteral("x")}, true);
+        benchmark::DoNotOptimize(ok);
+    }
+}
+BENCHMARK(BM_RunawayHandlerStopped)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The engine's share: the same handler called directly, SendMsg a bare native routine.
 void BM_EngineEventToSendMsg(benchmark::State &state)
 {
