@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QHostAddress>
+#include <QTcpServer>
 #include <QTcpSocket>
 
 namespace kivo {
@@ -101,6 +102,78 @@ TEST_F(ScriptSessionTest, TheBootScriptAnswersAChannelMessage)
         form->Console().Text().contains(QStringLiteral("[Execute Error]: KSI: onMessage failed: ")));
     peer.send("PRIVMSG #test :!ping");
     EXPECT_TRUE(peer.waitFor("PRIVMSG #test :pong peer")) << peer.lines.join('\n').toStdString();
+    form->Shutdown();
+}
+
+// A web server on loopback that answers every request with the same body.
+class TinyWebServer
+{
+public:
+    explicit TinyWebServer(QByteArray body) : m_body(std::move(body))
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            QTcpSocket *socket = m_server.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                m_request += socket->readAll();
+                if (!m_request.contains("\r\n\r\n"))
+                    return;
+                ++requests;
+                m_request.clear();
+                socket->write("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                              QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body);
+                socket->disconnectFromHost();
+            });
+        });
+    }
+    QString url(const char *path) const
+    {
+        return QStringLiteral("http://127.0.0.1:") + QString::number(m_server.serverPort()) +
+               QLatin1String(path);
+    }
+    int requests = 0;
+
+private:
+    QTcpServer m_server;
+    QByteArray m_body;
+    QByteArray m_request;
+};
+
+// A remote include is fetched over HTTP only after the user said yes; GetHTTP fetches text.
+class ScriptSessionWebTest : public test::MainFormFixture
+{
+};
+
+TEST_F(ScriptSessionWebTest, RemoteIncludeAfterConsentAndGetHttp)
+{
+    TinyWebServer web("procedure remote; begin writecon('remote code ran'); end;");
+    auto form = makeForm();
+    ASSERT_TRUE(form->Create());
+    QStringList asked;
+    bool answer = false;
+    form->Hooks.AskYesNo = [&](const QString &, const QString &text) {
+        asked << text;
+        return answer;
+    };
+    QFile boot(form->Folders().scripts + QStringLiteral("/boot.ps"));
+    ASSERT_TRUE(boot.open(QIODevice::WriteOnly));
+    boot.write("{$I " + web.url("/lib.inc").toUtf8() + "}\nbegin remote; writecon(GetHTTP('" +
+               web.url("/data").toUtf8() + "')); end.\n");
+    boot.close();
+    ServerSessions sessions(*form);
+
+    form->FirstShown();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.front().contains(web.url("/lib.inc")));
+    EXPECT_EQ(web.requests, 0);
+    EXPECT_FALSE(form->Console().Lines().contains(QStringLiteral("remote code ran")));
+
+    answer = true;
+    form->ExecuteConsoleCommand(QStringLiteral("/RUNSCRIPT"));
+    EXPECT_EQ(web.requests, 2) << form->Console().Text().toStdString();
+    EXPECT_TRUE(form->Console().Lines().contains(QStringLiteral("remote code ran")));
+    EXPECT_TRUE(form->Console().Lines().contains(
+        QStringLiteral("procedure remote; begin writecon('remote code ran'); end;")));
     form->Shutdown();
 }
 
