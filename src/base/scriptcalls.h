@@ -20,6 +20,10 @@ public:
     {
         CallScript(name, arguments, mayRunThreaded);
     }
+    // Loads and compiles a script by name ("boot", or a path); true when it compiled.
+    virtual bool LoadScript(const QString &name) { return false; }
+    // Runs the main block of the compiled script; true when it ran to its end.
+    virtual bool RunUserInit() { return false; }
 };
 
 } // namespace kivo

@@ -1,5 +1,6 @@
 #include "app/core/serversessions.h"
 
+#include "app/core/scriptsession.h"
 #include "app/core/tmainform.h"
 #include "base/inifile.h"
 #include "conversation/core/chanmodesmodel.h"
@@ -22,6 +23,7 @@ ServerSessions::ServerSessions(TMainForm &form) : m_form(form)
     m_urls = std::make_unique<UrlCatcher>(data);
     m_highlights = std::make_unique<HighlightRules>();
     m_aliases = std::make_unique<AliasStore>(data);
+    m_scripts = std::make_unique<ScriptSession>(form);
     TservWin::Environment env;
     env.Checks = {m_ignores.get(), m_urls.get(), m_highlights.get(), m_aliases.get()};
     env.Settings = &form.Settings();
@@ -29,11 +31,13 @@ ServerSessions::ServerSessions(TMainForm &form) : m_form(form)
     env.Host = this;
     env.Windows = &form.Windows();
     env.Console = &form.Console();
+    env.Scripts = &m_scripts->Host();
     env.ServersIni = form.Folders().dataFile(u"servers.ini");
     env.DataFolder = form.Folders().data;
     env.Display = form.CurrentDisplaySettings();
     m_servers = std::make_unique<session::ServerWindows>(std::move(env));
     m_commands = std::make_unique<session::SessionCommands>(*m_servers);
+    m_scripts->SetServers(m_servers.get());
 
     session::registerSessionCommands(
         [&form](QString word, std::function<bool(const QString &)> action) {
@@ -60,9 +64,10 @@ ServerSessions::~ServerSessions()
         hooks.OpenAudioDevice = nullptr;
         m_form.Store().setApplyStep(SettingsStore::ApplyStep::Audio, nullptr);
     }
-    // The windows go while the registry and the console still exist.
+    // The windows go while the registry, the console and the script host still exist.
     m_commands.reset();
     m_servers.reset();
+    m_scripts.reset();
 }
 
 void ServerSessions::installHooks()
@@ -143,6 +148,11 @@ void ServerSessions::restoreSession()
 bool ServerSessions::ExecuteConsoleCommand(const QString &line)
 {
     return m_form.ExecuteConsoleCommand(line);
+}
+
+QString ServerSessions::CallScriptForText(const QString &name, const QStringList &arguments)
+{
+    return m_scripts->Host().CallScriptForText(name, arguments);
 }
 
 QList<session::IgnoreRuleText> ServerSessions::IgnoreRules()
@@ -248,6 +258,8 @@ void ServerSessions::WindowClosing(ChildWindow &window)
 void ServerSessions::ConversationActivated(TservWin &server, ChildWindow &window)
 {
     m_form.Windows().SetActive(&window);
+    if (window.WindowKind() == ChildWindow::Kind::Channel)
+        m_scripts->ChannelActivated(server, window);
     if (Prompts)
         Prompts->ConversationActivated(server, window);
 }

@@ -13,6 +13,7 @@
 namespace kivo {
 
 class AudioDevice;
+class ScriptSession;
 class AliasStore;
 class HighlightRules;
 class IgnoreList;
@@ -51,6 +52,9 @@ public:
     UrlCatcher &Urls() { return *m_urls; }
     HighlightRules &Highlights() { return *m_highlights; }
     AliasStore &Aliases() { return *m_aliases; }
+    // The script host with its client (the boot script runs at the main window's first
+    // showing; the server windows raise their events through it).
+    ScriptSession &Scripts() { return *m_scripts; }
 
     session::SessionHost *Prompts = nullptr;
     // Before TMainForm::Create. The device outlives this object.
@@ -60,6 +64,7 @@ public:
 
     // ---- SessionHost ----
     bool ExecuteConsoleCommand(const QString &line) override;
+    QString CallScriptForText(const QString &name, const QStringList &arguments) override;
     QList<session::IgnoreRuleText> IgnoreRules() override;
     void AddIgnoreRule(const QByteArray &nick, const QByteArray &mask) override;
     void RemoveIgnoreRule(int index) override;
@@ -104,6 +109,8 @@ private:
     std::unique_ptr<UrlCatcher> m_urls;
     std::unique_ptr<HighlightRules> m_highlights;
     std::unique_ptr<AliasStore> m_aliases;
+    // Made before the server windows and destroyed after them: they raise events while closing.
+    std::unique_ptr<ScriptSession> m_scripts;
     std::unique_ptr<session::ServerWindows> m_servers;
     std::unique_ptr<session::SessionCommands> m_commands;
 };

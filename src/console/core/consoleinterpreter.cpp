@@ -15,6 +15,13 @@ QString helpLine(const char *command, const char *function)
     return QString::fromLatin1(command).leftJustified(16, u' ') + QString::fromLatin1(function);
 }
 
+// The script a word names: its argument text, or the boot script when there is none.
+QString scriptName(const QString &arguments)
+{
+    const QString name = arguments.trimmed();
+    return name.isEmpty() ? QStringLiteral("boot") : name;
+}
+
 } // namespace
 
 ConsoleInterpreter::ConsoleInterpreter(TCon &console, SettingsStore &store, ScriptCalls *scripts)
@@ -105,6 +112,24 @@ void ConsoleInterpreter::addBuiltInCommands()
     addCommand(QStringLiteral("CLEARCON"), [this](const QString &) {
         m_console.Clear();
         m_console.WriteVersion();
+        return Stop;
+    });
+
+    // The script host's words: load a script (the boot script when no name is given) and run
+    // its main block, only load it, or only run it. Without a host they do nothing.
+    addCommand(QStringLiteral("RUNSCRIPT"), [this](const QString &arguments) {
+        if (m_scripts && m_scripts->LoadScript(scriptName(arguments)))
+            m_scripts->RunUserInit();
+        return Stop;
+    });
+    addCommand(QStringLiteral("COMPILE"), [this](const QString &arguments) {
+        if (m_scripts)
+            m_scripts->LoadScript(scriptName(arguments));
+        return Stop;
+    });
+    addCommand(QStringLiteral("RUN"), [this](const QString &) {
+        if (m_scripts)
+            m_scripts->RunUserInit();
         return Stop;
     });
 

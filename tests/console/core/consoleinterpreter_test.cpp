@@ -184,6 +184,31 @@ TEST_F(Interpreter, NoScriptMeansScriptCallsFail)
     EXPECT_TRUE(f.interpreter.ExecuteConsoleCommand(s("/CLEARCON")));
 }
 
+// RUNSCRIPT loads (the boot script without a name) and runs what compiled; COMPILE only loads;
+// RUN only runs. None of them goes on to the script as a call.
+TEST_F(Interpreter, ScriptWordsLoadAndRunTheScript)
+{
+    f.script.scripts = {s("boot"), s("test")};
+    struct Case
+    {
+        const char *line;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {"/RUNSCRIPT", list({"LoadScript(boot)", "RunUserInit()"})},
+        {"/runscript test", list({"LoadScript(test)", "RunUserInit()"})},
+        {"/RUNSCRIPT broken", list({"LoadScript(broken)"})},
+        {"/COMPILE test", list({"LoadScript(test)"})},
+        {"/COMPILE", list({"LoadScript(boot)"})},
+        {"/RUN", list({"RunUserInit()"})},
+    };
+    for (const Case &c : cases) {
+        f.script.calls.clear();
+        EXPECT_TRUE(f.interpreter.ExecuteConsoleCommand(s(c.line))) << c.line;
+        EXPECT_EQ(f.script.calls, c.calls) << c.line;
+    }
+}
+
 TEST_F(Interpreter, ClearConLeavesOnlyTheBanner)
 {
     f.console.WriteLine(s("some text"));

@@ -1,9 +1,10 @@
-// The client's script API as the client registers it (declaration text exactly as registered), with
+// The client's script API (the host's table of declarations, exactly as registered), with
 // recording stubs for host tests: every call is recorded by name with its arguments, and returns a
 // plausible value (window handles are small integers, the own nick is "me").
 #pragma once
 
 #include "script/engine/scriptengine.h"
+#include "script/host/scriptapitable.h"
 
 #include <cctype>
 #include <map>
@@ -15,7 +16,7 @@ namespace kivo::script::test {
 
 struct ApiDeclaration
 {
-    const char *declaration;
+    std::string declaration;
     Variant result; // what the stub returns (empty for procedures)
 };
 
@@ -25,104 +26,57 @@ constexpr int kChanWin = 2;
 constexpr int kUserWin = 10;
 constexpr int kMainMenu = 20;
 
-// In registration order.
+// The whole table as the client registers it, each row with what its stub returns.
 inline const std::vector<ApiDeclaration> &clientApi()
 {
-    static const std::vector<ApiDeclaration> list = {
-        {"Function ReturnSystemTime: Cardinal", Variant(90)},
-        {"procedure writecon (const t: string)", {}},
-        {"procedure showmessage (const t: string)", {}},
-        {"function random (max: integer): integer", Variant(0)},
-        {"Procedure SendCMD (cmd: String)", {}},
-        {"procedure ModifyToolTipWait (msec: Integer);", {}},
-        {"procedure ModifyToolTipHideWait (msec: Integer);", {}},
-        {"procedure ForceHint;", {}},
-        {"function InputQuery(const ACaption, APrompt: string; var Value: string): Boolean;", Variant(true)},
-        {"function spawnwindow (const cap: string): longint", Variant(kUserWin)},
-        {"function spawnwindowex (cap: string; formname: string): longint", Variant(kUserWin + 1)},
-        {"procedure destroywindow (winhandle: longint)", {}},
-        {"procedure SetCaption (winhandle: longint; const cap: string)", {}},
-        {"procedure cleartext (winhandle: longint);", {}},
-        {"procedure modifytext (winhandle: longint; line: integer; txt: string);", {}},
-        {"procedure WriteText (winhandle: LongInt; const line: String)", {}},
-        {"Function WindowExist (winhandle: LongInt): Boolean", Variant(true)},
-        {"Function ObjectConvert (AllHandle: LongInt): TObject", {}},
-        {"Procedure GetKivoState (var ActServWin: LongInt; var ActChannel: String; var ActChatWin: LongInt)",
-         {}},
-        {"Function GetNickFromChannel (ChanWin: Longint): String", Variant("@op")},
-        {"Function GetHoverNickFromChannel (ChanWin: Longint): String", Variant("")},
-        {"procedure EnableUTF8onListBox (var ListBox: TListBox);", {}},
-        {"Procedure EnableMenu (MenuObject: LongInt)", {}},
-        {"Function GetMainMenu: LongInt", Variant(kMainMenu)},
-        {"Procedure ClearMenu (MenuObject: LongInt)", {}},
-        {"Function CreateMenuEntry (MenuObject: LongInt; Caption: String): LongInt", Variant(kMainMenu + 1)},
-        {"Procedure SendRaw (ServWin: LongInt; Data: String)", {}},
-        {"function GetServerParam (ServWin: LongInt; Param: String): String", Variant("")},
-        {"Procedure SendSvrCmd (ServWin: LongInt; Cmd: String)", {}},
-        {"Procedure TimedSendRaw (ServWin: LongInt; Data: String; Seconds: Integer)", {}},
-        {"Procedure SendMsg (ServWin: LongInt; Target: String; Content: String)", {}},
-        {"Procedure TimedSendMsg (ServWin: LongInt; Target: String; Content: String; Seconds: Integer)", {}},
-        {"Procedure SendAction (ServWin: LongInt; Target: String; Content: String)", {}},
-        {"Procedure TimedSendAction (ServWin: LongInt; Target: String; Content: String; Seconds: Integer)",
-         {}},
-        {"Procedure GetNickFromCon (ServWin: LongInt; var Nick: String);", {}},
-        {"function\tSendDCC (ServWin: LongInt; Nick: String; FileName: String): Boolean;", Variant(true)},
-        {"Function DCCPending: Boolean", Variant(false)},
-        {"Function GetNrOfDCCs: Integer", Variant(0)},
-        {"Function GetDCCList: String", Variant("")},
-        {"Procedure StopDCC (DCCID: Integer)", {}},
-        {"Function GetDCCSpeed (DCCID: Integer): Integer", Variant(0)},
-        {"Function StringSplit (Data: String; Index: Integer): string", Variant("")},
-        {"Function GetStringsCount (Data: String): Integer", Variant(0)},
-        {"Function AddStrItem (var Data: String; Item: String): Integer;", Variant(0)},
-        {"Procedure DelStrItem (var Data: String; Index: Integer);", {}},
-        {"function UTF8Decode (Inp: String): WideString;", {}},
-        {"function UTF8Encode (Inp: WideString): String;", {}},
-        {"Function GetFileList (Path: String): String;", Variant("")},
-        {"Function SelectFolder (caption: String): String;", Variant("")},
-        {"function getfilesize (FileName: String): Integer", Variant(0)},
-        {"function crc32file (FileName: String): String", Variant("00000000")},
-        {"procedure WriteINISetting (FileName: String; Section: String; Param: String; Content: String);",
-         {}},
-        {"function ReadINISetting (FileName: String; Section: String; Param: String; Default: String): "
-         "String;",
-         {}},
-        {"Function GetHTTP (url: String): String;", Variant("HTTP_FAIL")},
-        {"Function PostHTTP (url: string; postdata: string): String;", Variant("HTTP_FAIL")},
-        {"procedure EnableTimer (TimerName: String; msec: integer);", {}},
-        {"procedure DisableTimer (TimerName: String);", {}},
-        {"function loadlibrary (lib: string): integer", Variant(0)},
-        {"function freelibrary (libnode: integer): boolean", Variant(false)},
-        {"Procedure rundllprocnoparam (dll: integer; proc: string)", {}},
-        {"Procedure rundllprocparam (dll: integer; proc: string; param: string)", {}},
-        {"Procedure var_debug (tracename: string; var trace_addr: longint)", {}},
-        {"function GetStreamTime (ChannelID: Integer): Double", Variant(0.0)},
-        {"function GetStreamTotalTime (ChannelID: Integer): Double", Variant(0.0)},
-        {"procedure StopAllStreams;", {}},
-        {"procedure StopStream (ChannelID: Integer);", {}},
-        {"procedure PauseStream (ChannelID: Integer);", {}},
-        {"procedure ResumeStream (ChannelID: Integer);", {}},
-        {"procedure PlayStream (StreamFileName: String);", {}},
-        {"procedure PlayStreamAt (StreamFileName: String; ChannelID: Integer; Attrib: Integer);", {}},
-        {"function GetTagInfoFormatted (ChannelID: Integer; Format: String): WideString;", Variant("")},
-        {"function GetMaximumChannelID: Integer", Variant(8)},
-    };
+    static const std::vector<ApiDeclaration> list = [] {
+        const std::map<std::string, Variant> results = {
+            {"ReturnSystemTime", Variant(90)},
+            {"random", Variant(0)},
+            {"InputQuery", Variant(true)},
+            {"spawnwindow", Variant(kUserWin)},
+            {"spawnwindowex", Variant(kUserWin + 1)},
+            {"WindowExist", Variant(true)},
+            {"GetNickFromChannel", Variant("@op")},
+            {"GetHoverNickFromChannel", Variant("")},
+            {"GetMainMenu", Variant(kMainMenu)},
+            {"CreateMenuEntry", Variant(kMainMenu + 1)},
+            {"GetServerParam", Variant("")},
+            {"SendDCC", Variant(true)},
+            {"DCCPending", Variant(false)},
+            {"GetNrOfDCCs", Variant(0)},
+            {"GetDCCList", Variant("")},
+            {"GetDCCSpeed", Variant(0)},
+            {"StringSplit", Variant("")},
+            {"GetStringsCount", Variant(0)},
+            {"AddStrItem", Variant(0)},
+            {"GetFileList", Variant("")},
+            {"SelectFolder", Variant("")},
+            {"getfilesize", Variant(0)},
+            {"crc32file", Variant("00000000")},
+            {"GetHTTP", Variant("HTTP_FAIL")},
+            {"PostHTTP", Variant("HTTP_FAIL")},
+            {"loadlibrary", Variant(0)},
+            {"freelibrary", Variant(false)},
+            {"GetStreamTime", Variant(0.0)},
+            {"GetStreamTotalTime", Variant(0.0)},
+            {"GetTagInfoFormatted", Variant("")},
+            {"GetMaximumChannelID", Variant(8)},
+        };
+        std::vector<ApiDeclaration> rows;
+        for (std::string_view declaration : ScriptApiDeclarations) {
+            auto it = results.find(ScriptApiName(declaration));
+            rows.push_back({std::string(declaration), it == results.end() ? Variant() : it->second});
+        }
+        return rows;
+    }();
     return list;
 }
 
 // The routine name of a declaration ("function\tSendDCC (..." -> "SendDCC").
-inline std::string apiName(const std::string &declaration)
+inline std::string apiName(std::string_view declaration)
 {
-    size_t k = 0;
-    while (k < declaration.size() && std::isalpha(static_cast<unsigned char>(declaration[k])))
-        ++k;
-    while (k < declaration.size() && std::isspace(static_cast<unsigned char>(declaration[k])))
-        ++k;
-    size_t end = k;
-    while (end < declaration.size() &&
-           (std::isalnum(static_cast<unsigned char>(declaration[end])) || declaration[end] == '_'))
-        ++end;
-    return declaration.substr(k, end - k);
+    return ScriptApiName(declaration);
 }
 
 struct ApiCall
@@ -191,12 +145,8 @@ public:
             if (!ok)
                 failed.push_back(std::string(d.declaration) + ": " + why);
         }
-        for (const auto &[name, value] :
-             std::vector<std::pair<const char *, int64_t>>{{"SAMPLE_MONO", 2},
-                                                           {"SAMPLE_LOOP", 4},
-                                                           {"STREAM_AUTOFREE", 0x40000},
-                                                           {"STREAM_PRESCAN", 0x20000}})
-            engine.registerConstant(name, value);
+        for (const ScriptApiConstant &c : ScriptApiConstants)
+            engine.registerConstant(std::string(c.name), c.value);
         return failed;
     }
 

@@ -27,6 +27,18 @@ public:
         calls.append(name + u'(' + arguments.join(QStringLiteral(", ")) + u')');
         return functions.contains(name);
     }
+    // LoadScript succeeds for the names in `scripts` only.
+    QSet<QString> scripts;
+    bool LoadScript(const QString &name) override
+    {
+        calls.append(QStringLiteral("LoadScript(") + name + u')');
+        return scripts.contains(name);
+    }
+    bool RunUserInit() override
+    {
+        calls.append(QStringLiteral("RunUserInit()"));
+        return true;
+    }
 };
 
 // The console with its interpreter over a settings store in a temporary data folder.

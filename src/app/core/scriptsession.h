@@ -1,0 +1,61 @@
+#pragma once
+
+#include "script/host/scriptclient.h"
+#include "script/host/scripthost.h"
+
+#include <memory>
+
+namespace kivo {
+
+class TMainForm;
+
+namespace session {
+class ServerWindows;
+}
+
+// The script host of the application and the client it talks to: the main window (console,
+// status bar, compiler-message list, questions) and the server windows of the sessions. It hands
+// the host to the console interpreter (the script words, unknown words as script calls, procedure
+// debugging) and binds the start-up step that compiles and runs the boot script. Owned by the
+// sessions; the server windows it reaches are looked up at each call.
+// User-interface thread only.
+class ScriptSession : public script::ScriptClient
+{
+public:
+    ScriptSession(TMainForm &form);
+    ~ScriptSession() override;
+    ScriptSession(const ScriptSession &) = delete;
+    ScriptSession &operator=(const ScriptSession &) = delete;
+
+    script::ScriptHost &Host() { return *m_host; }
+    // The server windows whose connections the API's calls go to (set once they exist).
+    void SetServers(session::ServerWindows *servers) { m_servers = servers; }
+    // A channel window was activated (GetKivoState).
+    void ChannelActivated(ChildWindow &server, ChildWindow &channel);
+
+    // ---- ScriptClient ----
+    void QueueSend(ChildWindow &server, int kind, const QByteArray &target, const QByteArray &text) override;
+    void ShowOwnText(ChildWindow &server, int kind, const QByteArray &target,
+                     const QByteArray &text) override;
+    void ExecuteServerCommand(ChildWindow &server, const QString &command) override;
+    QByteArray OwnNick(ChildWindow &server) override;
+    QByteArray ServerParam(ChildWindow &server, const QByteArray &name) override;
+    bool WriteText(ChildWindow &window, const QByteArray &line) override;
+    script::ActiveState CurrentState() override;
+    bool ExecuteConsoleCommand(const QString &line) override;
+    void SetStatusText(int panel, const QString &text) override;
+    QString StatusText(int panel) override;
+    void HideCompilerMessages() override;
+    void ShowCompilerMessages(const std::vector<script::CompilerMessageRow> &rows) override;
+    void ShowMessage(const QString &text) override;
+    bool AskYesNo(const QString &title, const QString &text) override;
+    std::optional<QByteArray> FetchHttp(const QString &url, QString *error) override;
+
+private:
+    TMainForm &m_form;
+    session::ServerWindows *m_servers = nullptr;
+    std::unique_ptr<script::ScriptHost> m_host;
+    script::ActiveState m_state;
+};
+
+} // namespace kivo

@@ -1,0 +1,480 @@
+#include "script/host/scriptapi.h"
+
+#include "app/settings/settings.h"
+#include "base/childwindow.h"
+#include "base/delimitedtext.h"
+#include "base/inifile.h"
+#include "script/host/scriptapitable.h"
+#include "script/host/scriptcipher.h"
+#include "script/host/scriptclient.h"
+#include "script/host/scripthost.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+
+namespace kivo::script {
+
+// The routines implemented here, by name as declared; every other row of the declaration
+// table is registered as "not available".
+const ScriptApi::Row ScriptApi::s_rows[] = {
+    {"ReturnSystemTime", &ScriptApi::ReturnSystemTime},
+    {"writecon", &ScriptApi::writecon},
+    {"showmessage", &ScriptApi::showmessage},
+    {"random", &ScriptApi::random},
+    {"SendCMD", &ScriptApi::SendCMD},
+    {"WriteText", &ScriptApi::WriteText},
+    {"WindowExist", &ScriptApi::WindowExist},
+    {"ObjectConvert", &ScriptApi::ObjectConvert},
+    {"GetKivoState", &ScriptApi::GetKivoState},
+    {"SendRaw", &ScriptApi::SendRaw},
+    {"GetServerParam", &ScriptApi::GetServerParam},
+    {"SendSvrCmd", &ScriptApi::SendSvrCmd},
+    {"TimedSendRaw", &ScriptApi::TimedSendRaw},
+    {"SendMsg", &ScriptApi::SendMsg},
+    {"TimedSendMsg", &ScriptApi::TimedSendMsg},
+    {"SendAction", &ScriptApi::SendAction},
+    {"TimedSendAction", &ScriptApi::TimedSendAction},
+    {"GetNickFromCon", &ScriptApi::GetNickFromCon},
+    {"StringSplit", &ScriptApi::StringSplit},
+    {"GetStringsCount", &ScriptApi::GetStringsCount},
+    {"AddStrItem", &ScriptApi::AddStrItem},
+    {"DelStrItem", &ScriptApi::DelStrItem},
+    {"UTF8Decode", &ScriptApi::UTF8Decode},
+    {"UTF8Encode", &ScriptApi::UTF8Encode},
+    {"GetFileList", &ScriptApi::GetFileList},
+    {"getfilesize", &ScriptApi::getfilesize},
+    {"crc32file", &ScriptApi::crc32file},
+    {"WriteINISetting", &ScriptApi::WriteINISetting},
+    {"ReadINISetting", &ScriptApi::ReadINISetting},
+    {"GetHTTP", &ScriptApi::GetHTTP},
+    {"PostHTTP", &ScriptApi::PostHTTP, false},
+    {"EnableTimer", &ScriptApi::EnableTimer},
+    {"DisableTimer", &ScriptApi::DisableTimer},
+    {"GetMaximumChannelID", &ScriptApi::GetMaximumChannelID},
+};
+
+namespace {
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::int32_t handleOf(const Variant &value)
+{
+    const std::int64_t h = value.toInt();
+    if (h < std::numeric_limits<std::int32_t>::min() || h > std::numeric_limits<std::int32_t>::max())
+        return 0;
+    return static_cast<std::int32_t>(h);
+}
+
+} // namespace
+
+bool ScriptApi::IsImplemented(std::string_view name)
+{
+    return std::any_of(std::begin(s_rows), std::end(s_rows),
+                       [&](const Row &r) { return r.available && sameName(r.name, name); });
+}
+
+bool ScriptApi::RegisterWith(Engine &engine)
+{
+    engine.registerClass("TListBox");
+    bool all = true;
+    for (std::string_view declaration : ScriptApiDeclarations) {
+        const std::string name = ScriptApiName(declaration);
+        const Row *row = std::find_if(std::begin(s_rows), std::end(s_rows),
+                                      [&](const Row &r) { return sameName(r.name, name); });
+        NativeFunction fn;
+        if (row != std::end(s_rows)) {
+            fn = [this, handler = row->handler](NativeArgs &args) { return (this->*handler)(args); };
+        } else {
+            fn = [this, name](NativeArgs &) {
+                notAvailable(name);
+                return Variant();
+            };
+        }
+        std::string why;
+        if (!engine.registerFunction(std::string(declaration), std::move(fn), &why)) {
+            m_host.WriteLine(QStringLiteral("KSI: the script function ") + QString::fromStdString(name) +
+                             QStringLiteral(" could not be registered: ") + QString::fromStdString(why));
+            all = false;
+        }
+    }
+    for (const ScriptApiConstant &c : ScriptApiConstants)
+        engine.registerConstant(std::string(c.name), c.value);
+    return all;
+}
+
+void ScriptApi::notAvailable(const std::string &name)
+{
+    m_host.ExecuteError(QString::fromStdString(name) +
+                        QStringLiteral(" is not available in this client yet."));
+}
+
+QByteArray ScriptApi::bytes(const Variant &value) const
+{
+    return QByteArray::fromStdString(value.toString());
+}
+
+Variant ScriptApi::text(const QByteArray &value) const
+{
+    return Variant(value.toStdString());
+}
+
+ChildWindow *ScriptApi::anyWindow(const Variant &handle)
+{
+    WindowRegistry *windows = m_host.Env().Windows;
+    const std::int32_t h = handleOf(handle);
+    return windows && h != 0 ? windows->FindHandle(h) : nullptr;
+}
+
+ChildWindow *ScriptApi::serverWindow(const Variant &handle)
+{
+    ChildWindow *window = anyWindow(handle);
+    if (!window) {
+        m_host.ExecuteError(QStringLiteral("Window handle is void."));
+        return nullptr;
+    }
+    if (window->WindowKind() != ChildWindow::Kind::Server) {
+        m_host.ExecuteError(QStringLiteral("Only connection windows can be invoked (use ServWin)"));
+        return nullptr;
+    }
+    return window;
+}
+
+// ---- console, dialogs and miscellany ----
+
+Variant ScriptApi::ReturnSystemTime(NativeArgs &)
+{
+    return Variant(static_cast<std::int64_t>(static_cast<std::uint32_t>(m_host.Ticks() / 1000)));
+}
+
+Variant ScriptApi::writecon(NativeArgs &a)
+{
+    m_host.WriteLine(bytes(a[0]));
+    return {};
+}
+
+Variant ScriptApi::showmessage(NativeArgs &a)
+{
+    m_host.Client().ShowMessage(m_host.FromScriptBytes(bytes(a[0])));
+    return {};
+}
+
+Variant ScriptApi::random(NativeArgs &a)
+{
+    const std::int64_t max = a[0].toInt();
+    if (max <= 0)
+        return Variant(0);
+    return Variant(static_cast<std::int64_t>(QRandomGenerator::global()->bounded(
+        static_cast<quint32>(std::min<std::int64_t>(max, std::numeric_limits<std::int32_t>::max())))));
+}
+
+Variant ScriptApi::SendCMD(NativeArgs &a)
+{
+    m_host.Client().ExecuteConsoleCommand(QChar(u'/') + m_host.FromScriptBytes(bytes(a[0])));
+    return {};
+}
+
+// ---- windows ----
+
+Variant ScriptApi::WriteText(NativeArgs &a)
+{
+    ChildWindow *window = anyWindow(a[0]);
+    if (!window) {
+        m_host.ExecuteError(QStringLiteral("WriteText invoked @ void Window"));
+        return {};
+    }
+    m_host.Client().WriteText(*window, bytes(a[1]));
+    return {};
+}
+
+Variant ScriptApi::WindowExist(NativeArgs &a)
+{
+    return Variant(anyWindow(a[0]) != nullptr);
+}
+
+Variant ScriptApi::ObjectConvert(NativeArgs &)
+{
+    if (!m_host.Env().Settings->advancedscript) {
+        m_host.WriteLine(
+            QStringLiteral("[ObjectConvert]: Requires Advanced Scripting Functions to be enabled."));
+        return {};
+    }
+    notAvailable("ObjectConvert");
+    return {};
+}
+
+Variant ScriptApi::GetKivoState(NativeArgs &a)
+{
+    const ActiveState state = m_host.Client().CurrentState();
+    a[0] = Variant(static_cast<std::int64_t>(state.ServerWindow));
+    a[1] = text(state.Channel);
+    a[2] = Variant(static_cast<std::int64_t>(state.ChannelWindow));
+    return {};
+}
+
+// ---- server connections ----
+
+void ScriptApi::send(int kind, NativeArgs &a)
+{
+    ChildWindow *server = serverWindow(a[0]);
+    if (!server)
+        return;
+    if (kind == ScriptClient::SendRaw) {
+        m_host.Client().QueueSend(*server, kind, QByteArray(), bytes(a[1]));
+        return;
+    }
+    const QByteArray target = bytes(a[1]);
+    const QByteArray content = bytes(a[2]);
+    m_host.Client().QueueSend(*server, kind, target, content);
+    m_host.Client().ShowOwnText(*server, kind, target, content);
+}
+
+Variant ScriptApi::SendRaw(NativeArgs &a)
+{
+    send(ScriptClient::SendRaw, a);
+    return {};
+}
+
+Variant ScriptApi::SendMsg(NativeArgs &a)
+{
+    send(ScriptClient::SendMessage, a);
+    return {};
+}
+
+Variant ScriptApi::SendAction(NativeArgs &a)
+{
+    send(ScriptClient::SendAction, a);
+    return {};
+}
+
+Variant ScriptApi::GetServerParam(NativeArgs &a)
+{
+    ChildWindow *server = serverWindow(a[0]);
+    if (!server)
+        return {};
+    return text(m_host.Client().ServerParam(*server, bytes(a[1])));
+}
+
+Variant ScriptApi::SendSvrCmd(NativeArgs &a)
+{
+    ChildWindow *server = serverWindow(a[0]);
+    if (server)
+        m_host.Client().ExecuteServerCommand(*server, m_host.FromScriptBytes(bytes(a[1])));
+    return {};
+}
+
+Variant ScriptApi::GetNickFromCon(NativeArgs &a)
+{
+    ChildWindow *server = serverWindow(a[0]);
+    if (server)
+        a[1] = text(m_host.Client().OwnNick(*server));
+    return {};
+}
+
+void ScriptApi::timedSend(int kind, const Variant &window, const Variant &target, const Variant &content,
+                          const Variant &seconds)
+{
+    timedMsgObj send;
+    send.Kind = kind;
+    send.Content = bytes(content);
+    send.Target = bytes(target);
+    const std::int64_t s = std::clamp<std::int64_t>(seconds.toInt(), -1'000'000, 100'000'000);
+    send.Ticks = static_cast<int>(s * 10);
+    send.Window = handleOf(window);
+    m_host.Timers().AddTimedSend(send);
+}
+
+Variant ScriptApi::TimedSendRaw(NativeArgs &a)
+{
+    timedSend(timedMsgObj::RawLine, a[0], Variant(std::string()), a[1], a[2]);
+    return {};
+}
+
+Variant ScriptApi::TimedSendMsg(NativeArgs &a)
+{
+    timedSend(timedMsgObj::Message, a[0], a[1], a[2], a[3]);
+    return {};
+}
+
+Variant ScriptApi::TimedSendAction(NativeArgs &a)
+{
+    timedSend(timedMsgObj::Action, a[0], a[1], a[2], a[3]);
+    return {};
+}
+
+void ScriptApi::CarryOutTimedSend(const timedMsgObj &timed)
+{
+    NativeArgs args{Variant(static_cast<std::int64_t>(timed.Window))};
+    if (timed.Kind == timedMsgObj::RawLine) {
+        args.push_back(text(timed.Content));
+    } else {
+        args.push_back(text(timed.Target));
+        args.push_back(text(timed.Content));
+    }
+    send(timed.Kind, args);
+}
+
+// ---- lists and text ----
+
+Variant ScriptApi::StringSplit(NativeArgs &a)
+{
+    const QList<QByteArray> items = splitDelimited(bytes(a[0]));
+    const std::int64_t index = a[1].toInt();
+    if (index < 0 || index >= items.size())
+        return Variant(std::string());
+    return text(items[qsizetype(index)]);
+}
+
+Variant ScriptApi::GetStringsCount(NativeArgs &a)
+{
+    return Variant(static_cast<std::int64_t>(splitDelimited(bytes(a[0])).size()));
+}
+
+Variant ScriptApi::AddStrItem(NativeArgs &a)
+{
+    QByteArray data = bytes(a[0]);
+    QByteArray item = bytes(a[1]);
+    item.replace("\"", "\"\"");
+    if (item.contains(' ') || item.contains(','))
+        item = '"' + item + '"';
+    if (!data.isEmpty())
+        data += ',';
+    data += item;
+    a[0] = text(data);
+    return Variant(static_cast<std::int64_t>(splitDelimited(data).size() - 1));
+}
+
+Variant ScriptApi::DelStrItem(NativeArgs &a)
+{
+    QList<QByteArray> items = splitDelimited(bytes(a[0]));
+    const std::int64_t index = a[1].toInt();
+    if (index >= 0 && index < items.size())
+        items.removeAt(qsizetype(index));
+    a[0] = text(joinDelimited(items));
+    return {};
+}
+
+// Wide strings cross the engine boundary as UTF-8, so both conversions hand the bytes over.
+Variant ScriptApi::UTF8Decode(NativeArgs &a)
+{
+    return a[0];
+}
+
+Variant ScriptApi::UTF8Encode(NativeArgs &a)
+{
+    return a[0];
+}
+
+// ---- files and folders ----
+
+Variant ScriptApi::GetFileList(NativeArgs &a)
+{
+    const QFileInfo mask(m_host.FromScriptBytes(bytes(a[0])));
+    const QStringList names =
+        QDir(mask.path()).entryList({mask.fileName()}, QDir::Files | QDir::Hidden, QDir::Name);
+    QList<QByteArray> items;
+    for (const QString &name : names)
+        items.append(name.toUtf8());
+    return text(joinDelimited(items));
+}
+
+Variant ScriptApi::getfilesize(NativeArgs &a)
+{
+    QFile file(m_host.FromScriptBytes(bytes(a[0])));
+    if (!file.open(QIODevice::ReadOnly))
+        return Variant(0);
+    return Variant(static_cast<std::int64_t>(static_cast<std::int32_t>(file.size())));
+}
+
+Variant ScriptApi::crc32file(NativeArgs &a)
+{
+    return text(Crc32::File(m_host.FromScriptBytes(bytes(a[0]))).toLatin1());
+}
+
+QString ScriptApi::scriptFilePath(const Variant &fileName) const
+{
+    return m_host.Env().DataFolder + QStringLiteral("/ScriptFiles/") +
+           m_host.FromScriptBytes(bytes(fileName)) + QStringLiteral(".ini");
+}
+
+Variant ScriptApi::WriteINISetting(NativeArgs &a)
+{
+    const QString path = scriptFilePath(a[0]);
+    const bool ok =
+        QDir().mkpath(QFileInfo(path).path()) &&
+        IniFile(path).writeString(m_host.FromScriptBytes(bytes(a[1])), m_host.FromScriptBytes(bytes(a[2])),
+                                  m_host.FromScriptBytes(bytes(a[3])));
+    if (!ok)
+        m_host.WriteLine(QStringLiteral("[WriteINISetting]: failed."));
+    return {};
+}
+
+Variant ScriptApi::ReadINISetting(NativeArgs &a)
+{
+    IniFile ini(scriptFilePath(a[0]));
+    const QString value =
+        ini.readString(m_host.FromScriptBytes(bytes(a[1])), m_host.FromScriptBytes(bytes(a[2])),
+                       m_host.FromScriptBytes(bytes(a[3])));
+    return text(m_host.ToScriptBytes(value));
+}
+
+// ---- HTTP ----
+
+Variant ScriptApi::GetHTTP(NativeArgs &a)
+{
+    const QString url = m_host.FromScriptBytes(bytes(a[0]));
+    m_host.WriteLine(QStringLiteral("Script is downloading information off ") + url);
+    QString error;
+    const std::optional<QByteArray> body = m_host.Client().FetchHttp(url, &error);
+    if (!body) {
+        m_host.WriteLine(QStringLiteral("ERROR: ") + error);
+        m_host.WriteLine(QStringLiteral("HTTP Request failed or timed out. returning HTTP_FAIL"));
+        return Variant("HTTP_FAIL");
+    }
+    return text(*body);
+}
+
+Variant ScriptApi::PostHTTP(NativeArgs &)
+{
+    notAvailable("PostHTTP");
+    m_host.WriteLine(QStringLiteral("HTTP Request failed or timed out. returning HTTP_FAIL"));
+    return Variant("HTTP_FAIL");
+}
+
+// ---- timers ----
+
+Variant ScriptApi::EnableTimer(NativeArgs &a)
+{
+    const std::int64_t msec =
+        std::clamp<std::int64_t>(a[1].toInt(), 0, std::numeric_limits<std::int32_t>::max());
+    if (!m_host.Timers().EnableTimer(m_host.FromScriptBytes(bytes(a[0])), static_cast<int>(msec)))
+        m_host.WriteLine(QStringLiteral("[EnableTimer]: Unable to create a timer.. timer buffer is full."));
+    return {};
+}
+
+Variant ScriptApi::DisableTimer(NativeArgs &a)
+{
+    if (!m_host.Timers().DisableTimer(m_host.FromScriptBytes(bytes(a[0]))))
+        m_host.WriteLine(QStringLiteral("[DisableTimer]: Timer object not found.."));
+    return {};
+}
+
+// ---- audio ----
+
+Variant ScriptApi::GetMaximumChannelID(NativeArgs &)
+{
+    return Variant(8);
+}
+
+} // namespace kivo::script

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "script/engine/scriptengine.h"
+#include "script/host/scripttimers.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+namespace kivo {
+class ChildWindow;
+}
+
+namespace kivo::script {
+
+class ScriptHost;
+
+// The client's script API: registers every row of the declaration table (scriptapitable.h)
+// with the engine and carries out the calls. Rows without a native implementation here (user
+// windows, menus, DCC, HTTP, DLLs, audio, dialogs: they need the windowed client) write
+// "[Execute Error]: KSI: <name> is not available in this client yet." and return an empty or
+// zero result. Misuse (a void or wrong window handle, a full timer buffer ...) gives the
+// console line of its function and an empty or zero result; nothing raises into the script.
+// User-interface thread only.
+class ScriptApi
+{
+public:
+    explicit ScriptApi(ScriptHost &host) : m_host(host) {}
+
+    // Registers the whole table and the constants; returns false when a declaration did not
+    // register (the reason goes to the console).
+    bool RegisterWith(Engine &engine);
+    // A new script was loaded: choices remembered for the old one are forgotten.
+    void ResetScriptState() {}
+    // Whether the row of that routine (letter case ignored) does its work here.
+    static bool IsImplemented(std::string_view name);
+    // A delayed send fell due: carried out as SendRaw, SendMsg or SendAction with their checks.
+    void CarryOutTimedSend(const timedMsgObj &send);
+
+    using Handler = Variant (ScriptApi::*)(NativeArgs &args);
+
+private:
+    // Handle checks: the window, or null after the console line.
+    ChildWindow *serverWindow(const Variant &handle);
+    ChildWindow *anyWindow(const Variant &handle);
+    QByteArray bytes(const Variant &value) const;
+    Variant text(const QByteArray &value) const;
+    void notAvailable(const std::string &name);
+
+    Variant ReturnSystemTime(NativeArgs &a);
+    Variant writecon(NativeArgs &a);
+    Variant showmessage(NativeArgs &a);
+    Variant random(NativeArgs &a);
+    Variant SendCMD(NativeArgs &a);
+    Variant WriteText(NativeArgs &a);
+    Variant WindowExist(NativeArgs &a);
+    Variant ObjectConvert(NativeArgs &a);
+    Variant GetKivoState(NativeArgs &a);
+    Variant SendRaw(NativeArgs &a);
+    Variant GetServerParam(NativeArgs &a);
+    Variant SendSvrCmd(NativeArgs &a);
+    Variant TimedSendRaw(NativeArgs &a);
+    Variant SendMsg(NativeArgs &a);
+    Variant TimedSendMsg(NativeArgs &a);
+    Variant SendAction(NativeArgs &a);
+    Variant TimedSendAction(NativeArgs &a);
+    Variant GetNickFromCon(NativeArgs &a);
+    Variant StringSplit(NativeArgs &a);
+    Variant GetStringsCount(NativeArgs &a);
+    Variant AddStrItem(NativeArgs &a);
+    Variant DelStrItem(NativeArgs &a);
+    Variant UTF8Decode(NativeArgs &a);
+    Variant UTF8Encode(NativeArgs &a);
+    Variant GetFileList(NativeArgs &a);
+    Variant getfilesize(NativeArgs &a);
+    Variant crc32file(NativeArgs &a);
+    Variant WriteINISetting(NativeArgs &a);
+    Variant ReadINISetting(NativeArgs &a);
+    Variant GetHTTP(NativeArgs &a);
+    Variant PostHTTP(NativeArgs &a);
+    Variant EnableTimer(NativeArgs &a);
+    Variant DisableTimer(NativeArgs &a);
+    Variant GetMaximumChannelID(NativeArgs &a);
+
+    void send(int kind, NativeArgs &a);
+    void timedSend(int kind, const Variant &window, const Variant &target, const Variant &content,
+                   const Variant &seconds);
+    QString scriptFilePath(const Variant &fileName) const;
+
+    struct Row
+    {
+        std::string_view name;
+        Handler handler;
+        bool available = true; // false: says it is not available, with the result of a failure
+    };
+    static const Row s_rows[];
+
+    ScriptHost &m_host;
+};
+
+} // namespace kivo::script

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace kivo {
+class ChildWindow;
+}
+
+namespace kivo::script {
+
+// One row of the console's compiler-message list.
+struct CompilerMessageRow
+{
+    QString FileName;
+    int Row = 0;
+    int Column = 0;
+    QString Message;
+};
+
+// The main window's state a script asks for with GetKivoState: the most recently activated
+// server window, channel name and channel window (0 and empty when none).
+struct ActiveState
+{
+    qint32 ServerWindow = 0;
+    QByteArray Channel;
+    qint32 ChannelWindow = 0;
+};
+
+// What the script host and its API need from the client around them: the server windows, the
+// console interpreter, the status bar, the compiler-message list and the questions to the user.
+// The application implements it; tests use a small fake. Every member has a harmless default
+// (nothing happens, a question is answered no, a fetch fails), so a host without a client runs
+// scripts that only compute and write console lines.
+//
+// The windows handed in have passed the host's handle checks: each is a current child window of
+// the main window, and of the kind the call needs (server windows for the connection calls).
+// User-interface thread only.
+class ScriptClient
+{
+public:
+    // Kinds of QueueSend.
+    enum SendKind { SendRaw = 1, SendMessage = 2, SendAction = 3 };
+
+    virtual ~ScriptClient() = default;
+
+    // ---- server windows ----
+    // The server window's paced output (one line per 500 ms).
+    virtual void QueueSend(ChildWindow &server, int kind, const QByteArray &target, const QByteArray &text) {}
+    // A message or action a script sends shows at once as the user's own: in the channel window
+    // when target is a joined channel with a window, else in the query window of target.
+    virtual void ShowOwnText(ChildWindow &server, int kind, const QByteArray &target, const QByteArray &text)
+    {}
+    // The server window's command interpreter, as if typed (command without its "/").
+    virtual void ExecuteServerCommand(ChildWindow &server, const QString &command) {}
+    virtual QByteArray OwnNick(ChildWindow &server) { return {}; }
+    virtual QByteArray ServerParam(ChildWindow &server, const QByteArray &name) { return {}; }
+
+    // ---- windows ----
+    // Adds a line to the conversation view of a server, channel, query or user window; false
+    // for a window without one.
+    virtual bool WriteText(ChildWindow &window, const QByteArray &line) { return false; }
+    virtual ActiveState CurrentState() { return {}; }
+
+    // ---- the main window ----
+    virtual bool ExecuteConsoleCommand(const QString &line) { return false; }
+    // Status bar panels (1 the compiler state, 4 the hint panel); PanelText reads one back.
+    virtual void SetStatusText(int panel, const QString &text) {}
+    virtual QString StatusText(int panel) { return {}; }
+    // The console's compiler-message list.
+    virtual void HideCompilerMessages() {}
+    virtual void ShowCompilerMessages(const std::vector<CompilerMessageRow> &rows) {}
+
+    // ---- questions and the network ----
+    virtual void ShowMessage(const QString &text) {}
+    virtual bool AskYesNo(const QString &title, const QString &text) { return false; }
+    // An HTTP GET (redirects followed, read time-out 3000 ms); nothing with the reason in `error`
+    // when it failed.
+    virtual std::optional<QByteArray> FetchHttp(const QString &url, QString *error) { return std::nullopt; }
+};
+
+} // namespace kivo::script

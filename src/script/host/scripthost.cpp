@@ -1,0 +1,480 @@
+#include "script/host/scripthost.h"
+
+#include "app/settings/settings.h"
+#include "base/codepage.h"
+#include "base/consolesink.h"
+#include "base/delimitedtext.h"
+#include "script/host/scriptapi.h"
+#include "script/host/scriptcipher.h"
+#include "script/host/scriptclient.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+namespace kivo::script {
+
+namespace {
+
+// A file's lines without their line ends (LF or CR LF).
+QByteArrayList splitLines(QByteArray text)
+{
+    if (text.endsWith('\n'))
+        text.chop(1);
+    QByteArrayList lines = text.isEmpty() ? QByteArrayList() : text.split('\n');
+    for (QByteArray &line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+    }
+    return lines;
+}
+
+bool isEnciphered(const QString &name)
+{
+    return name.right(3).compare(QStringLiteral("CPS"), Qt::CaseInsensitive) == 0;
+}
+
+QByteArrayList decipherLines(const QByteArrayList &lines)
+{
+    QByteArrayList out;
+    out.reserve(lines.size());
+    for (const QByteArray &line : lines)
+        out.append(ScriptCipher::DecipherLine(line));
+    return out;
+}
+
+const char *const unknownProcedure = "Unknown procedure";
+
+} // namespace
+
+ScriptHost::ScriptHost(Environment environment) : m_env(std::move(environment))
+{
+    if (!m_env.Client)
+        m_noClient = std::make_unique<ScriptClient>();
+    m_client = m_env.Client ? m_env.Client : m_noClient.get();
+    m_engine.setStepLimit(DefaultStepLimit);
+    m_engine.setIncludeHandler(
+        [this](const std::string &name) -> std::optional<std::string> { return IncludeText(name); });
+    m_api = std::make_unique<ScriptApi>(*this);
+    m_api->RegisterWith(m_engine);
+    m_heartbeat.setInterval(ScriptTimers::HeartbeatMs);
+    QObject::connect(&m_heartbeat, &QTimer::timeout, [this] { HeartbeatTick(); });
+}
+
+ScriptHost::~ScriptHost() = default;
+
+void ScriptHost::SetStepLimit(std::uint64_t steps)
+{
+    m_engine.setStepLimit(steps);
+}
+
+bool ScriptHost::IsCompiled() const
+{
+    return m_engine.isCompiled();
+}
+
+std::int64_t ScriptHost::Ticks() const
+{
+    if (m_env.Ticks)
+        return m_env.Ticks();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+QByteArray ScriptHost::ToScriptBytes(const QString &text) const
+{
+    return m_env.Settings->parseutf8 ? text.toUtf8() : WideToSystemCodePage(text);
+}
+
+QString ScriptHost::FromScriptBytes(const QByteArray &bytes) const
+{
+    return m_env.Settings->parseutf8 ? QString::fromUtf8(bytes) : SystemCodePageToWide(bytes);
+}
+
+void ScriptHost::WriteLine(const QByteArray &line)
+{
+    if (m_depth > 0)
+        m_written.append(line);
+    m_env.Console->WriteLine(line);
+}
+
+void ScriptHost::WriteLine(const QString &line)
+{
+    WriteLine(ToScriptBytes(line));
+}
+
+void ScriptHost::ExecuteError(const QString &text)
+{
+    WriteLine(QStringLiteral("[Execute Error]: KSI: ") + text);
+}
+
+void ScriptHost::status(int panel, const QString &text)
+{
+    m_client->SetStatusText(panel, text);
+}
+
+QString ScriptHost::scriptPath(const QString &name) const
+{
+    // "C:..." style and rooted names are paths of their own; others live in the scripts folder.
+    if ((name.size() > 1 && name[1] == u':') || name.startsWith(u'/'))
+        return name;
+    return m_env.ScriptsFolder + u'/' + name;
+}
+
+// LoadScript: reset the script state, read the .ps (or else the .cps) file, compile, report.
+bool ScriptHost::LoadScript(const QString &name)
+{
+    if (m_depth > 0) {
+        ExecuteError(QStringLiteral("a script cannot load a script while it runs (") + name + u')');
+        return false;
+    }
+    const QString base = scriptPath(name);
+    m_scriptBase = base;
+    m_api->ResetScriptState();
+    m_timers.DisableAll();
+    m_heartbeat.stop();
+
+    QString file = base + QStringLiteral(".ps");
+    bool enciphered = false;
+    QFile plain(file);
+    if (!plain.open(QIODevice::ReadOnly)) {
+        file = base + QStringLiteral(".cps");
+        enciphered = true;
+    }
+    plain.close();
+    WriteLine(QStringLiteral("Loading script file: ") + file);
+    m_lines.clear();
+    m_sources.clear();
+    m_engine.setScript(std::string());
+
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        WriteLine(QStringLiteral("error: no such file"));
+        return false;
+    }
+    const QByteArrayList raw = splitLines(in.readAll());
+    m_lines = enciphered ? decipherLines(raw) : raw;
+    if (enciphered)
+        WriteLine(QStringLiteral("script source is ciphered."));
+    WriteLine(QStringLiteral("Script loaded [") + QString::number(m_lines.size()) +
+              QStringLiteral(" lines]"));
+    WriteLine(QStringLiteral("compiling"));
+
+    const QString mainName = QFileInfo(file).fileName();
+    m_sources.insert(mainName, m_lines);
+    m_engine.setScript(m_lines.join('\n').toStdString(), mainName.toStdString());
+    status(1, QStringLiteral("Compiler: compiling.."));
+    m_client->HideCompilerMessages();
+    bool ok = false;
+    try {
+        ok = m_engine.compile();
+    } catch (...) {
+        ok = false;
+    }
+    compileReport();
+    status(1, QStringLiteral("Compiler: Ready"));
+    if (ok) {
+        WriteLine(QStringLiteral("compilation successfull"));
+        m_heartbeat.start();
+    } else {
+        WriteLine(QStringLiteral("Compilation of script failed. see compile results for more details"));
+        status(1, QStringLiteral("Compiler: script error.."));
+    }
+    return ok;
+}
+
+QByteArray ScriptHost::sourceLine(const std::string &file, int row) const
+{
+    const auto it = m_sources.constFind(QString::fromStdString(file));
+    if (it == m_sources.cend() || row < 1 || row > it->size())
+        return {};
+    return it->at(row - 1);
+}
+
+void ScriptHost::compileReport()
+{
+    const std::vector<CompilerMessage> &messages = m_engine.messages();
+    WriteLine(QStringLiteral("------------------------------------------------------ [compile results]"));
+    std::vector<CompilerMessageRow> rows;
+    for (const CompilerMessage &m : messages) {
+        WriteLine(QByteArray::fromStdString(m.toString()));
+        WriteLine(QByteArrayLiteral("    -- [") + QByteArray::fromStdString(m.file) + " line #" +
+                  QByteArray::number(m.row) + "] -------------------");
+        WriteLine(QByteArrayLiteral("    ") + sourceLine(m.file, m.row));
+        WriteLine(QByteArrayLiteral("    -----------------------------------------"));
+        rows.push_back({QString::fromStdString(m.file), m.row, m.col,
+                        FromScriptBytes(QByteArray::fromStdString(m.text))});
+    }
+    WriteLine(QString(72, u'-'));
+    if (!rows.empty())
+        m_client->ShowCompilerMessages(rows);
+}
+
+// The include callback. A missing, refused or failed include compiles as empty text, with a
+// console line saying so.
+std::string ScriptHost::IncludeText(const std::string &name)
+{
+    const QString include = QString::fromStdString(name);
+    const bool enciphered = isEnciphered(include);
+    QByteArrayList lines;
+    if (include.left(7).toUpper() == u"HTTP://") {
+        // Script text from the network runs only after the user agreed to this address.
+        const bool agreed =
+            m_client->AskYesNo(QStringLiteral("Remote include"),
+                               QStringLiteral("The script includes a remote file:\r\n\r\n") + include +
+                                   QStringLiteral("\r\n\r\nDownload it and compile it into the script?"));
+        if (!agreed) {
+            WriteLine(QStringLiteral("remote script for inclusion not found: ") + include);
+            return {};
+        }
+        WriteLine(QStringLiteral("downloading remote script from http source: ") + include);
+        QString error;
+        const std::optional<QByteArray> text = m_client->FetchHttp(include, &error);
+        if (!text) {
+            WriteLine(QStringLiteral("remote script for inclusion not found: ") + include);
+            return {};
+        }
+        lines = splitLines(*text);
+        if (enciphered)
+            lines = decipherLines(lines);
+        WriteLine(QStringLiteral("Remotely loaded ") + QString::number(lines.size()) +
+                  QStringLiteral(" line(s) using HTTP.."));
+    } else {
+        const QString path = scriptPath(include);
+        WriteLine(QStringLiteral("Including ") + path);
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly)) {
+            WriteLine(QStringLiteral("Script file for inclusion not found: ") + path);
+            return {};
+        }
+        lines = splitLines(in.readAll());
+        if (enciphered)
+            lines = decipherLines(lines);
+        WriteLine(QStringLiteral("Remotely loaded ") + QString::number(lines.size()) +
+                  QStringLiteral(" line(s).."));
+    }
+    m_sources.insert(include, lines);
+    return lines.join('\n').toStdString();
+}
+
+bool ScriptHost::RunUserInit()
+{
+    if (m_depth > 0) {
+        ExecuteError(QStringLiteral("a script cannot start a script while it runs"));
+        return false;
+    }
+    ProfileRecord record;
+    record.kind = ProfileRecord::Kind::UserInit;
+    record.wallMs = m_env.WallMs ? m_env.WallMs() : QDateTime::currentMSecsSinceEpoch();
+    record.name = m_scriptBase;
+    record.startTick = Ticks();
+    status(1, QStringLiteral("Compiler: running.."));
+    m_written.clear();
+    ++m_depth;
+    bool ok = false;
+    try {
+        ok = m_engine.runMain();
+    } catch (...) {
+        ok = false;
+    }
+    --m_depth;
+    if (!ok) {
+        WriteLine(QStringLiteral("Error while executing script: ") +
+                  FromScriptBytes(QByteArray::fromStdString(m_engine.lastError())));
+        status(1, QStringLiteral("Compiler: Ready"));
+        m_written.clear();
+        return false;
+    }
+    record.snapshot = std::exchange(m_written, {});
+    WriteLine(QStringLiteral("script user init execution completed.."));
+    status(1, QStringLiteral("Compiler: running events.."));
+    record.finishTick = Ticks();
+    addProfile(std::move(record));
+    return true;
+}
+
+bool ScriptHost::Call(const QString &name, const std::vector<Variant> &arguments, Variant *result,
+                      QString *error)
+{
+    ProfileRecord record;
+    const bool profiling = m_env.Settings->profiling;
+    record.name = name;
+    if (profiling) {
+        record.wallMs = m_env.WallMs ? m_env.WallMs() : QDateTime::currentMSecsSinceEpoch();
+        record.startTick = Ticks();
+    }
+    const qsizetype writtenBefore = m_written.size();
+    QString previousHint;
+    const bool showStatus = m_env.Client != nullptr;
+    if (showStatus) {
+        previousHint = m_client->StatusText(4);
+        status(1, QStringLiteral("Compiler: Executing.."));
+        status(4, QStringLiteral("Function name: ") + name);
+    }
+    if (ProcDebug)
+        WriteLine(QStringLiteral("debugproc: executing function ") + name);
+
+    // Threaded calls are not offered: every call runs here, on the user-interface thread.
+    ++m_depth;
+    bool ok = false;
+    try {
+        ok = m_engine.call(name.toStdString(), arguments, result);
+    } catch (...) {
+        ok = false;
+    }
+    --m_depth;
+
+    if (showStatus) {
+        status(4, previousHint);
+        status(1, QStringLiteral("Compiler: Running events.."));
+    }
+    if (!ok) {
+        const std::string &message = m_engine.lastError();
+        if (error)
+            *error = QString::fromStdString(message);
+        if (ProcDebug) {
+            WriteLine(QStringLiteral("debugproc: function was not found.. omitting"));
+            WriteLine(QStringLiteral("Reason: ") + QString::fromStdString(message));
+        }
+        if (message != unknownProcedure) {
+            reportFailure(name, message);
+            if (profiling) {
+                record.kind = ProfileRecord::Kind::Failure;
+                record.error = QString::fromStdString(message);
+                addProfile(std::move(record));
+            }
+        }
+        if (m_depth == 0)
+            m_written.clear();
+        return false;
+    }
+    if (profiling) {
+        record.finishTick = Ticks();
+        if (m_written.size() > writtenBefore)
+            record.snapshot = m_written.mid(writtenBefore);
+        addProfile(std::move(record));
+    }
+    if (m_depth == 0)
+        m_written.clear();
+    return true;
+}
+
+void ScriptHost::reportFailure(const QString &name, const std::string &error)
+{
+    const QString reason = QString::fromStdString(error);
+    if (reason.endsWith(QStringLiteral("Step limit exceeded")))
+        ExecuteError(name + QStringLiteral(" ran too long and was stopped (") + reason + u')');
+    else
+        ExecuteError(name + QStringLiteral(" failed: ") + reason);
+}
+
+bool ScriptHost::CallScript(const QString &name, const QStringList &arguments, bool)
+{
+    std::vector<Variant> values;
+    values.reserve(size_t(arguments.size()));
+    for (const QString &argument : arguments)
+        values.emplace_back(ToScriptBytes(argument).toStdString());
+    return Call(name, values);
+}
+
+void ScriptHost::RaiseScriptEvent(const QString &name, const QStringList &arguments, bool mayRunThreaded)
+{
+    CallScript(name, arguments, mayRunThreaded);
+}
+
+QString ScriptHost::CallScriptForText(const QString &name, const QStringList &arguments)
+{
+    std::vector<Variant> values;
+    for (const QString &argument : arguments)
+        values.emplace_back(ToScriptBytes(argument).toStdString());
+    Variant result;
+    if (!Call(name, values, &result))
+        return {};
+    return FromScriptBytes(QByteArray::fromStdString(result.toString()));
+}
+
+void ScriptHost::addProfile(ProfileRecord record)
+{
+    if (!m_env.Settings->profiling)
+        return;
+    m_profile.push_back(std::move(record));
+    while (m_profile.size() > size_t(MaxProfileRecords))
+        m_profile.pop_front();
+}
+
+QString ScriptHost::formatProfile(const ProfileRecord &r)
+{
+    const QString time = QDateTime::fromMSecsSinceEpoch(r.wallMs).time().toString(QStringLiteral("hh:mm:ss"));
+    QStringList items{time};
+    if (r.kind == ProfileRecord::Kind::Failure) {
+        items << r.name << QStringLiteral("Function Failed") << QStringLiteral("Fail reason:") << r.error;
+        return joinDelimited(items);
+    }
+    if (r.kind == ProfileRecord::Kind::UserInit)
+        items << QStringLiteral("userinit: ") + r.name << QStringLiteral("Succeeded");
+    else
+        items << r.name;
+    items << QStringLiteral("Function succeeded.") << QStringLiteral("Function details:")
+          << QStringLiteral("TimeStamp @ start: ") + QString::number(r.startTick)
+          << QStringLiteral("TimeStamp @ finish: ") + QString::number(r.finishTick)
+          << QStringLiteral("Function execution time: ") + QString::number(r.finishTick - r.startTick) +
+                 QStringLiteral(" milli-seconds.");
+    if (!r.snapshot.isEmpty()) {
+        items << QStringLiteral("-- Console Snapshot --");
+        for (const QByteArray &line : r.snapshot)
+            items << QString::fromUtf8(line);
+        items << QStringLiteral("-- EO Console Snapshot --");
+    }
+    return joinDelimited(items);
+}
+
+QStringList ScriptHost::ProfileLog() const
+{
+    QStringList log;
+    log.reserve(qsizetype(m_profile.size()));
+    for (const ProfileRecord &record : m_profile)
+        log.append(formatProfile(record));
+    return log;
+}
+
+bool ScriptHost::SaveEncipheredSource(const QString &file)
+{
+    QByteArray text;
+    for (const QByteArray &line : m_lines)
+        text += ScriptCipher::EncipherLine(line) + "\r\n";
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text) != text.size() ||
+        !out.flush()) {
+        WriteLine(QStringLiteral("Unable to write ciphered source: ") + file);
+        return false;
+    }
+    WriteLine(QStringLiteral("Wrote ciphered source: ") + file);
+    return true;
+}
+
+void ScriptHost::ComputeCrc32(const QString &path)
+{
+    QFile probe(path);
+    if (!probe.open(QIODevice::ReadOnly)) {
+        WriteLine(QStringLiteral("Unable to open file for CRC32 check."));
+        return;
+    }
+    probe.close();
+    status(4, QStringLiteral("Computing CRC32.. Please wait.."));
+    const QString checksum = Crc32::File(path);
+    WriteLine(QStringLiteral("Checksum of file: ") + path);
+    WriteLine(QStringLiteral("equals [") + checksum + u']');
+    status(4, QStringLiteral("..."));
+}
+
+void ScriptHost::HeartbeatTick()
+{
+    ScriptTimers::Fired fired = m_timers.Heartbeat();
+    for (const QString &name : fired.timers)
+        RaiseScriptEvent(QStringLiteral("onTimer_") + name, {}, true);
+    if (fired.send)
+        m_api->CarryOutTimedSend(*fired.send);
+}
+
+} // namespace kivo::script

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "base/scriptcalls.h"
+#include "script/engine/scriptengine.h"
+#include "script/host/scripttimers.h"
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace kivo {
+struct settings;
+class ConsoleSink;
+class WindowRegistry;
+} // namespace kivo
+
+namespace kivo::script {
+
+class ScriptApi;
+class ScriptClient;
+
+// The script host: loads one script at a time (a plain .ps file or an enciphered .cps one, with
+// its includes), compiles it against the client's script API, runs its main block ("userinit")
+// and from then on calls its routines by name for client events, console words and timers.
+//
+// Every call is timed and, while the settings' `profiling` is on, kept as a profile record
+// (at most 250, oldest first). A script error never leaves the host: events and console words
+// see a failed call, the console gets an "[Execute Error]: KSI: " line when the routine exists
+// but failed, and a routine that runs away (an endless loop) is stopped after StepLimit steps
+// with such a line, so the client stays usable.
+//
+// User-interface thread only. A call into the host from inside a running script (a console
+// word, a timer) runs as a nested call; loading or starting a script from inside a running one
+// is refused with a console line.
+class ScriptHost : public ScriptCalls
+{
+public:
+    struct Environment
+    {
+        ConsoleSink *Console = nullptr;       // required
+        const settings *Settings = nullptr;   // required: parseutf8, profiling, advancedscript
+        WindowRegistry *Windows = nullptr;    // handle checks; unset: no handle is valid
+        ScriptClient *Client = nullptr;       // unset: a client that does nothing
+        QString ScriptsFolder;                // data folder + "/scripts"
+        QString DataFolder;                   // ScriptFiles live below it
+        std::function<std::int64_t()> Ticks;  // the millisecond counter; unset: a steady clock
+        std::function<std::int64_t()> WallMs; // ms since the epoch (profile times); unset: now
+    };
+
+    static constexpr int MaxProfileRecords = 250;
+    // Loop iterations and calls one run or call may take before it is stopped (a runaway loop).
+    static constexpr std::uint64_t DefaultStepLimit = 50'000'000;
+
+    explicit ScriptHost(Environment environment);
+    ~ScriptHost() override;
+    ScriptHost(const ScriptHost &) = delete;
+    ScriptHost &operator=(const ScriptHost &) = delete;
+
+    // ---- ScriptCalls ----
+    // Loads and compiles a script by name ("boot", "my", or an absolute path), without its
+    // extension; true when it compiled.
+    bool LoadScript(const QString &name) override;
+    // Runs the main block of the compiled script; true when it ran to its end.
+    bool RunUserInit() override;
+    bool CallScript(const QString &name, const QStringList &arguments, bool mayRunThreaded) override;
+    void RaiseScriptEvent(const QString &name, const QStringList &arguments, bool mayRunThreaded) override;
+
+    // A call whose text result is used (onCTCP, onScriptVersion); empty when it failed.
+    QString CallScriptForText(const QString &name, const QStringList &arguments);
+    // The call itself, with engine values; false when it failed (`error` gets the reason).
+    bool Call(const QString &name, const std::vector<Variant> &arguments, Variant *result = nullptr,
+              QString *error = nullptr);
+
+    // ---- state ----
+    const QString &ScriptBase() const { return m_scriptBase; }
+    bool IsCompiled() const;
+    // The profile records, each one delimited list text, oldest first.
+    QStringList ProfileLog() const;
+    void ClearProfileLog() { m_profile.clear(); }
+    bool ProcDebug = false;
+    void SetStepLimit(std::uint64_t steps);
+    // The lines of the script text the last LoadScript read (deciphered), for saving it
+    // enciphered.
+    const QByteArrayList &ScriptLines() const { return m_lines; }
+    // "&Save encrypted source": writes ScriptLines() enciphered, each line ended by CR LF, and
+    // says so on the console; false when the file cannot be written.
+    bool SaveEncipheredSource(const QString &file);
+    // "&Compute CRC32 of a file": the checksum on the console.
+    void ComputeCrc32(const QString &path);
+
+    // ---- timers ----
+    ScriptTimers &Timers() { return m_timers; }
+    // The 100 ms heartbeat (running after every successful compile, stopped when a script is
+    // loaded). Its handler is public so tests drive it by hand.
+    QTimer &Heartbeat() { return m_heartbeat; }
+    void HeartbeatTick();
+
+    // ---- for the API ----
+    // A console line; counted for the console snapshot of the call that is running.
+    void WriteLine(const QByteArray &line);
+    void WriteLine(const QString &line);
+    // "[Execute Error]: KSI: " + text.
+    void ExecuteError(const QString &text);
+    ScriptClient &Client() { return *m_client; }
+    const Environment &Env() const { return m_env; }
+    // Text as the scripts' byte strings hold it: UTF-8 with parseutf8, else Windows-1252.
+    QByteArray ToScriptBytes(const QString &text) const;
+    QString FromScriptBytes(const QByteArray &bytes) const;
+    std::int64_t Ticks() const;
+    Engine &ScriptEngine() { return m_engine; }
+
+    // The include callback: the include's text (empty when it is missing, refused or failed).
+    std::string IncludeText(const std::string &name);
+
+private:
+    struct ProfileRecord
+    {
+        enum class Kind { Success, Failure, UserInit };
+        Kind kind = Kind::Success;
+        std::int64_t wallMs = 0;
+        QString name;
+        std::int64_t startTick = 0;
+        std::int64_t finishTick = 0;
+        QString error;
+        QByteArrayList snapshot;
+    };
+
+    QString scriptPath(const QString &name) const;
+    void compileReport();
+    QByteArray sourceLine(const std::string &file, int row) const;
+    void addProfile(ProfileRecord record);
+    static QString formatProfile(const ProfileRecord &record);
+    void reportFailure(const QString &name, const std::string &error);
+    void status(int panel, const QString &text);
+
+    Environment m_env;
+    std::unique_ptr<ScriptClient> m_noClient;
+    ScriptClient *m_client = nullptr;
+    Engine m_engine;
+    std::unique_ptr<ScriptApi> m_api;
+    ScriptTimers m_timers;
+    QTimer m_heartbeat;
+    QString m_scriptBase;
+    QByteArrayList m_lines;
+    // Lines of every file of the last compile (main file and includes), by the name the
+    // compiler gives in its messages.
+    QHash<QString, QByteArrayList> m_sources;
+    std::deque<ProfileRecord> m_profile;
+    // Console lines written while a call runs (the snapshot of its profile record).
+    QByteArrayList m_written;
+    int m_depth = 0; // calls and runs in progress
+};
+
+} // namespace kivo::script

@@ -1,0 +1,242 @@
+// The API table: every row registers as declared, is callable, and either does its work or
+// says that it is not available; then the rows implemented here, case by case.
+#include "script/host/scriptapi.h"
+
+#include "script/host/scriptapitable.h"
+#include "scripthostfixture.h"
+#include "support/qtprinters.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using namespace kivo::script;
+using namespace kivo::script::test;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// A statement that calls the declared routine with harmless arguments: var parameters get a
+// variable of their type, others a literal.
+std::string trimmed(const std::string &text)
+{
+    const size_t a = text.find_first_not_of(" \t");
+    const size_t b = text.find_last_not_of(" \t");
+    return a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
+}
+
+// A statement that calls the declared routine with harmless arguments: var parameters get a
+// variable of their type, others a literal.
+std::string callOf(std::string_view declaration, std::string *vars)
+{
+    const std::string decl(declaration);
+    std::string args;
+    const size_t open = decl.find('(');
+    const size_t close = decl.find(')');
+    if (open != std::string::npos && close != std::string::npos) {
+        std::string params = decl.substr(open + 1, close - open - 1);
+        int n = 0;
+        size_t start = 0;
+        while (start < params.size()) {
+            size_t end = params.find(';', start);
+            if (end == std::string::npos)
+                end = params.size();
+            std::string part = trimmed(params.substr(start, end - start));
+            start = end + 1;
+            bool isVar = false;
+            if (part.rfind("var ", 0) == 0) {
+                isVar = true;
+                part = part.substr(4);
+            } else if (part.rfind("const ", 0) == 0) {
+                part = part.substr(6);
+            }
+            const size_t colon = part.find(':');
+            if (colon == std::string::npos)
+                continue;
+            const std::string type = trimmed(part.substr(colon + 1));
+            const size_t count = size_t(std::count(part.begin(), part.begin() + long(colon), ',')) + 1;
+            const bool text = type == "String" || type == "string" || type == "WideString";
+            for (size_t k = 0; k < count; ++k) {
+                std::string arg = text ? "'x'" : "0";
+                if (isVar) {
+                    arg = "v" + std::to_string(n++);
+                    *vars += "  " + arg + ": " + type + ";\n";
+                }
+                args += (args.empty() ? "" : ", ") + arg;
+            }
+        }
+    }
+    return ScriptApiName(declaration) + (args.empty() ? "" : "(" + args + ")") + ";";
+}
+
+TEST(ScriptApiTable, EveryRowIsCallableAndSaysWhatItCannotDo)
+{
+    for (std::string_view declaration : ScriptApiDeclarations) {
+        const std::string name = ScriptApiName(declaration);
+        SCOPED_TRACE(std::string(declaration));
+        HostFixture g;
+        std::string vars;
+        const std::string call = callOf(declaration, &vars);
+        const QByteArray script =
+            QByteArray::fromStdString((vars.empty() ? "" : "var\n" + vars) + "begin\n  " + call + "\nend.");
+        g.writeScript(s("boot.ps"), script);
+        ASSERT_TRUE(g.host->LoadScript(s("boot"))) << script.toStdString() << "\n"
+                                                   << g.consoleText().join(u'\n').toStdString();
+        g.console.lines.clear();
+        ASSERT_TRUE(g.host->RunUserInit()) << g.consoleText().join(u'\n').toStdString();
+        const QString missing = s("[Execute Error]: KSI: ") + QString::fromStdString(name) +
+                                s(" is not available in this client yet.");
+        if (ScriptApi::IsImplemented(name))
+            EXPECT_THAT(g.consoleText(), ::testing::Not(Contains(missing)));
+        else
+            EXPECT_THAT(g.consoleText(), Contains(missing));
+    }
+}
+
+TEST(ScriptApiTable, ConstantsAreRegistered)
+{
+    HostFixture g;
+    g.writeScript(
+        s("boot.ps"),
+        "begin writecon(IntToStr(SAMPLE_MONO + SAMPLE_LOOP + STREAM_AUTOFREE + STREAM_PRESCAN)); end.");
+    g.host->LoadScript(s("boot"));
+    g.console.lines.clear();
+    g.host->RunUserInit();
+    EXPECT_EQ(g.consoleText().front(), QString::number(2 + 4 + 0x40000 + 0x20000));
+}
+
+class Api : public ::testing::Test
+{
+protected:
+    HostFixture f;
+
+    // Runs statements as the main block of a script; returns the console lines.
+    QStringList run(const QByteArray &vars, const QByteArray &statements)
+    {
+        f.writeScript(s("api.ps"), (vars.isEmpty() ? QByteArray() : "var " + vars + "\n") + "begin\n" +
+                                       statements + "\nend.");
+        f.console.lines.clear();
+        f.client.calls.clear();
+        if (!f.host->LoadScript(s("api")))
+            return f.consoleText();
+        f.console.lines.clear();
+        f.host->RunUserInit();
+        QStringList lines = f.consoleText();
+        lines.removeAll(s("script user init execution completed.."));
+        return lines;
+    }
+    QByteArray server() const { return f.handle(f.server).toUtf8(); }
+    QByteArray channel() const { return f.handle(f.channel).toUtf8(); }
+};
+
+TEST_F(Api, ServerCallsCheckTheirHandle)
+{
+    EXPECT_EQ(run("", "SendRaw(" + server() + ", 'PRIVMSG #c :hi');\nSendMsg(" + server() +
+                          ", '#c', 'hello');\n"
+                          "SendAction(" +
+                          server() + ", 'bob', 'waves');\nSendSvrCmd(" + server() + ", 'join #x');"),
+              QStringList());
+    EXPECT_EQ(f.client.calls, (QStringList{
+                                  s("QueueSend(") + f.handle(f.server) + s(", 1, , PRIVMSG #c :hi)"),
+                                  s("QueueSend(") + f.handle(f.server) + s(", 2, #c, hello)"),
+                                  s("ShowOwnText(") + f.handle(f.server) + s(", 2, #c, hello)"),
+                                  s("QueueSend(") + f.handle(f.server) + s(", 3, bob, waves)"),
+                                  s("ShowOwnText(") + f.handle(f.server) + s(", 3, bob, waves)"),
+                                  s("ExecuteServerCommand(") + f.handle(f.server) + s(", join #x)"),
+                              }));
+    EXPECT_EQ(run("n: string;", "SendRaw(999, 'x');\nSendMsg(" + channel() +
+                                    ", '#c', 'x');\n"
+                                    "GetNickFromCon(0, n);\nwritecon('[' + GetServerParam(" +
+                                    channel() + ", 'NETWORK') + ']');"),
+              (QStringList{s("[Execute Error]: KSI: Window handle is void."),
+                           s("[Execute Error]: KSI: Only connection windows can be invoked (use ServWin)"),
+                           s("[Execute Error]: KSI: Window handle is void."),
+                           s("[Execute Error]: KSI: Only connection windows can be invoked (use ServWin)"),
+                           s("[]")}));
+    EXPECT_TRUE(f.client.calls.isEmpty());
+    EXPECT_EQ(run("n: string;", "GetNickFromCon(" + server() + ", n); writecon(n);"), QStringList{s("me")});
+}
+
+TEST_F(Api, WindowCalls)
+{
+    EXPECT_EQ(run("", "WriteText(" + channel() +
+                          ", 'to the channel');\nWriteText(12345, 'lost');\n"
+                          "if WindowExist(" +
+                          server() + ") and not WindowExist(12345) then writecon('exist ok');"),
+              (QStringList{s("[Execute Error]: KSI: WriteText invoked @ void Window"), s("exist ok")}));
+    EXPECT_EQ(f.client.calls, QStringList{s("WriteText(") + f.handle(f.channel) + s(", to the channel)")});
+    EXPECT_EQ(
+        run("", "if ObjectConvert(1) = nil then writecon('nil');"),
+        (QStringList{s("[ObjectConvert]: Requires Advanced Scripting Functions to be enabled."), s("nil")}));
+}
+
+TEST_F(Api, ListFunctions)
+{
+    EXPECT_EQ(run("d: string; n: Integer;",
+                  "writecon(StringSplit('a,\"b c\",d', 1) + '|' + StringSplit('a,\"b c\",d', 3) + '|' + "
+                  "IntToStr(GetStringsCount('a,\"b c\",d')));\n"
+                  "d := ''; n := AddStrItem(d, 'x y'); writecon(d + ' ' + IntToStr(n));\n"
+                  "n := AddStrItem(d, 'z'); writecon(d + ' ' + IntToStr(n));\n"
+                  "DelStrItem(d, 2); writecon(d);\nDelStrItem(d, 0); writecon(d);"),
+              (QStringList{s("b c||3"), s("\"x y\" 0"), s("\"x y\",z 1"), s("\"x y\",z"), s("z")}));
+}
+
+TEST_F(Api, FilesAndSettings)
+{
+    f.writeScript(s("check.txt"), "123456789");
+    const QByteArray file = (f.scriptsFolder() + s("/check.txt")).toUtf8();
+    EXPECT_EQ(run("", "writecon(crc32file('" + file + "') + ' ' + IntToStr(getfilesize('" + file +
+                          "')));\n"
+                          "writecon(crc32file('" +
+                          file + ".none') + ' ' + IntToStr(getfilesize('" + file +
+                          ".none')));\n"
+                          "writecon(GetFileList('" +
+                          f.scriptsFolder().toUtf8() +
+                          "/*.txt'));\n"
+                          "WriteINISetting('myscript', 'seen', 'bob', 'today');\n"
+                          "writecon(ReadINISetting('myscript', 'seen', 'bob', 'never') + ' ' + "
+                          "ReadINISetting('myscript', 'seen', 'carol', 'never'));"),
+              (QStringList{s("CBF43926 9"), s("00000000 0"), s("check.txt"), s("today never")}));
+    EXPECT_TRUE(QFile::exists(f.dir.path() + s("/ScriptFiles/myscript.ini")));
+}
+
+TEST_F(Api, ConsoleAndTimers)
+{
+    QStringList expected{s("90"), s("[EnableTimer]: Unable to create a timer.. timer buffer is full."),
+                         s("[DisableTimer]: Timer object not found..")};
+    EXPECT_EQ(run("i: Integer;",
+                  "writecon(IntToStr(ReturnSystemTime));\nSendCMD('OPTION nick bob');\n"
+                  "for i := 1 to 51 do EnableTimer('t' + IntToStr(i), 100);\nDisableTimer('none');\n"
+                  "if (random(1) = 0) and (random(0) = 0) then;"),
+              expected);
+    EXPECT_EQ(f.client.calls, QStringList{s("ExecuteConsoleCommand(/OPTION nick bob)")});
+}
+
+TEST_F(Api, HttpFailureReturnsHttpFail)
+{
+    EXPECT_EQ(run("", "writecon(GetHTTP('http://127.0.0.1:1/'));"),
+              (QStringList{s("Script is downloading information off http://127.0.0.1:1/"),
+                           s("ERROR: Connection refused"),
+                           s("HTTP Request failed or timed out. returning HTTP_FAIL"), s("HTTP_FAIL")}));
+}
+
+// One client event to a script handler and back: onMessage answers through SendMsg.
+TEST_F(Api, OnMessageAnswersThroughSendMsg)
+{
+    ASSERT_TRUE(
+        f.load("procedure onMessage(ServWin: LongInt; Channel, User, Msg: string);\n"
+               "begin if Msg = '!hi' then SendMsg(ServWin, Channel, 'hi ' + User); end;\nbegin end."));
+    f.client.calls.clear();
+    f.host->RaiseScriptEvent(s("onMessage"), {f.handle(f.server), s("#c"), s("bob"), s("!hi")}, true);
+    EXPECT_EQ(f.client.calls, (QStringList{s("QueueSend(") + f.handle(f.server) + s(", 2, #c, hi bob)"),
+                                           s("ShowOwnText(") + f.handle(f.server) + s(", 2, #c, hi bob)")}));
+}
+
+} // namespace

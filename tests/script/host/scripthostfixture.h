@@ -1,0 +1,156 @@
+#pragma once
+
+#include "app/settings/settings.h"
+#include "base/childwindow.h"
+#include "base/consolesink.h"
+#include "script/host/scriptclient.h"
+#include "script/host/scripthost.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+
+namespace kivo::script::test {
+
+// A window of the main window as scripts name it.
+class FakeWindow : public ChildWindow
+{
+public:
+    explicit FakeWindow(Kind kind) : m_kind(kind) {}
+    Kind WindowKind() const override { return m_kind; }
+    QString Caption() const override { return QStringLiteral("fake"); }
+
+private:
+    Kind m_kind;
+};
+
+class RecordingConsole : public ConsoleSink
+{
+public:
+    QList<QByteArray> lines;
+    void WriteLine(const QByteArray &text) override { lines.append(text); }
+};
+
+// The client around the host: records what the API asks of it as NAME(argument, ...).
+class FakeClient : public ScriptClient
+{
+public:
+    QStringList calls;
+    bool answerYes = false;
+    std::optional<QByteArray> httpBody;
+    QStringList asked; // texts of the Yes/No questions
+    std::vector<CompilerMessageRow> compilerRows;
+    bool compilerMessagesShown = false;
+
+    void QueueSend(ChildWindow &server, int kind, const QByteArray &target, const QByteArray &text) override
+    {
+        record(u"QueueSend", {QString::number(server.Handle()), QString::number(kind),
+                              QString::fromUtf8(target), QString::fromUtf8(text)});
+    }
+    void ShowOwnText(ChildWindow &server, int kind, const QByteArray &target, const QByteArray &text) override
+    {
+        record(u"ShowOwnText", {QString::number(server.Handle()), QString::number(kind),
+                                QString::fromUtf8(target), QString::fromUtf8(text)});
+    }
+    void ExecuteServerCommand(ChildWindow &server, const QString &command) override
+    {
+        record(u"ExecuteServerCommand", {QString::number(server.Handle()), command});
+    }
+    QByteArray OwnNick(ChildWindow &) override { return "me"; }
+    bool ExecuteConsoleCommand(const QString &line) override
+    {
+        record(u"ExecuteConsoleCommand", {line});
+        return true;
+    }
+    bool WriteText(ChildWindow &window, const QByteArray &line) override
+    {
+        record(u"WriteText", {QString::number(window.Handle()), QString::fromUtf8(line)});
+        return true;
+    }
+    void HideCompilerMessages() override { compilerMessagesShown = false; }
+    void ShowCompilerMessages(const std::vector<CompilerMessageRow> &rows) override
+    {
+        compilerMessagesShown = true;
+        compilerRows = rows;
+    }
+    bool AskYesNo(const QString &, const QString &text) override
+    {
+        asked.append(text);
+        return answerYes;
+    }
+    std::optional<QByteArray> FetchHttp(const QString &url, QString *error) override
+    {
+        record(u"FetchHttp", {url});
+        if (!httpBody && error)
+            *error = QStringLiteral("Connection refused");
+        return httpBody;
+    }
+
+private:
+    void record(QStringView name, const QStringList &args)
+    {
+        calls.append(name.toString() + u'(' + args.join(QStringLiteral(", ")) + u')');
+    }
+};
+
+// A host over a temporary scripts folder, a recording console, a server and a channel window.
+struct HostFixture
+{
+    QTemporaryDir dir;
+    settings config;
+    RecordingConsole console;
+    WindowRegistry windows;
+    FakeWindow server{ChildWindow::Kind::Server};
+    FakeWindow channel{ChildWindow::Kind::Channel};
+    FakeClient client;
+    std::int64_t ticks = 90'000;
+    std::unique_ptr<ScriptHost> host;
+
+    HostFixture()
+    {
+        QDir().mkpath(scriptsFolder());
+        windows.Add(&server);
+        windows.Add(&channel);
+        ScriptHost::Environment env;
+        env.Console = &console;
+        env.Settings = &config;
+        env.Windows = &windows;
+        env.Client = &client;
+        env.ScriptsFolder = scriptsFolder();
+        env.DataFolder = dir.path();
+        env.Ticks = [this] { return ticks; };
+        env.WallMs = [] { return std::int64_t(0); };
+        host = std::make_unique<ScriptHost>(std::move(env));
+    }
+
+    QString scriptsFolder() const { return dir.path() + QStringLiteral("/scripts"); }
+    void writeScript(const QString &fileName, const QByteArray &text) const
+    {
+        QFile f(scriptsFolder() + u'/' + fileName);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(text);
+    }
+    // Writes name.ps, loads and runs it; the console is emptied afterwards.
+    bool load(const QByteArray &text, const QString &name = QStringLiteral("boot"))
+    {
+        writeScript(name + QStringLiteral(".ps"), text);
+        const bool ok = host->LoadScript(name) && host->RunUserInit();
+        console.lines.clear();
+        return ok;
+    }
+    QStringList consoleText() const
+    {
+        QStringList out;
+        for (const QByteArray &line : console.lines)
+            out.append(QString::fromUtf8(line));
+        return out;
+    }
+    QString handle(const ChildWindow &w) const { return QString::number(w.Handle()); }
+};
+
+} // namespace kivo::script::test
