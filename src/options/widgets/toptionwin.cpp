@@ -66,8 +66,11 @@ TOptionWin::TOptionWin(const settings &record, Sources sources, Mode mode, QWidg
     headerFont.setPointSizeF(headerFont.pointSizeF() * 1.3);
     Header->setFont(headerFont);
     PageStack = new QStackedWidget(this);
-    for (int page = 0; page < optionPageCount; ++page)
-        PageStack->addWidget(buildPage(OptionPage(page)));
+    // The serverbook is the server page alone: the other pages are not made at all.
+    for (int page = 0; page < optionPageCount; ++page) {
+        const bool shown = mode == Mode::Options || OptionPage(page) == OptionPage::Servers;
+        PageStack->addWidget(shown ? buildPage(OptionPage(page)) : new QWidget(PageStack));
+    }
 
     PageTree = new QTreeWidget(this);
     PageTree->setObjectName("PageTree");
@@ -83,7 +86,7 @@ TOptionWin::TOptionWin(const settings &record, Sources sources, Mode mode, QWidg
         items.append(item);
     }
     PageTree->expandAll();
-    PageTree->setFixedWidth(150);
+    PageTree->setFixedWidth(170);
     connect(PageTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
         if (item)
             ShowNode(item->data(0, Qt::UserRole).toInt());
@@ -114,11 +117,11 @@ TOptionWin::TOptionWin(const settings &record, Sources sources, Mode mode, QWidg
         PageTree->hide();
         Header->hide();
         PageStack->setCurrentIndex(int(OptionPage::Servers));
-        resize(460, 360);
+        resize(480, 380);
     } else {
         PageTree->setCurrentItem(items.front());
         ShowNode(0);
-        resize(760, 560);
+        resize(860, 580);
     }
 }
 
@@ -155,7 +158,7 @@ QWidget *TOptionWin::buildPage(OptionPage page)
         MessageTable->setHorizontalHeaderLabels({"Type", "Message"});
         MessageTable->horizontalHeader()->setStretchLastSection(true);
         MessageTable->verticalHeader()->hide();
-        MessageTable->setColumnWidth(0, 160);
+        MessageTable->setColumnWidth(0, 150);
         grid->addWidget(MessageTable, row++, 0, 1, 2);
     }
     const auto controls = optionControls();

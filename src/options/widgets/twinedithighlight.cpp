@@ -73,6 +73,7 @@ TwinEditHighlight::TwinEditHighlight(Purpose purpose, QWidget *parent) : QDialog
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
+    setMinimumWidth(300);
 }
 
 void TwinEditHighlight::SetRule(const HighlightRule &rule)
