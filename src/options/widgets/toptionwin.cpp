@@ -262,13 +262,14 @@ void TOptionWin::addControl(QGridLayout *grid, int &row, int index, QWidget *pag
     }
     case C::Choice: {
         auto *group = new QGroupBox(caption, page);
-        auto *radios = new QVBoxLayout(group);
+        auto *radios = new QHBoxLayout(group);
         auto *buttons = new QButtonGroup(group);
         for (int i = 0; i < int(c.choices.size()); ++i) {
             auto *radio = new QRadioButton(c.choices[size_t(i)].toString(), group);
             buttons->addButton(radio, i);
             radios->addWidget(radio);
         }
+        radios->addStretch(1);
         grid->addWidget(group, row++, 0, 1, 2);
         connect(buttons, &QButtonGroup::idClicked, this, [this, index](int id) { change(index, id); });
         bind(index, group, [this, buttons, group, index] {
