@@ -2,6 +2,9 @@
 #include "app/settings/settings.h"
 
 #include <array>
+#include <functional>
+#include <iterator>
+#include <vector>
 
 namespace kivo {
 namespace {
@@ -199,6 +202,24 @@ std::span<const OptionControl> optionControls()
 
 QStringView OptionControl::name() const
 {
+    // The rows of the table know their names from a list made once; a control made elsewhere
+    // looks its field up.
+    static const std::vector<QStringView> names = [] {
+        std::vector<QStringView> list;
+        for (const OptionControl &control : kControls) {
+            QStringView found;
+            for (const SettingsField &field : settingsFields()) {
+                if (field.member == control.member)
+                    found = field.name;
+            }
+            list.push_back(found);
+        }
+        return list;
+    }();
+    const auto *first = std::begin(kControls);
+    const std::less<const OptionControl *> before;
+    if (!before(this, first) && before(this, std::end(kControls)))
+        return names[size_t(this - first)];
     for (const SettingsField &field : settingsFields()) {
         if (field.member == member)
             return field.name;
