@@ -68,7 +68,9 @@ TOptionWin::TOptionWin(const settings &record, Sources sources, Mode mode, QWidg
     PageStack = new QStackedWidget(this);
     // The serverbook is the server page alone: the other pages are not made at all.
     for (int page = 0; page < optionPageCount; ++page) {
-        const bool shown = mode == Mode::Options || OptionPage(page) == OptionPage::Servers;
+        const bool shown = mode == Mode::Options ||
+                           (mode == Mode::Serverbook && OptionPage(page) == OptionPage::Servers) ||
+                           (mode == Mode::Highlight && OptionPage(page) == OptionPage::Highlight);
         PageStack->addWidget(shown ? buildPage(OptionPage(page)) : new QWidget(PageStack));
     }
 
@@ -113,10 +115,11 @@ TOptionWin::TOptionWin(const settings &record, Sources sources, Mode mode, QWidg
     layout->addLayout(buttons);
 
     refresh();
-    if (mode == Mode::Serverbook) {
+    if (mode != Mode::Options) {
         PageTree->hide();
         Header->hide();
-        PageStack->setCurrentIndex(int(OptionPage::Servers));
+        PageStack->setCurrentIndex(
+            int(mode == Mode::Serverbook ? OptionPage::Servers : OptionPage::Highlight));
         resize(480, 380);
     } else {
         PageTree->setCurrentItem(items.front());
@@ -126,6 +129,12 @@ TOptionWin::TOptionWin(const settings &record, Sources sources, Mode mode, QWidg
 }
 
 TOptionWin::~TOptionWin() = default;
+
+void TOptionWin::AcceptHighlightSwitches(settings &target) const
+{
+    target.highlights_enable = m_model.Edited().highlights_enable;
+    target.highlights_beep = m_model.Edited().highlights_beep;
+}
 
 QString TOptionWin::SoundFileFilter()
 {

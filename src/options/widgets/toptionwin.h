@@ -35,7 +35,11 @@ class TOptionWin : public QDialog
 {
     Q_OBJECT
 public:
-    enum class Mode { Options, Serverbook };
+    // Options: every page. Serverbook: the server page alone, titled "Serverbook", without the
+    // update check boxes. Highlight: the "&Highlight" page alone (the first-time wizard's
+    // "Setup &Highlighting"); its owner takes over only the engine and beep boxes
+    // (AcceptHighlightSwitches) and saves the settings on OK.
+    enum class Mode { Options, Serverbook, Highlight };
     static constexpr int ConnectResult = 2;
 
     // What the dialog shows beside the record.
@@ -74,6 +78,9 @@ public:
     std::function<QString(const QString &title, const QString &current)> AskFolder;
     std::function<QString(const QString &filter)> AskSoundFile;
     static QString SoundFileFilter();
+
+    // Highlight mode's OK: the engine and beep check boxes into `target`.
+    void AcceptHighlightSwitches(settings &target) const;
 
     // The entry "&Connect To Server" chose.
     const std::optional<ServerEntry> &ConnectEntry() const { return m_connect; }

@@ -316,6 +316,21 @@ TEST_F(OptionWinTest, ServerbookEditsServersIni)
     ASSERT_TRUE(win->ConnectEntry());
 }
 
+TEST_F(OptionWinTest, HighlightPageAloneTakesOverOnlyEngineAndBeep)
+{
+    auto win = dialog(TOptionWin::Mode::Highlight);
+    ASSERT_NE(win->HighlightsPage, nullptr);
+    EXPECT_EQ(win->Control(control("nick")), nullptr);
+    EXPECT_TRUE(win->SetControlValue(control("highlights_enable"), true));
+    EXPECT_TRUE(win->SetControlValue(control("highlights_beep"), true));
+    EXPECT_TRUE(win->SetControlValue(control("highlights_balloon"), true));
+    settings target = store->record();
+    win->AcceptHighlightSwitches(target);
+    EXPECT_TRUE(target.highlights_enable);
+    EXPECT_TRUE(target.highlights_beep);
+    EXPECT_FALSE(target.highlights_balloon);
+}
+
 TEST(TServEditorTest, RefusesOkWithoutPort)
 {
     TServEditor editor(TServEditor::Purpose::Add, {QStringLiteral("Net")});
