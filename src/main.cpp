@@ -152,6 +152,7 @@ int runWindowed(int argc, char **argv)
     TMainForm form(options);
     app.OnUnhandledError = [&form](const QString &message) { form.HandleUnhandledError(message); };
     AudioDevice audio(form.Console(), form.Settings());
+    form.Hooks.AudioDeviceDescriptions = [&audio] { return audio.DeviceDescriptions(); };
     TMainFormView view(form);
     installDialogHooks(form, &view);
     ServerSessions sessions(form);

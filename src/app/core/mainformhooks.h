@@ -15,6 +15,17 @@ class ChildWindow;
 // The icon of a message box.
 enum class MessageIcon { Information, Error };
 
+// The current connection and channel, as a new favorite starts from: the server window and
+// channel last recorded when a channel was joined or activated (each while it still exists).
+struct CurrentConversation
+{
+    bool hasServer = false;
+    QString host;
+    int port = 0;
+    bool ssl = false;
+    QString channel; // the channel's full name; empty without a current channel
+};
+
 // Transfer speeds for the status bar, in bytes per second.
 struct TransferRates
 {
@@ -36,6 +47,15 @@ struct MainFormHooks
     std::function<bool()> ShowWizard;
     // The options dialog ("&Options"). The values are taken over by the dialog's owner.
     std::function<void()> ShowOptions;
+    // The options dialog reduced to its server page ("&Serverbook").
+    std::function<void()> ShowServerbook;
+    // "New favorite:" filled from the draft; "&Add" calls TMainForm::AddFavorite.
+    std::function<void(const QString &description, const QString &host, const QString &port,
+                       const QString &channel)>
+        ShowNewFavorite;
+    // "Manage favorites." over a copy of the list; on closing the owner calls
+    // TMainForm::SetFavorites with the changed list.
+    std::function<void()> ShowManageFavorites;
     // The colour scheme dialog; on OK the owner calls TMainForm::ApplyColorScheme.
     std::function<void()> ShowColors;
     // The font dialog; on OK the owner calls TMainForm::ApplyFontChoice.
@@ -80,6 +100,10 @@ struct MainFormHooks
     std::function<void()> ApplyLanguageModule;
     std::function<void()> StartScriptHost; // compiles and runs the boot script
     std::function<void()> BuildFavoritesMenu;
+    // The current connection and channel (unset: none).
+    std::function<CurrentConversation()> CurrentConversationInfo;
+    // The descriptions of the audio devices 1, 2, ... (the options dialog lists them).
+    std::function<QStringList()> AudioDeviceDescriptions;
     std::function<void()> LoadSmileyPack;
     std::function<void()> RestoreSession; // offer to restore the last session
     std::function<void()> StoreSession;

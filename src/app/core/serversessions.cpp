@@ -58,6 +58,7 @@ ServerSessions::~ServerSessions()
     hooks.StoreSession = nullptr;
     hooks.RestoreSession = nullptr;
     hooks.LoadUserLists = nullptr;
+    hooks.CurrentConversationInfo = nullptr;
     m_form.Store().loadHooks().reloadHighlights = nullptr;
     m_form.Store().setApplyStep(SettingsStore::ApplyStep::Highlights, nullptr);
     if (m_audio) {
@@ -79,6 +80,7 @@ void ServerSessions::installHooks()
         m_aliases->load();
         m_ignores->load();
     };
+    hooks.CurrentConversationInfo = [this] { return Current(); };
     const auto reloadHighlights = [this] { m_highlights->reload(m_form.Store().kept().highlights); };
     m_form.Store().loadHooks().reloadHighlights = reloadHighlights;
     m_form.Store().setApplyStep(SettingsStore::ApplyStep::Highlights, reloadHighlights);
@@ -251,6 +253,12 @@ void ServerSessions::WindowOpened(ChildWindow &window)
 
 void ServerSessions::WindowClosing(ChildWindow &window)
 {
+    if (&window == m_currentChannel)
+        m_currentChannel = nullptr;
+    if (&window == m_currentServer) {
+        m_currentServer = nullptr;
+        m_currentChannel = nullptr;
+    }
     if (Prompts)
         Prompts->WindowClosing(window);
 }
@@ -260,6 +268,11 @@ void ServerSessions::ConversationActivated(TservWin &server, ChildWindow &window
     m_form.Windows().SetActive(&window);
     if (window.WindowKind() == ChildWindow::Kind::Channel)
         m_scripts->ChannelActivated(server, window);
+    // The current channel (a new favorite starts from it); queries leave it as it is.
+    if (dynamic_cast<Tchatwin *>(&window)) {
+        m_currentServer = &server;
+        m_currentChannel = &window;
+    }
     if (Prompts)
         Prompts->ConversationActivated(server, window);
 }
@@ -331,6 +344,26 @@ void ServerSessions::ShowServerParams(TservWin &server)
 {
     if (Prompts)
         Prompts->ShowServerParams(server);
+}
+
+CurrentConversation ServerSessions::Current() const
+{
+    CurrentConversation current;
+    const WindowRegistry &windows = m_form.Windows();
+    if (!m_currentServer || !windows.Contains(m_currentServer))
+        return current;
+    auto *server = dynamic_cast<TservWin *>(m_currentServer);
+    if (!server)
+        return current;
+    current.hasServer = true;
+    current.host = server->IRC.Host;
+    current.port = int(server->IRC.Port);
+    current.ssl = server->UseSsl;
+    if (m_currentChannel && windows.Contains(m_currentChannel)) {
+        if (auto *channel = dynamic_cast<Tchatwin *>(m_currentChannel))
+            current.channel = QString::fromUtf8(channel->ChannelName);
+    }
+    return current;
 }
 
 } // namespace kivo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/mainformhooks.h"
 #include "session/core/serverwindows.h"
 #include "session/core/sessioncommands.h"
 #include "session/core/sessionhost.h"
@@ -57,6 +58,8 @@ public:
     ScriptSession &Scripts() { return *m_scripts; }
 
     session::SessionHost *Prompts = nullptr;
+    // The server window and channel last joined or activated, while they exist.
+    CurrentConversation Current() const;
     // Before TMainForm::Create. The device outlives this object.
     void SetAudio(AudioDevice *audio);
     // Every line a server, channel or query window adds, as plain text (headless output).
@@ -113,6 +116,9 @@ private:
     std::unique_ptr<ScriptSession> m_scripts;
     std::unique_ptr<session::ServerWindows> m_servers;
     std::unique_ptr<session::SessionCommands> m_commands;
+    // Compared with the registry before use.
+    ChildWindow *m_currentServer = nullptr;
+    ChildWindow *m_currentChannel = nullptr;
 };
 
 } // namespace kivo

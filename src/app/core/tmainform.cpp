@@ -8,9 +8,9 @@
 #include "app/core/viewsettings.h"
 #include "base/inifile.h"
 #include "base/productinfo.h"
+#include "options/core/optionsmodel.h"
 #include "textview/core/ircpalette.h"
 #include "textview/core/smileytable.h"
-
 
 namespace kivo {
 
@@ -94,6 +94,81 @@ void TMainForm::ShowOptionsDialog()
         Hooks.ShowOptions();
     else
         dialogMissing(QStringLiteral("options"));
+}
+
+void TMainForm::ShowServerbook()
+{
+    if (Hooks.ShowServerbook)
+        Hooks.ShowServerbook();
+    else
+        dialogMissing(QStringLiteral("serverbook"));
+}
+
+void TMainForm::ApplyOptions(const OptionsModel &options)
+{
+    for (const QString &line : options.AcceptInto(Settings()))
+        m_console.WriteLine(line);
+    m_store->ApplySettings();
+}
+
+void TMainForm::ConnectToServer(const ServerEntry &entry)
+{
+    connectToServerEntry(
+        entry, Settings(), [this](const QString &line) { m_console.WriteLine(line); },
+        [this](const QString &line) { ExecuteConsoleCommand(line); });
+}
+
+void TMainForm::SetFavorites(const FavoritesList &favorites)
+{
+    m_store->saveFavorites(favorites.texts());
+    if (Hooks.BuildFavoritesMenu)
+        Hooks.BuildFavoritesMenu();
+}
+
+void TMainForm::ShowNewFavorite()
+{
+    QString description;
+    QString host;
+    QString port;
+    QString channel;
+    const CurrentConversation current =
+        Hooks.CurrentConversationInfo ? Hooks.CurrentConversationInfo() : CurrentConversation();
+    if (current.hasServer) {
+        host = current.host;
+        port = (current.ssl ? QStringLiteral("+") : QString()) + QString::number(current.port);
+    }
+    if (!current.channel.isEmpty()) {
+        channel = current.channel.mid(1);
+        description = current.channel;
+    }
+    if (Hooks.ShowNewFavorite)
+        Hooks.ShowNewFavorite(description, host, port, channel);
+    else
+        dialogMissing(QStringLiteral("favorite"));
+}
+
+void TMainForm::AddFavorite(const Favorite &favorite)
+{
+    FavoritesList favorites = Favorites();
+    favorites.append(favorite);
+    SetFavorites(favorites);
+}
+
+void TMainForm::ShowManageFavorites()
+{
+    if (Favorites().isEmpty())
+        return;
+    if (Hooks.ShowManageFavorites)
+        Hooks.ShowManageFavorites();
+    else
+        dialogMissing(QStringLiteral("favorites"));
+}
+
+void TMainForm::ChooseFavorite(int index)
+{
+    const QString command = Favorites().connectCommand(index);
+    if (!command.isEmpty())
+        ExecuteConsoleCommand(command);
 }
 
 void TMainForm::ShowColorsDialog()

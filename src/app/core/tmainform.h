@@ -6,6 +6,7 @@
 #include "app/core/unhandlederrorlog.h"
 #include "app/core/windowlistmodel.h"
 #include "app/settings/appfolders.h"
+#include "app/settings/favoriteslist.h"
 #include "app/settings/settingsstore.h"
 #include "base/childwindow.h"
 #include "base/commandhistory.h"
@@ -23,7 +24,9 @@
 
 namespace kivo {
 
+class OptionsModel;
 class SmileyTable;
+struct ServerEntry;
 class UrlHandlerRegistration;
 
 // The main window's behaviour: the application. It owns the settings (record, option table,
@@ -106,6 +109,26 @@ public:
     // The dialogs of the menus, the toolbar and the console commands "/OPTIONS", "/COLORS" and
     // "/FONT". Without a dialog (headless, or not built yet) the console says so.
     void ShowOptionsDialog();
+    void ShowServerbook();
+    // The options dialog's OK: every value it shows is copied into the record (a port that is
+    // no number keeps its value and is reported on the console) and ApplySettings runs.
+    void ApplyOptions(const OptionsModel &options);
+    // "&Connect To Server" of the server page: connects without applying the other options.
+    void ConnectToServer(const ServerEntry &entry);
+
+    // Favorites: the list of Kivo.ini, its menu and the dialogs behind it.
+    FavoritesList Favorites() const { return FavoritesList(m_store->kept().favorites); }
+    // Stores the list (Kivo.ini at once) and rebuilds the menu.
+    void SetFavorites(const FavoritesList &favorites);
+    // "&Add To favorites" and the toolbar's "New favorite": the dialog, filled from the
+    // current connection and channel.
+    void ShowNewFavorite();
+    // "&Add" of that dialog: appended, menu rebuilt, saved.
+    void AddFavorite(const Favorite &favorite);
+    // "&Manage favorites" and the toolbar's "Favorites"; nothing happens while the list is empty.
+    void ShowManageFavorites();
+    // A favorite of the menu (index in the list): "/URLCONNECT irc://" + its target.
+    void ChooseFavorite(int index);
     void ShowColorsDialog();
     void ShowFontDialog();
     void ShowBackgroundDialog();

@@ -4,6 +4,10 @@
 #include "app/widgets/backgroundpicturedialog.h"
 #include "app/widgets/errorreportdialog.h"
 #include "app/widgets/firstrunwizard.h"
+#include "base/inifile.h"
+#include "options/widgets/managefavoritesdialog.h"
+#include "options/widgets/newfavoritedialog.h"
+#include "options/widgets/toptionwin.h"
 #include "textview/widgets/tcolorwin.h"
 
 #include <QFontDialog>
@@ -36,6 +40,39 @@ void installDialogHooks(TMainForm &form, QWidget *parent)
     hooks.ShowErrorReport = [owner](const QStringList &messages) {
         ErrorReportDialog dialog(messages, owner);
         dialog.exec();
+    };
+    const auto showOptions = [&form, owner](TOptionWin::Mode mode) {
+        ServerList servers = form.Store().openServerList();
+        TOptionWin::Sources sources;
+        sources.servers = &servers;
+        // The rule list as Kivo.ini holds it now.
+        sources.highlights = readKeptValues(IniFile(form.Store().iniPath()).document()).highlights;
+        sources.saveHighlights = [&form](const QStringList &texts) {
+            return form.Store().saveHighlights(texts);
+        };
+        if (form.Hooks.AudioDeviceDescriptions)
+            sources.audioDevices = form.Hooks.AudioDeviceDescriptions();
+        sources.programFolder = form.Folders().program;
+        TOptionWin dialog(form.Settings(), std::move(sources), mode, owner);
+        const int result = dialog.exec();
+        if (result == TOptionWin::ConnectResult && dialog.ConnectEntry())
+            form.ConnectToServer(*dialog.ConnectEntry());
+        else if (result == QDialog::Accepted && mode == TOptionWin::Mode::Options)
+            form.ApplyOptions(dialog.Model());
+    };
+    hooks.ShowOptions = [showOptions] { showOptions(TOptionWin::Mode::Options); };
+    hooks.ShowServerbook = [showOptions] { showOptions(TOptionWin::Mode::Serverbook); };
+    hooks.ShowNewFavorite = [&form, owner](const QString &description, const QString &host,
+                                           const QString &port, const QString &channel) {
+        NewFavoriteDialog dialog({description, host, port, channel}, owner);
+        if (dialog.exec() == QDialog::Accepted)
+            form.AddFavorite(dialog.Result());
+    };
+    hooks.ShowManageFavorites = [&form, owner] {
+        FavoritesList favorites = form.Favorites();
+        ManageFavoritesDialog dialog(favorites, owner);
+        dialog.exec();
+        form.SetFavorites(favorites);
     };
     hooks.ShowColors = [&form, owner] {
         TColorWin dialog(form.Store().colorsPath(), form.Settings().colorscheme, owner);

@@ -99,6 +99,7 @@ TMainFormView::~TMainFormView()
     hooks.SetOpacity = nullptr;
     hooks.LeftDockWidth = nullptr;
     hooks.TransferDockHeight = nullptr;
+    hooks.BuildFavoritesMenu = nullptr;
     disconnect(&m_form, nullptr, this, nullptr);
     disconnect(&m_form.RefreshTimer(), nullptr, this, nullptr);
     // The children go after the members: nothing they signal may reach this object.
@@ -168,6 +169,7 @@ void TMainFormView::installHooks()
     hooks.SetOpacity = [this](double opacity) { setWindowOpacity(opacity); };
     hooks.LeftDockWidth = [this] { return WindowListDock->width(); };
     hooks.TransferDockHeight = [this] { return TransferDock->height(); };
+    hooks.BuildFavoritesMenu = [this] { RebuildFavoritesMenu(); };
 }
 
 void TMainFormView::ArrangeView()

@@ -92,6 +92,8 @@ public:
 
     // Shows a child window: restored when minimized, activated, focused.
     void FocusWindow(ChildWindow *window);
+    // "&Favorites": "&Add To favorites", "&Manage favorites", then one item per favorite.
+    void RebuildFavoritesMenu();
     // "&Windows": rebuilt whenever it opens.
     void RebuildWindowsMenu();
     // "&Tile Horizontally": one above the other, full width; "&Tile Vertically": side by side.

@@ -100,7 +100,10 @@ void TMainFormView::buildActions()
         action->setEnabled(true);
         connect(action, &QAction::triggered, this, slot);
     };
+    enable(Command::Serverbook, [this] { m_form.ShowServerbook(); });
     enable(Command::Options, [this] { m_form.ShowOptionsDialog(); });
+    enable(Command::NewFavorite, [this] { m_form.ShowNewFavorite(); });
+    enable(Command::ManageFavorites, [this] { m_form.ShowManageFavorites(); });
     enable(Command::Colors, [this] { m_form.ShowColorsDialog(); });
     enable(Command::Font, [this] { m_form.ShowFontDialog(); });
     enable(Command::BackgroundImage, [this] { m_form.ShowBackgroundDialog(); });
@@ -144,6 +147,7 @@ void TMainFormView::buildMenus()
     ScriptMenu->addAction(Action(Command::Editor));
 
     FavoritesMenu = bar->addMenu(QStringLiteral("&Favorites"));
+    RebuildFavoritesMenu();
     ScriptUserMenu = bar->addMenu(QStringLiteral("Script&menu"));
     ScriptUserMenu->menuAction()->setVisible(false);
 
@@ -161,6 +165,25 @@ void TMainFormView::rebuildLanguageMenu()
     for (const QString &caption : m_form.LanguageItems())
         LanguageMenu->addAction(menuText(caption), this, [this, caption] { m_form.ChooseLanguage(caption); });
     LanguageMenu->setEnabled(!LanguageMenu->isEmpty());
+}
+
+void TMainFormView::RebuildFavoritesMenu()
+{
+    FavoritesMenu->clear();
+    QAction *add = FavoritesMenu->addAction(QStringLiteral("&Add To favorites"), this,
+                                            [this] { m_form.ShowNewFavorite(); });
+    add->setStatusTip(QStringLiteral("Add the active channel to the favorites menu"));
+    FavoritesMenu->addAction(QStringLiteral("&Manage favorites"), this,
+                             [this] { m_form.ShowManageFavorites(); });
+    const FavoritesList favorites = m_form.Favorites();
+    if (favorites.isEmpty())
+        return;
+    FavoritesMenu->addSeparator();
+    for (int i = 0; i < favorites.size(); ++i) {
+        QAction *item = FavoritesMenu->addAction(menuText(favorites.at(i).description), this,
+                                                 [this, i] { m_form.ChooseFavorite(i); });
+        item->setStatusTip(favorites.hint(i));
+    }
 }
 
 void TMainFormView::RebuildWindowsMenu()

@@ -120,6 +120,51 @@ TEST_F(ServerSessionsTest, AUrlJoinsTalksQuitsWithTheProgramsReasonAndIsStored)
     sessions.reset();
 }
 
+// "&Add To favorites" while #test is the current channel: the dialog starts from the connection
+// and the channel; the added favorite is stored, listed in the menu and connects through the
+// URL command, which joins the channel on the existing connection.
+TEST_F(ServerSessionsTest, AFavoriteOfTheCurrentChannelIsStoredAndConnects)
+{
+    auto form = startForm();
+    auto sessions = std::make_unique<ServerSessions>(*form);
+    int menuBuilt = 0;
+    form->Hooks.BuildFavoritesMenu = [&] { ++menuBuilt; };
+    QStringList draft;
+    form->Hooks.ShowNewFavorite = [&](const QString &description, const QString &host, const QString &port,
+                                      const QString &channel) {
+        draft = {description, host, port, channel};
+    };
+    Watcher watcher(server.port());
+    ASSERT_TRUE(watcher.waitFor(" 366 "));
+    form->ExecuteConsoleCommand(QStringLiteral("/URLCONNECT ") + url());
+    ASSERT_TRUE(watcher.waitFor(":kivotest!"));
+    KIVO_TRY_VERIFY(sessions->Current().channel == QStringLiteral("#test"));
+
+    form->ShowNewFavorite();
+    const QString port = QString::number(server.port());
+    ASSERT_EQ(draft, (QStringList{QStringLiteral("#test"), QStringLiteral("127.0.0.1"), port,
+                                  QStringLiteral("test")}));
+    form->AddFavorite({draft[0], Favorite::makeTarget(draft[1], draft[2], draft[3])});
+    EXPECT_EQ(menuBuilt, 1);
+    EXPECT_EQ(IniFile(form->Store().iniPath()).readString(u"favorites", u"i1"),
+              QStringLiteral("#test,127.0.0.1:") + port + QStringLiteral("/test"));
+    ASSERT_EQ(form->Favorites().size(), 1);
+
+    form->ChooseFavorite(0);
+    EXPECT_TRUE(form->Console().Lines().contains(QStringLiteral("URL-connect: irc://127.0.0.1:") + port +
+                                                 QStringLiteral("/test")));
+    EXPECT_EQ(sessions->Servers().Windows().size(), 1u) << "the existing connection is used";
+
+    // The manager's result replaces the list; a restart shows what it left.
+    form->SetFavorites(FavoritesList());
+    EXPECT_EQ(menuBuilt, 2);
+    form->Shutdown();
+    sessions.reset();
+    auto restarted = makeForm();
+    ASSERT_TRUE(restarted->Create());
+    EXPECT_TRUE(restarted->Favorites().isEmpty());
+}
+
 TEST_F(ServerSessionsTest, TheStoredSessionIsRestoredAtTheFirstShowing)
 {
     {

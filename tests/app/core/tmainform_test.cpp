@@ -328,3 +328,58 @@ TEST_F(TMainFormTest, UnhandledErrorsBecomeConsoleLinesAndThe1024thEndsTheProgra
 
 } // namespace
 } // namespace kivo
+
+namespace kivo {
+namespace {
+
+class FavoritesTest : public test::MainFormFixture
+{
+};
+
+// "&Add To favorites" while #chat on an SSL connection to port 6697 is current.
+TEST_F(FavoritesTest, NewFavoriteStartsFromTheCurrentSslChannel)
+{
+    auto form = makeForm();
+    ASSERT_TRUE(form->Create());
+    QStringList draft;
+    form->Hooks.ShowNewFavorite = [&](const QString &description, const QString &host, const QString &port,
+                                      const QString &channel) {
+        draft = {description, host, port, channel};
+    };
+    form->Hooks.CurrentConversationInfo = [] {
+        CurrentConversation current;
+        current.hasServer = true;
+        current.host = QStringLiteral("h.example");
+        current.port = 6697;
+        current.ssl = true;
+        current.channel = QStringLiteral("#chat");
+        return current;
+    };
+    form->ShowNewFavorite();
+    EXPECT_EQ(draft, (QStringList{QStringLiteral("#chat"), QStringLiteral("h.example"),
+                                  QStringLiteral("+6697"), QStringLiteral("chat")}));
+
+    form->Hooks.CurrentConversationInfo = nullptr;
+    form->ShowNewFavorite();
+    EXPECT_EQ(draft, (QStringList{QString(), QString(), QString(), QString()}))
+        << "nothing current: empty fields";
+}
+
+TEST_F(FavoritesTest, FavoritesAreReadAgainWithTheSettings)
+{
+    auto form = makeForm();
+    ASSERT_TRUE(form->Create());
+    form->AddFavorite({QStringLiteral("a b"), QStringLiteral("h:1/x")});
+    form->AddFavorite({QStringLiteral("c"), QStringLiteral("h:2/y")});
+    auto again = makeForm();
+    ASSERT_TRUE(again->Create());
+    EXPECT_EQ(again->Favorites().descriptions(), (QStringList{QStringLiteral("a b"), QStringLiteral("c")}));
+    FavoritesList moved = again->Favorites();
+    moved.moveDown(0);
+    again->SetFavorites(moved);
+    again->Store().LoadSettings();
+    EXPECT_EQ(again->Favorites().descriptions(), (QStringList{QStringLiteral("c"), QStringLiteral("a b")}));
+}
+
+} // namespace
+} // namespace kivo

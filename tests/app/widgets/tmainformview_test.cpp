@@ -191,6 +191,50 @@ TEST_F(MainViewTest, WindowsMenuListsEveryChildWindowWithLongCaptionsCut)
     form->Windows().Remove(&editor);
 }
 
+TEST_F(MainViewTest, FavoritesMenuListsTheFavoritesAndConnectsThroughTheUrlCommand)
+{
+    ASSERT_TRUE(start());
+    const auto captions = [this] {
+        QStringList list;
+        for (QAction *action : view->FavoritesMenu->actions())
+            list.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        return list;
+    };
+    EXPECT_THAT(captions(),
+                ElementsAre(QStringLiteral("&Add To favorites"), QStringLiteral("&Manage favorites")));
+    EXPECT_EQ(view->FavoritesMenu->actions().front()->statusTip(),
+              QStringLiteral("Add the active channel to the favorites menu"));
+
+    int manager = 0;
+    form->Hooks.ShowManageFavorites = [&] { ++manager; };
+    view->Action(TMainFormView::Command::ManageFavorites)->trigger();
+    EXPECT_EQ(manager, 0) << "nothing happens while the list is empty";
+
+    form->AddFavorite({QStringLiteral("Help & more, here"), QStringLiteral("h.example:+6697/help")});
+    EXPECT_THAT(captions(),
+                ElementsAre(QStringLiteral("&Add To favorites"), QStringLiteral("&Manage favorites"),
+                            QStringLiteral("-"), QStringLiteral("Help && more, here")));
+    QAction *item = view->FavoritesMenu->actions().last();
+    EXPECT_EQ(item->statusTip(), QStringLiteral("connects to h.example:+6697/help"));
+    view->Action(TMainFormView::Command::ManageFavorites)->trigger();
+    EXPECT_EQ(manager, 1);
+
+    QString connected;
+    form->Interpreter().addCommand(QStringLiteral("URLCONNECT"), [&](const QString &arguments) {
+        connected = arguments;
+        return ConsoleInterpreter::CommandResult::Stop;
+    });
+    item->trigger();
+    EXPECT_EQ(connected, QStringLiteral("irc://h.example:+6697/help"));
+
+    int serverbook = 0;
+    form->Hooks.ShowServerbook = [&] { ++serverbook; };
+    ASSERT_TRUE(view->Action(TMainFormView::Command::Serverbook)->isEnabled());
+    view->Action(TMainFormView::Command::Serverbook)->trigger();
+    EXPECT_EQ(serverbook, 1);
+    stop();
+}
+
 TEST_F(MainViewTest, The1024thUnhandledErrorShowsTheReportAndEndsTheProgram)
 {
     ASSERT_TRUE(start());

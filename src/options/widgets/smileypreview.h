@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QWidget>
+
+namespace kivo {
+
+// The "&Toys" page's preview of a smiley pack: every icon in a grid.
+class SmileyPreview : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SmileyPreview(QWidget *parent = nullptr);
+
+    // The icon files of the pack (none: an empty preview).
+    void SetIcons(const QStringList &files);
+    int IconCount() const { return int(m_icons.size()); }
+    QSize sizeHint() const override { return {240, 80}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QList<QImage> m_icons;
+};
+
+} // namespace kivo
