@@ -1,7 +1,9 @@
 #include "app/widgets/firstrunwizard.h"
 
+#include "app/settings/keptvalues.h"
 #include "app/settings/settingsstore.h"
-#include "features/widgets/highlightdialog.h"
+#include "base/inifile.h"
+#include "options/widgets/toptionwin.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -46,8 +48,16 @@ FirstRunWizard::FirstRunWizard(SettingsStore &store, QWidget *parent) : QWizard(
         QMessageBox::warning(this, title, text);
     };
     OpenHighlighting = [this] {
-        HighlightDialog dialog(m_store, HighlightDialog::TakeOver::EngineAndBeepAndSave, this);
-        dialog.exec();
+        // The options dialog's highlight page alone: the rules are written as they are edited,
+        // OK takes over the engine and beep boxes and saves the settings.
+        TOptionWin::Sources sources;
+        sources.highlights = readKeptValues(IniFile(m_store.iniPath()).document()).highlights;
+        sources.saveHighlights = [this](const QStringList &texts) { return m_store.saveHighlights(texts); };
+        TOptionWin dialog(m_store.record(), std::move(sources), TOptionWin::Mode::Highlight, this);
+        if (dialog.exec() == QDialog::Accepted) {
+            dialog.AcceptHighlightSwitches(m_store.record());
+            m_store.SaveSettings();
+        }
     };
 
     // Identity

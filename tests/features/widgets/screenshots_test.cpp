@@ -1,18 +1,11 @@
-#include "app/settings/settingsstore.h"
 #include "features/core/aliasstore.h"
-#include "features/core/highlightlistmodel.h"
 #include "features/core/ignorelist.h"
 #include "features/core/urlcatcher.h"
-#include "features/widgets/highlightdialog.h"
-#include "features/widgets/highlightpage.h"
 #include "features/widgets/tfrmalias.h"
 #include "features/widgets/tfrmignore.h"
 #include "features/widgets/tfrmurls.h"
-#include "features/widgets/twinedithighlight.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -70,27 +63,6 @@ TEST_F(ListScreenshots, EveryWindow)
         TfrmURLs window(catcher);
         window.SelectRow(1);
         save(window, "catched-urls");
-    }
-    {
-        AppFolders folders;
-        folders.data = dir.path();
-        folders.program = dir.path();
-        SettingsStore store(folders);
-        store.LoadSettings();
-        store.record().highlights_enable = true;
-        store.record().highlights_balloon = true;
-        store.saveHighlights(
-            {QStringLiteral("hello,0,5"), QStringLiteral("bob,1,0"), QStringLiteral("kivo,2,12")});
-        HighlightDialog dialog(store, HighlightDialog::TakeOver::AllAndApply);
-        dialog.Page->SelectRow(1);
-        save(dialog, "highlight-options");
-
-        TwinEditHighlight editor(TwinEditHighlight::Purpose::Edit, {QStringLiteral("hello"), 0, 5});
-        save(editor, "highlight-editor");
-        editor.Colour->showPopup();
-        QApplication::processEvents();
-        save(*editor.Colour->view()->window(), "highlight-editor-colours");
-        editor.Colour->hidePopup();
     }
 }
 
