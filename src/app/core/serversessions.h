@@ -16,6 +16,8 @@ class AudioDevice;
 class AliasStore;
 class HighlightRules;
 class IgnoreList;
+class KeptTextFiles;
+class LogFiles;
 class UrlCatcher;
 class TMainForm;
 
@@ -51,6 +53,10 @@ public:
     UrlCatcher &Urls() { return *m_urls; }
     HighlightRules &Highlights() { return *m_highlights; }
     AliasStore &Aliases() { return *m_aliases; }
+    // The conversation log files of every server, channel and query window, and the kept
+    // channel text (keepwindowstate) in the data folder's StateData.
+    LogFiles &Logs() { return *m_logs; }
+    KeptTextFiles &KeptText() { return *m_keptText; }
 
     session::SessionHost *Prompts = nullptr;
     // Before TMainForm::Create. The device outlives this object.
@@ -103,6 +109,9 @@ private:
     std::unique_ptr<UrlCatcher> m_urls;
     std::unique_ptr<HighlightRules> m_highlights;
     std::unique_ptr<AliasStore> m_aliases;
+    // Declared before the windows: the log is flushed and closed after they are gone.
+    std::unique_ptr<LogFiles> m_logs;
+    std::unique_ptr<KeptTextFiles> m_keptText;
     std::unique_ptr<session::ServerWindows> m_servers;
     std::unique_ptr<session::SessionCommands> m_commands;
 };
