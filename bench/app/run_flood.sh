@@ -4,6 +4,9 @@
 # measured in the same run. The client also reports the worst lateness of a 10 ms timer
 # during the flood.
 #   bench/app/run_flood.sh BUILD_DIR [RUNS]      (from the project's root; BUILD_DIR optimised)
+# With KIVO_FLOOD_LOG=1 it runs the flood with the channel logged beside the same flood
+# unlogged instead (bench/app/flood_logged.py): each logged run kills the client with SIGKILL
+# right after the PONG and checks that the log file holds every flood line.
 set -eu
 build=${1:?usage: run_flood.sh BUILD_DIR [RUNS]}
 runs=${2:-3}
@@ -12,6 +15,9 @@ harness=${KIVO_BENCH_HARNESS:-../shared/bench}
 export KIVO_BIN="$build/kivo"
 # No question may wait for an answer offscreen: the network detection updates silently.
 export KIVO_INI=$'[servers]\nsilentupdate=1'
+if [ "${KIVO_FLOOD_LOG:-0}" = 1 ]; then
+    exec python3 "$(dirname "$0")/flood_logged.py" "$harness" -n 200000 -m 500 --runs "$runs"
+fi
 probe=$(mktemp); trap 'rm -f "$probe"' EXIT
 export KIVO_TIMER_PROBE="$probe"
 kivo="$harness/kivo.sh {port} {chan} {dir}"

@@ -2,6 +2,8 @@
 
 #include "app/core/scriptsession.h"
 #include "app/core/tmainform.h"
+#include "app/settings/settings.h"
+#include "base/codepage.h"
 #include "base/inifile.h"
 #include "conversation/core/chanmodesmodel.h"
 #include "conversation/core/tchatwin.h"
@@ -9,8 +11,11 @@
 #include "features/core/audiodevice.h"
 #include "features/core/highlightrules.h"
 #include "features/core/ignorelist.h"
+#include "features/core/kepttextfiles.h"
+#include "features/core/logfiles.h"
 #include "features/core/urlcatcher.h"
 #include "session/core/sessionstore.h"
+#include "textview/core/textdecoding.h"
 
 namespace kivo {
 
@@ -24,8 +29,14 @@ ServerSessions::ServerSessions(TMainForm &form) : m_form(form)
     m_highlights = std::make_unique<HighlightRules>();
     m_aliases = std::make_unique<AliasStore>(data);
     m_scripts = std::make_unique<ScriptSession>(form);
+    m_logs = std::make_unique<LogFiles>(&form.Console());
+    m_logs->EncodeConsole = [&form](const QString &text) {
+        return form.Settings().parseutf8 ? WideToUtf8(text) : WideToSystemCodePage(text);
+    };
+    m_keptText = std::make_unique<KeptTextFiles>(data);
     TservWin::Environment env;
-    env.Checks = {m_ignores.get(), m_urls.get(), m_highlights.get(), m_aliases.get()};
+    env.Checks = {m_ignores.get(), m_urls.get(), m_highlights.get(),
+                  m_aliases.get(), m_logs.get(), m_keptText.get()};
     env.Settings = &form.Settings();
     env.Roles = &form.Store().colorRoles();
     env.Host = this;

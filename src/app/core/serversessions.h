@@ -18,6 +18,8 @@ class ScriptSession;
 class AliasStore;
 class HighlightRules;
 class IgnoreList;
+class KeptTextFiles;
+class LogFiles;
 class UrlCatcher;
 class TMainForm;
 
@@ -56,6 +58,10 @@ public:
     // The script host with its client (the boot script runs at the main window's first
     // showing; the server windows raise their events through it).
     ScriptSession &Scripts() { return *m_scripts; }
+    // The conversation log files of every server, channel and query window, and the kept
+    // channel text (keepwindowstate) in the data folder's StateData.
+    LogFiles &Logs() { return *m_logs; }
+    KeptTextFiles &KeptText() { return *m_keptText; }
 
     session::SessionHost *Prompts = nullptr;
     // The server window and channel last joined or activated, while they exist.
@@ -114,6 +120,9 @@ private:
     std::unique_ptr<AliasStore> m_aliases;
     // Made before the server windows and destroyed after them: they raise events while closing.
     std::unique_ptr<ScriptSession> m_scripts;
+    // Declared before the windows: the log is flushed and closed after they are gone.
+    std::unique_ptr<LogFiles> m_logs;
+    std::unique_ptr<KeptTextFiles> m_keptText;
     std::unique_ptr<session::ServerWindows> m_servers;
     std::unique_ptr<session::SessionCommands> m_commands;
     // Compared with the registry before use.

@@ -57,12 +57,13 @@ public:
     // The own nick: the engine's current nick.
     virtual QByteArray OwnNick();
 
-    // The server's host name and the data folder, for the kept channel text
-    // (data folder + "/StateData/" + host + "/" + channel).
+    // The server's host name (the kept channel text is stored by it and the channel name)
+    // and the data folder.
     virtual QString ServerHost() const = 0;
     virtual QString DataFolder() const = 0;
 
-    // The loaded script, the user lists and the console; a null pointer where there is none.
+    // The loaded script, the user lists (with the log files and the kept text) and the
+    // console; a null pointer where there is none.
     virtual ScriptCalls *Scripts() { return nullptr; }
     virtual UserListChecks Checks() { return {}; }
     virtual ConsoleSink *Console() { return nullptr; }

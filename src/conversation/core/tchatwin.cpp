@@ -3,7 +3,6 @@
 #include "conversation/core/tchatwin.h"
 
 #include "app/settings/settings.h"
-#include "base/atomicfile.h"
 #include "conversation/core/serverlink.h"
 #include "conversation/core/tquerywin.h"
 #include "irc/ircnames.h"
@@ -14,31 +13,9 @@
 #include "textview/core/linebuffer.h"
 #include "textview/core/textdecoding.h"
 
-#include <QDir>
-
 #include <cstring>
 
 namespace kivo {
-
-namespace {
-
-// One part of a kept-text path from a name the network chose: never a path of its own.
-QString safePathPart(const QString &name)
-{
-    QString s = name;
-    for (QChar &c : s) {
-        if (c == u'/' || c == u'\\' || c.unicode() < 0x20)
-            c = u'_';
-    }
-    if (s.isEmpty() || s == u"." || s == u"..")
-        s = QString(s.size() + 1, u'_');
-    return s;
-}
-
-// Kept text is stored as the view's lines, one per text line, each ended by CR LF.
-constexpr qint64 kMaxKeptText = 64 * 1024 * 1024;
-
-} // namespace
 
 Tchatwin::Tchatwin(ServerLink &server, const QByteArray &channelName, QObject *parent)
     : ConversationWindow(server, parent), ChannelName(channelName), NickPrefixes(server.NickPrefixes())
@@ -236,37 +213,19 @@ TQueryWin *Tchatwin::FindQueryWindow(const QByteArray &nick, const QByteArray &a
     return nullptr;
 }
 
-QString Tchatwin::KeptTextPath() const
-{
-    return ServerWindow().DataFolder() + QStringLiteral("/StateData/") +
-           safePathPart(ServerWindow().ServerHost()) + u'/' + safePathPart(DecodeText(ChannelName));
-}
-
 bool Tchatwin::SaveKeptText() const
 {
-    const QString path = KeptTextPath();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
-    QByteArray data;
-    for (const QByteArray &line : Lines().Lines()) {
-        data += line;
-        data += "\r\n";
-    }
-    return writeFileAtomically(path, data);
+    KeptTextStore *store = ServerWindow().Checks().keptText;
+    return store &&
+           store->SaveKeptText(ServerWindow().ServerHost(), DecodeText(ChannelName), Lines().Lines());
 }
 
 bool Tchatwin::LoadKeptText()
 {
-    QByteArray data;
-    if (readWholeFile(KeptTextPath(), kMaxKeptText, data) != ReadResult::Ok)
+    KeptTextStore *store = ServerWindow().Checks().keptText;
+    QList<QByteArray> lines;
+    if (!store || !store->LoadKeptText(ServerWindow().ServerHost(), DecodeText(ChannelName), lines))
         return false;
-    QList<QByteArray> lines = data.split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    for (QByteArray &line : lines) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-    }
     const int limit = Lines().BufferLimit;
     if (limit > 0 && lines.size() > limit)
         lines = lines.mid(lines.size() - limit);

@@ -98,10 +98,11 @@ public:
     // of names, caption.
     void SetNames(const irc::IrcNames &names, QByteArrayView opSymbol, QByteArrayView voiceSymbol = {});
 
-    // Kept text: data folder + "/StateData/" + host + "/" + channel (names made safe for files).
-    QString KeptTextPath() const;
+    // Kept text (keepwindowstate), stored by the server host and the channel name in the kept
+    // text store of the user lists (Checks().keptText; without one nothing is kept).
     bool SaveKeptText() const;
-    // Replaces the view's lines with the kept text; false when there is none.
+    // Replaces the view's lines with the kept text (its newest BufferLimit lines); false when
+    // there is none.
     bool LoadKeptText();
 
     // ---- input ----

@@ -20,6 +20,8 @@ TservWin::TservWin(Environment environment, const QString &host)
     if (!m_env.Transports) {
         m_env.Transports = [](bool useSsl) { return std::make_unique<irc::IrcSocketTransport>(useSsl); };
     }
+    // Every view of this connection logs through the application's log files.
+    m_env.Display.conversation.log = m_env.Checks.logs;
     m_ownView.SetSettings(m_env.Display.conversation);
     m_ownView.ViewKind = ConversationView::KindServer;
     m_ownView.LogFileName = host.toUtf8() + ".log";
@@ -77,9 +79,10 @@ void TservWin::AttachView(ConversationView *view)
 void TservWin::SettingsChanged(const DisplaySettings &display)
 {
     m_env.Display = display;
-    m_ownView.SetSettings(display.conversation);
+    m_env.Display.conversation.log = m_env.Checks.logs;
+    m_ownView.SetSettings(m_env.Display.conversation);
     if (m_view != &m_ownView)
-        m_view->SetSettings(display.conversation);
+        m_view->SetSettings(m_env.Display.conversation);
     for (Tchatwin *w : m_channels)
         w->SettingsChanged();
     for (TQueryWin *w : m_queries)

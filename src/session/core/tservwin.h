@@ -74,7 +74,7 @@ public:
         WindowRegistry *Windows = nullptr;   // the main window's child windows
         ConsoleSink *Console = nullptr;      // status and error lines
         ScriptCalls *Scripts = nullptr;      // the loaded script
-        UserListChecks Checks;               // ignores, URL catcher, highlights, aliases
+        UserListChecks Checks;               // ignores, URL catcher, highlights, aliases, logs, kept text
         std::shared_ptr<SessionClock> Clock; // unset: the event loop's timers
         TransportFactory Transports;         // unset: TCP or TLS sockets
         QString ServersIni;                  // servers.ini for network detection; empty: none

@@ -9,6 +9,7 @@
 #include "app/settings/settings.h"
 
 #include "base/productinfo.h"
+#include "session/core/logflushingtransport.h"
 
 #include <QSslSocket>
 
@@ -58,7 +59,11 @@ void TservWin::ensureTransport()
 {
     if (IRC.Transport() && m_transportSsl == UseSsl)
         return;
-    IRC.SetTransport(m_env.Transports(UseSsl));
+    std::unique_ptr<irc::IrcTransport> transport = m_env.Transports(UseSsl);
+    // Logged lines reach their files before anything is sent and after each received chunk.
+    if (m_env.Checks.logs)
+        transport = std::make_unique<LogFlushingTransport>(std::move(transport), *m_env.Checks.logs);
+    IRC.SetTransport(std::move(transport));
     m_transportSsl = UseSsl;
 }
 

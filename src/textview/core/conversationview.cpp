@@ -1,5 +1,7 @@
 #include "textview/core/conversationview.h"
 
+#include "base/safefilename.h"
+#include "base/userlistchecks.h"
 #include "textview/core/formatcodes.h"
 #include "textview/core/textdecoding.h"
 #include "textview/core/timeformat.h"
@@ -8,24 +10,6 @@
 #include <QFile>
 
 namespace kivo {
-
-namespace {
-
-// A log file name comes from channel names, nicks and host names, which the network chooses:
-// it names one file inside the log folder and can never reach outside it.
-QString safeFileName(const QByteArray &name)
-{
-    QString s = Utf8ToWide(name);
-    for (QChar &c : s) {
-        if (c == u'/' || c == u'\\' || c.unicode() < 0x20)
-            c = u'_';
-    }
-    if (s == u"." || s == u"..")
-        s.replace(u'.', u'_');
-    return s;
-}
-
-} // namespace
 
 ConversationView::ConversationView(TextBoxPort &box) : m_box(box) {}
 
@@ -83,13 +67,28 @@ QString ConversationView::LogFilePath() const
 {
     if (LogFileName.isEmpty())
         return {};
-    return m_settings.loggingPath + u'/' + safeFileName(LogFileName);
+    // A log file name comes from channel names, nicks and host names, which the network
+    // chooses: it names one file inside the log folder and can never reach outside it.
+    return m_settings.loggingPath + u'/' + SafeFileName(Utf8ToWide(LogFileName));
+}
+
+const QString &ConversationView::logName()
+{
+    if (LogFileName != m_logNameSource) {
+        m_logNameSource = LogFileName;
+        m_logName = Utf8ToWide(LogFileName);
+    }
+    return m_logName;
 }
 
 void ConversationView::WriteLogLine(const QByteArray &line)
 {
     if (LogFileName.isEmpty() || !m_settings.loggingEnable || m_settings.loggingPath.isEmpty())
         return;
+    if (m_settings.log) {
+        m_settings.log->WriteLogLine(m_settings.loggingPath, logName(), line);
+        return;
+    }
     QDir().mkpath(m_settings.loggingPath);
     // Opened, written and closed per line, so a crash loses nothing. A file that cannot be
     // appended to is left alone (never truncated) and the line is dropped.

@@ -12,6 +12,8 @@
 
 namespace kivo {
 
+class ConversationLog;
+
 // The display settings a conversation view reads when it adds a line.
 struct ConversationSettings
 {
@@ -23,6 +25,9 @@ struct ConversationSettings
     bool loggingChannel = false; // LOGGING/Channel
     bool loggingServer = false;  // LOGGING/Server
     QString loggingPath;         // LOGGING/Path
+    // The application's log files, shared by every view; null: the view opens, appends to
+    // and closes its file itself for every line.
+    ConversationLog *log = nullptr;
     bool smileysEnabled = false; // smileys/enabled
     bool smileyPackLoaded = false;
     // The loaded pack's smiley texts, shared by every view.
@@ -55,19 +60,26 @@ public:
 
     // The one entry for new text.
     void AddLine(const QByteArray &line);
-    // Appends a line to this view's log file; failures are silent.
+    // Appends a line to this view's log file (through Settings().log when there is one,
+    // which reports a file it cannot write once; without it failures are silent).
     void WriteLogLine(const QByteArray &line);
     // Every 300 ms: ends a burst (paints, follows the newest line when the burst began at it).
     void rndroptiTimer();
 
     QByteArray SubstituteSmileys(const QByteArray &line) const;
     QByteArray TimeStampFor(int kind) const;
-    // The file WriteLogLine writes to (empty when there is no name).
+    // The file WriteLogLine writes to (empty when there is no name): LogFileName made safe
+    // (SafeFileName) in the log folder.
     QString LogFilePath() const;
 
 private:
+    const QString &logName();
+
     TextBoxPort &m_box;
     ConversationSettings m_settings;
+    // LogFileName decoded, kept while LogFileName stays the same.
+    QByteArray m_logNameSource;
+    QString m_logName;
 };
 
 } // namespace kivo

@@ -4,7 +4,7 @@
 #include "conversation/support/conversationtest.h"
 #include "textview/core/headlesstextbox.h"
 
-#include <QTemporaryDir>
+#include <QHash>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -374,28 +374,64 @@ TEST_F(ChatWindow, ClosingAndActivation)
     EXPECT_THAT(fake->takeSent(), IsEmpty());
 }
 
+// Kept text in memory, by host and channel as the window names them.
+class MemoryKeptText : public KeptTextStore
+{
+public:
+    bool SaveKeptText(const QString &host, const QString &channel, const QList<QByteArray> &lines) override
+    {
+        saved[host + u'|' + channel] = lines;
+        return true;
+    }
+    bool LoadKeptText(const QString &host, const QString &channel, QList<QByteArray> &lines) override
+    {
+        const auto it = saved.find(host + u'|' + channel);
+        if (it == saved.end())
+            return false;
+        lines = *it;
+        return true;
+    }
+    QHash<QString, QList<QByteArray>> saved;
+};
+
 TEST_F(ChatWindow, KeptText)
 {
-    QTemporaryDir dir;
-    link.dataFolder = dir.path();
+    MemoryKeptText store;
+    link.checks.keptText = &store;
     link.host = QStringLiteral("..");
     link.prefs.keepwindowstate = true;
     {
         auto win = channelWindow();
         win->AddMessageLine("bob", "remember me");
-        EXPECT_EQ(win->KeptTextPath(), dir.path() + QStringLiteral("/StateData/___/#chat"));
     }
+    // Saved on destruction by the server host and the channel name, as given: the store
+    // makes them safe for files.
+    ASSERT_TRUE(store.saved.contains(QStringLiteral("..|#chat")));
     auto again = std::make_unique<Tchatwin>(link, "#chat");
     ASSERT_TRUE(again->LoadKeptText());
     EXPECT_EQ(lastShown(*again), QByteArray("<bob> remember me"));
     EXPECT_EQ(again->Lines().Count(), 2);
 
-    // A channel name cannot reach outside the folder.
-    Tchatwin odd(link, "#a/../../b");
-    EXPECT_EQ(odd.KeptTextPath(), dir.path() + QStringLiteral("/StateData/___/#a_.._.._b"));
+    // Only the newest lines the view holds are loaded.
+    store.saved[QStringLiteral("..|#long")] = {"1", "2", "3", "4"};
+    Tchatwin longer(link, "#long");
+    longer.Lines().BufferLimit = 3;
+    ASSERT_TRUE(longer.LoadKeptText());
+    EXPECT_THAT(longer.Lines().Lines(), ElementsAre("2", "3", "4"));
+
     link.prefs.keepwindowstate = false;
-    Tchatwin none(link, "#none");
-    EXPECT_FALSE(none.LoadKeptText());
+    {
+        Tchatwin none(link, "#none");
+        EXPECT_FALSE(none.LoadKeptText());
+    }
+    EXPECT_FALSE(store.saved.contains(QStringLiteral("..|#none")));
+
+    // Without a store nothing is kept.
+    link.checks.keptText = nullptr;
+    link.prefs.keepwindowstate = true;
+    Tchatwin unstored(link, "#chat");
+    EXPECT_FALSE(unstored.LoadKeptText());
+    EXPECT_FALSE(unstored.SaveKeptText());
 }
 
 TEST_F(ChatWindow, TextBoxHandOver)

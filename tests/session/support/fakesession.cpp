@@ -89,6 +89,9 @@ TservWin::Environment FakeSession::environment()
     env.Console = &console;
     env.Scripts = &scripts;
     env.Checks.ignores = &ignores;
+    env.Checks.logs = logs;
+    env.Checks.keptText = keptText;
+    env.Display = display;
     env.Clock = clock;
     env.ServersIni = serversIni;
     env.DataFolder = dataFolder;

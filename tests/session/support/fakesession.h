@@ -43,7 +43,10 @@ public:
     RecordingConsole console;
     RecordingScripts scripts;
     ListedIgnores ignores;
-    QString serversIni; // network detection's servers.ini (empty: none)
+    ConversationLog *logs = nullptr;   // the log files (none: views write their own)
+    KeptTextStore *keptText = nullptr; // the kept channel text (none: nothing is kept)
+    DisplaySettings display;           // what the views take (logging, time stamps)
+    QString serversIni;                // network detection's servers.ini (empty: none)
     QString dataFolder;
     bool manualAccept = false; // connections come up only with transport()->accept()
 
