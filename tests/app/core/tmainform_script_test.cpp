@@ -108,6 +108,7 @@ TEST_F(MainFormScriptTest, EditorOpensBootPsWhenItExists)
     form->OpenScriptEditor();
     EXPECT_EQ(calls, QStringList{QStringLiteral("editor ")});
     calls.clear();
+    QDir().mkpath(form->Folders().data);
     QFile boot(form->Folders().data + QStringLiteral("/boot.ps"));
     ASSERT_TRUE(boot.open(QIODevice::WriteOnly));
     boot.close();
