@@ -81,6 +81,8 @@ TEST_F(ScriptMenuTest, CommandsAreEnabledAndReachTheirHooks)
         calls << title;
         return QString();
     };
+    form->Hooks.SaveEncipheredSource = [](const QString &) { return true; };
+    form->Hooks.ComputeCrc32 = [](const QString &) {};
     using Command = TMainFormView::Command;
     for (Command command : {Command::CompileOnly, Command::CompileExecuteScript, Command::ExecuteScript,
                             Command::SaveEncryptedSource, Command::ComputeCrc32, Command::Editor})
