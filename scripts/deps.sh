@@ -8,6 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-5compat-dev libqt6opengl6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   ngircd openssl
+  libqscintilla2-qt6-dev
   lua5.4
   libsdl2-dev libsndfile1-dev libtag1-dev libkissfft-dev
   fonts-dejavu-core

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "script/host/scriptclient.h"
 #include "textview/core/displaysettings.h"
 
 #include <QList>
@@ -7,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 namespace kivo {
 
@@ -111,6 +113,21 @@ struct MainFormHooks
     std::function<void(ChildWindow *server, const QString &reason)> QuitServer;
     std::function<bool()> PreScriptVisible;
     std::function<TransferRates()> CurrentTransferRates;
+
+    // The script host's commands (the script session sets them).
+    std::function<bool(const QString &name)> LoadScript;
+    std::function<bool()> RunUserInit;
+    std::function<bool(const QString &file)> SaveEncipheredSource;
+    std::function<void(const QString &path)> ComputeCrc32;
+    // Compiles a .ps file as the script (as "/COMPILE" does): its compiler messages.
+    std::function<std::vector<script::CompilerMessageRow>(const QString &file)> CompileScriptFile;
+    // File dialogs: the chosen path, empty when cancelled. Filters are written
+    // "Description|*.ext|Description|*.ext".
+    std::function<QString(const QString &title, const QString &defaultSuffix, const QString &filter)>
+        AskSaveFileName;
+    std::function<QString(const QString &title, const QString &filter)> AskOpenFileName;
+    // A new script editor window with the file loaded (empty: a new file).
+    std::function<void(const QString &file)> OpenScriptEditor;
 };
 
 } // namespace kivo

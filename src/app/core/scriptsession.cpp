@@ -36,6 +36,13 @@ ScriptSession::ScriptSession(TMainForm &form) : m_form(form)
             m_host->RunUserInit();
     };
     form.Hooks.StopSubsystemTimers = [this] { m_host->Heartbeat().stop(); };
+    form.Hooks.LoadScript = [this](const QString &name) { return m_host->LoadScript(name); };
+    form.Hooks.RunUserInit = [this] { return m_host->RunUserInit(); };
+    form.Hooks.SaveEncipheredSource = [this](const QString &file) {
+        return m_host->SaveEncipheredSource(file);
+    };
+    form.Hooks.ComputeCrc32 = [this](const QString &path) { m_host->ComputeCrc32(path); };
+    form.Hooks.CompileScriptFile = [this](const QString &file) { return CompileScriptFile(file); };
 }
 
 ScriptSession::~ScriptSession()
@@ -44,6 +51,21 @@ ScriptSession::~ScriptSession()
     m_form.Interpreter().OnProcDebugChanged = nullptr;
     m_form.Hooks.StartScriptHost = nullptr;
     m_form.Hooks.StopSubsystemTimers = nullptr;
+    m_form.Hooks.LoadScript = nullptr;
+    m_form.Hooks.RunUserInit = nullptr;
+    m_form.Hooks.SaveEncipheredSource = nullptr;
+    m_form.Hooks.ComputeCrc32 = nullptr;
+    m_form.Hooks.CompileScriptFile = nullptr;
+}
+
+std::vector<script::CompilerMessageRow> ScriptSession::CompileScriptFile(const QString &file)
+{
+    // The host loads a script by its name without the extension.
+    if (!file.endsWith(QStringLiteral(".ps"), Qt::CaseInsensitive))
+        return {{file, 0, 0, QStringLiteral("Only .ps script files can be compiled")}};
+    m_lastMessages.clear();
+    m_host->LoadScript(file.chopped(3));
+    return m_lastMessages;
 }
 
 void ScriptSession::ChannelActivated(ChildWindow &server, ChildWindow &channel)
@@ -157,6 +179,7 @@ void ScriptSession::ShowCompilerMessages(const std::vector<script::CompilerMessa
 {
     TCon &console = m_form.Console();
     console.ShowCompilerMessages();
+    m_lastMessages = rows;
     for (const script::CompilerMessageRow &row : rows)
         console.CompilerMessages().addMessage({row.FileName, row.Row, row.Column, row.Message});
 }

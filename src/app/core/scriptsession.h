@@ -32,6 +32,8 @@ public:
     void SetServers(session::ServerWindows *servers) { m_servers = servers; }
     // A channel window was activated (GetKivoState).
     void ChannelActivated(ChildWindow &server, ChildWindow &channel);
+    // Loads and compiles a .ps file as the script; the compiler messages it gave.
+    std::vector<script::CompilerMessageRow> CompileScriptFile(const QString &file);
 
     // ---- ScriptClient ----
     void QueueSend(ChildWindow &server, int kind, const QByteArray &target, const QByteArray &text) override;
@@ -56,6 +58,7 @@ private:
     session::ServerWindows *m_servers = nullptr;
     std::unique_ptr<script::ScriptHost> m_host;
     script::ActiveState m_state;
+    std::vector<script::CompilerMessageRow> m_lastMessages; // of the last compile
 };
 
 } // namespace kivo

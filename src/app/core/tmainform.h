@@ -133,6 +133,16 @@ public:
     void ShowFontDialog();
     void ShowBackgroundDialog();
 
+    // The "&Script" menu: "Compile only", "Compile/Execute script", "Execute script" (the boot
+    // script), "&Save encrypted source" and "&Compute CRC32 of a file" (each after its file
+    // dialog), "&Editor" (boot.ps of the data folder when it exists, else a new file).
+    void CompileOnly();
+    void CompileExecuteScript();
+    void ExecuteScript();
+    void SaveEncryptedSource();
+    void ComputeCrc32OfFile();
+    void OpenScriptEditor();
+
     // "&Transparency": the item's index in transparencyChoices.
     void ChooseTransparency(int index);
     double Opacity() const;

@@ -4,6 +4,8 @@
 #include "app/widgets/backgroundpicturedialog.h"
 #include "app/widgets/errorreportdialog.h"
 #include "app/widgets/firstrunwizard.h"
+#include "app/widgets/scripteditorwindows.h"
+#include "app/widgets/tmainformview.h"
 #include "base/inifile.h"
 #include "options/widgets/managefavoritesdialog.h"
 #include "options/widgets/newfavoritedialog.h"
@@ -85,6 +87,8 @@ void installDialogHooks(TMainForm &form, QWidget *parent)
         if (ok)
             form.ApplyFontChoice(font);
     };
+    if (auto *view = qobject_cast<TMainFormView *>(parent))
+        installScriptHooks(form, *view);
     hooks.ShowBackgroundDialog = [&form, owner] {
         BackgroundPictureDialog dialog(form.Settings().background_image,
                                        form.Settings().background_orientation, owner);

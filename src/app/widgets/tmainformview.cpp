@@ -2,6 +2,7 @@
 
 #include "app/core/tmainform.h"
 #include "app/widgets/commandlineedit.h"
+#include "app/widgets/scripteditorwindows.h"
 #include "app/widgets/tinfobar.h"
 #include "app/widgets/windowlistview.h"
 #include "console/widgets/tconview.h"
@@ -71,6 +72,10 @@ TMainFormView::TMainFormView(TMainForm &form, QWidget *parent) : QMainWindow(par
     connect(&form, &TMainForm::windowAdded, this, &TMainFormView::addChildView);
     SetViewFactory(ChildWindow::Kind::Console, [this](ChildWindow *) {
         ConsoleView = new TConView(m_form.Console(), m_form.Settings());
+        connect(ConsoleView, &TConView::compilerMessageActivated, this,
+                [this](const QString &fileName, int row, int column) {
+                    openScriptEditorAt(m_form, *this, fileName, row, column);
+                });
         return ConsoleView.data();
     });
     connect(&form, &TMainForm::windowRemoved, this, &TMainFormView::removeChildView);

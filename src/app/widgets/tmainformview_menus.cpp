@@ -112,6 +112,12 @@ void TMainFormView::buildActions()
     enable(Command::TileHorizontally, [this] { TileWindowsHorizontally(); });
     enable(Command::TileVertically, [this] { TileWindowsVertically(); });
     enable(Command::About, [this] { showAbout(); });
+    enable(Command::CompileOnly, [this] { m_form.CompileOnly(); });
+    enable(Command::CompileExecuteScript, [this] { m_form.CompileExecuteScript(); });
+    enable(Command::ExecuteScript, [this] { m_form.ExecuteScript(); });
+    enable(Command::SaveEncryptedSource, [this] { m_form.SaveEncryptedSource(); });
+    enable(Command::ComputeCrc32, [this] { m_form.ComputeCrc32OfFile(); });
+    enable(Command::Editor, [this] { m_form.OpenScriptEditor(); });
 }
 
 void TMainFormView::buildMenus()
