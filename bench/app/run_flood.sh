@@ -4,6 +4,8 @@
 # measured in the same run. The client also reports the worst lateness of a 10 ms timer
 # during the flood.
 #   bench/app/run_flood.sh BUILD_DIR [RUNS]      (from the project's root; BUILD_DIR optimised)
+# With KIVO_FLOOD_SCRIPT=1 the flood is also run with a boot script whose onMessage handles
+# every flooded line (bench/app/kivo_scripted.sh), beside the runs without it.
 set -eu
 build=${1:?usage: run_flood.sh BUILD_DIR [RUNS]}
 runs=${2:-3}
@@ -15,11 +17,15 @@ export KIVO_INI=$'[servers]\nsilentupdate=1'
 probe=$(mktemp); trap 'rm -f "$probe"' EXIT
 export KIVO_TIMER_PROBE="$probe"
 kivo="$harness/kivo.sh {port} {chan} {dir}"
+scripted="$(dirname "$0")/kivo_scripted.sh {port} {chan} {dir}"
 minimal="python3 $harness/minimal.py {port} {chan}"
 median() { grep 'run=median' | sed 's/ pid=.*//'; }
 
 python3 "$harness/flood.py" -n 200000 -m 500 --runs "$runs" --label kivo --client "$kivo" | median
 echo "worst lateness of a 10 ms timer during the last flood run: $(cat "$probe") ms"
+if [ "${KIVO_FLOOD_SCRIPT:-0}" = 1 ]; then
+    python3 "$harness/flood.py" -n 200000 -m 500 --runs "$runs" --label kivo+script --client "$scripted" | median
+fi
 python3 "$harness/flood.py" -n 200000 -m 500 --runs "$runs" --label minimal --client "$minimal" | median
 unset KIVO_TIMER_PROBE
 python3 "$harness/flood.py" --mode names -k 50000 --runs "$runs" --label kivo --client "$kivo" | median
