@@ -7,6 +7,8 @@
 # With KIVO_FLOOD_LOG=1 it runs the flood with the channel logged beside the same flood
 # unlogged instead (bench/app/flood_logged.py): each logged run kills the client with SIGKILL
 # right after the PONG and checks that the log file holds every flood line.
+# With KIVO_FLOOD_SCRIPT=1 the flood is also run with a boot script whose onMessage handles
+# every flooded line (bench/app/kivo_scripted.sh), beside the runs without it.
 set -eu
 build=${1:?usage: run_flood.sh BUILD_DIR [RUNS]}
 runs=${2:-3}
@@ -21,11 +23,15 @@ fi
 probe=$(mktemp); trap 'rm -f "$probe"' EXIT
 export KIVO_TIMER_PROBE="$probe"
 kivo="$harness/kivo.sh {port} {chan} {dir}"
+scripted="$(dirname "$0")/kivo_scripted.sh {port} {chan} {dir}"
 minimal="python3 $harness/minimal.py {port} {chan}"
 median() { grep 'run=median' | sed 's/ pid=.*//'; }
 
 python3 "$harness/flood.py" -n 200000 -m 500 --runs "$runs" --label kivo --client "$kivo" | median
 echo "worst lateness of a 10 ms timer during the last flood run: $(cat "$probe") ms"
+if [ "${KIVO_FLOOD_SCRIPT:-0}" = 1 ]; then
+    python3 "$harness/flood.py" -n 200000 -m 500 --runs "$runs" --label kivo+script --client "$scripted" | median
+fi
 python3 "$harness/flood.py" -n 200000 -m 500 --runs "$runs" --label minimal --client "$minimal" | median
 unset KIVO_TIMER_PROBE
 python3 "$harness/flood.py" --mode names -k 50000 --runs "$runs" --label kivo --client "$kivo" | median

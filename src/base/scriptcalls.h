@@ -20,6 +20,9 @@ public:
     {
         CallScript(name, arguments, mayRunThreaded);
     }
+    // Whether the loaded script would hear of `name` at all: false lets an event raiser skip
+    // building the arguments of an event no procedure takes. Saying true is always safe.
+    virtual bool HandlesEvent(const QString &name) { return true; }
     // Loads and compiles a script by name ("boot", or a path); true when it compiled.
     virtual bool LoadScript(const QString &name) { return false; }
     // Runs the main block of the compiled script; true when it ran to its end.

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace kivo {
@@ -45,6 +46,13 @@ struct MainFormHooks
     std::function<void(const QString &title, const QString &text, MessageIcon icon)> ShowMessage;
     // A Yes/No question; true for Yes.
     std::function<bool(const QString &title, const QString &text)> AskYesNo;
+    // A script's input dialog (caption, prompt, editable value): the value when confirmed.
+    std::function<std::optional<QString>(const QString &caption, const QString &prompt, const QString &value)>
+        InputQuery;
+    // A script's folder-selection dialog: the chosen folder, empty when cancelled.
+    std::function<QString(const QString &caption)> SelectFolder;
+    // Hides the hint (tool tip) shown now.
+    std::function<void()> CancelHint;
     // The first-time wizard, modal. True when it was finished (it stored the choices itself).
     std::function<bool()> ShowWizard;
     // The options dialog ("&Options"). The values are taken over by the dialog's owner.

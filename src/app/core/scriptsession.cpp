@@ -4,13 +4,8 @@
 #include "conversation/core/tchatwin.h"
 #include "conversation/core/tquerywin.h"
 #include "irc/nickfold.h"
+#include "script/host/scripthttp.h"
 #include "session/core/tservwin.h"
-
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
 
 namespace kivo {
 
@@ -196,24 +191,42 @@ bool ScriptSession::AskYesNo(const QString &title, const QString &text)
     return m_form.Hooks.AskYesNo && m_form.Hooks.AskYesNo(title, text);
 }
 
+std::optional<QString> ScriptSession::InputQuery(const QString &caption, const QString &prompt,
+                                                 const QString &value)
+{
+    // Headless the dialog counts as cancelled.
+    if (!m_form.Hooks.InputQuery)
+        return std::nullopt;
+    return m_form.Hooks.InputQuery(caption, prompt, value);
+}
+
+QString ScriptSession::SelectFolder(const QString &caption)
+{
+    return m_form.Hooks.SelectFolder ? m_form.Hooks.SelectFolder(caption) : QString();
+}
+
+void ScriptSession::CancelHint()
+{
+    if (m_form.Hooks.CancelHint)
+        m_form.Hooks.CancelHint();
+}
+
 std::optional<QByteArray> ScriptSession::FetchHttp(const QString &url, QString *error)
 {
-    QNetworkAccessManager manager;
-    QNetworkRequest request{QUrl(url)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(3000);
-    QNetworkReply *reply = manager.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
-    std::optional<QByteArray> body;
-    if (reply->error() == QNetworkReply::NoError)
-        body = reply->readAll();
-    else if (error)
-        *error = reply->errorString();
-    delete reply;
-    return body;
+    // A remote include: fetched as the main window's own HTTP client does.
+    script::HttpRequest request;
+    request.Url = url;
+    request.UserAgent = "Mozilla/3.0 (compatible; Indy Library)";
+    request.TimeoutMs = 3000;
+    std::optional<script::HttpResponse> response = script::ScriptHttp::Run(request, error);
+    if (!response)
+        return std::nullopt;
+    return std::move(response->Body);
+}
+
+std::optional<script::HttpResponse> ScriptSession::Http(const script::HttpRequest &request, QString *error)
+{
+    return script::ScriptHttp::Run(request, error);
 }
 
 } // namespace kivo

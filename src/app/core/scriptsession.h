@@ -51,7 +51,12 @@ public:
     void ShowCompilerMessages(const std::vector<script::CompilerMessageRow> &rows) override;
     void ShowMessage(const QString &text) override;
     bool AskYesNo(const QString &title, const QString &text) override;
+    std::optional<QString> InputQuery(const QString &caption, const QString &prompt,
+                                      const QString &value) override;
+    QString SelectFolder(const QString &caption) override;
+    void CancelHint() override;
     std::optional<QByteArray> FetchHttp(const QString &url, QString *error) override;
+    std::optional<script::HttpResponse> Http(const script::HttpRequest &request, QString *error) override;
 
 private:
     TMainForm &m_form;

@@ -12,9 +12,13 @@
 #include "options/widgets/toptionwin.h"
 #include "textview/widgets/tcolorwin.h"
 
+#include <QFileDialog>
 #include <QFontDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QToolTip>
 
 namespace kivo {
 
@@ -35,6 +39,18 @@ void installDialogHooks(TMainForm &form, QWidget *parent)
         return QMessageBox::question(owner, title, shown, QMessageBox::Yes | QMessageBox::No) ==
                QMessageBox::Yes;
     };
+    hooks.InputQuery = [owner](const QString &caption, const QString &prompt,
+                               const QString &value) -> std::optional<QString> {
+        bool ok = false;
+        const QString text = QInputDialog::getText(owner, caption, prompt, QLineEdit::Normal, value, &ok);
+        if (!ok)
+            return std::nullopt;
+        return text;
+    };
+    hooks.SelectFolder = [owner](const QString &caption) {
+        return QFileDialog::getExistingDirectory(owner, caption);
+    };
+    hooks.CancelHint = [] { QToolTip::hideText(); };
     hooks.ShowWizard = [&form, owner] {
         FirstRunWizard wizard(form.Store(), owner);
         return wizard.exec() == QDialog::Accepted;

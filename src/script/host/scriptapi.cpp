@@ -8,6 +8,7 @@
 #include "script/host/scriptcipher.h"
 #include "script/host/scriptclient.h"
 #include "script/host/scripthost.h"
+#include "script/host/scripthttp.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +29,8 @@ const ScriptApi::Row ScriptApi::s_rows[] = {
     {"showmessage", &ScriptApi::showmessage},
     {"random", &ScriptApi::random},
     {"SendCMD", &ScriptApi::SendCMD},
+    {"ForceHint", &ScriptApi::ForceHint},
+    {"InputQuery", &ScriptApi::InputQuery},
     {"WriteText", &ScriptApi::WriteText},
     {"WindowExist", &ScriptApi::WindowExist},
     {"ObjectConvert", &ScriptApi::ObjectConvert},
@@ -48,12 +51,13 @@ const ScriptApi::Row ScriptApi::s_rows[] = {
     {"UTF8Decode", &ScriptApi::UTF8Decode},
     {"UTF8Encode", &ScriptApi::UTF8Encode},
     {"GetFileList", &ScriptApi::GetFileList},
+    {"SelectFolder", &ScriptApi::SelectFolder},
     {"getfilesize", &ScriptApi::getfilesize},
     {"crc32file", &ScriptApi::crc32file},
     {"WriteINISetting", &ScriptApi::WriteINISetting},
     {"ReadINISetting", &ScriptApi::ReadINISetting},
     {"GetHTTP", &ScriptApi::GetHTTP},
-    {"PostHTTP", &ScriptApi::PostHTTP, false},
+    {"PostHTTP", &ScriptApi::PostHTTP},
     {"EnableTimer", &ScriptApi::EnableTimer},
     {"DisableTimer", &ScriptApi::DisableTimer},
     {"GetMaximumChannelID", &ScriptApi::GetMaximumChannelID},
@@ -183,6 +187,28 @@ Variant ScriptApi::SendCMD(NativeArgs &a)
 {
     m_host.Client().ExecuteConsoleCommand(QChar(u'/') + m_host.FromScriptBytes(bytes(a[0])));
     return {};
+}
+
+Variant ScriptApi::ForceHint(NativeArgs &)
+{
+    m_host.Client().CancelHint();
+    return {};
+}
+
+Variant ScriptApi::InputQuery(NativeArgs &a)
+{
+    const std::optional<QString> value =
+        m_host.Client().InputQuery(m_host.FromScriptBytes(bytes(a[0])), m_host.FromScriptBytes(bytes(a[1])),
+                                   m_host.FromScriptBytes(bytes(a[2])));
+    if (!value)
+        return Variant(false);
+    a[2] = text(m_host.ToScriptBytes(*value));
+    return Variant(true);
+}
+
+Variant ScriptApi::SelectFolder(NativeArgs &a)
+{
+    return text(m_host.ToScriptBytes(m_host.Client().SelectFolder(m_host.FromScriptBytes(bytes(a[0])))));
 }
 
 // ---- windows ----
@@ -431,25 +457,53 @@ Variant ScriptApi::ReadINISetting(NativeArgs &a)
 
 // ---- HTTP ----
 
+namespace {
+
+// What GetHTTP and PostHTTP send besides the address.
+HttpRequest scriptRequest(const QString &url)
+{
+    HttpRequest request;
+    request.Url = url;
+    request.UserAgent = "Mozilla/4.0 (compatible; MSIE 7.0)";
+    request.ContentType = "text/html; charset=UTF-8";
+    request.AcceptLanguage = "en";
+    request.TimeoutMs = 3000;
+    return request;
+}
+
+} // namespace
+
 Variant ScriptApi::GetHTTP(NativeArgs &a)
 {
     const QString url = m_host.FromScriptBytes(bytes(a[0]));
     m_host.WriteLine(QStringLiteral("Script is downloading information off ") + url);
     QString error;
-    const std::optional<QByteArray> body = m_host.Client().FetchHttp(url, &error);
-    if (!body) {
+    const std::optional<HttpResponse> response = m_host.Client().Http(scriptRequest(url), &error);
+    if (!response) {
         m_host.WriteLine(QStringLiteral("ERROR: ") + error);
         m_host.WriteLine(QStringLiteral("HTTP Request failed or timed out. returning HTTP_FAIL"));
         return Variant("HTTP_FAIL");
     }
-    return text(*body);
+    if (response->ContentEncoding == "gzip")
+        return Variant("GZIP_NOT_SUPPORTED");
+    return text(response->Body);
 }
 
-Variant ScriptApi::PostHTTP(NativeArgs &)
+Variant ScriptApi::PostHTTP(NativeArgs &a)
 {
-    notAvailable("PostHTTP");
-    m_host.WriteLine(QStringLiteral("HTTP Request failed or timed out. returning HTTP_FAIL"));
-    return Variant("HTTP_FAIL");
+    const QString url = m_host.FromScriptBytes(bytes(a[0]));
+    m_host.WriteLine(QStringLiteral("Script is posting/downloading information off ") + url);
+    HttpRequest request = scriptRequest(url);
+    request.Post = true;
+    request.ContentType = "application/x-www-form-urlencoded";
+    request.Referer = url.toUtf8();
+    request.Body = ScriptHttp::FormBody(splitDelimited(QByteArrayView(bytes(a[1]))));
+    const std::optional<HttpResponse> response = m_host.Client().Http(request, nullptr);
+    if (!response) {
+        m_host.WriteLine(QStringLiteral("HTTP Request failed or timed out. returning HTTP_FAIL"));
+        return Variant("HTTP_FAIL");
+    }
+    return text(response->Body);
 }
 
 // ---- timers ----

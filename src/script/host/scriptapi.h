@@ -54,6 +54,9 @@ private:
     Variant showmessage(NativeArgs &a);
     Variant random(NativeArgs &a);
     Variant SendCMD(NativeArgs &a);
+    Variant ForceHint(NativeArgs &a);
+    Variant InputQuery(NativeArgs &a);
+    Variant SelectFolder(NativeArgs &a);
     Variant WriteText(NativeArgs &a);
     Variant WindowExist(NativeArgs &a);
     Variant ObjectConvert(NativeArgs &a);

@@ -12,6 +12,27 @@ class ChildWindow;
 
 namespace kivo::script {
 
+// An HTTP request of a script (GetHTTP, PostHTTP) or of a remote include. Empty header values
+// are left out. Redirects are followed, cookies kept for the request's redirects, and a read
+// that stalls for TimeoutMs fails.
+struct HttpRequest
+{
+    QString Url;
+    bool Post = false;
+    QByteArray UserAgent;
+    QByteArray ContentType;
+    QByteArray AcceptLanguage;
+    QByteArray Referer;
+    QByteArray Body; // POST only
+    int TimeoutMs = 3000;
+};
+
+struct HttpResponse
+{
+    QByteArray Body;
+    QByteArray ContentEncoding; // as the server named it ("gzip" is not decoded)
+};
+
 // One row of the console's compiler-message list.
 struct CompilerMessageRow
 {
@@ -77,9 +98,24 @@ public:
     // ---- questions and the network ----
     virtual void ShowMessage(const QString &text) {}
     virtual bool AskYesNo(const QString &title, const QString &text) { return false; }
+    // The input dialog with an editable value; the value when confirmed, nothing when cancelled.
+    virtual std::optional<QString> InputQuery(const QString &caption, const QString &prompt,
+                                              const QString &value)
+    {
+        return std::nullopt;
+    }
+    // The folder-selection dialog; the chosen folder, empty when none was chosen.
+    virtual QString SelectFolder(const QString &caption) { return {}; }
+    // Hides the hint shown now.
+    virtual void CancelHint() {}
     // An HTTP GET (redirects followed, read time-out 3000 ms); nothing with the reason in `error`
     // when it failed.
     virtual std::optional<QByteArray> FetchHttp(const QString &url, QString *error) { return std::nullopt; }
+    // A script's own HTTP request; nothing with the reason in `error` when it failed.
+    virtual std::optional<HttpResponse> Http(const HttpRequest &request, QString *error)
+    {
+        return std::nullopt;
+    }
 };
 
 } // namespace kivo::script

@@ -94,6 +94,7 @@ QString ScriptHost::FromScriptBytes(const QByteArray &bytes) const
 
 void ScriptHost::WriteLine(const QByteArray &line)
 {
+    showCallStatus();
     if (m_depth > 0)
         m_written.append(line);
     m_env.Console->WriteLine(line);
@@ -114,6 +115,16 @@ void ScriptHost::status(int panel, const QString &text)
     m_client->SetStatusText(panel, text);
 }
 
+void ScriptHost::showCallStatus()
+{
+    if (!m_callStatus.pending || m_callStatus.shown)
+        return;
+    m_callStatus.shown = true;
+    m_callStatus.previousHint = m_client->StatusText(4);
+    status(1, QStringLiteral("Compiler: Executing.."));
+    status(4, QStringLiteral("Function name: ") + m_callStatus.name);
+}
+
 QString ScriptHost::scriptPath(const QString &name) const
 {
     // "C:..." style and rooted names are paths of their own; others live in the scripts folder.
@@ -132,6 +143,7 @@ bool ScriptHost::LoadScript(const QString &name)
     const QString base = scriptPath(name);
     m_scriptBase = base;
     m_api->ResetScriptState();
+    m_handled.clear();
     m_timers.DisableAll();
     m_heartbeat.stop();
 
@@ -172,6 +184,8 @@ bool ScriptHost::LoadScript(const QString &name)
     } catch (...) {
         ok = false;
     }
+    // Events raised while an include was fetched saw no script.
+    m_handled.clear();
     compileReport();
     status(1, QStringLiteral("Compiler: Ready"));
     if (ok) {
@@ -305,13 +319,8 @@ bool ScriptHost::Call(const QString &name, const std::vector<Variant> &arguments
         record.startTick = Ticks();
     }
     const qsizetype writtenBefore = m_written.size();
-    QString previousHint;
     const bool showStatus = m_env.Client != nullptr;
-    if (showStatus) {
-        previousHint = m_client->StatusText(4);
-        status(1, QStringLiteral("Compiler: Executing.."));
-        status(4, QStringLiteral("Function name: ") + name);
-    }
+    CallStatus outerStatus = std::exchange(m_callStatus, CallStatus{name, showStatus, false, QString()});
     if (ProcDebug)
         WriteLine(QStringLiteral("debugproc: executing function ") + name);
 
@@ -325,10 +334,11 @@ bool ScriptHost::Call(const QString &name, const std::vector<Variant> &arguments
     }
     --m_depth;
 
-    if (showStatus) {
-        status(4, previousHint);
+    if (m_callStatus.shown)
+        status(4, m_callStatus.previousHint);
+    if (showStatus)
         status(1, QStringLiteral("Compiler: Running events.."));
-    }
+    m_callStatus = std::move(outerStatus);
     if (!ok) {
         const std::string &message = m_engine.lastError();
         if (error)
@@ -380,11 +390,28 @@ bool ScriptHost::CallScript(const QString &name, const QStringList &arguments, b
 
 void ScriptHost::RaiseScriptEvent(const QString &name, const QStringList &arguments, bool mayRunThreaded)
 {
-    CallScript(name, arguments, mayRunThreaded);
+    if (HandlesEvent(name))
+        CallScript(name, arguments, mayRunThreaded);
+}
+
+bool ScriptHost::HandlesEvent(const QString &name)
+{
+    // With procedure debugging every raised event is reported, taken or not.
+    if (ProcDebug)
+        return true;
+    // A routine the compiled script lacks stays lacking until the next load; asked once per name.
+    const auto known = m_handled.constFind(name);
+    if (known != m_handled.constEnd())
+        return *known;
+    const bool handled = m_engine.isCompiled() && m_engine.hasRoutine(name.toStdString());
+    m_handled.insert(name, handled);
+    return handled;
 }
 
 QString ScriptHost::CallScriptForText(const QString &name, const QStringList &arguments)
 {
+    if (!HandlesEvent(name))
+        return {};
     std::vector<Variant> values;
     for (const QString &argument : arguments)
         values.emplace_back(ToScriptBytes(argument).toStdString());

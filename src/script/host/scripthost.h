@@ -75,6 +75,9 @@ public:
     bool RunUserInit() override;
     bool CallScript(const QString &name, const QStringList &arguments, bool mayRunThreaded) override;
     void RaiseScriptEvent(const QString &name, const QStringList &arguments, bool mayRunThreaded) override;
+    // False when the compiled script has no routine of that name (and procedure debugging is
+    // off): the raiser may skip the event without building its arguments.
+    bool HandlesEvent(const QString &name) override;
 
     // A call whose text result is used (onCTCP, onScriptVersion); empty when it failed.
     QString CallScriptForText(const QString &name, const QStringList &arguments);
@@ -112,7 +115,13 @@ public:
     void WriteLine(const QString &line);
     // "[Execute Error]: KSI: " + text.
     void ExecuteError(const QString &text);
-    ScriptClient &Client() { return *m_client; }
+    // The client, for the API: whatever the script asks of it may let the window repaint, so
+    // the status bar first shows the call that runs.
+    ScriptClient &Client()
+    {
+        showCallStatus();
+        return *m_client;
+    }
     const Environment &Env() const { return m_env; }
     // Text as the scripts' byte strings hold it: UTF-8 with parseutf8, else Windows-1252.
     QByteArray ToScriptBytes(const QString &text) const;
@@ -143,6 +152,7 @@ private:
     static QString formatProfile(const ProfileRecord &record);
     void reportFailure(const QString &name, const std::string &error);
     void status(int panel, const QString &text);
+    void showCallStatus();
 
     Environment m_env;
     std::unique_ptr<ScriptClient> m_noClient;
@@ -160,6 +170,19 @@ private:
     // Console lines written while a call runs (the snapshot of its profile record).
     QByteArrayList m_written;
     int m_depth = 0; // calls and runs in progress
+    // The status bar shows "Compiler: Executing.." and the routine's name only once the running
+    // call does something that can repaint the window (a console line, a client call): a call
+    // that only computes leaves no trace there but the final "Running events..".
+    struct CallStatus
+    {
+        QString name;
+        bool pending = false; // a call runs whose status is not shown yet
+        bool shown = false;
+        QString previousHint; // panel 4 before the call showed its name
+    };
+    CallStatus m_callStatus;
+    // Event names already looked up in the compiled script (emptied by every load).
+    QHash<QString, bool> m_handled;
 };
 
 } // namespace kivo::script

@@ -117,7 +117,7 @@ QString TservWin::decode(const QByteArray &bytes) const
 
 void TservWin::raise(const QString &event, QStringList arguments, bool threaded)
 {
-    if (!m_env.Scripts)
+    if (!scripted(event))
         return;
     arguments.prepend(handleText());
     try {
@@ -125,6 +125,11 @@ void TservWin::raise(const QString &event, QStringList arguments, bool threaded)
     } catch (...) {
         // An error in the script host stops nothing here.
     }
+}
+
+bool TservWin::scripted(const QString &event) const
+{
+    return m_env.Scripts && m_env.Scripts->HandlesEvent(event);
 }
 
 void TservWin::playSound(const QString &file)

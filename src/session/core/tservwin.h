@@ -236,6 +236,8 @@ private:
     QString decode(const QByteArray &bytes) const;
     QString handleText() const { return QString::number(Handle()); }
     void raise(const QString &event, QStringList arguments, bool threaded = true);
+    // Whether the script takes `event` (the argument list need not be built otherwise).
+    bool scripted(const QString &event) const;
     bool ignored(const QByteArray &nick, const QByteArray &address) const;
     void playSound(const QString &file);
     void writeConsole(const QByteArray &line);

@@ -207,7 +207,9 @@ void TservWin::onMessage(TIdIRCUser *user, TIdIRCChannel *channel, const QByteAr
             return;
         window->AddMessageLine(user->Nick, text);
         markUnread(*window, QStringLiteral("* ") + decode(channel->Name));
-        raise(QStringLiteral("onMessage"), {decode(channel->Name), decode(user->Nick), decode(text)});
+        const QString messageEvent = QStringLiteral("onMessage");
+        if (scripted(messageEvent))
+            raise(messageEvent, {decode(channel->Name), decode(user->Nick), decode(text)});
         beepRule();
         return;
     }
@@ -226,7 +228,9 @@ void TservWin::onAction(TIdIRCUser *user, TIdIRCChannel *channel, const QByteArr
     if (ignored(user->Nick, user->Address))
         return;
     const QByteArray text = decodeReceived(content);
-    raise(QStringLiteral("onAction"), {decode(nameOf(channel)), decode(user->Nick), decode(text)});
+    const QString actionEvent = QStringLiteral("onAction");
+    if (scripted(actionEvent))
+        raise(actionEvent, {decode(nameOf(channel)), decode(user->Nick), decode(text)});
     if (channel) {
         if (Tchatwin *window = FindChannelWindow(channel->Name)) {
             window->AddActionLine(user->Nick, text);

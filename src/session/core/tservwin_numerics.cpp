@@ -94,7 +94,9 @@ void TservWin::onRaw(irc::TIdIRCUser *user, const QByteArray &command, const QBy
     const QByteArray tag = "\00303[" + (user ? user->Address : QByteArray()) + ']';
     if (ShowRaw)
         AddLine("\00314[RAW]" + tag + "\00312[" + command + "] \00314" + content);
-    raise(QStringLiteral("onRaw"), {decode(tag), decode(command), decode(content)});
+    const QString rawEvent = QStringLiteral("onRaw");
+    if (scripted(rawEvent))
+        raise(rawEvent, {decode(tag), decode(command), decode(content)});
     const QByteArray upper = command.toUpper();
     for (const RawRow &row : ServerNumericTable::raw) {
         if (upper == row.command) {

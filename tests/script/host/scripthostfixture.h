@@ -91,6 +91,42 @@ public:
         return httpBody;
     }
 
+    QString panels[5];
+    QStringList statusChanges; // "panel: text"
+    void SetStatusText(int panel, const QString &text) override
+    {
+        if (panel < 0 || panel > 4 || panels[panel] == text)
+            return;
+        panels[panel] = text;
+        statusChanges.append(QString::number(panel) + QStringLiteral(": ") + text);
+    }
+    QString StatusText(int panel) override { return panel >= 0 && panel <= 4 ? panels[panel] : QString(); }
+
+    std::optional<QString> inputAnswer; // InputQuery: nothing = cancelled
+    QString folderAnswer;
+    std::optional<QString> InputQuery(const QString &caption, const QString &prompt,
+                                      const QString &value) override
+    {
+        record(u"InputQuery", {caption, prompt, value});
+        return inputAnswer;
+    }
+    QString SelectFolder(const QString &caption) override
+    {
+        record(u"SelectFolder", {caption});
+        return folderAnswer;
+    }
+    void CancelHint() override { record(u"CancelHint", {}); }
+
+    std::optional<HttpResponse> httpResponse;
+    std::vector<HttpRequest> httpRequests;
+    std::optional<HttpResponse> Http(const HttpRequest &request, QString *error) override
+    {
+        httpRequests.push_back(request);
+        if (!httpResponse && error)
+            *error = QStringLiteral("Connection refused");
+        return httpResponse;
+    }
+
 private:
     void record(QStringView name, const QStringList &args)
     {

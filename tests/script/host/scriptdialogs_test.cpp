@@ -1,0 +1,84 @@
+// The API's dialogs and hints go to the client: InputQuery hands back the edited value only when
+// confirmed, SelectFolder the chosen folder, ForceHint hides the hint.
+#include "scripthostfixture.h"
+#include "support/qtprinters.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace kivo::script::test {
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+class ScriptDialogs : public ::testing::Test
+{
+protected:
+    HostFixture f;
+    QStringList run(const QByteArray &statements)
+    {
+        f.writeScript(s("d.ps"), "var v: string;\nbegin\n" + statements + "\nend.");
+        if (!f.host->LoadScript(s("d")))
+            return f.consoleText();
+        f.console.lines.clear();
+        f.client.calls.clear();
+        f.host->RunUserInit();
+        QStringList lines = f.consoleText();
+        lines.removeIf([](const QString &line) { return line.startsWith(s("script user init")); });
+        return lines;
+    }
+};
+
+TEST_F(ScriptDialogs, InputQueryConfirmedGivesTheValue)
+{
+    f.client.inputAnswer = s("edited");
+    EXPECT_EQ(run("v := 'start';\nif InputQuery('Title', 'Name?', v) then writecon('yes ' + v) "
+                  "else writecon('no ' + v);"),
+              QStringList{s("yes edited")});
+    EXPECT_EQ(f.client.calls, QStringList{s("InputQuery(Title, Name?, start)")});
+}
+
+TEST_F(ScriptDialogs, InputQueryCancelledKeepsTheValue)
+{
+    EXPECT_EQ(run("v := 'start';\nif InputQuery('Title', 'Name?', v) then writecon('yes ' + v) "
+                  "else writecon('no ' + v);"),
+              QStringList{s("no start")});
+}
+
+TEST_F(ScriptDialogs, SelectFolderAndForceHint)
+{
+    f.client.folderAnswer = s("/home/me/files");
+    EXPECT_EQ(run("writecon(SelectFolder('Pick one'));\nForceHint;"), QStringList{s("/home/me/files")});
+    EXPECT_EQ(f.client.calls, (QStringList{s("SelectFolder(Pick one)"), s("CancelHint()")}));
+}
+
+} // namespace
+} // namespace kivo::script::test
+
+namespace kivo::script::test {
+namespace {
+
+// A call shows itself in the status bar once it writes to the console or asks the client for
+// something; one that only computes changes nothing but the final "Running events..".
+TEST(ScriptCallStatus, ShownOnlyWhenTheCallCanRepaint)
+{
+    HostFixture f;
+    ASSERT_TRUE(f.load("procedure quiet(a: string); begin if a = 'x' then ; end;\n"
+                       "procedure loud(a: string); begin writecon(a); end;\nbegin end."));
+    f.client.panels[4] = QStringLiteral("hint");
+    f.client.statusChanges.clear();
+    f.host->RaiseScriptEvent(QStringLiteral("quiet"), {QStringLiteral("y")}, true);
+    EXPECT_EQ(f.client.statusChanges, QStringList{QStringLiteral("1: Compiler: Running events..")});
+    f.client.statusChanges.clear();
+    f.host->RaiseScriptEvent(QStringLiteral("loud"), {QStringLiteral("y")}, true);
+    EXPECT_EQ(
+        f.client.statusChanges,
+        (QStringList{QStringLiteral("1: Compiler: Executing.."), QStringLiteral("4: Function name: loud"),
+                     QStringLiteral("4: hint"), QStringLiteral("1: Compiler: Running events..")}));
+}
+
+} // namespace
+} // namespace kivo::script::test

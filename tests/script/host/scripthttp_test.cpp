@@ -1,0 +1,180 @@
+// GetHTTP and PostHTTP: the requests the API composes (headers, form body) and the HTTP client
+// that carries them, against a web server on loopback.
+#include "script/host/scripthttp.h"
+#include "scripthostfixture.h"
+#include "support/qtprinters.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace kivo::script::test {
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+class ScriptHttpApi : public ::testing::Test
+{
+protected:
+    HostFixture f;
+    QStringList run(const QByteArray &statements)
+    {
+        f.writeScript(s("http.ps"), "begin\n" + statements + "\nend.");
+        f.console.lines.clear();
+        if (!f.host->LoadScript(s("http")))
+            return f.consoleText();
+        f.console.lines.clear();
+        f.host->RunUserInit();
+        QStringList lines = f.consoleText();
+        lines.removeIf([](const QString &line) { return line.startsWith(s("script user init")); });
+        return lines;
+    }
+};
+
+TEST_F(ScriptHttpApi, GetSendsTheBrowserHeadersAndReturnsTheBody)
+{
+    f.client.httpResponse = HttpResponse{"<html>hi</html>", {}};
+    EXPECT_EQ(
+        run("writecon(GetHTTP('http://127.0.0.1:1/a'));"),
+        (QStringList{s("Script is downloading information off http://127.0.0.1:1/a"), s("<html>hi</html>")}));
+    ASSERT_EQ(f.client.httpRequests.size(), 1u);
+    const HttpRequest &r = f.client.httpRequests.front();
+    EXPECT_FALSE(r.Post);
+    EXPECT_EQ(r.Url, s("http://127.0.0.1:1/a"));
+    EXPECT_EQ(r.UserAgent, "Mozilla/4.0 (compatible; MSIE 7.0)");
+    EXPECT_EQ(r.ContentType, "text/html; charset=UTF-8");
+    EXPECT_EQ(r.AcceptLanguage, "en");
+    EXPECT_EQ(r.TimeoutMs, 3000);
+}
+
+TEST_F(ScriptHttpApi, GzipAnswersAreNotDecoded)
+{
+    f.client.httpResponse = HttpResponse{"\x1f\x8b...", "gzip"};
+    EXPECT_THAT(run("writecon(GetHTTP('http://127.0.0.1:1/z'));"),
+                ::testing::Contains(s("GZIP_NOT_SUPPORTED")));
+}
+
+TEST_F(ScriptHttpApi, PostSendsTheItemsAsFormFields)
+{
+    f.client.httpResponse = HttpResponse{"ok", {}};
+    EXPECT_EQ(
+        run("writecon(PostHTTP('http://127.0.0.1:1/p', 'name=bob,\"msg=hi there & more\",x=1+1'));"),
+        (QStringList{s("Script is posting/downloading information off http://127.0.0.1:1/p"), s("ok")}));
+    ASSERT_EQ(f.client.httpRequests.size(), 1u);
+    const HttpRequest &r = f.client.httpRequests.front();
+    EXPECT_TRUE(r.Post);
+    EXPECT_EQ(r.ContentType, "application/x-www-form-urlencoded");
+    EXPECT_EQ(r.Referer, "http://127.0.0.1:1/p");
+    EXPECT_EQ(r.UserAgent, "Mozilla/4.0 (compatible; MSIE 7.0)");
+    EXPECT_EQ(r.AcceptLanguage, "en");
+    EXPECT_EQ(r.Body, "name=bob&msg=hi+there+%26+more&x=1%2B1");
+}
+
+TEST_F(ScriptHttpApi, PostFailureReturnsHttpFail)
+{
+    EXPECT_EQ(run("writecon(PostHTTP('http://127.0.0.1:1/p', 'a=b'));"),
+              (QStringList{s("Script is posting/downloading information off http://127.0.0.1:1/p"),
+                           s("HTTP Request failed or timed out. returning HTTP_FAIL"), s("HTTP_FAIL")}));
+}
+
+// A web server on loopback that keeps the last request and answers with a fixed response.
+class RecordingWebServer
+{
+public:
+    explicit RecordingWebServer(QByteArray response) : m_response(std::move(response))
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            QTcpSocket *socket = m_server.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                request += socket->readAll();
+                const qsizetype end = request.indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                const QByteArray lengthKey = "content-length:";
+                const QByteArray lower = request.left(end).toLower();
+                const qsizetype at = lower.indexOf(lengthKey);
+                const qsizetype length =
+                    at < 0
+                        ? 0
+                        : lower.mid(at + lengthKey.size(), lower.indexOf("\r\n", at) - at - lengthKey.size())
+                              .trimmed()
+                              .toLongLong();
+                if (request.size() < end + 4 + length)
+                    return;
+                socket->write(m_response);
+                socket->disconnectFromHost();
+            });
+        });
+    }
+    QString url(const char *path) const
+    {
+        return s("http://127.0.0.1:") + QString::number(m_server.serverPort()) + QLatin1String(path);
+    }
+    QByteArray request;
+
+private:
+    QTcpServer m_server;
+    QByteArray m_response;
+};
+
+TEST(ScriptHttp, PostCarriesTheHeadersAndTheBody)
+{
+    RecordingWebServer web("HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\ndone");
+    HttpRequest request;
+    request.Url = web.url("/form");
+    request.Post = true;
+    request.UserAgent = "Mozilla/4.0 (compatible; MSIE 7.0)";
+    request.ContentType = "application/x-www-form-urlencoded";
+    request.AcceptLanguage = "en";
+    request.Referer = web.url("/form").toUtf8();
+    request.Body = "a=1&b=two";
+    QString error;
+    const std::optional<HttpResponse> response = ScriptHttp::Run(request, &error);
+    ASSERT_TRUE(response) << error.toStdString();
+    EXPECT_EQ(response->Body, "done");
+    EXPECT_TRUE(web.request.startsWith("POST /form HTTP/1.1\r\n")) << web.request.toStdString();
+    EXPECT_TRUE(web.request.contains("User-Agent: Mozilla/4.0 (compatible; MSIE 7.0)\r\n"));
+    EXPECT_TRUE(web.request.contains("Content-Type: application/x-www-form-urlencoded\r\n"));
+    EXPECT_TRUE(web.request.contains("Accept-Language: en\r\n"));
+    EXPECT_TRUE(web.request.contains("Referer: " + web.url("/form").toUtf8() + "\r\n"));
+    EXPECT_TRUE(web.request.endsWith("\r\n\r\na=1&b=two"));
+}
+
+TEST(ScriptHttp, AGzipBodyComesBackAsItWasSent)
+{
+    RecordingWebServer web(
+        "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 3\r\nConnection: close\r\n\r\nxyz");
+    HttpRequest request;
+    request.Url = web.url("/z");
+    QString error;
+    const std::optional<HttpResponse> response = ScriptHttp::Run(request, &error);
+    ASSERT_TRUE(response) << error.toStdString();
+    EXPECT_EQ(response->ContentEncoding, "gzip");
+    EXPECT_TRUE(web.request.startsWith("GET /z HTTP/1.1\r\n"));
+    EXPECT_TRUE(web.request.contains("Accept-Encoding: identity\r\n"));
+}
+
+TEST(ScriptHttp, ARefusedConnectionFailsWithTheReason)
+{
+    HttpRequest request;
+    request.Url = s("http://127.0.0.1:1/");
+    QString error;
+    EXPECT_FALSE(ScriptHttp::Run(request, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(ScriptHttp, FormBodyEncodesNamesAndValues)
+{
+    EXPECT_EQ(ScriptHttp::FormBody({"q=a b", "empty=", "novalue", "k=v=w", "u=\xc3\xa9"}),
+              "q=a+b&empty=&novalue&k=v%3Dw&u=%C3%A9");
+}
+
+} // namespace
+} // namespace kivo::script::test
