@@ -25,6 +25,7 @@ ScriptSession::ScriptSession(TMainForm &form) : m_form(form)
     env.Client = this;
     env.ScriptsFolder = form.Folders().scripts;
     env.DataFolder = form.Folders().data;
+    env.ProgramFolder = form.Folders().program;
     m_host = std::make_unique<script::ScriptHost>(std::move(env));
 
     ConsoleInterpreter &interpreter = form.Interpreter();
@@ -32,6 +33,7 @@ ScriptSession::ScriptSession(TMainForm &form) : m_form(form)
     m_host->ProcDebug = interpreter.ProcDebug();
     interpreter.OnProcDebugChanged = [this](bool on) { m_host->ProcDebug = on; };
     form.Hooks.StartScriptHost = [this] {
+        m_host->InitModules(); // the plug-in modules' routines are there for the boot script
         if (m_host->LoadScript(QStringLiteral("boot")))
             m_host->RunUserInit();
     };

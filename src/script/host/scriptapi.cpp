@@ -57,6 +57,7 @@ const ScriptApi::Row ScriptApi::s_rows[] = {
     {"EnableTimer", &ScriptApi::EnableTimer},
     {"DisableTimer", &ScriptApi::DisableTimer},
     {"GetMaximumChannelID", &ScriptApi::GetMaximumChannelID},
+    {"var_debug", &ScriptApi::var_debug},
 };
 
 namespace {
@@ -475,6 +476,20 @@ Variant ScriptApi::DisableTimer(NativeArgs &a)
 Variant ScriptApi::GetMaximumChannelID(NativeArgs &)
 {
     return Variant(8);
+}
+
+// var_debug(name, var v): traces a global variable; the tracer reads it while the script is
+// loaded. A local variable is refused (it is gone once its routine returns).
+Variant ScriptApi::var_debug(NativeArgs &a)
+{
+    const QString name = m_host.FromScriptBytes(bytes(a.at(0)));
+    const GlobalRef ref = m_host.ScriptEngine().argumentGlobal(1);
+    if (!ref.valid()) {
+        m_host.ExecuteError(QStringLiteral("var_debug: only global variables can be traced (") + name + u')');
+        return {};
+    }
+    m_host.Tracer().TraceVariable(name, ref, VariableTracer::KindInteger);
+    return {};
 }
 
 } // namespace kivo::script

@@ -83,6 +83,7 @@ private:
     Variant EnableTimer(NativeArgs &a);
     Variant DisableTimer(NativeArgs &a);
     Variant GetMaximumChannelID(NativeArgs &a);
+    Variant var_debug(NativeArgs &a);
 
     void send(int kind, NativeArgs &a);
     void timedSend(int kind, const Variant &window, const Variant &target, const Variant &content,

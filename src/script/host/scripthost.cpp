@@ -4,6 +4,7 @@
 #include "base/codepage.h"
 #include "base/consolesink.h"
 #include "base/delimitedtext.h"
+#include "script/host/esimodules.h"
 #include "script/host/scriptapi.h"
 #include "script/host/scriptcipher.h"
 #include "script/host/scriptclient.h"
@@ -57,11 +58,34 @@ ScriptHost::ScriptHost(Environment environment) : m_env(std::move(environment))
         [this](const std::string &name) -> std::optional<std::string> { return IncludeText(name); });
     m_api = std::make_unique<ScriptApi>(*this);
     m_api->RegisterWith(m_engine);
+    EsiModules::Environment modules;
+    modules.ScriptEngine = &m_engine;
+    modules.WriteLine = [this](const QString &line) { WriteLine(line); };
+    modules.ExecuteError = [this](const QString &text) { ExecuteError(text); };
+    modules.ProgramFolder = m_env.ProgramFolder;
+    modules.DataFolder = m_env.DataFolder;
+    m_modules = std::make_unique<EsiModules>(std::move(modules));
+    // `external` routines load only from the program folder or libraries the user chose.
+    m_engine.setLibraryResolver(
+        [this](const std::string &library) { return m_modules->ResolveLibrary(library); });
     m_heartbeat.setInterval(ScriptTimers::HeartbeatMs);
     QObject::connect(&m_heartbeat, &QTimer::timeout, [this] { HeartbeatTick(); });
 }
 
 ScriptHost::~ScriptHost() = default;
+
+void ScriptHost::InitModules()
+{
+    m_modules->InitModules();
+}
+
+void ScriptHost::RefreshTracer()
+{
+    if (!m_engine.isCompiled())
+        return;
+    m_tracer.Refresh([this](GlobalRef ref) { return m_engine.read(ref); },
+                     [this](const QByteArray &bytes) { return FromScriptBytes(bytes); });
+}
 
 void ScriptHost::SetStepLimit(std::uint64_t steps)
 {
@@ -132,6 +156,7 @@ bool ScriptHost::LoadScript(const QString &name)
     const QString base = scriptPath(name);
     m_scriptBase = base;
     m_api->ResetScriptState();
+    m_tracer.Reset();
     m_timers.DisableAll();
     m_heartbeat.stop();
 

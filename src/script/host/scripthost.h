@@ -3,6 +3,7 @@
 #include "base/scriptcalls.h"
 #include "script/engine/scriptengine.h"
 #include "script/host/scripttimers.h"
+#include "script/host/variabletracer.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -27,6 +28,7 @@ class WindowRegistry;
 
 namespace kivo::script {
 
+class EsiModules;
 class ScriptApi;
 class ScriptClient;
 
@@ -53,7 +55,8 @@ public:
         WindowRegistry *Windows = nullptr;    // handle checks; unset: no handle is valid
         ScriptClient *Client = nullptr;       // unset: a client that does nothing
         QString ScriptsFolder;                // data folder + "/scripts"
-        QString DataFolder;                   // ScriptFiles live below it
+        QString DataFolder;                   // ScriptFiles and ESIMODS.DAT live below it
+        QString ProgramFolder;                // plug-in modules; the libraries `external` may load
         std::function<std::int64_t()> Ticks;  // the millisecond counter; unset: a steady clock
         std::function<std::int64_t()> WallMs; // ms since the epoch (profile times); unset: now
     };
@@ -98,6 +101,15 @@ public:
     bool SaveEncipheredSource(const QString &file);
     // "&Compute CRC32 of a file": the checksum on the console.
     void ComputeCrc32(const QString &path);
+
+    // ---- plug-in modules, tracer ----
+    // Loads the modules ESIMODS.DAT enables; the next compile offers their routines.
+    void InitModules();
+    EsiModules &Modules() { return *m_modules; }
+    // The variable tracer's table ("var_debug"), emptied by every LoadScript.
+    VariableTracer &Tracer() { return m_tracer; }
+    // One tracer refresh with the running script's values.
+    void RefreshTracer();
 
     // ---- timers ----
     ScriptTimers &Timers() { return m_timers; }
@@ -149,6 +161,8 @@ private:
     ScriptClient *m_client = nullptr;
     Engine m_engine;
     std::unique_ptr<ScriptApi> m_api;
+    std::unique_ptr<EsiModules> m_modules;
+    VariableTracer m_tracer;
     ScriptTimers m_timers;
     QTimer m_heartbeat;
     QString m_scriptBase;
