@@ -55,6 +55,12 @@ ScriptHost::ScriptHost(Environment environment) : m_env(std::move(environment))
     m_engine.setStepLimit(DefaultStepLimit);
     m_engine.setIncludeHandler(
         [this](const std::string &name) -> std::optional<std::string> { return IncludeText(name); });
+    m_userWindows = std::make_unique<ScriptUserWindows>(
+        m_env.Windows, [this](const QString &name, const std::vector<Variant> &arguments) {
+            RaiseScriptEventValues(name, arguments);
+        });
+    if (m_env.RegisterControls)
+        m_env.RegisterControls(*this, m_engine);
     m_api = std::make_unique<ScriptApi>(*this);
     m_api->RegisterWith(m_engine);
     m_heartbeat.setInterval(ScriptTimers::HeartbeatMs);
@@ -131,7 +137,9 @@ bool ScriptHost::LoadScript(const QString &name)
     }
     const QString base = scriptPath(name);
     m_scriptBase = base;
+    ++m_generation;
     m_api->ResetScriptState();
+    m_menus.ResetMainMenu();
     m_timers.DisableAll();
     m_heartbeat.stop();
 
@@ -297,6 +305,34 @@ bool ScriptHost::RunUserInit()
 bool ScriptHost::Call(const QString &name, const std::vector<Variant> &arguments, Variant *result,
                       QString *error)
 {
+    return invoke(
+        name, [&] { return m_engine.call(name.toStdString(), arguments, result); }, error);
+}
+
+bool ScriptHost::CallHandler(const QString &label, const ScriptCallable &handler, std::uint64_t generation,
+                             const std::vector<Variant> &arguments)
+{
+    if (!handler.valid() || generation != m_generation || !m_engine.isCompiled())
+        return false;
+    return invoke(
+        label, [&] { return m_engine.call(handler, arguments); }, nullptr);
+}
+
+void ScriptHost::RaiseScriptEventValues(const QString &name, const std::vector<Variant> &arguments)
+{
+    Call(name, arguments);
+}
+
+void ScriptHost::MenuItemClicked(std::int32_t handle)
+{
+    const ScriptMenuItem *item = m_menus.Find(handle);
+    if (item)
+        RaiseScriptEventValues(ScriptMenus::ClickEventName(item->Caption), {});
+}
+
+// One call into the script: status bar, procedure debugging, profile record, error report.
+bool ScriptHost::invoke(const QString &name, const std::function<bool()> &call, QString *error)
+{
     ProfileRecord record;
     const bool profiling = m_env.Settings->profiling;
     record.name = name;
@@ -319,7 +355,7 @@ bool ScriptHost::Call(const QString &name, const std::vector<Variant> &arguments
     ++m_depth;
     bool ok = false;
     try {
-        ok = m_engine.call(name.toStdString(), arguments, result);
+        ok = call();
     } catch (...) {
         ok = false;
     }

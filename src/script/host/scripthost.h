@@ -2,7 +2,9 @@
 
 #include "base/scriptcalls.h"
 #include "script/engine/scriptengine.h"
+#include "script/host/scriptmenus.h"
 #include "script/host/scripttimers.h"
+#include "script/host/scriptuserwindows.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -56,6 +58,9 @@ public:
         QString DataFolder;                   // ScriptFiles live below it
         std::function<std::int64_t()> Ticks;  // the millisecond counter; unset: a steady clock
         std::function<std::int64_t()> WallMs; // ms since the epoch (profile times); unset: now
+        // Registers the form and control classes (TForm, TButton ...) with the engine, once,
+        // before the API; unset: scripts get only an empty TListBox for the API's declarations.
+        std::function<void(ScriptHost &, Engine &)> RegisterControls;
     };
 
     static constexpr int MaxProfileRecords = 250;
@@ -106,6 +111,22 @@ public:
     QTimer &Heartbeat() { return m_heartbeat; }
     void HeartbeatTick();
 
+    // ---- menus and user windows ----
+    ScriptMenus &Menus() { return m_menus; }
+    ScriptUserWindows &UserWindows() { return *m_userWindows; }
+    // A script menu entry was chosen: "onMenuClick_" + its cleaned caption.
+    void MenuItemClicked(std::int32_t handle);
+    // A script event with engine values (window handles and counters as integers); errors are
+    // swallowed like those of RaiseScriptEvent.
+    void RaiseScriptEventValues(const QString &name, const std::vector<Variant> &arguments);
+    // Counts the scripts loaded; an event handler a script assigned to a control belongs to the
+    // script of its generation and is never called into a later one.
+    std::uint64_t CompileGeneration() const { return m_generation; }
+    // Calls an event handler a script assigned (a control's OnClick ...), profiled and reported
+    // like Call under `label`; false when it failed or belongs to an older script.
+    bool CallHandler(const QString &label, const ScriptCallable &handler, std::uint64_t generation,
+                     const std::vector<Variant> &arguments);
+
     // ---- for the API ----
     // A console line; counted for the console snapshot of the call that is running.
     void WriteLine(const QByteArray &line);
@@ -143,6 +164,7 @@ private:
     static QString formatProfile(const ProfileRecord &record);
     void reportFailure(const QString &name, const std::string &error);
     void status(int panel, const QString &text);
+    bool invoke(const QString &name, const std::function<bool()> &call, QString *error);
 
     Environment m_env;
     std::unique_ptr<ScriptClient> m_noClient;
@@ -150,6 +172,9 @@ private:
     Engine m_engine;
     std::unique_ptr<ScriptApi> m_api;
     ScriptTimers m_timers;
+    ScriptMenus m_menus;
+    std::unique_ptr<ScriptUserWindows> m_userWindows;
+    std::uint64_t m_generation = 0;
     QTimer m_heartbeat;
     QString m_scriptBase;
     QByteArrayList m_lines;
