@@ -49,8 +49,10 @@ void TusrFormView::showLines()
 {
     if (!m_form)
         return;
-    ircviewer1->IRCTextBox1->SetLines(m_form->Lines());
-    ircviewer1->IRCTextBox1->Repaint();
+    TIRCTextBox *box = ircviewer1->IRCTextBox1;
+    box->SetLines(m_form->Lines());
+    box->ScrollToBottom();
+    box->Repaint();
 }
 
 void TusrFormView::TextPressed()

@@ -207,6 +207,35 @@ TEST(ScriptControls, AHandlerIsNeverCalledIntoALaterScript)
     EXPECT_THAT(f.consoleText(), IsEmpty());
 }
 
+TEST(ScriptControls, AFormInALocalVariableLivesOnAndItsButtonsFindTheirSender)
+{
+    ControlsFixture f;
+    ASSERT_TRUE(f.load(R"(
+procedure Clicked(Sender: TObject);
+begin
+  writecon('clicked ' + TButton(Sender).Caption);
+end;
+procedure Build;
+var F: TForm; B: TButton;
+begin
+  F := TForm.Create(nil);
+  F.Caption := 'Greeter';
+  B := TButton.Create(F);
+  B.Caption := 'Local';
+  B.OnClick := @Clicked;
+  F.Show;
+end;
+begin
+  Build;
+end.)"));
+    QWidget *form = scriptForm();
+    ASSERT_NE(form, nullptr);
+    auto *button = form->findChild<QPushButton *>();
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_THAT(f.consoleText(), ElementsAre(QStringLiteral("clicked Local")));
+}
+
 TEST(ScriptControls, AButtonWithAModalResultEndsShowModal)
 {
     ControlsFixture f;
@@ -281,6 +310,7 @@ end.)"));
     KIVO_TRY_VERIFY(view->ircviewer1->IRCTextBox1->Lines().size() >= 3);
     EXPECT_THAT(view->ircviewer1->IRCTextBox1->Lines(), Contains("third line, replaced"));
     view->TextPressed();
+    KIVO_TRY_VERIFY(!view->ircviewer1->View().Burst); // the 300 ms burst throttle has painted
     savePicture(*view, QStringLiteral("user_window.png"));
 
     view->close();
