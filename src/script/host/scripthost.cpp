@@ -305,34 +305,8 @@ bool ScriptHost::RunUserInit()
 bool ScriptHost::Call(const QString &name, const std::vector<Variant> &arguments, Variant *result,
                       QString *error)
 {
-    return invoke(
-        name, [&] { return m_engine.call(name.toStdString(), arguments, result); }, error);
-}
-
-bool ScriptHost::CallHandler(const QString &label, const ScriptCallable &handler, std::uint64_t generation,
-                             const std::vector<Variant> &arguments)
-{
-    if (!handler.valid() || generation != m_generation || !m_engine.isCompiled())
-        return false;
-    return invoke(
-        label, [&] { return m_engine.call(handler, arguments); }, nullptr);
-}
-
-void ScriptHost::RaiseScriptEventValues(const QString &name, const std::vector<Variant> &arguments)
-{
-    Call(name, arguments);
-}
-
-void ScriptHost::MenuItemClicked(std::int32_t handle)
-{
-    const ScriptMenuItem *item = m_menus.Find(handle);
-    if (item)
-        RaiseScriptEventValues(ScriptMenus::ClickEventName(item->Caption), {});
-}
-
-// One call into the script: status bar, procedure debugging, profile record, error report.
-bool ScriptHost::invoke(const QString &name, const std::function<bool()> &call, QString *error)
-{
+    // Set by CallHandler: this call runs an event handler, and name only labels it.
+    const ScriptCallable *handler = std::exchange(m_handler, nullptr);
     ProfileRecord record;
     const bool profiling = m_env.Settings->profiling;
     record.name = name;
@@ -355,7 +329,8 @@ bool ScriptHost::invoke(const QString &name, const std::function<bool()> &call, 
     ++m_depth;
     bool ok = false;
     try {
-        ok = call();
+        ok = handler ? m_engine.call(*handler, arguments, result)
+                     : m_engine.call(name.toStdString(), arguments, result);
     } catch (...) {
         ok = false;
     }
@@ -394,6 +369,26 @@ bool ScriptHost::invoke(const QString &name, const std::function<bool()> &call, 
     if (m_depth == 0)
         m_written.clear();
     return true;
+}
+
+bool ScriptHost::CallHandler(const QString &label, const ScriptCallable &handler, std::uint64_t generation,
+                             const std::vector<Variant> &arguments)
+{
+    if (!handler.valid() || generation != m_generation || !m_engine.isCompiled())
+        return false;
+    m_handler = &handler;
+    return Call(label, arguments);
+}
+
+void ScriptHost::RaiseScriptEventValues(const QString &name, const std::vector<Variant> &arguments)
+{
+    Call(name, arguments);
+}
+
+void ScriptHost::MenuItemClicked(std::int32_t handle)
+{
+    if (const ScriptMenuItem *item = m_menus.Find(handle))
+        RaiseScriptEventValues(ScriptMenus::ClickEventName(item->Caption), {});
 }
 
 void ScriptHost::reportFailure(const QString &name, const std::string &error)

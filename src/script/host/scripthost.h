@@ -164,7 +164,6 @@ private:
     static QString formatProfile(const ProfileRecord &record);
     void reportFailure(const QString &name, const std::string &error);
     void status(int panel, const QString &text);
-    bool invoke(const QString &name, const std::function<bool()> &call, QString *error);
 
     Environment m_env;
     std::unique_ptr<ScriptClient> m_noClient;
@@ -175,6 +174,7 @@ private:
     ScriptMenus m_menus;
     std::unique_ptr<ScriptUserWindows> m_userWindows;
     std::uint64_t m_generation = 0;
+    const ScriptCallable *m_handler = nullptr; // the handler the next Call runs (CallHandler)
     QTimer m_heartbeat;
     QString m_scriptBase;
     QByteArrayList m_lines;
