@@ -24,8 +24,8 @@ using Kind = ScriptControl::Kind;
 using Event = ScriptControl::Event;
 
 // Keeps every control's script object alive while its widget lives (a click must find its Sender
-// even when the script dropped its variable), and destroys the forms still open when the engine,
-// which holds the registration and so the keeper, goes away.
+// even when the script dropped its variable), and destroys the forms still open (and controls never
+// placed on one) when the engine, which holds the registration and so the keeper, goes away.
 struct ControlKeeper
 {
     std::vector<std::shared_ptr<ScriptControl>> alive;
@@ -34,7 +34,7 @@ struct ControlKeeper
     {
         std::vector<QPointer<QWidget>> forms;
         for (const auto &c : alive)
-            if (c->ControlKind() == Kind::Form && c->Widget())
+            if (c->Widget() && !c->Widget()->parentWidget()) // forms, and controls never placed
                 forms.emplace_back(c->Widget());
         const std::vector<std::shared_ptr<ScriptControl>> keep = std::move(alive);
         for (const QPointer<QWidget> &form : forms)

@@ -224,6 +224,7 @@ begin
   B.Caption := 'Local';
   B.OnClick := @Clicked;
   F.Show;
+  TEdit.Create(nil); { never placed: goes with the engine }
 end;
 begin
   Build;
