@@ -56,6 +56,12 @@ ScriptHost::ScriptHost(Environment environment) : m_env(std::move(environment))
     m_engine.setStepLimit(DefaultStepLimit);
     m_engine.setIncludeHandler(
         [this](const std::string &name) -> std::optional<std::string> { return IncludeText(name); });
+    m_userWindows = std::make_unique<ScriptUserWindows>(
+        m_env.Windows, [this](const QString &name, const std::vector<Variant> &arguments) {
+            RaiseScriptEventValues(name, arguments);
+        });
+    if (m_env.RegisterControls)
+        m_env.RegisterControls(*this, m_engine);
     m_api = std::make_unique<ScriptApi>(*this);
     m_api->RegisterWith(m_engine);
     EsiModules::Environment modules;
@@ -155,8 +161,10 @@ bool ScriptHost::LoadScript(const QString &name)
     }
     const QString base = scriptPath(name);
     m_scriptBase = base;
+    ++m_generation;
     m_api->ResetScriptState();
     m_tracer.Reset();
+    m_menus.ResetMainMenu();
     m_timers.DisableAll();
     m_heartbeat.stop();
 
@@ -322,6 +330,8 @@ bool ScriptHost::RunUserInit()
 bool ScriptHost::Call(const QString &name, const std::vector<Variant> &arguments, Variant *result,
                       QString *error)
 {
+    // Set by CallHandler: this call runs an event handler, and name only labels it.
+    const ScriptCallable *handler = std::exchange(m_handler, nullptr);
     ProfileRecord record;
     const bool profiling = m_env.Settings->profiling;
     record.name = name;
@@ -344,7 +354,8 @@ bool ScriptHost::Call(const QString &name, const std::vector<Variant> &arguments
     ++m_depth;
     bool ok = false;
     try {
-        ok = m_engine.call(name.toStdString(), arguments, result);
+        ok = handler ? m_engine.call(*handler, arguments, result)
+                     : m_engine.call(name.toStdString(), arguments, result);
     } catch (...) {
         ok = false;
     }
@@ -383,6 +394,26 @@ bool ScriptHost::Call(const QString &name, const std::vector<Variant> &arguments
     if (m_depth == 0)
         m_written.clear();
     return true;
+}
+
+bool ScriptHost::CallHandler(const QString &label, const ScriptCallable &handler, std::uint64_t generation,
+                             const std::vector<Variant> &arguments)
+{
+    if (!handler.valid() || generation != m_generation || !m_engine.isCompiled())
+        return false;
+    m_handler = &handler;
+    return Call(label, arguments);
+}
+
+void ScriptHost::RaiseScriptEventValues(const QString &name, const std::vector<Variant> &arguments)
+{
+    Call(name, arguments);
+}
+
+void ScriptHost::MenuItemClicked(std::int32_t handle)
+{
+    if (const ScriptMenuItem *item = m_menus.Find(handle))
+        RaiseScriptEventValues(ScriptMenus::ClickEventName(item->Caption), {});
 }
 
 void ScriptHost::reportFailure(const QString &name, const std::string &error)

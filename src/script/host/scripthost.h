@@ -2,8 +2,10 @@
 
 #include "base/scriptcalls.h"
 #include "script/engine/scriptengine.h"
+#include "script/host/scriptmenus.h"
 #include "script/host/scripttimers.h"
 #include "script/host/variabletracer.h"
+#include "script/host/scriptuserwindows.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -59,6 +61,9 @@ public:
         QString ProgramFolder;                // plug-in modules; the libraries `external` may load
         std::function<std::int64_t()> Ticks;  // the millisecond counter; unset: a steady clock
         std::function<std::int64_t()> WallMs; // ms since the epoch (profile times); unset: now
+        // Registers the form and control classes (TForm, TButton ...) with the engine, once,
+        // before the API; unset: scripts get only an empty TListBox for the API's declarations.
+        std::function<void(ScriptHost &, Engine &)> RegisterControls;
     };
 
     static constexpr int MaxProfileRecords = 250;
@@ -118,6 +123,22 @@ public:
     QTimer &Heartbeat() { return m_heartbeat; }
     void HeartbeatTick();
 
+    // ---- menus and user windows ----
+    ScriptMenus &Menus() { return m_menus; }
+    ScriptUserWindows &UserWindows() { return *m_userWindows; }
+    // A script menu entry was chosen: "onMenuClick_" + its cleaned caption.
+    void MenuItemClicked(std::int32_t handle);
+    // A script event with engine values (window handles and counters as integers); errors are
+    // swallowed like those of RaiseScriptEvent.
+    void RaiseScriptEventValues(const QString &name, const std::vector<Variant> &arguments);
+    // Counts the scripts loaded; an event handler a script assigned to a control belongs to the
+    // script of its generation and is never called into a later one.
+    std::uint64_t CompileGeneration() const { return m_generation; }
+    // Calls an event handler a script assigned (a control's OnClick ...), profiled and reported
+    // like Call under `label`; false when it failed or belongs to an older script.
+    bool CallHandler(const QString &label, const ScriptCallable &handler, std::uint64_t generation,
+                     const std::vector<Variant> &arguments);
+
     // ---- for the API ----
     // A console line; counted for the console snapshot of the call that is running.
     void WriteLine(const QByteArray &line);
@@ -164,6 +185,10 @@ private:
     std::unique_ptr<EsiModules> m_modules;
     VariableTracer m_tracer;
     ScriptTimers m_timers;
+    ScriptMenus m_menus;
+    std::unique_ptr<ScriptUserWindows> m_userWindows;
+    std::uint64_t m_generation = 0;
+    const ScriptCallable *m_handler = nullptr; // the handler the next Call runs (CallHandler)
     QTimer m_heartbeat;
     QString m_scriptBase;
     QByteArrayList m_lines;
