@@ -4,8 +4,8 @@
 #include "script/engine/scriptengine.h"
 #include "script/host/scriptmenus.h"
 #include "script/host/scripttimers.h"
-#include "script/host/variabletracer.h"
 #include "script/host/scriptuserwindows.h"
+#include "script/host/variabletracer.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
