@@ -14,6 +14,7 @@
 #include "app/widgets/dialoghooks.h"
 #include "app/widgets/kivoapplication.h"
 #include "app/widgets/scriptdebugwindows.h"
+#include "app/widgets/scriptuserviews.h"
 #include "app/widgets/sessionviews.h"
 #include "app/widgets/tinfobar.h"
 #include "app/widgets/tmainformview.h"
@@ -163,6 +164,7 @@ int runWindowed(int argc, char **argv)
     SessionViews sessionViews(view, sessions);
     installUserListWindows(view, sessions);
     installScriptDebugWindows(view, sessions);
+    installScriptUserViews(view, sessions);
     if (options.quitAfterShow) {
         // Start-up measurements answer no question: boxes go to standard error.
         form.Hooks.ShowMessage = [](const QString &title, const QString &text, MessageIcon) {

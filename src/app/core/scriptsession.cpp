@@ -26,6 +26,7 @@ ScriptSession::ScriptSession(TMainForm &form) : m_form(form)
     env.ScriptsFolder = form.Folders().scripts;
     env.DataFolder = form.Folders().data;
     env.ProgramFolder = form.Folders().program;
+    env.RegisterControls = form.Hooks.RegisterScriptControls;
     m_host = std::make_unique<script::ScriptHost>(std::move(env));
 
     ConsoleInterpreter &interpreter = form.Interpreter();
@@ -130,6 +131,13 @@ script::ActiveState ScriptSession::CurrentState()
     if (!m_form.Windows().FindHandle(state.ChannelWindow))
         state.ChannelWindow = 0;
     return state;
+}
+
+void ScriptSession::SetWindowCaption(ChildWindow &window, const QString &caption)
+{
+    // Channel and query windows; a server window's caption follows its connection.
+    if (auto *conversation = dynamic_cast<ConversationWindow *>(&window))
+        conversation->SetCaption(caption);
 }
 
 bool ScriptSession::ExecuteConsoleCommand(const QString &line)
