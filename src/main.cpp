@@ -13,6 +13,8 @@
 #include "app/settings/appfolders.h"
 #include "app/widgets/dialoghooks.h"
 #include "app/widgets/kivoapplication.h"
+#include "app/widgets/scriptdebugwindows.h"
+#include "app/widgets/scriptuserviews.h"
 #include "app/widgets/sessionviews.h"
 #include "app/widgets/tinfobar.h"
 #include "app/widgets/tmainformview.h"
@@ -161,6 +163,8 @@ int runWindowed(int argc, char **argv)
     view.InfoBar->AudioTab->Backdrop = [&form] { return form.BackgroundPicture(); };
     SessionViews sessionViews(view, sessions);
     installUserListWindows(view, sessions);
+    installScriptDebugWindows(view, sessions);
+    installScriptUserViews(view, sessions);
     if (options.quitAfterShow) {
         // Start-up measurements answer no question: boxes go to standard error.
         form.Hooks.ShowMessage = [](const QString &title, const QString &text, MessageIcon) {

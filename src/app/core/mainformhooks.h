@@ -15,6 +15,11 @@ namespace kivo {
 
 class ChildWindow;
 
+namespace script {
+class Engine;
+class ScriptHost;
+} // namespace script
+
 // The icon of a message box.
 enum class MessageIcon { Information, Error };
 
@@ -109,6 +114,9 @@ struct MainFormHooks
     std::function<void(int device)> OpenAudioDevice; // below 1: the default device
     std::function<void()> ApplyLanguageModule;
     std::function<void()> StartScriptHost; // compiles and runs the boot script
+    // Registers the form and control classes scripts build their windows from; set before the
+    // script host is made (unset: scripts have no forms or controls).
+    std::function<void(script::ScriptHost &host, script::Engine &engine)> RegisterScriptControls;
     std::function<void()> BuildFavoritesMenu;
     // The current connection and channel (unset: none).
     std::function<CurrentConversation()> CurrentConversationInfo;

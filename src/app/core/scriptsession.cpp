@@ -20,6 +20,8 @@ ScriptSession::ScriptSession(TMainForm &form) : m_form(form)
     env.Client = this;
     env.ScriptsFolder = form.Folders().scripts;
     env.DataFolder = form.Folders().data;
+    env.ProgramFolder = form.Folders().program;
+    env.RegisterControls = form.Hooks.RegisterScriptControls;
     m_host = std::make_unique<script::ScriptHost>(std::move(env));
 
     ConsoleInterpreter &interpreter = form.Interpreter();
@@ -27,6 +29,7 @@ ScriptSession::ScriptSession(TMainForm &form) : m_form(form)
     m_host->ProcDebug = interpreter.ProcDebug();
     interpreter.OnProcDebugChanged = [this](bool on) { m_host->ProcDebug = on; };
     form.Hooks.StartScriptHost = [this] {
+        m_host->InitModules(); // the plug-in modules' routines are there for the boot script
         if (m_host->LoadScript(QStringLiteral("boot")))
             m_host->RunUserInit();
     };
@@ -145,6 +148,13 @@ script::ActiveState ScriptSession::CurrentState()
     if (!m_form.Windows().FindHandle(state.ChannelWindow))
         state.ChannelWindow = 0;
     return state;
+}
+
+void ScriptSession::SetWindowCaption(ChildWindow &window, const QString &caption)
+{
+    // Channel and query windows; a server window's caption follows its connection.
+    if (auto *conversation = dynamic_cast<ConversationWindow *>(&window))
+        conversation->SetCaption(caption);
 }
 
 bool ScriptSession::ExecuteConsoleCommand(const QString &line)

@@ -44,6 +44,7 @@ public:
     QByteArray ServerParam(ChildWindow &server, const QByteArray &name) override;
     bool WriteText(ChildWindow &window, const QByteArray &line) override;
     script::ActiveState CurrentState() override;
+    void SetWindowCaption(ChildWindow &window, const QString &caption) override;
     bool ExecuteConsoleCommand(const QString &line) override;
     void SetStatusText(int panel, const QString &text) override;
     QString StatusText(int panel) override;

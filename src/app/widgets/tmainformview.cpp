@@ -6,6 +6,7 @@
 #include "app/widgets/tinfobar.h"
 #include "app/widgets/windowlistview.h"
 #include "console/widgets/tconview.h"
+#include "script/widgets/scriptcontrollibrary.h"
 #include "textview/core/ircpalette.h"
 
 #include <QCloseEvent>
@@ -166,6 +167,7 @@ void TMainFormView::buildStatusBar()
 void TMainFormView::installHooks()
 {
     MainFormHooks &hooks = m_form.Hooks;
+    hooks.RegisterScriptControls = &script::ScriptControlLibrary::Register;
     hooks.ArrangeView = [this] { ArrangeView(); };
     hooks.ApplyDockSizes = [this] { ApplyDockSizes(); };
     hooks.Recolour = [this] { Recolour(); };

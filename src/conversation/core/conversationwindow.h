@@ -93,6 +93,9 @@ public:
     QByteArray EncodeText(const QString &text) const;
     QString DecodeText(QByteArrayView bytes) const;
 
+    // A caption of the program's own (a script); the next own update replaces it.
+    void SetCaption(const QString &caption);
+
 signals:
     void captionChanged();
     void nodeTextChanged();
@@ -102,7 +105,6 @@ signals:
 
 protected:
     const settings &Settings() const;
-    void SetCaption(const QString &caption);
     // "\003" nick colour + _nickform + "\003" message colour + " " + text.
     QByteArray MessageLineFor(const QByteArray &nick, const QByteArray &text, bool own) const;
     // "\003" cAction + _actform + " " + text.

@@ -5,7 +5,9 @@
 #include "script/engine/lexer.h"
 #include "script/engine/program.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,8 @@ struct CompileInput
     std::vector<const NativeClass *> classes;
     std::vector<std::pair<std::string, std::string>> types; // name, definition
     bool externalCalls = true;                              // `external` declarations allowed
+    // library name -> path to load, nullopt: refused (unset: loaded as named)
+    std::function<std::optional<std::string>(const std::string &)> libraryResolver;
     bool wholeLibrary = false; // register every library routine up front (checks the declarations)
 };
 

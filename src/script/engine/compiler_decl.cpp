@@ -97,8 +97,15 @@ void Compiler::parseRoutine(bool isFunction, bool global, ClassInfo *)
             errorAt(at, "External routines are written 'name@library'");
         if (!in.externalCalls)
             errorAt(at, "External routines are disabled in this host");
+        std::string library = r->extLib;
+        if (in.libraryResolver && !library.empty()) {
+            std::optional<std::string> allowed = in.libraryResolver(library);
+            if (!allowed)
+                errorAt(at, "Library '" + library + "' is not in a place external routines may load from");
+            library = allowed.value_or(std::string());
+        }
         std::string why;
-        r->native = externalFunction(r->extLib, r->extName, r->sig, &why);
+        r->native = externalFunction(library, r->extName, r->sig, &why);
         if (!r->native)
             errorAt(at, why);
         r->defined = true;

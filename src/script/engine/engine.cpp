@@ -140,6 +140,7 @@ struct EngineState
     std::vector<std::pair<std::string, std::string>> types;
     uint64_t stepLimit = 0;
     bool externalCalls = true;
+    std::function<std::optional<std::string>(const std::string &)> libraryResolver;
     bool wholeLibrary = false;
     std::function<void(const std::string &)> before;
     std::function<void(const std::string &, bool)> after;
@@ -341,6 +342,22 @@ void Engine::setExternalCalls(bool allowed)
     d->externalCalls = allowed;
 }
 
+void Engine::setLibraryResolver(std::function<std::optional<std::string>(const std::string &)> resolver)
+{
+    d->libraryResolver = std::move(resolver);
+}
+
+bool Engine::unregisterFunction(const std::string &declaration)
+{
+    for (auto it = d->natives.rbegin(); it != d->natives.rend(); ++it) {
+        if (it->declaration == declaration) {
+            d->natives.erase(std::next(it).base());
+            return true;
+        }
+    }
+    return false;
+}
+
 void Engine::setStepLimit(uint64_t steps)
 {
     d->stepLimit = steps;
@@ -374,6 +391,7 @@ bool Engine::compile()
         in.classes.push_back(c.get());
     in.types = d->types;
     in.externalCalls = d->externalCalls;
+    in.libraryResolver = d->libraryResolver;
     in.wholeLibrary = d->wholeLibrary;
     CompileOutput out = compileProgram(in);
     d->messages = std::move(out.messages);

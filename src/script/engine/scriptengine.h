@@ -156,6 +156,13 @@ public:
     // Whether scripts may declare `external 'name@library'` routines (on by default; takes effect at
     // the next compile). Off, such a declaration is a compile error.
     void setExternalCalls(bool allowed);
+    // Where `external` declarations may load their libraries from. When set, every library name a
+    // script gives is passed to it at compile time: it returns the path to load, or nullopt to
+    // refuse the declaration (a compile error naming the library). Unset: the name is loaded as given.
+    void setLibraryResolver(std::function<std::optional<std::string>(const std::string &library)> resolver);
+    // Removes the native routine registered last under exactly this declaration (a plug-in module
+    // that is unloaded); false when there is none. Programs compiled before keep their copy.
+    bool unregisterFunction(const std::string &declaration);
     // Library routines are normally registered when a script first names them. With this on, a
     // compile registers all of them (slower; reports any library declaration that fails to parse).
     void setWholeLibrary(bool on);

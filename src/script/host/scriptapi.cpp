@@ -31,7 +31,17 @@ const ScriptApi::Row ScriptApi::s_rows[] = {
     {"SendCMD", &ScriptApi::SendCMD},
     {"ForceHint", &ScriptApi::ForceHint},
     {"InputQuery", &ScriptApi::InputQuery},
+    {"spawnwindow", &ScriptApi::spawnwindow},
+    {"spawnwindowex", &ScriptApi::spawnwindowex},
+    {"destroywindow", &ScriptApi::destroywindow},
+    {"SetCaption", &ScriptApi::SetCaption},
+    {"cleartext", &ScriptApi::cleartext},
+    {"modifytext", &ScriptApi::modifytext},
     {"WriteText", &ScriptApi::WriteText},
+    {"EnableMenu", &ScriptApi::EnableMenu},
+    {"GetMainMenu", &ScriptApi::GetMainMenu},
+    {"ClearMenu", &ScriptApi::ClearMenu},
+    {"CreateMenuEntry", &ScriptApi::CreateMenuEntry},
     {"WindowExist", &ScriptApi::WindowExist},
     {"ObjectConvert", &ScriptApi::ObjectConvert},
     {"GetKivoState", &ScriptApi::GetKivoState},
@@ -61,6 +71,7 @@ const ScriptApi::Row ScriptApi::s_rows[] = {
     {"EnableTimer", &ScriptApi::EnableTimer},
     {"DisableTimer", &ScriptApi::DisableTimer},
     {"GetMaximumChannelID", &ScriptApi::GetMaximumChannelID},
+    {"var_debug", &ScriptApi::var_debug},
 };
 
 namespace {
@@ -91,7 +102,9 @@ bool ScriptApi::IsImplemented(std::string_view name)
 
 bool ScriptApi::RegisterWith(Engine &engine)
 {
-    engine.registerClass("TListBox");
+    // The form and control classes bring their own TListBox.
+    if (!m_host.Env().RegisterControls)
+        engine.registerClass("TListBox");
     bool all = true;
     for (std::string_view declaration : ScriptApiDeclarations) {
         const std::string name = ScriptApiName(declaration);
@@ -213,6 +226,79 @@ Variant ScriptApi::SelectFolder(NativeArgs &a)
 
 // ---- windows ----
 
+Variant ScriptApi::spawn(const Variant &caption, const QString &formName)
+{
+    TusrForm *form = m_host.UserWindows().Spawn(m_host.FromScriptBytes(bytes(caption)), formName);
+    return Variant(static_cast<std::int64_t>(form ? form->Handle() : 0));
+}
+
+Variant ScriptApi::spawnwindow(NativeArgs &a)
+{
+    return spawn(a[0], QStringLiteral("USR"));
+}
+
+Variant ScriptApi::spawnwindowex(NativeArgs &a)
+{
+    return spawn(a[0], m_host.FromScriptBytes(bytes(a[1])));
+}
+
+Variant ScriptApi::destroywindow(NativeArgs &a)
+{
+    ChildWindow *window = anyWindow(a[0]);
+    if (!window) {
+        m_host.ExecuteError(QStringLiteral("DestroyWindow invoked @ void Window"));
+        return {};
+    }
+    TusrForm *form = m_host.UserWindows().Find(window->Handle());
+    if (!form) {
+        m_host.ExecuteError(QStringLiteral("Only User Windows may be destroyed"));
+        return {};
+    }
+    m_host.UserWindows().Destroy(*form);
+    return {};
+}
+
+Variant ScriptApi::SetCaption(NativeArgs &a)
+{
+    ChildWindow *window = anyWindow(a[0]);
+    if (!window) {
+        m_host.ExecuteError(QStringLiteral("SetCaption invoked @ void Window"));
+        return {};
+    }
+    const QString caption = m_host.FromScriptBytes(bytes(a[1]));
+    if (TusrForm *form = m_host.UserWindows().Find(window->Handle()))
+        form->SetCaption(caption);
+    else
+        m_host.Client().SetWindowCaption(*window, caption);
+    return {};
+}
+
+Variant ScriptApi::cleartext(NativeArgs &a)
+{
+    ChildWindow *window = anyWindow(a[0]);
+    if (!window) {
+        m_host.ExecuteError(QStringLiteral("ClearText invoked @ void Window"));
+        return {};
+    }
+    if (TusrForm *form = m_host.UserWindows().Find(window->Handle()))
+        form->ClearText();
+    return {};
+}
+
+Variant ScriptApi::modifytext(NativeArgs &a)
+{
+    ChildWindow *window = anyWindow(a[0]);
+    if (!window) {
+        m_host.ExecuteError(QStringLiteral("ClearText invoked @ void Window"));
+        return {};
+    }
+    const std::int64_t line = a[1].toInt();
+    TusrForm *form = m_host.UserWindows().Find(window->Handle());
+    if (form && line >= 0 && line <= std::numeric_limits<int>::max())
+        form->ModifyText(static_cast<int>(line), bytes(a[2]));
+    return {};
+}
+
 Variant ScriptApi::WriteText(NativeArgs &a)
 {
     ChildWindow *window = anyWindow(a[0]);
@@ -220,8 +306,41 @@ Variant ScriptApi::WriteText(NativeArgs &a)
         m_host.ExecuteError(QStringLiteral("WriteText invoked @ void Window"));
         return {};
     }
-    m_host.Client().WriteText(*window, bytes(a[1]));
+    if (TusrForm *form = m_host.UserWindows().Find(window->Handle()))
+        form->AddLine(bytes(a[1]));
+    else
+        m_host.Client().WriteText(*window, bytes(a[1]));
     return {};
+}
+
+// ---- menus ----
+
+Variant ScriptApi::EnableMenu(NativeArgs &a)
+{
+    if (!m_host.Menus().Enable(handleOf(a[0])))
+        m_host.WriteLine(QStringLiteral("KSI:EnableMenu:invalid handle."));
+    return {};
+}
+
+Variant ScriptApi::GetMainMenu(NativeArgs &)
+{
+    return Variant(static_cast<std::int64_t>(m_host.Menus().MainMenu()));
+}
+
+Variant ScriptApi::ClearMenu(NativeArgs &a)
+{
+    if (!m_host.Menus().Clear(handleOf(a[0])))
+        m_host.WriteLine(QStringLiteral("KSI:ClearMenu:invalid handle."));
+    return {};
+}
+
+Variant ScriptApi::CreateMenuEntry(NativeArgs &a)
+{
+    const std::int32_t entry =
+        m_host.Menus().CreateEntry(handleOf(a[0]), m_host.FromScriptBytes(bytes(a[1])));
+    if (entry < 0)
+        m_host.WriteLine(QStringLiteral("KSI:CreateMenuEntry:invalid handle."));
+    return Variant(static_cast<std::int64_t>(entry));
 }
 
 Variant ScriptApi::WindowExist(NativeArgs &a)
@@ -529,6 +648,20 @@ Variant ScriptApi::DisableTimer(NativeArgs &a)
 Variant ScriptApi::GetMaximumChannelID(NativeArgs &)
 {
     return Variant(8);
+}
+
+// var_debug(name, var v): traces a global variable; the tracer reads it while the script is
+// loaded. A local variable is refused (it is gone once its routine returns).
+Variant ScriptApi::var_debug(NativeArgs &a)
+{
+    const QString name = m_host.FromScriptBytes(bytes(a.at(0)));
+    const GlobalRef ref = m_host.ScriptEngine().argumentGlobal(1);
+    if (!ref.valid()) {
+        m_host.ExecuteError(QStringLiteral("var_debug: only global variables can be traced (") + name + u')');
+        return {};
+    }
+    m_host.Tracer().TraceVariable(name, ref, VariableTracer::KindInteger);
+    return {};
 }
 
 } // namespace kivo::script

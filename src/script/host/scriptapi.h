@@ -18,8 +18,8 @@ namespace kivo::script {
 class ScriptHost;
 
 // The client's script API: registers every row of the declaration table (scriptapitable.h)
-// with the engine and carries out the calls. Rows without a native implementation here (user
-// windows, menus, DCC, HTTP, DLLs, audio, dialogs: they need the windowed client) write
+// with the engine and carries out the calls. Rows without a native implementation here (DCC, HTTP, DLLs,
+// audio, dialogs: they need the windowed client) write
 // "[Execute Error]: KSI: <name> is not available in this client yet." and return an empty or
 // zero result. Misuse (a void or wrong window handle, a full timer buffer ...) gives the
 // console line of its function and an empty or zero result; nothing raises into the script.
@@ -47,6 +47,7 @@ private:
     ChildWindow *anyWindow(const Variant &handle);
     QByteArray bytes(const Variant &value) const;
     Variant text(const QByteArray &value) const;
+    Variant spawn(const Variant &caption, const QString &formName);
     void notAvailable(const std::string &name);
 
     Variant ReturnSystemTime(NativeArgs &a);
@@ -57,7 +58,17 @@ private:
     Variant ForceHint(NativeArgs &a);
     Variant InputQuery(NativeArgs &a);
     Variant SelectFolder(NativeArgs &a);
+    Variant spawnwindow(NativeArgs &a);
+    Variant spawnwindowex(NativeArgs &a);
+    Variant destroywindow(NativeArgs &a);
+    Variant SetCaption(NativeArgs &a);
+    Variant cleartext(NativeArgs &a);
+    Variant modifytext(NativeArgs &a);
     Variant WriteText(NativeArgs &a);
+    Variant EnableMenu(NativeArgs &a);
+    Variant GetMainMenu(NativeArgs &a);
+    Variant ClearMenu(NativeArgs &a);
+    Variant CreateMenuEntry(NativeArgs &a);
     Variant WindowExist(NativeArgs &a);
     Variant ObjectConvert(NativeArgs &a);
     Variant GetKivoState(NativeArgs &a);
@@ -86,6 +97,7 @@ private:
     Variant EnableTimer(NativeArgs &a);
     Variant DisableTimer(NativeArgs &a);
     Variant GetMaximumChannelID(NativeArgs &a);
+    Variant var_debug(NativeArgs &a);
 
     void send(int kind, NativeArgs &a);
     void timedSend(int kind, const Variant &window, const Variant &target, const Variant &content,

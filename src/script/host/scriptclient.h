@@ -85,6 +85,8 @@ public:
     // for a window without one.
     virtual bool WriteText(ChildWindow &window, const QByteArray &line) { return false; }
     virtual ActiveState CurrentState() { return {}; }
+    // SetCaption on a server, channel, query or other child window (user windows are the host's).
+    virtual void SetWindowCaption(ChildWindow &window, const QString &caption) {}
 
     // ---- the main window ----
     virtual bool ExecuteConsoleCommand(const QString &line) { return false; }

@@ -4,6 +4,7 @@
 #include "base/codepage.h"
 #include "base/consolesink.h"
 #include "base/delimitedtext.h"
+#include "script/host/esimodules.h"
 #include "script/host/scriptapi.h"
 #include "script/host/scriptcipher.h"
 #include "script/host/scriptclient.h"
@@ -55,13 +56,42 @@ ScriptHost::ScriptHost(Environment environment) : m_env(std::move(environment))
     m_engine.setStepLimit(DefaultStepLimit);
     m_engine.setIncludeHandler(
         [this](const std::string &name) -> std::optional<std::string> { return IncludeText(name); });
+    m_userWindows = std::make_unique<ScriptUserWindows>(
+        m_env.Windows, [this](const QString &name, const std::vector<Variant> &arguments) {
+            RaiseScriptEventValues(name, arguments);
+        });
+    if (m_env.RegisterControls)
+        m_env.RegisterControls(*this, m_engine);
     m_api = std::make_unique<ScriptApi>(*this);
     m_api->RegisterWith(m_engine);
+    EsiModules::Environment modules;
+    modules.ScriptEngine = &m_engine;
+    modules.WriteLine = [this](const QString &line) { WriteLine(line); };
+    modules.ExecuteError = [this](const QString &text) { ExecuteError(text); };
+    modules.ProgramFolder = m_env.ProgramFolder;
+    modules.DataFolder = m_env.DataFolder;
+    m_modules = std::make_unique<EsiModules>(std::move(modules));
+    // `external` routines load only from the program folder or libraries the user chose.
+    m_engine.setLibraryResolver(
+        [this](const std::string &library) { return m_modules->ResolveLibrary(library); });
     m_heartbeat.setInterval(ScriptTimers::HeartbeatMs);
     QObject::connect(&m_heartbeat, &QTimer::timeout, [this] { HeartbeatTick(); });
 }
 
 ScriptHost::~ScriptHost() = default;
+
+void ScriptHost::InitModules()
+{
+    m_modules->InitModules();
+}
+
+void ScriptHost::RefreshTracer()
+{
+    if (!m_engine.isCompiled())
+        return;
+    m_tracer.Refresh([this](GlobalRef ref) { return m_engine.read(ref); },
+                     [this](const QByteArray &bytes) { return FromScriptBytes(bytes); });
+}
 
 void ScriptHost::SetStepLimit(std::uint64_t steps)
 {
@@ -142,8 +172,11 @@ bool ScriptHost::LoadScript(const QString &name)
     }
     const QString base = scriptPath(name);
     m_scriptBase = base;
+    ++m_generation;
     m_api->ResetScriptState();
     m_handled.clear();
+    m_tracer.Reset();
+    m_menus.ResetMainMenu();
     m_timers.DisableAll();
     m_heartbeat.stop();
 
@@ -311,6 +344,8 @@ bool ScriptHost::RunUserInit()
 bool ScriptHost::Call(const QString &name, const std::vector<Variant> &arguments, Variant *result,
                       QString *error)
 {
+    // Set by CallHandler: this call runs an event handler, and name only labels it.
+    const ScriptCallable *handler = std::exchange(m_handler, nullptr);
     ProfileRecord record;
     const bool profiling = m_env.Settings->profiling;
     record.name = name;
@@ -328,7 +363,8 @@ bool ScriptHost::Call(const QString &name, const std::vector<Variant> &arguments
     ++m_depth;
     bool ok = false;
     try {
-        ok = m_engine.call(name.toStdString(), arguments, result);
+        ok = handler ? m_engine.call(*handler, arguments, result)
+                     : m_engine.call(name.toStdString(), arguments, result);
     } catch (...) {
         ok = false;
     }
@@ -368,6 +404,26 @@ bool ScriptHost::Call(const QString &name, const std::vector<Variant> &arguments
     if (m_depth == 0)
         m_written.clear();
     return true;
+}
+
+bool ScriptHost::CallHandler(const QString &label, const ScriptCallable &handler, std::uint64_t generation,
+                             const std::vector<Variant> &arguments)
+{
+    if (!handler.valid() || generation != m_generation || !m_engine.isCompiled())
+        return false;
+    m_handler = &handler;
+    return Call(label, arguments);
+}
+
+void ScriptHost::RaiseScriptEventValues(const QString &name, const std::vector<Variant> &arguments)
+{
+    Call(name, arguments);
+}
+
+void ScriptHost::MenuItemClicked(std::int32_t handle)
+{
+    if (const ScriptMenuItem *item = m_menus.Find(handle))
+        RaiseScriptEventValues(ScriptMenus::ClickEventName(item->Caption), {});
 }
 
 void ScriptHost::reportFailure(const QString &name, const std::string &error)

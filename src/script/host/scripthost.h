@@ -2,7 +2,10 @@
 
 #include "base/scriptcalls.h"
 #include "script/engine/scriptengine.h"
+#include "script/host/scriptmenus.h"
 #include "script/host/scripttimers.h"
+#include "script/host/scriptuserwindows.h"
+#include "script/host/variabletracer.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -27,6 +30,7 @@ class WindowRegistry;
 
 namespace kivo::script {
 
+class EsiModules;
 class ScriptApi;
 class ScriptClient;
 
@@ -53,9 +57,13 @@ public:
         WindowRegistry *Windows = nullptr;    // handle checks; unset: no handle is valid
         ScriptClient *Client = nullptr;       // unset: a client that does nothing
         QString ScriptsFolder;                // data folder + "/scripts"
-        QString DataFolder;                   // ScriptFiles live below it
+        QString DataFolder;                   // ScriptFiles and ESIMODS.DAT live below it
+        QString ProgramFolder;                // plug-in modules; the libraries `external` may load
         std::function<std::int64_t()> Ticks;  // the millisecond counter; unset: a steady clock
         std::function<std::int64_t()> WallMs; // ms since the epoch (profile times); unset: now
+        // Registers the form and control classes (TForm, TButton ...) with the engine, once,
+        // before the API; unset: scripts get only an empty TListBox for the API's declarations.
+        std::function<void(ScriptHost &, Engine &)> RegisterControls;
     };
 
     static constexpr int MaxProfileRecords = 250;
@@ -102,12 +110,37 @@ public:
     // "&Compute CRC32 of a file": the checksum on the console.
     void ComputeCrc32(const QString &path);
 
+    // ---- plug-in modules, tracer ----
+    // Loads the modules ESIMODS.DAT enables; the next compile offers their routines.
+    void InitModules();
+    EsiModules &Modules() { return *m_modules; }
+    // The variable tracer's table ("var_debug"), emptied by every LoadScript.
+    VariableTracer &Tracer() { return m_tracer; }
+    // One tracer refresh with the running script's values.
+    void RefreshTracer();
+
     // ---- timers ----
     ScriptTimers &Timers() { return m_timers; }
     // The 100 ms heartbeat (running after every successful compile, stopped when a script is
     // loaded). Its handler is public so tests drive it by hand.
     QTimer &Heartbeat() { return m_heartbeat; }
     void HeartbeatTick();
+
+    // ---- menus and user windows ----
+    ScriptMenus &Menus() { return m_menus; }
+    ScriptUserWindows &UserWindows() { return *m_userWindows; }
+    // A script menu entry was chosen: "onMenuClick_" + its cleaned caption.
+    void MenuItemClicked(std::int32_t handle);
+    // A script event with engine values (window handles and counters as integers); errors are
+    // swallowed like those of RaiseScriptEvent.
+    void RaiseScriptEventValues(const QString &name, const std::vector<Variant> &arguments);
+    // Counts the scripts loaded; an event handler a script assigned to a control belongs to the
+    // script of its generation and is never called into a later one.
+    std::uint64_t CompileGeneration() const { return m_generation; }
+    // Calls an event handler a script assigned (a control's OnClick ...), profiled and reported
+    // like Call under `label`; false when it failed or belongs to an older script.
+    bool CallHandler(const QString &label, const ScriptCallable &handler, std::uint64_t generation,
+                     const std::vector<Variant> &arguments);
 
     // ---- for the API ----
     // A console line; counted for the console snapshot of the call that is running.
@@ -159,7 +192,13 @@ private:
     ScriptClient *m_client = nullptr;
     Engine m_engine;
     std::unique_ptr<ScriptApi> m_api;
+    std::unique_ptr<EsiModules> m_modules;
+    VariableTracer m_tracer;
     ScriptTimers m_timers;
+    ScriptMenus m_menus;
+    std::unique_ptr<ScriptUserWindows> m_userWindows;
+    std::uint64_t m_generation = 0;
+    const ScriptCallable *m_handler = nullptr; // the handler the next Call runs (CallHandler)
     QTimer m_heartbeat;
     QString m_scriptBase;
     QByteArrayList m_lines;

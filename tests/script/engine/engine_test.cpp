@@ -634,6 +634,45 @@ TEST(ScriptEngine, ExternalCallsCanBeTurnedOff)
         << firstError(c.engine);
 }
 
+// A host decides where `external` libraries may load from: the resolver maps a script's library
+// name to the file to load, or refuses it at compile time.
+TEST(ScriptEngine, LibraryResolverDecidesWhereExternalsLoadFrom)
+{
+    const auto setup = [](Engine &e) {
+        e.setLibraryResolver([](const std::string &library) -> std::optional<std::string> {
+            if (library == "testlib")
+                return std::string(KIVO_EXT_TEST_LIB);
+            return std::nullopt;
+        });
+    };
+    Compiled allowed("function IsEven(n: Integer): Boolean; external 'kivo_is_even@testlib';\n"
+                     "begin if IsEven(4) then writecon('even'); end.",
+                     setup);
+    ASSERT_TRUE(allowed.engine.compile()) << firstError(allowed.engine);
+    ASSERT_TRUE(allowed.engine.runMain()) << allowed.engine.lastError();
+    EXPECT_EQ(allowed.out, std::vector<std::string>{"even"});
+
+    Compiled refused("function abs(n: Integer): Integer; external 'abs@libc.so.6';\nbegin\nend.", setup);
+    EXPECT_FALSE(refused.engine.compile());
+    EXPECT_NE(firstError(refused.engine).find("Library 'libc.so.6' is not in a place"), std::string::npos)
+        << firstError(refused.engine);
+}
+
+// A routine a host withdraws (an unloaded plug-in) is unknown to the next compile.
+TEST(ScriptEngine, UnregisteredFunctionsAreGoneAtTheNextCompile)
+{
+    Compiled c("begin writecon(IntToStr(Twice(21))); end.", [](Engine &e) {
+        e.registerFunction("function Twice(n: Integer): Integer",
+                           [](NativeArgs &a) { return Variant(a[0].toInt() * 2); });
+    });
+    ASSERT_TRUE(c.engine.compile()) << firstError(c.engine);
+    EXPECT_TRUE(c.engine.unregisterFunction("function Twice(n: Integer): Integer"));
+    EXPECT_FALSE(c.engine.unregisterFunction("function Twice(n: Integer): Integer"));
+    ASSERT_TRUE(c.engine.runMain()) << "the compiled program keeps its copy";
+    EXPECT_EQ(c.out, std::vector<std::string>{"42"});
+    EXPECT_FALSE(c.engine.compile());
+}
+
 // Library routines are registered when a script first names them. Registering them all shows every
 // library declaration parses; a script's own names still shadow them, also inside routines.
 TEST(ScriptEngine, LibraryRoutinesRegisterOnFirstUse)

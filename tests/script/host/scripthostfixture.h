@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -147,7 +148,8 @@ struct HostFixture
     std::int64_t ticks = 90'000;
     std::unique_ptr<ScriptHost> host;
 
-    HostFixture()
+    // controls: the form and control classes to register (none: the host's placeholder).
+    explicit HostFixture(std::function<void(ScriptHost &, Engine &)> controls = {})
     {
         QDir().mkpath(scriptsFolder());
         windows.Add(&server);
@@ -161,6 +163,7 @@ struct HostFixture
         env.DataFolder = dir.path();
         env.Ticks = [this] { return ticks; };
         env.WallMs = [] { return std::int64_t(0); };
+        env.RegisterControls = std::move(controls);
         host = std::make_unique<ScriptHost>(std::move(env));
     }
 

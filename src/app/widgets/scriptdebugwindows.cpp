@@ -1,0 +1,47 @@
+#include "app/widgets/scriptdebugwindows.h"
+
+#include "app/core/scriptsession.h"
+#include "app/core/serversessions.h"
+#include "app/widgets/tmainformview.h"
+#include "conversation/core/tchatwin.h" // complete for the connections' channel links
+#include "script/debugwidgets/tesifrm.h"
+#include "script/debugwidgets/tfrmprofiler.h"
+#include "script/debugwidgets/tvtrace.h"
+
+#include <QAction>
+
+namespace kivo {
+
+void installScriptDebugWindows(TMainFormView &view, ServerSessions &sessions)
+{
+    script::ScriptHost &host = sessions.Scripts().Host();
+    auto *tracer = new script::TVTrace(host, &view); // owned by the main window
+    QAction *trace = view.Action(TMainFormView::Command::VariableTracer);
+    trace->setEnabled(true);
+    trace->setShortcut(QKeySequence(QStringLiteral("Ctrl+T")));
+    QObject::connect(trace, &QAction::triggered, tracer, [tracer] {
+        tracer->show();
+        tracer->raise();
+    });
+
+    QAction *profile = view.Action(TMainFormView::Command::ProfileScript);
+    profile->setEnabled(true);
+    profile->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
+    QObject::connect(profile, &QAction::triggered, &view, [&view, &host] {
+        script::ProfilerModel model;
+        model.ReadLog = [&host] { return host.ProfileLog(); };
+        model.ClearLog = [&host] { host.ClearProfileLog(); };
+        script::TfrmProfiler dialog(std::move(model), &view);
+        dialog.exec();
+    });
+
+    QAction *plugins = view.Action(TMainFormView::Command::EsiPlugins);
+    plugins->setEnabled(true);
+    QObject::connect(plugins, &QAction::triggered, &view, [&view, &host] {
+        script::TeSIFrm dialog(host.Modules(), &view);
+        if (dialog.exec() == QDialog::Accepted)
+            host.InitModules();
+    });
+}
+
+} // namespace kivo

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace kivo {
+
+class ServerSessions;
+class TMainFormView;
+
+// Connects the main window's script debugging commands: "&Variable tracer" (Ctrl+T, toolbar
+// "Tracer") shows the tracer window made here at start-up, "&Profile script-functions" (Ctrl+P,
+// toolbar "Profiler") opens the profiler modally, and "eS&I Plugins" opens the modules manager,
+// whose Ok loads the chosen modules again.
+void installScriptDebugWindows(TMainFormView &view, ServerSessions &sessions);
+
+} // namespace kivo
