@@ -4,6 +4,8 @@
 #include "app/widgets/firstrunwizard.h"
 #include "app/widgets/tinfobar.h"
 
+#include "support/grab.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -21,20 +23,11 @@ class Screenshots : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = qEnvironmentVariable("KIVO_GRAB_DIR");
+        folder = test::grabFolder();
         if (folder.isEmpty())
             GTEST_SKIP() << "KIVO_GRAB_DIR not set";
-        QDir().mkpath(folder);
     }
-    void save(QWidget &w, const char *name)
-    {
-        w.show();
-        QApplication::processEvents();
-        const QPixmap shot = w.grab();
-        const QString file =
-            QStringLiteral("%1/%2@%3x.png").arg(folder, QLatin1String(name)).arg(shot.devicePixelRatio());
-        EXPECT_TRUE(shot.save(file)) << file.toStdString();
-    }
+    void save(QWidget &w, const char *name) { test::saveGrab(w, folder, QLatin1String(name)); }
     QString folder;
 };
 

@@ -10,6 +10,7 @@
 #include "options/widgets/twinedithighlight.h"
 #include "optionvalues.h"
 
+#include "support/grab.h"
 #include "support/qtprinters.h"
 
 #include <QApplication>
@@ -384,15 +385,10 @@ TEST(FavoriteDialogsTest, ManagerMovesAndDeletes)
 // KIVO_GRAB_DIR=<folder> ctest -R options_widgets. Skipped otherwise.
 TEST_F(OptionWinTest, Screenshots)
 {
-    const QString folder = qEnvironmentVariable("KIVO_GRAB_DIR");
+    const QString folder = test::grabFolder();
     if (folder.isEmpty())
         GTEST_SKIP() << "KIVO_GRAB_DIR not set";
-    QDir().mkpath(folder);
-    const auto save = [&](QWidget &w, const QString &name) {
-        w.show();
-        QApplication::processEvents();
-        EXPECT_TRUE(w.grab().save(folder + u'/' + name + QStringLiteral(".png")));
-    };
+    const auto save = [&](QWidget &w, const QString &name) { test::saveGrab(w, folder, name); };
     store->saveHighlights({QStringLiteral("kivo,0,5"), QStringLiteral("bob,1,0")});
     store->record().smileys_pack = test::testSmileyPack();
     store->record().on_join = QStringLiteral("/usr/share/sounds/join.wav");

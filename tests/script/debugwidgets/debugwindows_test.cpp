@@ -6,6 +6,8 @@
 #include "script/debugwidgets/tfrmprofiler.h"
 #include "script/debugwidgets/tvtrace.h"
 
+#include "support/grab.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -19,12 +21,9 @@ namespace {
 
 void grab(QWidget &w, const QString &name)
 {
-    const QString folder = qEnvironmentVariable("KIVO_GRAB_DIR");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    QApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(folder + u'/' + name + QStringLiteral(".png")));
+    const QString folder = kivo::test::grabFolder();
+    if (!folder.isEmpty())
+        kivo::test::saveGrab(w, folder, name);
 }
 
 TEST(DebugWindows, ProfilerListsCallsAndShowsDetails)
