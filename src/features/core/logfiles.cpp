@@ -68,7 +68,6 @@ void LogFiles::WriteLogLine(const QString &folder, const QString &fileName, cons
         return;
     File &file = fileFor(folder, fileName);
     file.lastUse = ++m_useCounter;
-    file.pending.reserve(file.pending.size() + line.size() + 2);
     file.pending.append(line);
     file.pending.append("\r\n", 2);
     m_pending += line.size() + 2;
