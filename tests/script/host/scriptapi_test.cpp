@@ -120,17 +120,9 @@ protected:
     // Runs statements as the main block of a script; returns the console lines.
     QStringList run(const QByteArray &vars, const QByteArray &statements)
     {
-        f.writeScript(s("api.ps"), (vars.isEmpty() ? QByteArray() : "var " + vars + "\n") + "begin\n" +
-                                       statements + "\nend.");
-        f.console.lines.clear();
-        f.client.calls.clear();
-        if (!f.host->LoadScript(s("api")))
-            return f.consoleText();
-        f.console.lines.clear();
-        f.host->RunUserInit();
-        QStringList lines = f.consoleText();
-        lines.removeAll(s("script user init execution completed.."));
-        return lines;
+        return f.run((vars.isEmpty() ? QByteArray() : "var " + vars + "\n") + "begin\n" + statements +
+                         "\nend.",
+                     s("api"));
     }
     QByteArray server() const { return f.handle(f.server).toUtf8(); }
     QByteArray channel() const { return f.handle(f.channel).toUtf8(); }

@@ -20,15 +20,7 @@ protected:
     HostFixture f;
     QStringList run(const QByteArray &statements)
     {
-        f.writeScript(s("d.ps"), "var v: string;\nbegin\n" + statements + "\nend.");
-        if (!f.host->LoadScript(s("d")))
-            return f.consoleText();
-        f.console.lines.clear();
-        f.client.calls.clear();
-        f.host->RunUserInit();
-        QStringList lines = f.consoleText();
-        lines.removeIf([](const QString &line) { return line.startsWith(s("script user init")); });
-        return lines;
+        return f.run("var v: string;\nbegin\n" + statements + "\nend.", s("d"));
     }
 };
 

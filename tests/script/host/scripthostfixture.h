@@ -189,6 +189,23 @@ struct HostFixture
             out.append(QString::fromUtf8(line));
         return out;
     }
+    // Writes name.ps, loads and runs it, and returns what it wrote to the console: the load's
+    // lines when it did not load, else the run's lines without the user-init report. The client's
+    // calls hold the run's calls only.
+    QStringList run(const QByteArray &program, const QString &name)
+    {
+        writeScript(name + QStringLiteral(".ps"), program);
+        console.lines.clear();
+        client.calls.clear();
+        if (!host->LoadScript(name))
+            return consoleText();
+        console.lines.clear();
+        client.calls.clear();
+        host->RunUserInit();
+        QStringList lines = consoleText();
+        lines.removeAll(QStringLiteral("script user init execution completed.."));
+        return lines;
+    }
     QString handle(const ChildWindow &w) const { return QString::number(w.Handle()); }
 };
 

@@ -25,15 +25,7 @@ protected:
     HostFixture f;
     QStringList run(const QByteArray &statements)
     {
-        f.writeScript(s("http.ps"), "begin\n" + statements + "\nend.");
-        f.console.lines.clear();
-        if (!f.host->LoadScript(s("http")))
-            return f.consoleText();
-        f.console.lines.clear();
-        f.host->RunUserInit();
-        QStringList lines = f.consoleText();
-        lines.removeIf([](const QString &line) { return line.startsWith(s("script user init")); });
-        return lines;
+        return f.run("begin\n" + statements + "\nend.", s("http"));
     }
 };
 
