@@ -135,6 +135,12 @@ void ScriptHost::WriteLine(const QString &line)
     WriteLine(ToScriptBytes(line));
 }
 
+void ScriptHost::WriteScriptLine(const QByteArray &line)
+{
+    WriteLine(line);
+    m_preScript.AddLine(FromScriptBytes(line));
+}
+
 void ScriptHost::ExecuteError(const QString &text)
 {
     WriteLine(QStringLiteral("[Execute Error]: KSI: ") + text);
@@ -316,6 +322,7 @@ bool ScriptHost::RunUserInit()
     record.wallMs = m_env.WallMs ? m_env.WallMs() : QDateTime::currentMSecsSinceEpoch();
     record.name = m_scriptBase;
     record.startTick = Ticks();
+    m_preScript.Show();
     status(1, QStringLiteral("Compiler: running.."));
     m_written.clear();
     ++m_depth;
@@ -330,12 +337,14 @@ bool ScriptHost::RunUserInit()
         WriteLine(QStringLiteral("Error while executing script: ") +
                   FromScriptBytes(QByteArray::fromStdString(m_engine.lastError())));
         status(1, QStringLiteral("Compiler: Ready"));
+        m_preScript.Hide();
         m_written.clear();
         return false;
     }
     record.snapshot = std::exchange(m_written, {});
     WriteLine(QStringLiteral("script user init execution completed.."));
     status(1, QStringLiteral("Compiler: running events.."));
+    m_preScript.Hide();
     record.finishTick = Ticks();
     addProfile(std::move(record));
     return true;

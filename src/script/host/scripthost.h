@@ -2,6 +2,7 @@
 
 #include "base/scriptcalls.h"
 #include "script/engine/scriptengine.h"
+#include "script/host/prescriptmodel.h"
 #include "script/host/scriptmenus.h"
 #include "script/host/scripttimers.h"
 #include "script/host/scriptuserwindows.h"
@@ -126,6 +127,9 @@ public:
     QTimer &Heartbeat() { return m_heartbeat; }
     void HeartbeatTick();
 
+    // The window shown while RunUserInit runs the main block, with the lines the script writes.
+    PreScriptModel &PreScript() { return m_preScript; }
+
     // ---- menus and user windows ----
     ScriptMenus &Menus() { return m_menus; }
     ScriptUserWindows &UserWindows() { return *m_userWindows; }
@@ -146,6 +150,9 @@ public:
     // A console line; counted for the console snapshot of the call that is running.
     void WriteLine(const QByteArray &line);
     void WriteLine(const QString &line);
+    // A line the script itself writes (writecon): a console line that the pre-script window
+    // also shows while it is visible.
+    void WriteScriptLine(const QByteArray &line);
     // "[Execute Error]: KSI: " + text.
     void ExecuteError(const QString &text);
     // The client, for the API: whatever the script asks of it may let the window repaint, so
@@ -196,6 +203,7 @@ private:
     VariableTracer m_tracer;
     ScriptTimers m_timers;
     ScriptMenus m_menus;
+    PreScriptModel m_preScript;
     std::unique_ptr<ScriptUserWindows> m_userWindows;
     std::uint64_t m_generation = 0;
     const ScriptCallable *m_handler = nullptr; // the handler the next Call runs (CallHandler)
