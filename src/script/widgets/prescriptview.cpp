@@ -3,6 +3,7 @@
 #include "script/host/prescriptmodel.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QListWidget>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -53,8 +54,15 @@ void PreScriptView::shown(const PreScriptModel &model)
     m_running = true;
     Messages->clear();
     Messages->addItems(model.Lines());
+    if (QWidget *owner = parentWidget(); owner && owner->isVisible())
+        move(owner->frameGeometry().center() - rect().center());
     show();
     raise();
+    // The window system maps a new window and asks for its first paint through events. Taking
+    // those here, before the main block starts, puts the window on the screen; input, timers and
+    // sockets wait, so nothing reaches the script or starts another one meanwhile.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
+                                    QEventLoop::X11ExcludeTimers);
     paintNow(model.SelectedRow());
 }
 

@@ -13,9 +13,10 @@ class PreScriptModel;
 // while the model is visible.
 //
 // The main block it accompanies runs on the user-interface thread, so no event is handled
-// until the run ends: the window paints itself when it appears and after every line instead
-// of waiting for the event loop. It handles no user input in between, so nothing the user
-// does reaches the script while the main block runs.
+// until the run ends. When the window is shown, before the main block starts, it takes the
+// pending window-system events once (without user input, timers or sockets) so that it gets on
+// the screen; after that it paints each line itself instead of waiting for the event loop.
+// Nothing the user does reaches the script while the main block runs.
 class PreScriptView : public QWidget
 {
 public:

@@ -1,6 +1,7 @@
 // The window shown while a script's main block runs, offscreen: it follows its model, paints
-// each new line at once (the event loop does not run during the main block) and cannot be
-// closed while the run goes on. KIVO_GRAB_DIR=<folder> saves a picture of it.
+// each new line at once (the event loop does not run during the main block, so the window gets
+// on the screen when it is shown) and cannot be closed while the run goes on. KIVO_GRAB_DIR=<folder> saves a
+// picture of it.
 #include "script/host/prescriptmodel.h"
 #include "script/widgets/prescriptview.h"
 
@@ -49,7 +50,6 @@ TEST(PreScriptView, FollowsTheRunAndPaintsEachLineAtOnce)
 
     model.Show();
     EXPECT_TRUE(view.isVisible());
-    QApplication::processEvents(); // the window system shows it before the first line
 
     PaintCounter counter;
     view.Messages->viewport()->installEventFilter(&counter);
