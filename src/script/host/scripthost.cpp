@@ -322,10 +322,10 @@ bool ScriptHost::RunUserInit()
     record.wallMs = m_env.WallMs ? m_env.WallMs() : QDateTime::currentMSecsSinceEpoch();
     record.name = m_scriptBase;
     record.startTick = Ticks();
+    ++m_depth; // from here on a load or run asked for meanwhile is refused
     m_preScript.Show();
     status(1, QStringLiteral("Compiler: running.."));
     m_written.clear();
-    ++m_depth;
     bool ok = false;
     try {
         ok = m_engine.runMain();

@@ -59,8 +59,8 @@ void PreScriptView::shown(const PreScriptModel &model)
     show();
     raise();
     // The window system maps a new window and asks for its first paint through events. Taking
-    // those here, before the main block starts, puts the window on the screen; input, timers and
-    // sockets wait, so nothing reaches the script or starts another one meanwhile.
+    // those here, before the main block starts, puts the window on the screen. User input,
+    // timers and sockets wait; calls already queued run (the host refuses a load or run then).
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
                                     QEventLoop::X11ExcludeTimers);
     paintNow(model.SelectedRow());
