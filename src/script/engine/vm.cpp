@@ -557,7 +557,8 @@ Value ScriptCreate::eval(Ctx &c)
             for (const ArgBind &a : nativeArgs)
                 va.push_back(argVariant(c, a, refs));
             va.resize(nativeCtor->sig.params.size());
-            onHostSide(c, nativeCtor->anyThread, [&] { o->native = nativeCtor->method(nullptr, va).toObject(); });
+            onHostSide(c, nativeCtor->anyThread,
+                       [&] { o->native = nativeCtor->method(nullptr, va).toObject(); });
             return Value();
         });
     }
@@ -633,7 +634,8 @@ Value DynCreate::eval(Ctx &c)
             if (scriptCtor) // the script constructor's inherited Create makes the host part again
                 for (Variant &v : va)
                     v = Variant();
-            onHostSide(c, nativeCtor->anyThread, [&] { o->native = nativeCtor->method(nullptr, va).toObject(); });
+            onHostSide(c, nativeCtor->anyThread,
+                       [&] { o->native = nativeCtor->method(nullptr, va).toObject(); });
             return Value();
         });
     }
