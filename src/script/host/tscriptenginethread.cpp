@@ -2,16 +2,31 @@
 
 #include <QMetaObject>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 namespace kivo::script {
 
 TScriptEngineThread::TScriptEngineThread(Runner runner) : m_runner(std::move(runner))
 {
+    m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (m_wakeFd >= 0) {
+        m_wake = std::make_unique<QSocketNotifier>(qintptr(m_wakeFd), QSocketNotifier::Read);
+        QObject::connect(m_wake.get(), &QSocketNotifier::activated, m_wake.get(), [this] {
+            eventfd_t count = 0;
+            eventfd_read(m_wakeFd, &count);
+            RunHandOvers();
+        });
+    }
     m_worker = std::thread([this] { workerLoop(); });
 }
 
 TScriptEngineThread::~TScriptEngineThread()
 {
     Stop();
+    m_wake.reset();
+    if (m_wakeFd >= 0)
+        close(m_wakeFd);
 }
 
 void TScriptEngineThread::Stop()
@@ -129,9 +144,12 @@ void TScriptEngineThread::HandOver(const std::function<void()> &work)
         m_task = &task;
         m_changed.notify_all(); // a user-interface thread waiting for the gate carries it out
     }
-    // Otherwise the event loop does.
-    QMetaObject::invokeMethod(
-        &m_ui, [this] { RunHandOvers(); }, Qt::QueuedConnection);
+    // Otherwise the event loop does, woken here.
+    if (m_wakeFd >= 0)
+        eventfd_write(m_wakeFd, 1);
+    else
+        QMetaObject::invokeMethod(
+            &m_fallback, [this] { RunHandOvers(); }, Qt::QueuedConnection);
     {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [&task] { return task.done; });

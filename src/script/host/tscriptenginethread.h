@@ -2,13 +2,14 @@
 
 #include "script/engine/scriptengine.h"
 
-#include <QObject>
+#include <QSocketNotifier>
 #include <QString>
 
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -86,7 +87,11 @@ private:
     void runTask(std::unique_lock<std::mutex> &lock);
 
     Runner m_runner;
-    QObject m_ui; // lives on the user-interface thread: hand-overs are posted to it
+    // Wakes the user-interface thread's event loop for a hand-over: the worker only writes to
+    // the event descriptor, the notifier lives on the user-interface thread.
+    int m_wakeFd = -1;
+    std::unique_ptr<QSocketNotifier> m_wake;
+    QObject m_fallback; // without an event descriptor, hand-overs are posted to it
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Job> m_queue;
