@@ -158,6 +158,13 @@ void ScriptHost::RefreshTracer()
                      [this](const QByteArray &bytes) { return FromScriptBytes(bytes); });
 }
 
+void ScriptHost::SetThreadedQueueLimit(std::size_t limit)
+{
+    m_queueLimit = limit;
+    if (m_engineThread)
+        m_engineThread->SetQueueLimit(limit);
+}
+
 void ScriptHost::SetStepLimit(std::uint64_t steps)
 {
     SyncGate gate(*this);
@@ -516,9 +523,11 @@ void ScriptHost::leaveOutermost()
 
 void ScriptHost::queueThreaded(const QString &name, std::vector<Variant> arguments)
 {
-    if (!m_engineThread)
+    if (!m_engineThread) {
         m_engineThread = std::make_unique<TScriptEngineThread>(
             [this](TScriptEngineThread::Job &job) { runThreaded(job); });
+        m_engineThread->SetQueueLimit(m_queueLimit);
+    }
     // Queued by a call that runs here without the gate (the first threaded call): the call thread
     // waits until that call has ended. The gate is free, as nothing ran threaded before.
     if ((m_depth > 0 || m_loading) && !m_gateHeld && !m_engineThread->InHandOver()) {
@@ -526,7 +535,13 @@ void ScriptHost::queueThreaded(const QString &name, std::vector<Variant> argumen
         m_gateHeld = true;
         m_gateForQueue = true;
     }
-    m_engineThread->Queue({name, std::move(arguments)});
+    if (m_engineThread->Queue({name, std::move(arguments)})) {
+        m_queueFullReported = false;
+    } else if (!m_queueFullReported) {
+        m_queueFullReported = true; // once per overflow, not once per lost event
+        ExecuteError(QStringLiteral("too many threaded script calls are waiting; ") + name +
+                     QStringLiteral(" and later calls are dropped until the script catches up"));
+    }
 }
 
 // On the script call thread, holding the gate. The call's record, status bar and reports are

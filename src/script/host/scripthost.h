@@ -117,6 +117,8 @@ public:
     void ClearProfileLog() { m_profile.clear(); }
     bool ProcDebug = false;
     void SetStepLimit(std::uint64_t steps);
+    // How many threaded calls may wait (TScriptEngineThread::MaxQueued unless set).
+    void SetThreadedQueueLimit(std::size_t limit);
     // The lines of the script text the last LoadScript read (deciphered), for saving it
     // enciphered.
     const QByteArrayList &ScriptLines() const { return m_lines; }
@@ -272,6 +274,8 @@ private:
     bool m_loading = false;  // LoadScript runs
     bool m_stopping = false; // the host is being destroyed: a stopped threaded call is not reported
     std::unique_ptr<TScriptEngineThread> m_engineThread;
+    bool m_queueFullReported = false;
+    std::size_t m_queueLimit = TScriptEngineThread::MaxQueued;
 };
 
 } // namespace kivo::script

@@ -41,13 +41,20 @@ void TScriptEngineThread::Stop()
         m_worker.join();
 }
 
-void TScriptEngineThread::Queue(Job job)
+void TScriptEngineThread::SetQueueLimit(std::size_t limit)
 {
     std::lock_guard lock(m_mutex);
-    if (m_stop)
-        return;
+    m_queueLimit = limit;
+}
+
+bool TScriptEngineThread::Queue(Job job)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_stop || m_queue.size() >= m_queueLimit)
+        return false;
     m_queue.push_back(std::move(job));
     m_changed.notify_all();
+    return true;
 }
 
 int TScriptEngineThread::DropQueued()

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -49,7 +50,12 @@ public:
     // Drops the queued jobs, waits for the running one (carrying out its hand-overs) and ends
     // the worker; later jobs are ignored.
     void Stop();
-    void Queue(Job job);
+    // At most this many calls wait (MaxQueued unless set); a script whose events come faster
+    // than it handles them loses the newest ones instead of growing the queue without end.
+    static constexpr std::size_t MaxQueued = 10000;
+    void SetQueueLimit(std::size_t limit);
+    // False when the job was not queued (the queue is full or the worker stopped).
+    bool Queue(Job job);
     // Forgets the jobs that have not started; returns how many.
     int DropQueued();
     // Nothing queued and no job running.
@@ -95,6 +101,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Job> m_queue;
+    std::size_t m_queueLimit = MaxQueued;
     bool m_busy = false;        // the gate (ScriptThreadBusy)
     bool m_workerHolds = false; // the worker holds the gate (a job runs)
     int m_uiWaiting = 0;        // the user-interface thread waits for the gate: jobs let it go first

@@ -290,6 +290,24 @@ TEST_F(Threaded, LoadingAScriptWaitsForTheRunningCallAndForgetsQueuedOnes)
     EXPECT_THAT(f.consoleText(), Not(Contains(s("new queued"))));
 }
 
+TEST_F(Threaded, EventsBeyondTheQueueBoundAreDroppedWithOneConsoleLine)
+{
+    constexpr std::size_t limit = 50;
+    f.host->SetThreadedQueueLimit(limit);
+    raise("wait");
+    KIVO_TRY_VERIFY(probes.waits > 0);
+    for (std::size_t i = 0; i < limit + 5; ++i)
+        raise("queued");
+    const QStringList dropped = f.consoleText().filter(s("too many threaded script calls"));
+    ASSERT_EQ(dropped.size(), 1);
+    EXPECT_TRUE(dropped.front().startsWith(s("[Execute Error]: KSI: ")));
+    probes.released = true;
+    KIVO_TRY_VERIFY(f.host->ThreadedCallsIdle());
+    EXPECT_EQ(f.consoleText().count(s("end queued")), qsizetype(limit));
+    raise("after");
+    KIVO_TRY_VERIFY(consoleHas(s("end after")));
+}
+
 TEST(ThreadedHost, DestroyingTheHostStopsTheRunningCall)
 {
     for (const char *msg : {"wait", "spin"}) {
