@@ -1,8 +1,11 @@
 #include "script/widgets/scriptcontrollibrary.h"
 
+#include "base/childwindow.h"
+#include "script/host/scriptclient.h"
 #include "script/host/scripthost.h"
 #include "script/widgets/scriptcontrol.h"
 #include "script/widgets/scriptcontrolstrings.h"
+#include "script/widgets/utf8listboxdelegate.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,6 +32,9 @@ using Event = ScriptControl::Event;
 struct ControlKeeper
 {
     std::vector<std::shared_ptr<ScriptControl>> alive;
+    // Control handles: far from the window handles the registry gives out and below the menu
+    // handles; never reused within a run.
+    std::int32_t lastHandle = 0x20000000;
 
     ~ControlKeeper()
     {
@@ -47,7 +53,38 @@ struct ControlKeeper
                 return c.get();
         return nullptr;
     }
+    std::shared_ptr<ScriptControl> findHandle(std::int32_t handle) const
+    {
+        for (const auto &c : alive)
+            if (c->Handle == handle && c->Widget())
+                return c;
+        return nullptr;
+    }
 };
+
+// The type name ObjectConvert's confirmation shows for a control.
+QString conversionTypeName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Form:
+        return QStringLiteral("TForm");
+    case Kind::CheckBox:
+        return QStringLiteral("TCheckBox");
+    case Kind::Edit:
+        return QStringLiteral("TEdit");
+    case Kind::ListBox:
+        return QStringLiteral("TListBox");
+    case Kind::Label:
+        return QStringLiteral("TLabel");
+    case Kind::Memo:
+        return QStringLiteral("TMemo");
+    case Kind::Button:
+    case Kind::ComboBox:
+    case Kind::Panel:
+        break;
+    }
+    return QStringLiteral("TObject");
+}
 
 ScriptControl *self(NativeObject *o)
 {
@@ -278,6 +315,9 @@ void registerControlBase(NativeClass &cls)
         self(o)->SetVisible("Hide", false);
         return Variant();
     });
+    cls.property("property Handle: Integer;", [](NativeObject *o, NativeArgs &) {
+        return Variant(static_cast<std::int64_t>(self(o)->Handle));
+    });
     cls.method("procedure SetFocus;", [](NativeObject *o, NativeArgs &) {
         if (QWidget *w = self(o)->Live("SetFocus"))
             w->setFocus();
@@ -294,6 +334,7 @@ NativeClass &registerControl(Engine &engine, ScriptHost &host, const std::shared
     NativeClass &cls = engine.registerClass(name, "TControl");
     cls.constructor("constructor Create(AOwner: TObject);", [&host, keeper, kind](NativeArgs &a) {
         auto control = std::make_shared<ScriptControl>(host, kind, makeWidget(kind));
+        control->Handle = ++keeper->lastHandle;
         keeper->alive.push_back(control);
         QObject::connect(control->Widget(), &QObject::destroyed,
                          [k = std::weak_ptr<ControlKeeper>(keeper), c = control.get()] {
@@ -318,6 +359,26 @@ std::shared_ptr<NativeObject> stringsOf(NativeObject *o)
 void ScriptControlLibrary::Register(ScriptHost &host, Engine &engine)
 {
     auto keeper = std::make_shared<ControlKeeper>();
+    host.Controls().Convert = [&host, k = std::weak_ptr<ControlKeeper>(keeper)](
+                                  std::int32_t handle, ChildWindow *window) -> ScriptHost::ConvertedObject {
+        if (auto keep = k.lock()) {
+            if (std::shared_ptr<ScriptControl> control = keep->findHandle(handle))
+                return {control, conversionTypeName(control->ControlKind())};
+        }
+        // A child window: its frame on the screen, as a form.
+        QWidget *frame = window ? qobject_cast<QWidget *>(host.Client().WindowWidget(*window)) : nullptr;
+        if (!frame)
+            return {};
+        return {std::make_shared<ScriptControl>(host, Kind::Form, frame), QStringLiteral("TForm")};
+    };
+    host.Controls().EnableUtf8ListBox = [](const Variant &value) {
+        ScriptControl *control = asControl(value);
+        if (!control || control->ControlKind() != Kind::ListBox)
+            return false;
+        if (auto *list = static_cast<QListWidget *>(control->Live("EnableUTF8onListBox")))
+            Utf8ListBoxDelegate::Install(*list);
+        return true;
+    };
     ScriptControlStrings::Register(engine);
     registerControlBase(engine.registerClass("TControl", "TObject"));
 
