@@ -133,6 +133,10 @@ public:
         return hoverNick;
     }
 
+    // The frame that shows a child window (ObjectConvert of a window handle).
+    QObject *windowWidget = nullptr;
+    QObject *WindowWidget(ChildWindow &) override { return windowWidget; }
+
     // "Apply Object Conversion?": the answer and the check box.
     bool convertYes = false;
     bool convertMakeDefault = false;

@@ -187,6 +187,29 @@ end.)",
     EXPECT_TRUE(f.client.calls[2].endsWith(s(", TForm)"))) << f.client.calls[2].toStdString();
 }
 
+// A window handle converts to the frame that shows the window, as a form; once the frame is gone
+// the form gives a line.
+TEST(ScriptObjectConvert, AWindowHandleGivesItsFrameAsAForm)
+{
+    ControlsFixture f;
+    f.config.advancedscript = true;
+    f.config.confirmadvanced = false;
+    auto *frame = new QWidget;
+    frame->setWindowTitle(s("#chat"));
+    f.client.windowWidget = frame;
+    ASSERT_TRUE(f.load("var Chat: TForm;\n"
+                       "procedure Rename; begin Chat.Caption := 'renamed by the script'; end;\n"
+                       "begin Chat := TForm(ObjectConvert(" +
+                       f.handle(f.channel).toUtf8() + ")); end."));
+    ASSERT_TRUE(f.host->Call(s("Rename"), {}));
+    EXPECT_EQ(frame->windowTitle(), s("renamed by the script"));
+    delete frame;
+    f.client.windowWidget = nullptr;
+    ASSERT_TRUE(f.host->Call(s("Rename"), {}));
+    EXPECT_THAT(f.consoleText(),
+                ElementsAre(s("[Execute Error]: KSI: TForm.Caption invoked @ closed control")));
+}
+
 // A script's TMenuItem states reach the drawn menu.
 TEST(ScriptMenuItems, StatesAreDrawn)
 {
