@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
 #include <vector>
 
 namespace kivo::script {
@@ -86,9 +87,15 @@ QString conversionTypeName(Kind kind)
     return QStringLiteral("TObject");
 }
 
+// The control a member was called on. A script may hard-cast any object to a control class:
+// anything that is no control is refused with a script error (the engine raises it as such),
+// and members of one control class on a control of another kind find no widget of their kind.
 ScriptControl *self(NativeObject *o)
 {
-    return static_cast<ScriptControl *>(o);
+    auto *control = dynamic_cast<ScriptControl *>(o);
+    if (!control)
+        throw std::runtime_error("Invalid class typecast: the object is no form or control");
+    return control;
 }
 
 ScriptControl *asControl(const Variant &v)
@@ -422,11 +429,11 @@ void ScriptControlLibrary::Register(ScriptHost &host, Engine &engine)
     edit.property(
         "property ReadOnly: Boolean;",
         [](NativeObject *o, NativeArgs &) {
-            auto *w = static_cast<QLineEdit *>(self(o)->Live("ReadOnly"));
+            auto *w = qobject_cast<QLineEdit *>(self(o)->Live("ReadOnly"));
             return Variant(w && w->isReadOnly());
         },
         [](NativeObject *o, NativeArgs &, const Variant &v) {
-            if (auto *w = static_cast<QLineEdit *>(self(o)->Live("ReadOnly")))
+            if (auto *w = qobject_cast<QLineEdit *>(self(o)->Live("ReadOnly")))
                 w->setReadOnly(v.toBool());
         });
 
@@ -437,11 +444,11 @@ void ScriptControlLibrary::Register(ScriptHost &host, Engine &engine)
     memo.property(
         "property ReadOnly: Boolean;",
         [](NativeObject *o, NativeArgs &) {
-            auto *w = static_cast<QPlainTextEdit *>(self(o)->Live("ReadOnly"));
+            auto *w = qobject_cast<QPlainTextEdit *>(self(o)->Live("ReadOnly"));
             return Variant(w && w->isReadOnly());
         },
         [](NativeObject *o, NativeArgs &, const Variant &v) {
-            if (auto *w = static_cast<QPlainTextEdit *>(self(o)->Live("ReadOnly")))
+            if (auto *w = qobject_cast<QPlainTextEdit *>(self(o)->Live("ReadOnly")))
                 w->setReadOnly(v.toBool());
         });
 
@@ -452,11 +459,11 @@ void ScriptControlLibrary::Register(ScriptHost &host, Engine &engine)
     list.property(
         "property ItemIndex: Integer;",
         [](NativeObject *o, NativeArgs &) {
-            auto *w = static_cast<QListWidget *>(self(o)->Live("ItemIndex"));
+            auto *w = qobject_cast<QListWidget *>(self(o)->Live("ItemIndex"));
             return Variant(w ? w->currentRow() : -1);
         },
         [](NativeObject *o, NativeArgs &, const Variant &v) {
-            if (auto *w = static_cast<QListWidget *>(self(o)->Live("ItemIndex")))
+            if (auto *w = qobject_cast<QListWidget *>(self(o)->Live("ItemIndex")))
                 w->setCurrentRow(clampInt(v) < w->count() ? clampInt(v) : -1);
         });
 
@@ -467,11 +474,11 @@ void ScriptControlLibrary::Register(ScriptHost &host, Engine &engine)
     combo.property(
         "property ItemIndex: Integer;",
         [](NativeObject *o, NativeArgs &) {
-            auto *w = static_cast<QComboBox *>(self(o)->Live("ItemIndex"));
+            auto *w = qobject_cast<QComboBox *>(self(o)->Live("ItemIndex"));
             return Variant(w ? w->currentIndex() : -1);
         },
         [](NativeObject *o, NativeArgs &, const Variant &v) {
-            if (auto *w = static_cast<QComboBox *>(self(o)->Live("ItemIndex")))
+            if (auto *w = qobject_cast<QComboBox *>(self(o)->Live("ItemIndex")))
                 w->setCurrentIndex(clampInt(v) < w->count() ? clampInt(v) : -1);
         });
 
@@ -479,11 +486,11 @@ void ScriptControlLibrary::Register(ScriptHost &host, Engine &engine)
     check.property(
         "property Checked: Boolean;",
         [](NativeObject *o, NativeArgs &) {
-            auto *w = static_cast<QCheckBox *>(self(o)->Live("Checked"));
+            auto *w = qobject_cast<QCheckBox *>(self(o)->Live("Checked"));
             return Variant(w && w->isChecked());
         },
         [](NativeObject *o, NativeArgs &, const Variant &v) {
-            if (auto *w = static_cast<QCheckBox *>(self(o)->Live("Checked")))
+            if (auto *w = qobject_cast<QCheckBox *>(self(o)->Live("Checked")))
                 w->setChecked(v.toBool());
         });
 

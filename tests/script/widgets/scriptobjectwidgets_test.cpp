@@ -210,6 +210,32 @@ TEST(ScriptObjectConvert, AWindowHandleGivesItsFrameAsAForm)
                 ElementsAre(s("[Execute Error]: KSI: TForm.Caption invoked @ closed control")));
 }
 
+// Hard casts to the wrong class never reach a widget of another kind: members of another control
+// class find no widget, and objects that are no controls raise a script error.
+TEST(ScriptObjectConvert, WrongCastsAreRefused)
+{
+    ControlsFixture f;
+    f.config.advancedscript = true;
+    f.config.confirmadvanced = false;
+    ASSERT_TRUE(f.load(R"(
+var Edit: TEdit; m: TObject;
+procedure ListOfEdit; begin writecon(IntToStr(TListBox(Edit).ItemIndex)); TListBox(Edit).ItemIndex := 3; end;
+procedure EditOfMenu; begin TEdit(m).Text := 'x'; end;
+procedure EditOfTimer; begin TEdit(TTimer.Create(nil)).ReadOnly := true; end;
+begin
+  Edit := TEdit.Create(nil);
+  m := ObjectConvert(GetMainMenu);
+end.)"));
+    ASSERT_TRUE(f.host->Call(s("ListOfEdit"), {}));
+    EXPECT_THAT(f.consoleText(), ElementsAre(s("-1")));
+    f.console.lines.clear();
+    QString error;
+    EXPECT_FALSE(f.host->Call(s("EditOfMenu"), {}, nullptr, &error));
+    EXPECT_THAT(error.toStdString(), ::testing::HasSubstr("Invalid class typecast"));
+    EXPECT_FALSE(f.host->Call(s("EditOfTimer"), {}, nullptr, &error));
+    EXPECT_THAT(error.toStdString(), ::testing::HasSubstr("Invalid class typecast"));
+}
+
 // A script's TMenuItem states reach the drawn menu.
 TEST(ScriptMenuItems, StatesAreDrawn)
 {
