@@ -4,9 +4,11 @@
 #include "textview/core/displaysettings.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -58,6 +60,14 @@ struct MainFormHooks
     std::function<QString(const QString &caption)> SelectFolder;
     // Hides the hint (tool tip) shown now.
     std::function<void()> CancelHint;
+    // The application's delay before a hint shows and how long it stays, in ms.
+    std::function<void(int msec)> SetHintWait;
+    std::function<void(int msec)> SetHintHideWait;
+    // "Apply Object Conversion?" for a script: true for Yes; makeDefault gets the check box.
+    std::function<bool(std::uint32_t address, const QString &typeName, bool *makeDefault)>
+        ConfirmObjectConversion;
+    // The frame that shows a child window (null when it has none).
+    std::function<QObject *(const ChildWindow *window)> ChildWindowWidget;
     // The first-time wizard, modal. True when it was finished (it stored the choices itself).
     std::function<bool()> ShowWizard;
     // The options dialog ("&Options"). The values are taken over by the dialog's owner.

@@ -173,6 +173,23 @@ void ScriptSession::SetWindowCaption(ChildWindow &window, const QString &caption
         conversation->SetCaption(caption);
 }
 
+QByteArray ScriptSession::SelectedNick(ChildWindow &channel)
+{
+    auto *chat = dynamic_cast<Tchatwin *>(&channel);
+    return chat ? chat->SelectedNickEntry() : QByteArray();
+}
+
+QByteArray ScriptSession::HoverNick(ChildWindow &channel)
+{
+    auto *chat = dynamic_cast<Tchatwin *>(&channel);
+    return chat ? chat->HoverNickEntry() : QByteArray();
+}
+
+QObject *ScriptSession::WindowWidget(ChildWindow &window)
+{
+    return m_form.Hooks.ChildWindowWidget ? m_form.Hooks.ChildWindowWidget(&window) : nullptr;
+}
+
 bool ScriptSession::ExecuteConsoleCommand(const QString &line)
 {
     return m_form.ExecuteConsoleCommand(line);
@@ -235,6 +252,25 @@ void ScriptSession::CancelHint()
 {
     if (m_form.Hooks.CancelHint)
         m_form.Hooks.CancelHint();
+}
+
+void ScriptSession::SetHintWait(int msec)
+{
+    if (m_form.Hooks.SetHintWait)
+        m_form.Hooks.SetHintWait(msec);
+}
+
+void ScriptSession::SetHintHideWait(int msec)
+{
+    if (m_form.Hooks.SetHintHideWait)
+        m_form.Hooks.SetHintHideWait(msec);
+}
+
+bool ScriptSession::ConfirmObjectConversion(std::uint32_t address, const QString &typeName, bool *makeDefault)
+{
+    // Headless (no question can be asked) the answer is no.
+    return m_form.Hooks.ConfirmObjectConversion &&
+           m_form.Hooks.ConfirmObjectConversion(address, typeName, makeDefault);
 }
 
 std::optional<QByteArray> ScriptSession::FetchHttp(const QString &url, QString *error)

@@ -49,6 +49,9 @@ public:
     bool WriteText(ChildWindow &window, const QByteArray &line) override;
     script::ActiveState CurrentState() override;
     void SetWindowCaption(ChildWindow &window, const QString &caption) override;
+    QByteArray SelectedNick(ChildWindow &channel) override;
+    QByteArray HoverNick(ChildWindow &channel) override;
+    QObject *WindowWidget(ChildWindow &window) override;
     bool ExecuteConsoleCommand(const QString &line) override;
     void SetStatusText(int panel, const QString &text) override;
     QString StatusText(int panel) override;
@@ -60,6 +63,9 @@ public:
                                       const QString &value) override;
     QString SelectFolder(const QString &caption) override;
     void CancelHint() override;
+    void SetHintWait(int msec) override;
+    void SetHintHideWait(int msec) override;
+    bool ConfirmObjectConversion(std::uint32_t address, const QString &typeName, bool *makeDefault) override;
     std::optional<QByteArray> FetchHttp(const QString &url, QString *error) override;
     std::optional<script::HttpResponse> Http(const script::HttpRequest &request, QString *error) override;
 

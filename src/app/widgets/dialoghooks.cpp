@@ -10,6 +10,8 @@
 #include "options/widgets/managefavoritesdialog.h"
 #include "options/widgets/newfavoritedialog.h"
 #include "options/widgets/toptionwin.h"
+#include "script/widgets/hinttiming.h"
+#include "script/widgets/twinconfirm.h"
 #include "textview/widgets/tcolorwin.h"
 
 #include <QFileDialog>
@@ -51,6 +53,19 @@ void installDialogHooks(TMainForm &form, QWidget *parent)
         return QFileDialog::getExistingDirectory(owner, caption);
     };
     hooks.CancelHint = [] { QToolTip::hideText(); };
+    auto *hints = new script::HintTiming(parent);
+    hooks.SetHintWait = [hints = QPointer<script::HintTiming>(hints)](int msec) {
+        if (hints)
+            hints->SetWaitMs(msec);
+    };
+    hooks.SetHintHideWait = [hints = QPointer<script::HintTiming>(hints)](int msec) {
+        if (hints)
+            hints->SetHideWaitMs(msec);
+    };
+    hooks.ConfirmObjectConversion = [owner](std::uint32_t address, const QString &typeName,
+                                            bool *makeDefault) {
+        return script::TWinConfirm::Ask(owner, address, typeName, makeDefault);
+    };
     hooks.ShowWizard = [&form, owner] {
         FirstRunWizard wizard(form.Store(), owner);
         return wizard.exec() == QDialog::Accepted;

@@ -106,6 +106,7 @@ TMainFormView::~TMainFormView()
     hooks.LeftDockWidth = nullptr;
     hooks.TransferDockHeight = nullptr;
     hooks.BuildFavoritesMenu = nullptr;
+    hooks.ChildWindowWidget = nullptr;
     disconnect(&m_form, nullptr, this, nullptr);
     disconnect(&m_form.RefreshTimer(), nullptr, this, nullptr);
     // The children go after the members: nothing they signal may reach this object.
@@ -177,6 +178,7 @@ void TMainFormView::installHooks()
     hooks.LeftDockWidth = [this] { return WindowListDock->width(); };
     hooks.TransferDockHeight = [this] { return TransferDock->height(); };
     hooks.BuildFavoritesMenu = [this] { RebuildFavoritesMenu(); };
+    hooks.ChildWindowWidget = [this](const ChildWindow *window) -> QObject * { return SubWindowFor(window); };
 }
 
 void TMainFormView::ArrangeView()

@@ -61,6 +61,12 @@ public:
     int CompletionIndex = 0;
     int CompletionStart = 0;
     int HoverNickIndex = -1;
+    // The nick-list entry (prefix included) under the pointer in the text; empty when none.
+    QByteArray HoverNickEntry() const;
+    // The entry selected in the nick list; empty when none. The view tells which row it has
+    // selected (CurrentNickRow); without a view the row last selected here counts.
+    QByteArray SelectedNickEntry() const;
+    std::function<int()> CurrentNickRow;
     QStringList AliasNames;
     bool ExpandingAlias = false;
     QByteArray NickPrefixes;

@@ -107,6 +107,21 @@ QString Tchatwin::SelectionReleased(const QByteArray &selectedText) const
     return DecodeText(selectedText);
 }
 
+QByteArray Tchatwin::HoverNickEntry() const
+{
+    if (HoverNickIndex < 0 || HoverNickIndex >= m_names.Count())
+        return {};
+    return m_names.Entry(HoverNickIndex);
+}
+
+QByteArray Tchatwin::SelectedNickEntry() const
+{
+    const int row = CurrentNickRow ? CurrentNickRow() : SelectedNickRow;
+    if (row < 0 || row >= m_names.Count())
+        return {};
+    return m_names.Entry(row);
+}
+
 void Tchatwin::NickListMenuOpened(int row)
 {
     if (row < 0 || row >= m_names.Count())

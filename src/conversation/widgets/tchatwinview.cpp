@@ -12,6 +12,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -62,6 +63,13 @@ TchatwinView::TchatwinView(Tchatwin &window, QWidget *parent) : ConversationPane
     m_nameList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_nameList->setContextMenuPolicy(Qt::CustomContextMenu);
     m_nameList->setFocusPolicy(Qt::ClickFocus);
+    // Scripts ask for the selected entry (GetNickFromChannel).
+    window.CurrentNickRow = [list = QPointer<QListView>(m_nameList)] {
+        if (!list || !list->selectionModel())
+            return -1;
+        const QModelIndexList selected = list->selectionModel()->selectedIndexes();
+        return selected.isEmpty() ? -1 : selected.first().row();
+    };
     m_splitter->addWidget(m_nameList);
     m_splitter->setStretchFactor(0, 1);
     m_splitter->setStretchFactor(1, 0);

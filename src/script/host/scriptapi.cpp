@@ -9,6 +9,7 @@
 #include "script/host/scriptclient.h"
 #include "script/host/scripthost.h"
 #include "script/host/scripthttp.h"
+#include "script/host/scriptmenuobject.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,8 @@ const ScriptApi::Row ScriptApi::s_rows[] = {
     {"showmessage", &ScriptApi::showmessage},
     {"random", &ScriptApi::random},
     {"SendCMD", &ScriptApi::SendCMD},
+    {"ModifyToolTipWait", &ScriptApi::ModifyToolTipWait},
+    {"ModifyToolTipHideWait", &ScriptApi::ModifyToolTipHideWait},
     {"ForceHint", &ScriptApi::ForceHint},
     {"InputQuery", &ScriptApi::InputQuery},
     {"spawnwindow", &ScriptApi::spawnwindow},
@@ -45,6 +48,9 @@ const ScriptApi::Row ScriptApi::s_rows[] = {
     {"WindowExist", &ScriptApi::WindowExist},
     {"ObjectConvert", &ScriptApi::ObjectConvert},
     {"GetKivoState", &ScriptApi::GetKivoState},
+    {"GetNickFromChannel", &ScriptApi::GetNickFromChannel},
+    {"GetHoverNickFromChannel", &ScriptApi::GetHoverNickFromChannel},
+    {"EnableUTF8onListBox", &ScriptApi::EnableUTF8onListBox},
     {"SendRaw", &ScriptApi::SendRaw},
     {"GetServerParam", &ScriptApi::GetServerParam},
     {"SendSvrCmd", &ScriptApi::SendSvrCmd},
@@ -70,6 +76,10 @@ const ScriptApi::Row ScriptApi::s_rows[] = {
     {"PostHTTP", &ScriptApi::PostHTTP},
     {"EnableTimer", &ScriptApi::EnableTimer},
     {"DisableTimer", &ScriptApi::DisableTimer},
+    {"loadlibrary", &ScriptApi::loadlibrary},
+    {"freelibrary", &ScriptApi::freelibrary},
+    {"rundllprocnoparam", &ScriptApi::rundllprocnoparam},
+    {"rundllprocparam", &ScriptApi::rundllprocparam},
     {"GetMaximumChannelID", &ScriptApi::GetMaximumChannelID},
     {"var_debug", &ScriptApi::var_debug},
 };
@@ -205,6 +215,20 @@ Variant ScriptApi::SendCMD(NativeArgs &a)
 Variant ScriptApi::ForceHint(NativeArgs &)
 {
     m_host.Client().CancelHint();
+    return {};
+}
+
+Variant ScriptApi::ModifyToolTipWait(NativeArgs &a)
+{
+    m_host.Client().SetHintWait(static_cast<int>(
+        std::clamp<std::int64_t>(a[0].toInt(), 0, std::numeric_limits<std::int32_t>::max())));
+    return {};
+}
+
+Variant ScriptApi::ModifyToolTipHideWait(NativeArgs &a)
+{
+    m_host.Client().SetHintHideWait(static_cast<int>(
+        std::clamp<std::int64_t>(a[0].toInt(), 0, std::numeric_limits<std::int32_t>::max())));
     return {};
 }
 
@@ -348,15 +372,53 @@ Variant ScriptApi::WindowExist(NativeArgs &a)
     return Variant(anyWindow(a[0]) != nullptr);
 }
 
-Variant ScriptApi::ObjectConvert(NativeArgs &)
+struct ScriptApi::Converted
+{
+    std::shared_ptr<NativeObject> object;
+    QString typeName;
+};
+
+// The object behind a handle: a script menu item, a script control, or the frame of a current
+// child window; nothing for any other number (it is never taken for an address).
+ScriptApi::Converted ScriptApi::convertedObject(std::int32_t handle)
+{
+    if (handle != 0 && m_host.Menus().Find(handle))
+        return {std::make_shared<ScriptMenuObject>(m_host, handle), QStringLiteral("TMenuItem")};
+    ChildWindow *window = anyWindow(Variant(static_cast<std::int64_t>(handle)));
+    if (handle != 0 && m_host.Controls().Convert) {
+        const ScriptHost::ConvertedObject found = m_host.Controls().Convert(handle, window);
+        if (found.Object)
+            return {found.Object, found.TypeName};
+    }
+    return {nullptr, QStringLiteral("Unknown TObject decendant")};
+}
+
+Variant ScriptApi::ObjectConvert(NativeArgs &a)
 {
     if (!m_host.Env().Settings->advancedscript) {
         m_host.WriteLine(
             QStringLiteral("[ObjectConvert]: Requires Advanced Scripting Functions to be enabled."));
         return {};
     }
-    notAvailable("ObjectConvert");
-    return {};
+    const auto notConfirmed = [this] {
+        m_host.WriteLine(
+            QStringLiteral("[ObjectConvert]: Requires Advanced Scripting Functions to be confirmed."));
+        return Variant();
+    };
+    if (m_conversionRemembered && !m_lastConversionAnswer)
+        return notConfirmed();
+    const std::int32_t handle = handleOf(a[0]);
+    const Converted converted = convertedObject(handle);
+    const Variant result = converted.object ? Variant(converted.object) : Variant();
+    if (!m_host.Env().Settings->confirmadvanced || m_conversionRemembered)
+        return result;
+    bool makeDefault = false;
+    m_lastConversionAnswer = m_host.Client().ConfirmObjectConversion(static_cast<std::uint32_t>(handle),
+                                                                     converted.typeName, &makeDefault);
+    m_conversionRemembered = makeDefault;
+    if (!m_lastConversionAnswer)
+        return notConfirmed();
+    return result;
 }
 
 Variant ScriptApi::GetKivoState(NativeArgs &a)
@@ -365,6 +427,35 @@ Variant ScriptApi::GetKivoState(NativeArgs &a)
     a[0] = Variant(static_cast<std::int64_t>(state.ServerWindow));
     a[1] = text(state.Channel);
     a[2] = Variant(static_cast<std::int64_t>(state.ChannelWindow));
+    return {};
+}
+
+ChildWindow *ScriptApi::channelWindow(const Variant &handle, const char *function)
+{
+    ChildWindow *window = anyWindow(handle);
+    if (!window || window->WindowKind() != ChildWindow::Kind::Channel) {
+        m_host.WriteLine(u'[' + QLatin1String(function) + QStringLiteral("]: Invalid Window Handle."));
+        return nullptr;
+    }
+    return window;
+}
+
+Variant ScriptApi::GetNickFromChannel(NativeArgs &a)
+{
+    ChildWindow *channel = channelWindow(a[0], "GetNickFromChannel");
+    return text(channel ? m_host.Client().SelectedNick(*channel) : QByteArray());
+}
+
+Variant ScriptApi::GetHoverNickFromChannel(NativeArgs &a)
+{
+    ChildWindow *channel = channelWindow(a[0], "GetHoverNickFromChannel");
+    return text(channel ? m_host.Client().HoverNick(*channel) : QByteArray());
+}
+
+Variant ScriptApi::EnableUTF8onListBox(NativeArgs &a)
+{
+    if (!m_host.Controls().EnableUtf8ListBox || !m_host.Controls().EnableUtf8ListBox(a[0]))
+        m_host.ExecuteError(QStringLiteral("EnableUTF8onListBox: no list box of this script"));
     return {};
 }
 
@@ -640,6 +731,30 @@ Variant ScriptApi::DisableTimer(NativeArgs &a)
 {
     if (!m_host.Timers().DisableTimer(m_host.FromScriptBytes(bytes(a[0]))))
         m_host.WriteLine(QStringLiteral("[DisableTimer]: Timer object not found.."));
+    return {};
+}
+
+// ---- libraries ----
+
+Variant ScriptApi::loadlibrary(NativeArgs &a)
+{
+    return Variant(static_cast<std::int64_t>(m_host.Libraries().Load(bytes(a[0]))));
+}
+
+Variant ScriptApi::freelibrary(NativeArgs &a)
+{
+    return Variant(m_host.Libraries().Free(handleOf(a[0])));
+}
+
+Variant ScriptApi::rundllprocnoparam(NativeArgs &a)
+{
+    m_host.Libraries().Run(handleOf(a[0]), bytes(a[1]));
+    return {};
+}
+
+Variant ScriptApi::rundllprocparam(NativeArgs &a)
+{
+    m_host.Libraries().Run(handleOf(a[0]), bytes(a[1]), bytes(a[2]));
     return {};
 }
 

@@ -18,8 +18,8 @@ namespace kivo::script {
 class ScriptHost;
 
 // The client's script API: registers every row of the declaration table (scriptapitable.h)
-// with the engine and carries out the calls. Rows without a native implementation here (DCC, HTTP, DLLs,
-// audio, dialogs: they need the windowed client) write
+// with the engine and carries out the calls. Rows without a native implementation here (DCC and
+// audio: they wait for their subsystems) write
 // "[Execute Error]: KSI: <name> is not available in this client yet." and return an empty or
 // zero result. Misuse (a void or wrong window handle, a full timer buffer ...) gives the
 // console line of its function and an empty or zero result; nothing raises into the script.
@@ -33,7 +33,7 @@ public:
     // register (the reason goes to the console).
     bool RegisterWith(Engine &engine);
     // A new script was loaded: choices remembered for the old one are forgotten.
-    void ResetScriptState() {}
+    void ResetScriptState() { m_conversionRemembered = false; }
     // Whether the row of that routine (letter case ignored) does its work here.
     static bool IsImplemented(std::string_view name);
     // A delayed send fell due: carried out as SendRaw, SendMsg or SendAction with their checks.
@@ -56,6 +56,8 @@ private:
     Variant random(NativeArgs &a);
     Variant SendCMD(NativeArgs &a);
     Variant ForceHint(NativeArgs &a);
+    Variant ModifyToolTipWait(NativeArgs &a);
+    Variant ModifyToolTipHideWait(NativeArgs &a);
     Variant InputQuery(NativeArgs &a);
     Variant SelectFolder(NativeArgs &a);
     Variant spawnwindow(NativeArgs &a);
@@ -72,6 +74,9 @@ private:
     Variant WindowExist(NativeArgs &a);
     Variant ObjectConvert(NativeArgs &a);
     Variant GetKivoState(NativeArgs &a);
+    Variant GetNickFromChannel(NativeArgs &a);
+    Variant GetHoverNickFromChannel(NativeArgs &a);
+    Variant EnableUTF8onListBox(NativeArgs &a);
     Variant SendRaw(NativeArgs &a);
     Variant GetServerParam(NativeArgs &a);
     Variant SendSvrCmd(NativeArgs &a);
@@ -96,6 +101,10 @@ private:
     Variant PostHTTP(NativeArgs &a);
     Variant EnableTimer(NativeArgs &a);
     Variant DisableTimer(NativeArgs &a);
+    Variant loadlibrary(NativeArgs &a);
+    Variant freelibrary(NativeArgs &a);
+    Variant rundllprocnoparam(NativeArgs &a);
+    Variant rundllprocparam(NativeArgs &a);
     Variant GetMaximumChannelID(NativeArgs &a);
     Variant var_debug(NativeArgs &a);
 
@@ -103,6 +112,10 @@ private:
     void timedSend(int kind, const Variant &window, const Variant &target, const Variant &content,
                    const Variant &seconds);
     QString scriptFilePath(const Variant &fileName) const;
+    ChildWindow *channelWindow(const Variant &handle, const char *function);
+    // What a handle names for ObjectConvert.
+    struct Converted;
+    Converted convertedObject(std::int32_t handle);
 
     struct Row
     {
@@ -113,6 +126,10 @@ private:
     static const Row s_rows[];
 
     ScriptHost &m_host;
+    // ObjectConvert: the user's answer is remembered for the rest of the script's session when
+    // the check box was ticked; the last answer given.
+    bool m_conversionRemembered = false;
+    bool m_lastConversionAnswer = false;
 };
 
 } // namespace kivo::script

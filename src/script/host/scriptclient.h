@@ -3,8 +3,12 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
+
 #include <optional>
 #include <vector>
+
+class QObject;
 
 namespace kivo {
 class ChildWindow;
@@ -87,6 +91,12 @@ public:
     virtual ActiveState CurrentState() { return {}; }
     // SetCaption on a server, channel, query or other child window (user windows are the host's).
     virtual void SetWindowCaption(ChildWindow &window, const QString &caption) {}
+    // A channel window's nick list: the selected entry, and the entry of the nick under the
+    // pointer in its text (HoverNickIndex); prefix included, empty when there is none.
+    virtual QByteArray SelectedNick(ChildWindow &channel) { return {}; }
+    virtual QByteArray HoverNick(ChildWindow &channel) { return {}; }
+    // The widget that shows a child window on the screen (its frame), null when none is shown.
+    virtual QObject *WindowWidget(ChildWindow &window) { return nullptr; }
 
     // ---- the main window ----
     virtual bool ExecuteConsoleCommand(const QString &line) { return false; }
@@ -110,6 +120,15 @@ public:
     virtual QString SelectFolder(const QString &caption) { return {}; }
     // Hides the hint shown now.
     virtual void CancelHint() {}
+    // The application's delay before a hint shows and how long it stays, in ms.
+    virtual void SetHintWait(int msec) {}
+    virtual void SetHintHideWait(int msec) {}
+    // "Apply Object Conversion?": the handle a script converts and the type detected for it.
+    // True for Yes; `makeDefault` gets the state of the "default choice" check box.
+    virtual bool ConfirmObjectConversion(std::uint32_t address, const QString &typeName, bool *makeDefault)
+    {
+        return false;
+    }
     // An HTTP GET (redirects followed, read time-out 3000 ms); nothing with the reason in `error`
     // when it failed.
     virtual std::optional<QByteArray> FetchHttp(const QString &url, QString *error) { return std::nullopt; }

@@ -8,6 +8,8 @@
 #include "script/host/scriptapi.h"
 #include "script/host/scriptcipher.h"
 #include "script/host/scriptclient.h"
+#include "script/host/scriptmenuobject.h"
+#include "script/host/scripttimerobject.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -113,6 +115,8 @@ ScriptHost::ScriptHost(Environment environment) : m_env(std::move(environment))
         m_env.Windows, [this](const QString &name, const std::vector<Variant> &arguments) {
             RaiseScriptEventValues(name, arguments);
         });
+    ScriptMenuObject::Register(*this, m_engine);
+    ScriptTimerObject::Register(*this, m_engine);
     if (m_env.RegisterControls)
         m_env.RegisterControls(*this, m_engine);
     m_api = std::make_unique<ScriptApi>(*this);
@@ -127,6 +131,11 @@ ScriptHost::ScriptHost(Environment environment) : m_env(std::move(environment))
     // `external` routines load only from the program folder or libraries the user chose.
     m_engine.setLibraryResolver(
         [this](const std::string &library) { return m_modules->ResolveLibrary(library); });
+    // So do the libraries of loadlibrary.
+    ScriptLibraries::Environment libraries;
+    libraries.Resolve = [this](const std::string &library) { return m_modules->ResolveLibrary(library); };
+    libraries.WriteLine = [this](const QString &line) { WriteLine(line); };
+    m_libraries = std::make_unique<ScriptLibraries>(std::move(libraries));
     m_heartbeat.setInterval(ScriptTimers::HeartbeatMs);
     QObject::connect(&m_heartbeat, &QTimer::timeout, [this] { HeartbeatTick(); });
 }
@@ -623,8 +632,12 @@ void ScriptHost::RaiseScriptEventValues(const QString &name, const std::vector<V
 
 void ScriptHost::MenuItemClicked(std::int32_t handle)
 {
-    if (const ScriptMenuItem *item = m_menus.Find(handle))
-        RaiseScriptEventValues(ScriptMenus::ClickEventName(item->Caption), {});
+    const ScriptMenuItem *item = m_menus.Find(handle);
+    if (!item)
+        return;
+    RaiseScriptEventValues(ScriptMenus::ClickEventName(item->Caption), {});
+    // The event may have cleared the menu: OnClick looks the item up again.
+    ScriptMenuObject::FireClick(*this, handle);
 }
 
 void ScriptHost::reportFailure(const QString &name, const std::string &error)

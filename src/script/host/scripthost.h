@@ -3,6 +3,7 @@
 #include "base/scriptcalls.h"
 #include "script/engine/scriptengine.h"
 #include "script/host/prescriptmodel.h"
+#include "script/host/scriptlibraries.h"
 #include "script/host/scriptmenus.h"
 #include "script/host/scripttimers.h"
 #include "script/host/scriptuserwindows.h"
@@ -25,6 +26,7 @@
 #include <vector>
 
 namespace kivo {
+class ChildWindow;
 struct settings;
 class ConsoleSink;
 class WindowRegistry;
@@ -61,6 +63,24 @@ class ScriptClient;
 class ScriptHost : public ScriptCalls
 {
 public:
+    // What ObjectConvert hands a script for a handle: the object (null when there is none) and the
+    // type name the confirmation shows.
+    struct ConvertedObject
+    {
+        std::shared_ptr<NativeObject> Object;
+        QString TypeName;
+    };
+    // What the form and control classes offer the API; set by RegisterControls (unset: forms,
+    // controls and windows convert to nothing, and list boxes cannot be changed).
+    struct ControlHooks
+    {
+        // A script control named by its handle, or the shown frame of a current child window
+        // (`window`, null when the handle names none).
+        std::function<ConvertedObject(std::int32_t handle, ChildWindow *window)> Convert;
+        // EnableUTF8onListBox; false when the value is no (live) list box of a script.
+        std::function<bool(const Variant &listBox)> EnableUtf8ListBox;
+    };
+
     struct Environment
     {
         ConsoleSink *Console = nullptr;       // required
@@ -146,6 +166,9 @@ public:
 
     // The window shown while RunUserInit runs the main block, with the lines the script writes.
     PreScriptModel &PreScript() { return m_preScript; }
+    // ---- libraries, form and control classes ----
+    ScriptLibraries &Libraries() { return *m_libraries; }
+    ControlHooks &Controls() { return m_controls; }
 
     // ---- menus and user windows ----
     ScriptMenus &Menus() { return m_menus; }
@@ -225,6 +248,8 @@ private:
     Engine m_engine;
     std::unique_ptr<ScriptApi> m_api;
     std::unique_ptr<EsiModules> m_modules;
+    std::unique_ptr<ScriptLibraries> m_libraries;
+    ControlHooks m_controls;
     VariableTracer m_tracer;
     ScriptTimers m_timers;
     ScriptMenus m_menus;

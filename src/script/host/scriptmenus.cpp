@@ -88,7 +88,55 @@ void ScriptMenus::ResetMainMenu()
 {
     removeBelow(m_mainMenu);
     m_items[m_mainMenu].Visible = false;
+    // Items the old script made and never placed go with it.
+    std::vector<std::int32_t> detached;
+    for (const auto &[handle, item] : m_items)
+        if (item.Detached)
+            detached.push_back(handle);
+    for (std::int32_t handle : detached)
+        RemoveDetached(handle);
     changed(m_mainMenu);
+}
+
+std::int32_t ScriptMenus::CreateDetached(const QString &caption)
+{
+    const std::int32_t handle = AddRoot(caption, true);
+    m_items[handle].Detached = true;
+    return handle;
+}
+
+bool ScriptMenus::RemoveDetached(std::int32_t handle)
+{
+    const auto it = m_items.find(handle);
+    if (it == m_items.end() || !it->second.Detached)
+        return false;
+    removeBelow(handle);
+    m_items.erase(it);
+    return true;
+}
+
+bool ScriptMenus::Adopt(std::int32_t parent, std::int32_t child)
+{
+    const auto p = m_items.find(parent);
+    const auto c = m_items.find(child);
+    if (p == m_items.end() || c == m_items.end() || !c->second.Detached || parent == child ||
+        RootOf(parent) == child)
+        return false;
+    c->second.Detached = false;
+    c->second.Parent = parent;
+    p->second.Children.push_back(child);
+    changed(parent);
+    return true;
+}
+
+bool ScriptMenus::Update(std::int32_t handle, const std::function<void(ScriptMenuItem &)> &change)
+{
+    const auto it = m_items.find(handle);
+    if (it == m_items.end())
+        return false;
+    change(it->second);
+    changed(handle);
+    return true;
 }
 
 void ScriptMenus::removeBelow(std::int32_t handle)
@@ -105,8 +153,9 @@ void ScriptMenus::removeBelow(std::int32_t handle)
 
 void ScriptMenus::changed(std::int32_t handle)
 {
-    if (OnChanged)
-        OnChanged(RootOf(handle));
+    const ScriptMenuItem *root = Find(RootOf(handle));
+    if (OnChanged && root && !root->Detached)
+        OnChanged(root->Handle);
 }
 
 QString ScriptMenus::ClickEventName(const QString &caption)

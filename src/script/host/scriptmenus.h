@@ -1,5 +1,7 @@
 #pragma once
 
+#include "script/engine/scriptengine.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -17,7 +19,14 @@ struct ScriptMenuItem
     std::int32_t Parent = 0; // 0 for a root
     QString Caption;
     bool Visible = true;
+    bool Enabled = true;
+    bool Checked = false;
+    // Made by a script (TMenuItem.Create) and not yet added under another item: no view draws it.
+    bool Detached = false;
     std::vector<std::int32_t> Children; // in the order they were created
+    // TMenuItem.OnClick, for the script of that generation (ScriptHost::CompileGeneration).
+    ScriptCallable OnClick;
+    std::uint64_t OnClickGeneration = 0;
 };
 
 // The menu items scripts fill: which handles name a menu item, what sits under each, and the
@@ -48,6 +57,18 @@ public:
     std::int32_t CreateEntry(std::int32_t parent, const QString &caption);
     // A new script was loaded: the main script menu is hidden and emptied.
     void ResetMainMenu();
+
+    // ---- TMenuItem ----
+    // An item under no other (TMenuItem.Create without a menu owner).
+    std::int32_t CreateDetached(const QString &caption);
+    // Removes a detached item and everything below it; false for any other handle.
+    bool RemoveDetached(std::int32_t handle);
+    // TMenuItem.Add: a detached item goes under parent; false when either handle names no item,
+    // the child is not detached, or it is parent itself.
+    bool Adopt(std::int32_t parent, std::int32_t child);
+    // Changes one item (caption, visible, enabled, checked, OnClick) and redraws its root; false
+    // when the handle names no menu item.
+    bool Update(std::int32_t handle, const std::function<void(ScriptMenuItem &)> &change);
 
     // "onMenuClick_" + the caption with blanks made "_" and the characters !@#$%^&*(),.<>;'"[]{}\|+-=
     // removed.

@@ -33,6 +33,9 @@ public:
 
     Kind ControlKind() const { return m_kind; }
     QString ClassName() const;
+    // The number scripts name the control by (its Handle property, ObjectConvert); 0 for a
+    // window's frame handed out by ObjectConvert.
+    std::int32_t Handle = 0;
     // The widget, or null after the error line (member names the script's call).
     QWidget *Live(const char *member) const;
     QWidget *Widget() const { return m_widget.data(); }

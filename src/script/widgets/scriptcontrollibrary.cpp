@@ -1,8 +1,11 @@
 #include "script/widgets/scriptcontrollibrary.h"
 
+#include "base/childwindow.h"
+#include "script/host/scriptclient.h"
 #include "script/host/scripthost.h"
 #include "script/widgets/scriptcontrol.h"
 #include "script/widgets/scriptcontrolstrings.h"
+#include "script/widgets/utf8listboxdelegate.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +17,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
 #include <vector>
 
 namespace kivo::script {
@@ -29,6 +33,9 @@ using Event = ScriptControl::Event;
 struct ControlKeeper
 {
     std::vector<std::shared_ptr<ScriptControl>> alive;
+    // Control handles: far from the window handles the registry gives out and below the menu
+    // handles; never reused within a run.
+    std::int32_t lastHandle = 0x20000000;
 
     ~ControlKeeper()
     {
@@ -47,11 +54,48 @@ struct ControlKeeper
                 return c.get();
         return nullptr;
     }
+    std::shared_ptr<ScriptControl> findHandle(std::int32_t handle) const
+    {
+        for (const auto &c : alive)
+            if (c->Handle == handle && c->Widget())
+                return c;
+        return nullptr;
+    }
 };
 
+// The type name ObjectConvert's confirmation shows for a control.
+QString conversionTypeName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Form:
+        return QStringLiteral("TForm");
+    case Kind::CheckBox:
+        return QStringLiteral("TCheckBox");
+    case Kind::Edit:
+        return QStringLiteral("TEdit");
+    case Kind::ListBox:
+        return QStringLiteral("TListBox");
+    case Kind::Label:
+        return QStringLiteral("TLabel");
+    case Kind::Memo:
+        return QStringLiteral("TMemo");
+    case Kind::Button:
+    case Kind::ComboBox:
+    case Kind::Panel:
+        break;
+    }
+    return QStringLiteral("TObject");
+}
+
+// The control a member was called on. A script may hard-cast any object to a control class:
+// anything that is no control is refused with a script error (the engine raises it as such),
+// and members of one control class on a control of another kind find no widget of their kind.
 ScriptControl *self(NativeObject *o)
 {
-    return static_cast<ScriptControl *>(o);
+    auto *control = dynamic_cast<ScriptControl *>(o);
+    if (!control)
+        throw std::runtime_error("Invalid class typecast: the object is no form or control");
+    return control;
 }
 
 ScriptControl *asControl(const Variant &v)
@@ -278,6 +322,9 @@ void registerControlBase(NativeClass &cls)
         self(o)->SetVisible("Hide", false);
         return Variant();
     });
+    cls.property("property Handle: Integer;", [](NativeObject *o, NativeArgs &) {
+        return Variant(static_cast<std::int64_t>(self(o)->Handle));
+    });
     cls.method("procedure SetFocus;", [](NativeObject *o, NativeArgs &) {
         if (QWidget *w = self(o)->Live("SetFocus"))
             w->setFocus();
@@ -294,6 +341,7 @@ NativeClass &registerControl(Engine &engine, ScriptHost &host, const std::shared
     NativeClass &cls = engine.registerClass(name, "TControl");
     cls.constructor("constructor Create(AOwner: TObject);", [&host, keeper, kind](NativeArgs &a) {
         auto control = std::make_shared<ScriptControl>(host, kind, makeWidget(kind));
+        control->Handle = ++keeper->lastHandle;
         keeper->alive.push_back(control);
         QObject::connect(control->Widget(), &QObject::destroyed,
                          [k = std::weak_ptr<ControlKeeper>(keeper), c = control.get()] {
@@ -318,6 +366,26 @@ std::shared_ptr<NativeObject> stringsOf(NativeObject *o)
 void ScriptControlLibrary::Register(ScriptHost &host, Engine &engine)
 {
     auto keeper = std::make_shared<ControlKeeper>();
+    host.Controls().Convert = [&host, k = std::weak_ptr<ControlKeeper>(keeper)](
+                                  std::int32_t handle, ChildWindow *window) -> ScriptHost::ConvertedObject {
+        if (auto keep = k.lock()) {
+            if (std::shared_ptr<ScriptControl> control = keep->findHandle(handle))
+                return {control, conversionTypeName(control->ControlKind())};
+        }
+        // A child window: its frame on the screen, as a form.
+        QWidget *frame = window ? qobject_cast<QWidget *>(host.Client().WindowWidget(*window)) : nullptr;
+        if (!frame)
+            return {};
+        return {std::make_shared<ScriptControl>(host, Kind::Form, frame), QStringLiteral("TForm")};
+    };
+    host.Controls().EnableUtf8ListBox = [](const Variant &value) {
+        ScriptControl *control = asControl(value);
+        if (!control || control->ControlKind() != Kind::ListBox)
+            return false;
+        if (auto *list = static_cast<QListWidget *>(control->Live("EnableUTF8onListBox")))
+            Utf8ListBoxDelegate::Install(*list);
+        return true;
+    };
     ScriptControlStrings::Register(engine);
     registerControlBase(engine.registerClass("TControl", "TObject"));
 
@@ -361,11 +429,11 @@ void ScriptControlLibrary::Register(ScriptHost &host, Engine &engine)
     edit.property(
         "property ReadOnly: Boolean;",
         [](NativeObject *o, NativeArgs &) {
-            auto *w = static_cast<QLineEdit *>(self(o)->Live("ReadOnly"));
+            auto *w = qobject_cast<QLineEdit *>(self(o)->Live("ReadOnly"));
             return Variant(w && w->isReadOnly());
         },
         [](NativeObject *o, NativeArgs &, const Variant &v) {
-            if (auto *w = static_cast<QLineEdit *>(self(o)->Live("ReadOnly")))
+            if (auto *w = qobject_cast<QLineEdit *>(self(o)->Live("ReadOnly")))
                 w->setReadOnly(v.toBool());
         });
 
@@ -376,11 +444,11 @@ void ScriptControlLibrary::Register(ScriptHost &host, Engine &engine)
     memo.property(
         "property ReadOnly: Boolean;",
         [](NativeObject *o, NativeArgs &) {
-            auto *w = static_cast<QPlainTextEdit *>(self(o)->Live("ReadOnly"));
+            auto *w = qobject_cast<QPlainTextEdit *>(self(o)->Live("ReadOnly"));
             return Variant(w && w->isReadOnly());
         },
         [](NativeObject *o, NativeArgs &, const Variant &v) {
-            if (auto *w = static_cast<QPlainTextEdit *>(self(o)->Live("ReadOnly")))
+            if (auto *w = qobject_cast<QPlainTextEdit *>(self(o)->Live("ReadOnly")))
                 w->setReadOnly(v.toBool());
         });
 
@@ -391,11 +459,11 @@ void ScriptControlLibrary::Register(ScriptHost &host, Engine &engine)
     list.property(
         "property ItemIndex: Integer;",
         [](NativeObject *o, NativeArgs &) {
-            auto *w = static_cast<QListWidget *>(self(o)->Live("ItemIndex"));
+            auto *w = qobject_cast<QListWidget *>(self(o)->Live("ItemIndex"));
             return Variant(w ? w->currentRow() : -1);
         },
         [](NativeObject *o, NativeArgs &, const Variant &v) {
-            if (auto *w = static_cast<QListWidget *>(self(o)->Live("ItemIndex")))
+            if (auto *w = qobject_cast<QListWidget *>(self(o)->Live("ItemIndex")))
                 w->setCurrentRow(clampInt(v) < w->count() ? clampInt(v) : -1);
         });
 
@@ -406,11 +474,11 @@ void ScriptControlLibrary::Register(ScriptHost &host, Engine &engine)
     combo.property(
         "property ItemIndex: Integer;",
         [](NativeObject *o, NativeArgs &) {
-            auto *w = static_cast<QComboBox *>(self(o)->Live("ItemIndex"));
+            auto *w = qobject_cast<QComboBox *>(self(o)->Live("ItemIndex"));
             return Variant(w ? w->currentIndex() : -1);
         },
         [](NativeObject *o, NativeArgs &, const Variant &v) {
-            if (auto *w = static_cast<QComboBox *>(self(o)->Live("ItemIndex")))
+            if (auto *w = qobject_cast<QComboBox *>(self(o)->Live("ItemIndex")))
                 w->setCurrentIndex(clampInt(v) < w->count() ? clampInt(v) : -1);
         });
 
@@ -418,11 +486,11 @@ void ScriptControlLibrary::Register(ScriptHost &host, Engine &engine)
     check.property(
         "property Checked: Boolean;",
         [](NativeObject *o, NativeArgs &) {
-            auto *w = static_cast<QCheckBox *>(self(o)->Live("Checked"));
+            auto *w = qobject_cast<QCheckBox *>(self(o)->Live("Checked"));
             return Variant(w && w->isChecked());
         },
         [](NativeObject *o, NativeArgs &, const Variant &v) {
-            if (auto *w = static_cast<QCheckBox *>(self(o)->Live("Checked")))
+            if (auto *w = qobject_cast<QCheckBox *>(self(o)->Live("Checked")))
                 w->setChecked(v.toBool());
         });
 

@@ -3,13 +3,20 @@
 #include "script/host/scripthost.h"
 #include "script/widgets/scriptcontrol.h"
 
+#include <stdexcept>
+
 namespace kivo::script {
 
 namespace {
 
+// A script may hard-cast any object to TControlStrings: anything else is refused with a script
+// error (the engine raises it as such).
 ScriptControl &control(NativeObject *o)
 {
-    return static_cast<ScriptControlStrings *>(o)->Control();
+    auto *strings = dynamic_cast<ScriptControlStrings *>(o);
+    if (!strings)
+        throw std::runtime_error("Invalid class typecast: the object is no control's strings");
+    return strings->Control();
 }
 
 QString textOf(ScriptControl &c, const Variant &v)

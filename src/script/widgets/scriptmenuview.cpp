@@ -21,11 +21,15 @@ void fill(QMenu &menu, const ScriptMenus &menus, const ScriptMenuItem &item,
         if (!entry->Children.empty()) {
             QMenu *sub = menu.addMenu(entry->Caption);
             sub->menuAction()->setVisible(entry->Visible);
+            sub->menuAction()->setEnabled(entry->Enabled);
             fill(*sub, menus, *entry, clicked);
             continue;
         }
         QAction *action = menu.addAction(entry->Caption);
         action->setVisible(entry->Visible);
+        action->setEnabled(entry->Enabled);
+        action->setCheckable(entry->Checked);
+        action->setChecked(entry->Checked);
         // The script runs after the menu has closed: it may clear this very menu.
         QObject::connect(action, &QAction::triggered, action, [clicked, handle] {
             QTimer::singleShot(0, qApp, [clicked, handle] {

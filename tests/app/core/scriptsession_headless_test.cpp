@@ -124,5 +124,51 @@ TEST_F(ScriptSessionHeadlessTest, PreScriptWindowIsUpOnlyWhileTheMainBlockRuns)
     runner.EndOfInput();
 }
 
+// The calls that reach the windowed client go through the main window's hooks; without a hook
+// (headless) the conversion question counts as refused.
+TEST_F(ScriptSessionHeadlessTest, HintTimesAndConversionQuestionsGoThroughTheHooks)
+{
+    writeScript(QStringLiteral("boot.ps"),
+                "begin\n"
+                "  ModifyToolTipWait(300); ModifyToolTipHideWait(6000);\n"
+                "  if ObjectConvert(GetMainMenu) = nil then writecon('refused')\n"
+                "  else writecon('converted ' + TMenuItem(ObjectConvert(GetMainMenu)).Caption);\n"
+                "end.\n");
+    auto form = makeForm();
+    QStringList hooks;
+    form->Hooks.SetHintWait = [&](int msec) {
+        hooks.append(QStringLiteral("wait ") + QString::number(msec));
+    };
+    form->Hooks.SetHintHideWait = [&](int msec) {
+        hooks.append(QStringLiteral("hide ") + QString::number(msec));
+    };
+    QStringList out;
+    HeadlessRunner runner(
+        *form, [&](const QString &line) { out.append(line); }, [](const QString &) {});
+    ServerSessions sessions(*form);
+    ASSERT_TRUE(runner.Start());
+    EXPECT_EQ(hooks, (QStringList{QStringLiteral("wait 300"), QStringLiteral("hide 6000")}));
+    EXPECT_THAT(out, Contains(QStringLiteral(
+                         "[ObjectConvert]: Requires Advanced Scripting Functions to be enabled.")));
+
+    form->Settings().advancedscript = true;
+    out.clear();
+    runner.Input(QStringLiteral("/RUNSCRIPT"));
+    EXPECT_THAT(out, Contains(QStringLiteral(
+                         "[ObjectConvert]: Requires Advanced Scripting Functions to be confirmed.")));
+    EXPECT_THAT(out, Contains(QStringLiteral("refused")));
+
+    form->Hooks.ConfirmObjectConversion = [&](std::uint32_t, const QString &typeName, bool *makeDefault) {
+        hooks.append(typeName);
+        *makeDefault = true;
+        return true;
+    };
+    out.clear();
+    runner.Input(QStringLiteral("/RUNSCRIPT"));
+    EXPECT_THAT(out, Contains(QStringLiteral("converted Script&menu")));
+    EXPECT_EQ(hooks.count(QStringLiteral("TMenuItem")), 1); // the second conversion is the remembered choice
+    runner.EndOfInput();
+}
+
 } // namespace
 } // namespace kivo

@@ -193,6 +193,35 @@ TEST_F(ChatWindow, PointerOverTheText)
     EXPECT_EQ(win->UsermenuTitle, QByteArray("bobby"));
 }
 
+// What scripts read of the nick list: the entry under the pointer and the selected entry (the
+// view's selection when it tells one, else the row last selected here).
+TEST_F(ChatWindow, HoverAndSelectedEntriesForScripts)
+{
+    auto win = channelWindow("@carl +bob");
+    EXPECT_EQ(win->HoverNickEntry(), QByteArray());
+    EXPECT_EQ(win->SelectedNickEntry(), QByteArray());
+    win->PointerMoved("bob");
+    EXPECT_EQ(win->HoverNickEntry(), QByteArray("+bob"));
+    win->PointerMoved("hello");
+    EXPECT_EQ(win->HoverNickEntry(), QByteArray());
+    win->NickListMenuOpened(win->NameList().IndexOfNick("carl"));
+    EXPECT_EQ(win->SelectedNickEntry(), QByteArray("@carl"));
+    const struct
+    {
+        const char *name;
+        int viewRow;
+        QByteArray entry;
+    } cases[] = {
+        {"view selects bob", win->NameList().IndexOfNick("bob"), "+bob"},
+        {"view selects nothing", -1, ""},
+        {"row past the end", 99, ""},
+    };
+    for (const auto &c : cases) {
+        win->CurrentNickRow = [&c] { return c.viewRow; };
+        EXPECT_EQ(win->SelectedNickEntry(), c.entry) << c.name;
+    }
+}
+
 TEST_F(ChatWindow, PointerPresses)
 {
     auto win = channelWindow("@carl bob");

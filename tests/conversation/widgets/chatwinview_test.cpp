@@ -271,6 +271,22 @@ TEST_F(ChatView, NickMenuActsOnTheEntryItWasOpenedOn)
     }
 }
 
+// Scripts read the entry the user selected in the list, also after other nicks came in before it.
+TEST_F(ChatView, SelectedEntryFollowsTheListSelection)
+{
+    open("@carl +cat dave me");
+    EXPECT_EQ(win->SelectedNickEntry(), QByteArray());
+    QListView *list = view->NameList();
+    const int row = rowOf("dave");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(row, 0)).center());
+    EXPECT_EQ(win->SelectedNickEntry(), QByteArray("dave"));
+    win->NameList().AddNick("aaron");
+    EXPECT_EQ(win->SelectedNickEntry(), QByteArray("dave"));
+    list->clearSelection();
+    EXPECT_EQ(win->SelectedNickEntry(), QByteArray());
+}
+
 TEST_F(ChatView, NickListDrawsEntriesInTheirRoleColours)
 {
     open("@alice +bob hank carol me");

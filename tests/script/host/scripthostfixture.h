@@ -135,6 +135,35 @@ public:
         return folderAnswer;
     }
     void CancelHint() override { record(u"CancelHint", {}); }
+    void SetHintWait(int msec) override { record(u"SetHintWait", {QString::number(msec)}); }
+    void SetHintHideWait(int msec) override { record(u"SetHintHideWait", {QString::number(msec)}); }
+
+    // The channel window's nick list: selected entry and the entry under the pointer.
+    QByteArray selectedNick, hoverNick;
+    QByteArray SelectedNick(ChildWindow &channel) override
+    {
+        record(u"SelectedNick", {QString::number(channel.Handle())});
+        return selectedNick;
+    }
+    QByteArray HoverNick(ChildWindow &channel) override
+    {
+        record(u"HoverNick", {QString::number(channel.Handle())});
+        return hoverNick;
+    }
+
+    // The frame that shows a child window (ObjectConvert of a window handle).
+    QObject *windowWidget = nullptr;
+    QObject *WindowWidget(ChildWindow &) override { return windowWidget; }
+
+    // "Apply Object Conversion?": the answer and the check box.
+    bool convertYes = false;
+    bool convertMakeDefault = false;
+    bool ConfirmObjectConversion(std::uint32_t address, const QString &typeName, bool *makeDefault) override
+    {
+        record(u"ConfirmObjectConversion", {QString::number(address, 16), typeName});
+        *makeDefault = convertMakeDefault;
+        return convertYes;
+    }
 
     std::optional<HttpResponse> httpResponse;
     std::vector<HttpRequest> httpRequests;
