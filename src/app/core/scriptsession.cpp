@@ -41,6 +41,9 @@ ScriptSession::ScriptSession(TMainForm &form) : m_form(form)
     };
     form.Hooks.ComputeCrc32 = [this](const QString &path) { m_host->ComputeCrc32(path); };
     form.Hooks.CompileScriptFile = [this](const QString &file) { return CompileScriptFile(file); };
+    form.Hooks.CallScriptText = [this](const QString &name, const QStringList &arguments) {
+        return CallScriptText(name, arguments);
+    };
 }
 
 ScriptSession::~ScriptSession()
@@ -54,6 +57,19 @@ ScriptSession::~ScriptSession()
     m_form.Hooks.SaveEncipheredSource = nullptr;
     m_form.Hooks.ComputeCrc32 = nullptr;
     m_form.Hooks.CompileScriptFile = nullptr;
+    m_form.Hooks.CallScriptText = nullptr;
+}
+
+std::optional<QString> ScriptSession::CallScriptText(const QString &name, const QStringList &arguments)
+{
+    std::vector<script::Variant> values;
+    values.reserve(size_t(arguments.size()));
+    for (const QString &argument : arguments)
+        values.emplace_back(m_host->ToScriptBytes(argument).toStdString());
+    script::Variant result;
+    if (!m_host->Call(name, values, &result))
+        return std::nullopt;
+    return m_host->FromScriptBytes(QByteArray::fromStdString(result.toString()));
 }
 
 std::vector<script::CompilerMessageRow> ScriptSession::CompileScriptFile(const QString &file)
@@ -152,9 +168,10 @@ script::ActiveState ScriptSession::CurrentState()
 
 void ScriptSession::SetWindowCaption(ChildWindow &window, const QString &caption)
 {
-    // Channel and query windows; a server window's caption follows its connection.
-    if (auto *conversation = dynamic_cast<ConversationWindow *>(&window))
-        conversation->SetCaption(caption);
+    // Windows whose caption follows their state (server, channel, query) replace it at their
+    // next own update.
+    window.SetCaption(caption);
+    emit m_form.windowCaptionChanged(&window);
 }
 
 bool ScriptSession::ExecuteConsoleCommand(const QString &line)
