@@ -171,9 +171,8 @@ QString ServerSessions::CallScriptForText(const QString &name, const QStringList
 
 void ServerSessions::ChannelScriptMenu(TservWin &, Tchatwin &channel)
 {
-    channel.ScriptMenuHandle =
-        script::OfferChannelScriptMenu(m_scripts->Host(), channel.ScriptMenuHandle, channel.Handle(),
-                                       channel.DecodeText(channel.ChannelName));
+    script::OfferChannelScriptMenu(m_scripts->Host(), channel.ScriptMenuHandle, channel.Handle(),
+                                   channel.DecodeText(channel.ChannelName));
 }
 
 QList<session::IgnoreRuleText> ServerSessions::IgnoreRules()

@@ -4,8 +4,8 @@
 
 namespace kivo::script {
 
-std::int32_t OfferChannelScriptMenu(ScriptHost &host, std::int32_t menu, std::int32_t channelWindow,
-                                    const QString &channel)
+void OfferChannelScriptMenu(ScriptHost &host, std::int32_t &menu, std::int32_t channelWindow,
+                            const QString &channel)
 {
     ScriptMenus &menus = host.Menus();
     const ScriptMenuItem *item = menus.Find(menu);
@@ -16,7 +16,6 @@ std::int32_t OfferChannelScriptMenu(ScriptHost &host, std::int32_t menu, std::in
     host.RaiseScriptEventValues(QStringLiteral("onChatMenu"),
                                 {Variant(int(menu)), Variant(int(channelWindow)),
                                  Variant(host.ToScriptBytes(channel).toStdString())});
-    return menu;
 }
 
 } // namespace kivo::script

@@ -43,8 +43,8 @@ public:
     }
     void ChannelScriptMenu(session::TservWin &, Tchatwin &channel) override
     {
-        channel.ScriptMenuHandle = OfferChannelScriptMenu(
-            *scripts, channel.ScriptMenuHandle, channel.Handle(), QString::fromUtf8(channel.ChannelName));
+        OfferChannelScriptMenu(*scripts, channel.ScriptMenuHandle, channel.Handle(),
+                               QString::fromUtf8(channel.ChannelName));
     }
 };
 
