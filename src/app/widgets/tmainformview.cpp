@@ -82,7 +82,9 @@ TMainFormView::TMainFormView(TMainForm &form, QWidget *parent) : QMainWindow(par
         return ConsoleView.data();
     });
     SetViewFactory(ChildWindow::Kind::ScriptEditor, [](ChildWindow *window) -> QWidget * {
-        return static_cast<ScriptEditorWindow *>(window)->Editor();
+        // Only editors opened as ScriptEditorWindow have a view here.
+        auto *editor = dynamic_cast<ScriptEditorWindow *>(window);
+        return editor ? editor->Editor() : nullptr;
     });
     connect(&form, &TMainForm::windowRemoved, this, &TMainFormView::removeChildView);
     connect(&form.RefreshTimer(), &QTimer::timeout, this, &TMainFormView::updateCaptions);
