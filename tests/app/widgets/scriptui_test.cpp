@@ -182,7 +182,8 @@ TEST_F(ScriptUiTest, TheChannelsScriptSubmenuShowsTheScriptsEntriesAndClicksReac
     const QString folder = test::grabFolder();
     if (folder.isEmpty())
         return;
-    chat->NameList()->setCurrentIndex(chat->NameList()->model()->index(1, 0));
+    chat->NameList()->setCurrentIndex(chat->NameList()->model()->index(0, 0));
+    channel->NickListMenuOpened(0); // the menu is bob's, as a right click over him opens it
     QMdiSubWindow *sub = view->SubWindowFor(channel);
     sub->resize(640, 360);
     QApplication::processEvents();
