@@ -21,6 +21,9 @@ public:
     virtual ~ChildWindow() = default;
     virtual Kind WindowKind() const = 0;
     virtual QString Caption() const = 0;
+    // A caption of the program's own (a script's SetCaption); a window whose caption follows its
+    // state replaces it at its next own update.
+    virtual void SetCaption(const QString &caption) {}
     // The window-list node text: the caption unless the window marks unread activity
     // ("* " + name, drawn in red).
     virtual QString NodeText() const { return Caption(); }

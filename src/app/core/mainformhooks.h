@@ -157,6 +157,9 @@ struct MainFormHooks
     std::function<std::optional<QString>(const QStringList &names)> ChooseCustomScript;
     // A new script editor window with the file loaded (empty: a new file).
     std::function<void(const QString &file)> OpenScriptEditor;
+    // A script call whose text result is used (never threaded): the result, or nothing when the
+    // call failed (no script, no such routine, an error in it).
+    std::function<std::optional<QString>(const QString &name, const QStringList &arguments)> CallScriptText;
 };
 
 } // namespace kivo

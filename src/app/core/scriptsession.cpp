@@ -44,6 +44,9 @@ ScriptSession::ScriptSession(TMainForm &form) : m_form(form)
     form.Hooks.ComputeCrc32 = [this](const QString &path) { m_host->ComputeCrc32(path); };
     form.Hooks.CompileScriptFile = [this](const QString &file) { return CompileScriptFile(file); };
     form.Hooks.PreScriptVisible = [this] { return m_host->PreScript().Visible(); };
+    form.Hooks.CallScriptText = [this](const QString &name, const QStringList &arguments) {
+        return CallScriptText(name, arguments);
+    };
 }
 
 ScriptSession::~ScriptSession()
@@ -58,6 +61,7 @@ ScriptSession::~ScriptSession()
     m_form.Hooks.ComputeCrc32 = nullptr;
     m_form.Hooks.CompileScriptFile = nullptr;
     m_form.Hooks.PreScriptVisible = nullptr;
+    m_form.Hooks.CallScriptText = nullptr;
 }
 
 QStringList ScriptSession::ChosenLibraries() const
@@ -70,6 +74,18 @@ void ScriptSession::SetChosenLibraries(const QStringList &libraries)
     if (!m_form.Store().saveScriptLibraries(libraries))
         m_form.Console().WriteLine(QStringLiteral("Unable to store the chosen script libraries in Kivo.ini"));
     m_host->Modules().SetChosenLibraries(libraries);
+}
+
+std::optional<QString> ScriptSession::CallScriptText(const QString &name, const QStringList &arguments)
+{
+    std::vector<script::Variant> values;
+    values.reserve(size_t(arguments.size()));
+    for (const QString &argument : arguments)
+        values.emplace_back(m_host->ToScriptBytes(argument).toStdString());
+    script::Variant result;
+    if (!m_host->Call(name, values, &result))
+        return std::nullopt;
+    return m_host->FromScriptBytes(QByteArray::fromStdString(result.toString()));
 }
 
 std::vector<script::CompilerMessageRow> ScriptSession::CompileScriptFile(const QString &file)
@@ -168,9 +184,10 @@ script::ActiveState ScriptSession::CurrentState()
 
 void ScriptSession::SetWindowCaption(ChildWindow &window, const QString &caption)
 {
-    // Channel and query windows; a server window's caption follows its connection.
-    if (auto *conversation = dynamic_cast<ConversationWindow *>(&window))
-        conversation->SetCaption(caption);
+    // Windows whose caption follows their state (server, channel, query) replace it at their
+    // next own update.
+    window.SetCaption(caption);
+    emit m_form.windowCaptionChanged(&window);
 }
 
 QByteArray ScriptSession::SelectedNick(ChildWindow &channel)

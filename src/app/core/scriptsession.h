@@ -4,6 +4,7 @@
 #include "script/host/scripthost.h"
 
 #include <memory>
+#include <optional>
 
 namespace kivo {
 
@@ -38,6 +39,8 @@ public:
     void SetChosenLibraries(const QStringList &libraries);
     // Loads and compiles a .ps file as the script; the compiler messages it gave.
     std::vector<script::CompilerMessageRow> CompileScriptFile(const QString &file);
+    // A call whose text result is used, on this thread; nothing when it failed.
+    std::optional<QString> CallScriptText(const QString &name, const QStringList &arguments);
 
     // ---- ScriptClient ----
     void QueueSend(ChildWindow &server, int kind, const QByteArray &target, const QByteArray &text) override;

@@ -14,6 +14,7 @@
 #include "features/core/kepttextfiles.h"
 #include "features/core/logfiles.h"
 #include "features/core/urlcatcher.h"
+#include "script/host/scriptchatmenu.h"
 #include "session/core/sessionstore.h"
 #include "textview/core/textdecoding.h"
 
@@ -168,6 +169,12 @@ QString ServerSessions::CallScriptForText(const QString &name, const QStringList
     return m_scripts->Host().CallScriptForText(name, arguments);
 }
 
+void ServerSessions::ChannelScriptMenu(TservWin &, Tchatwin &channel)
+{
+    script::OfferChannelScriptMenu(m_scripts->Host(), channel.ScriptMenuHandle, channel.Handle(),
+                                   channel.DecodeText(channel.ChannelName));
+}
+
 QList<session::IgnoreRuleText> ServerSessions::IgnoreRules()
 {
     QList<session::IgnoreRuleText> rules;
@@ -264,6 +271,11 @@ void ServerSessions::WindowOpened(ChildWindow &window)
 
 void ServerSessions::WindowClosing(ChildWindow &window)
 {
+    // A handle a script kept of the window's "&Script" submenu names nothing from now on.
+    if (auto *channel = dynamic_cast<Tchatwin *>(&window); channel && channel->ScriptMenuHandle != 0) {
+        m_scripts->Host().Menus().RemoveRoot(channel->ScriptMenuHandle);
+        channel->ScriptMenuHandle = 0;
+    }
     if (&window == m_currentChannel)
         m_currentChannel = nullptr;
     if (&window == m_currentServer) {

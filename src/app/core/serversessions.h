@@ -74,6 +74,7 @@ public:
     // ---- SessionHost ----
     bool ExecuteConsoleCommand(const QString &line) override;
     QString CallScriptForText(const QString &name, const QStringList &arguments) override;
+    void ChannelScriptMenu(session::TservWin &server, Tchatwin &channel) override;
     QList<session::IgnoreRuleText> IgnoreRules() override;
     void AddIgnoreRule(const QByteArray &nick, const QByteArray &mask) override;
     void RemoveIgnoreRule(int index) override;

@@ -146,6 +146,13 @@ public:
     void SaveEncryptedSource();
     void ComputeCrc32OfFile();
     void OpenScriptEditor();
+    // "Debugger" › "Execute function": asks for a routine ("give Kivo script CMD") and its one
+    // parameter ("give Kivo parameters") and calls the routine, upper-cased, with it. Cancelling
+    // either question calls nothing.
+    void ExecuteFunction();
+    // The About box's script line: what the script's onScriptVersion returns, or
+    // "onScriptVersion: String function not available" when that call fails.
+    QString ScriptVersion();
 
     // "&Transparency": the item's index in transparencyChoices.
     void ChooseTransparency(int index);
@@ -183,6 +190,8 @@ signals:
     void statusTextChanged(TMainForm::StatusPanel panel, const QString &text);
     void windowAdded(kivo::ChildWindow *window);
     void windowRemoved(kivo::ChildWindow *window);
+    // The program set a window's caption: the view shows it at once.
+    void windowCaptionChanged(kivo::ChildWindow *window);
     // Every open window has taken new display settings: views take the fonts and colours.
     void displaySettingsChanged();
     // The first showing has run to its end (or stopped at "/RUNWIZARD").

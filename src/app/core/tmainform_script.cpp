@@ -84,4 +84,30 @@ void TMainForm::OpenScriptEditor()
     Hooks.OpenScriptEditor(QFileInfo::exists(boot) ? boot : QString());
 }
 
+void TMainForm::ExecuteFunction()
+{
+    if (!Hooks.CallScriptText)
+        return;
+    // Headless (no question can be asked) counts as cancelled.
+    if (!Hooks.InputQuery)
+        return;
+    const std::optional<QString> command =
+        Hooks.InputQuery(QStringLiteral("give Kivo script CMD"), QStringLiteral("Command"), QString());
+    if (!command)
+        return;
+    const std::optional<QString> parameter =
+        Hooks.InputQuery(QStringLiteral("give Kivo parameters"), QStringLiteral("KivoParam"), QString());
+    if (!parameter)
+        return;
+    Hooks.CallScriptText(command->toUpper(), {*parameter});
+}
+
+QString TMainForm::ScriptVersion()
+{
+    std::optional<QString> version;
+    if (Hooks.CallScriptText)
+        version = Hooks.CallScriptText(QStringLiteral("onScriptVersion"), {});
+    return version ? *version : QStringLiteral("onScriptVersion: String function not available");
+}
+
 } // namespace kivo

@@ -1,14 +1,13 @@
 #include "app/widgets/scripteditorwindows.h"
 
 #include "app/core/tmainform.h"
+#include "app/widgets/scripteditorwindow.h"
 #include "app/widgets/tmainformview.h"
 #include "script/editor/core/editortext.h"
 #include "script/editor/widgets/tscripteditor.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPointer>
 
 namespace kivo {
@@ -51,9 +50,11 @@ script::TScriptEditor *openScriptEditor(TMainForm &form, TMainFormView &view, co
             messages.push_back({row.FileName, row.Row, row.Column, row.Message});
         return messages;
     };
-    QMdiSubWindow *sub = view.MdiArea->addSubWindow(editor);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->show();
+    // A child window like the others: registered, it gets its place in the window area and the
+    // window lists.
+    auto *window = new ScriptEditorWindow(*editor, form.Windows(), &form);
+    form.Windows().Add(window);
+    view.FocusWindow(window);
     return editor;
 }
 

@@ -4,7 +4,8 @@
 #include "app/core/serversessions.h"
 #include "app/core/tmainform.h"
 #include "app/widgets/tmainformview.h"
-#include "conversation/core/tchatwin.h" // complete for the connections' channel links
+#include "conversation/core/tchatwin.h"
+#include "conversation/widgets/tchatwinview.h"
 #include "script/host/scriptmenus.h"
 #include "script/host/scriptuserwindows.h"
 #include "script/host/tusrform.h"
@@ -26,6 +27,12 @@ void installScriptUserViews(TMainFormView &view, ServerSessions &sessions)
         auto *form = static_cast<script::TusrForm *>(window);
         return new script::TusrFormView(*form, host.UserWindows(), view.Form().CurrentDisplaySettings());
     });
+    // New fonts and colours reach the user windows' views as they reach the conversations'.
+    QObject::connect(&view.Form(), &TMainForm::displaySettingsChanged, &view, [&view] {
+        const DisplaySettings display = view.Form().CurrentDisplaySettings();
+        for (script::TusrFormView *formView : view.MdiArea->findChildren<script::TusrFormView *>())
+            formView->ApplySettings(display);
+    });
     // The form goes before the registry drops it: its view lets go of it now.
     host.UserWindows().OnDestroying = [guard](script::TusrForm &form) {
         if (!guard)
@@ -36,11 +43,22 @@ void installScriptUserViews(TMainFormView &view, ServerSessions &sessions)
         }
     };
 
+    // The main window's "Script&menu", or the "&Script" submenu of the channel window whose root
+    // changed.
     const auto rebuild = [guard, &host](std::int32_t root) {
-        if (!guard || !guard->ScriptUserMenu || root != host.Menus().MainMenu())
+        if (!guard || root == 0)
             return;
-        script::ScriptMenuView::Rebuild(*guard->ScriptUserMenu, host.Menus(), root,
-                                        [&host](std::int32_t handle) { host.MenuItemClicked(handle); });
+        const auto clicked = [&host](std::int32_t handle) { host.MenuItemClicked(handle); };
+        if (root == host.Menus().MainMenu()) {
+            if (guard->ScriptUserMenu)
+                script::ScriptMenuView::Rebuild(*guard->ScriptUserMenu, host.Menus(), root, clicked);
+            return;
+        }
+        for (TchatwinView *channelView : guard->MdiArea->findChildren<TchatwinView *>()) {
+            const Tchatwin *channel = channelView->Window();
+            if (channel && channel->ScriptMenuHandle == root)
+                script::ScriptMenuView::Rebuild(*channelView->ScriptMenu(), host.Menus(), root, clicked);
+        }
     };
     host.Menus().OnChanged = rebuild;
     rebuild(host.Menus().MainMenu());

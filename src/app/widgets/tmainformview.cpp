@@ -2,10 +2,12 @@
 
 #include "app/core/tmainform.h"
 #include "app/widgets/commandlineedit.h"
+#include "app/widgets/scripteditorwindow.h"
 #include "app/widgets/scripteditorwindows.h"
 #include "app/widgets/tinfobar.h"
 #include "app/widgets/windowlistview.h"
 #include "console/widgets/tconview.h"
+#include "script/editor/widgets/tscripteditor.h"
 #include "script/widgets/scriptcontrollibrary.h"
 #include "textview/core/ircpalette.h"
 
@@ -79,8 +81,14 @@ TMainFormView::TMainFormView(TMainForm &form, QWidget *parent) : QMainWindow(par
                 });
         return ConsoleView.data();
     });
+    SetViewFactory(ChildWindow::Kind::ScriptEditor, [](ChildWindow *window) -> QWidget * {
+        // Only editors opened as ScriptEditorWindow have a view here.
+        auto *editor = dynamic_cast<ScriptEditorWindow *>(window);
+        return editor ? editor->Editor() : nullptr;
+    });
     connect(&form, &TMainForm::windowRemoved, this, &TMainFormView::removeChildView);
     connect(&form.RefreshTimer(), &QTimer::timeout, this, &TMainFormView::updateCaptions);
+    connect(&form, &TMainForm::windowCaptionChanged, this, &TMainFormView::updateCaptions);
     connect(MdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
         for (auto it = m_subWindows.cbegin(); it != m_subWindows.cend(); ++it) {
             if (it.value() != sub)

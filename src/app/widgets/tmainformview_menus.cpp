@@ -4,6 +4,7 @@
 #include "app/core/tmainform.h"
 #include "app/core/transparency.h"
 #include "app/core/windowsmenu.h"
+#include "app/widgets/aboutbox.h"
 #include "app/widgets/commandlineedit.h"
 #include "app/widgets/toolbaricons.h"
 
@@ -11,7 +12,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -118,6 +118,7 @@ void TMainFormView::buildActions()
     enable(Command::SaveEncryptedSource, [this] { m_form.SaveEncryptedSource(); });
     enable(Command::ComputeCrc32, [this] { m_form.ComputeCrc32OfFile(); });
     enable(Command::Editor, [this] { m_form.OpenScriptEditor(); });
+    enable(Command::ExecuteFunction, [this] { m_form.ExecuteFunction(); });
 }
 
 void TMainFormView::buildMenus()
@@ -294,8 +295,10 @@ void TMainFormView::SetCompactToolbar(bool compact)
 
 void TMainFormView::showAbout()
 {
-    QMessageBox::about(this, QStringLiteral("About"),
-                       TMainForm::Caption() + QStringLiteral("\nversion 1.8.0"));
+    // The script is asked each time the box opens. Window-modal without a nested event loop.
+    auto *box = new AboutBox(m_form.ScriptVersion(), this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 } // namespace kivo

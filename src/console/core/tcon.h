@@ -37,7 +37,8 @@ public:
     TCon &operator=(const TCon &) = delete;
 
     Kind WindowKind() const override { return Kind::Console; }
-    QString Caption() const override { return QStringLiteral("Console"); }
+    QString Caption() const override { return m_caption; }
+    void SetCaption(const QString &caption) override { m_caption = caption; }
 
     // Adds one line of display bytes: UTF-8 when parseutf8 is on, else Windows-1252. With
     // LOGGING Enable and Console on, the bytes and CR LF are appended to console.log in the
@@ -100,6 +101,7 @@ private:
 
     const settings &m_settings;
     QStringList m_lines;
+    QString m_caption = QStringLiteral("Console");
     CompilerMessageModel m_compilerMessages;
     bool m_compilerMessagesVisible = false;
     const ChildWindow *m_linked = nullptr;

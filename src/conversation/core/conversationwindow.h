@@ -94,7 +94,7 @@ public:
     QString DecodeText(QByteArrayView bytes) const;
 
     // A caption of the program's own (a script); the next own update replaces it.
-    void SetCaption(const QString &caption);
+    void SetCaption(const QString &caption) override;
 
 signals:
     void captionChanged();

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 
 namespace kivo {
@@ -72,6 +73,9 @@ public:
     QByteArray NickPrefixes;
     // The open mode editor: the server sends it the ban, exception and invite entries.
     QPointer<ChanModesModel> ModeEditor;
+    // The handle scripts know the nick menu's "&Script" submenu by (0 until the first own join
+    // offered it to them); the application withdraws it when the window closes.
+    std::int32_t ScriptMenuHandle = 0;
 
     NickListModel &NameList() { return m_names; }
     const NickListModel &NameList() const { return m_names; }

@@ -22,7 +22,7 @@ public:
 
     Kind WindowKind() const override { return Kind::ScriptUser; }
     QString Caption() const override { return m_caption; }
-    void SetCaption(const QString &caption);
+    void SetCaption(const QString &caption) override;
     // The user or the program closes the window: the close event, then the window is gone.
     void RequestClose() override;
 

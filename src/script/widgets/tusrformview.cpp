@@ -55,6 +55,11 @@ void TusrFormView::showLines()
     box->Repaint();
 }
 
+void TusrFormView::ApplySettings(const DisplaySettings &display)
+{
+    ircviewer1->ReapplyDisplaySettings(display);
+}
+
 void TusrFormView::TextPressed()
 {
     if (!m_form)

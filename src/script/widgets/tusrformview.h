@@ -30,6 +30,8 @@ public:
     TusrForm *Form() const { return m_form; }
     // The press forwarded as the form's click (the text box calls it on any mouse button).
     void TextPressed();
+    // The settings or the colour scheme changed: font and colours again, the text stays.
+    void ApplySettings(const DisplaySettings &display);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -43,6 +43,7 @@ public:
     // ---- ChildWindow ----
     Kind WindowKind() const override { return Kind::Other; }
     QString Caption() const override { return m_caption; }
+    void SetCaption(const QString &caption) override { m_caption = caption; }
     // The list's node sits under its server window's node.
     ChildWindow *OwnerWindow() const override;
     void RequestClose() override;

@@ -95,6 +95,14 @@ void TservWin::changed()
         OnStateChanged();
 }
 
+void TservWin::SetCaption(const QString &caption)
+{
+    if (caption == m_caption)
+        return;
+    m_caption = caption;
+    changed();
+}
+
 void TservWin::setCaptionFromConnection()
 {
     const QString caption =

@@ -90,6 +90,8 @@ public:
     // ---- ChildWindow ----
     Kind WindowKind() const override { return Kind::Server; }
     QString Caption() const override { return m_caption; }
+    // A script's caption: it stays until the next received line sets the connection's caption.
+    void SetCaption(const QString &caption) override;
     bool IsConnected() const override { return IRC.Connected(); }
     void RequestClose() override { Close(); }
 

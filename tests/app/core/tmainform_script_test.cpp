@@ -254,5 +254,111 @@ TEST_F(MainFormScriptTest, CompileScriptFileGivesTheCompilerMessages)
     EXPECT_TRUE(form->Hooks.CompileScriptFile(QStringLiteral("/tmp/x.txt")).size() == 1);
 }
 
+// "Debugger" › "Execute function": two questions, then the upper-cased routine with the second
+// answer; a cancelled question calls nothing.
+TEST_F(MainFormScriptTest, ExecuteFunctionAsksForTheRoutineAndItsParameter)
+{
+    auto form = makeForm();
+    QStringList asked;
+    QList<std::optional<QString>> answers;
+    form->Hooks.InputQuery = [&](const QString &caption, const QString &prompt,
+                                 const QString &value) -> std::optional<QString> {
+        asked << caption + u'|' + prompt + u'|' + value;
+        return answers.isEmpty() ? std::nullopt : answers.takeFirst();
+    };
+    form->Hooks.CallScriptText = [this](const QString &name, const QStringList &arguments) {
+        calls << name + u'(' + arguments.join(u',') + u')';
+        return std::optional<QString>(QString());
+    };
+    const struct
+    {
+        const char *name;
+        QList<std::optional<QString>> answers;
+        int questions;
+        QStringList calls;
+    } cases[] = {
+        {"both answered", {QStringLiteral("greet"), QStringLiteral("hi there")}, 2, {"GREET(hi there)"}},
+        {"empty parameter", {QStringLiteral("Greet"), QString()}, 2, {"GREET()"}},
+        {"routine cancelled", {std::nullopt}, 1, {}},
+        {"parameter cancelled", {QStringLiteral("greet"), std::nullopt}, 2, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        asked.clear();
+        calls.clear();
+        answers = c.answers;
+        form->ExecuteFunction();
+        EXPECT_EQ(calls, c.calls);
+        const QStringList questions = {QStringLiteral("give Kivo script CMD|Command|"),
+                                       QStringLiteral("give Kivo parameters|KivoParam|")};
+        EXPECT_EQ(asked, questions.mid(0, c.questions));
+    }
+}
+
+TEST_F(MainFormScriptTest, ScriptVersionIsTheScriptsAnswerOrSaysThereIsNone)
+{
+    auto form = makeForm();
+    const QString none = QStringLiteral("onScriptVersion: String function not available");
+    EXPECT_EQ(form->ScriptVersion(), none); // no script host at all
+    std::optional<QString> answer;
+    form->Hooks.CallScriptText = [&](const QString &name, const QStringList &arguments) {
+        calls << name + u'(' + arguments.join(u',') + u')';
+        return answer;
+    };
+    EXPECT_EQ(form->ScriptVersion(), none);
+    answer = QStringLiteral("my script 2.1");
+    EXPECT_EQ(form->ScriptVersion(), QStringLiteral("my script 2.1"));
+    answer = QString();
+    EXPECT_EQ(form->ScriptVersion(), QString()); // an empty answer is still the script's
+    EXPECT_EQ(calls, QStringList(3, QStringLiteral("onScriptVersion()")));
+}
+
+// The real host: a routine the script lacks, one that fails, and one that answers.
+TEST_F(MainFormScriptTest, ScriptVersionAndExecuteFunctionReachTheScriptHost)
+{
+    writeScript(QStringLiteral("boot.ps"), "begin end.\n");
+    writeScript(QStringLiteral("versioned.ps"), R"(function onScriptVersion: string;
+begin
+  Result := 'versioned 1.0';
+end;
+procedure GREET(Param: string);
+begin
+  writecon('greeted ' + Param);
+end;
+begin
+end.
+)");
+    writeScript(QStringLiteral("failing.ps"), R"(function onScriptVersion: string;
+var x: Integer;
+begin
+  x := 0;
+  Result := IntToStr(10 div x);
+end;
+begin
+end.
+)");
+    auto form = makeForm();
+    QStringList out;
+    HeadlessRunner runner(
+        *form, [&](const QString &line) { out.append(line); }, [](const QString &) {});
+    ServerSessions sessions(*form);
+    ASSERT_TRUE(runner.Start());
+    const QString none = QStringLiteral("onScriptVersion: String function not available");
+    EXPECT_EQ(form->ScriptVersion(), none);
+    ASSERT_TRUE(form->Hooks.LoadScript(QStringLiteral("failing")));
+    EXPECT_EQ(form->ScriptVersion(), none);
+    ASSERT_TRUE(form->Hooks.LoadScript(QStringLiteral("versioned")));
+    EXPECT_EQ(form->ScriptVersion(), QStringLiteral("versioned 1.0"));
+
+    QStringList answers{QStringLiteral("greet"), QStringLiteral("you")};
+    form->Hooks.InputQuery = [&](const QString &, const QString &,
+                                 const QString &) -> std::optional<QString> { return answers.takeFirst(); };
+    out.clear();
+    form->Interpreter().setProcDebug(true);
+    form->ExecuteFunction();
+    EXPECT_THAT(out, Contains(QStringLiteral("debugproc: executing function GREET")));
+    EXPECT_THAT(out, Contains(QStringLiteral("greeted you")));
+}
+
 } // namespace
 } // namespace kivo

@@ -4,6 +4,7 @@
 #include "app/settings/settings.h"
 #include "base/consolesink.h"
 #include "conversation/core/tchatwin.h"
+#include "script/host/scriptchatmenu.h"
 #include "script/host/scripthost.h"
 #include "session/support/fakesession.h"
 #include "support/qtprinters.h"
@@ -30,7 +31,8 @@ public:
     void WriteLine(const QByteArray &text) override { lines.append(QString::fromUtf8(text)); }
 };
 
-// The application around the server window, with onCTCP going to the script as the sessions do.
+// The application around the server window, with onCTCP and the channel windows' "&Script"
+// submenus going to the script as the sessions do.
 class ScriptedHost : public test::RecordingHost
 {
 public:
@@ -39,6 +41,11 @@ public:
     {
         return scripts->CallScriptForText(name, arguments);
     }
+    void ChannelScriptMenu(session::TservWin &, Tchatwin &channel) override
+    {
+        OfferChannelScriptMenu(*scripts, channel.ScriptMenuHandle, channel.Handle(),
+                               QString::fromUtf8(channel.ChannelName));
+    }
 };
 
 // Each handler writes its name and its arguments joined by "|"; ServWin is written as "H" when
@@ -46,6 +53,7 @@ public:
 const char *const bootScript = R"(
 var
   Srv: LongInt;
+  ChatMenuArgs: string;
 function H(ServWin: LongInt): string;
 begin
   if ServWin = Srv then Result := 'H' else Result := '?' + IntToStr(ServWin);
@@ -89,6 +97,19 @@ procedure onRegisteredNick(ServWin: LongInt; User: string);
 begin writecon('onRegisteredNick|' + H(ServWin) + '|' + User); end;
 procedure onEndWhoIs(ServWin: LongInt);
 begin writecon('onEndWhoIs|' + H(ServWin)); end;
+procedure onChatMenu(ScriptMenu, ChanWin: LongInt; Channel: string);
+var
+  m, w: string;
+begin
+  if CreateMenuEntry(ScriptMenu, 'Probe') <> -1 then m := 'M' else m := '?';
+  if WindowExist(ChanWin) then w := 'W' else w := '?';
+  writecon('onChatMenu|' + m + '|' + w + '|' + Channel);
+  ChatMenuArgs := IntToStr(ScriptMenu) + '|' + IntToStr(ChanWin);
+end;
+function onScriptVersion: string;
+begin Result := 'events 1.0'; end;
+function LastChatMenu: string;
+begin Result := ChatMenuArgs; end;
 procedure SetServer(ServWin: LongInt);
 begin Srv := ServWin; end;
 begin
@@ -175,6 +196,7 @@ TEST_F(ScriptEventTest, EveryServerEventReachesItsHandlerWithItsArguments)
         {"private action", {":bob!b@h PRIVMSG me :\001ACTION nods\001"}, {"onAction|H||bob|nods"}},
         {"notice", {":bob!b@h NOTICE me :hey"}, {"onNotice|H|bob|hey"}},
         {"join of another user", {":carol!c@h JOIN #c"}, {"onJoin|H|#c|carol"}},
+        {"own join", {":me!u@h JOIN #d"}, {"onChatMenu|M|W|#d"}},
         {"part", {":carol!c@h PART #c :bye"}, {"onPart|H|#c|carol|bye"}},
         {"mode change", {":op!o@h MODE #c +m"}, {"onModeChange|H|#c|op|o@h|+m"}},
         {"nick change", {":bob!b@h NICK bobby"}, {"onNickChange|H|bob|bobby"}},
@@ -258,6 +280,58 @@ TEST_F(ScriptEventTest, OwnChannelMessageAndActionReachTheHandlers)
     const QStringList got = heard();
     EXPECT_THAT(got, Contains(QStringLiteral("onMessage|H|#c|me|hello there")));
     EXPECT_THAT(got, Contains(QStringLiteral("onAction|H|#c|me|waves")));
+}
+
+// The own join hands the script the channel window's "&Script" submenu, emptied: the same one
+// again when the window stays for a rejoin.
+TEST_F(ScriptEventTest, OwnJoinOffersTheChannelWindowsEmptiedScriptMenu)
+{
+    session.settings.autorejoin = true;
+    session.join("#c", "me op");
+    Tchatwin *channel = session.channel("#c");
+    ASSERT_NE(channel, nullptr);
+    const std::int32_t menu = channel->ScriptMenuHandle;
+    const ScriptMenuItem *item = scripts->Menus().Find(menu);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Parent, 0);
+    EXPECT_FALSE(item->Visible);          // hidden until the script enables it
+    EXPECT_EQ(item->Children.size(), 1u); // the handler's entry
+    EXPECT_EQ(scripts->CallScriptForText(QStringLiteral("LastChatMenu"), {}),
+              QString::number(menu) + u'|' + QString::number(channel->Handle()));
+    EXPECT_THAT(heard(), Not(Contains(QStringLiteral("onJoin|H|#c|me"))));
+
+    session.recv(":op!o@h KICK #c me :out");
+    session.recv(":me!u@h JOIN #c");
+    ASSERT_EQ(session.channel("#c"), channel);
+    EXPECT_EQ(channel->ScriptMenuHandle, menu);
+    ASSERT_NE(scripts->Menus().Find(menu), nullptr);
+    EXPECT_EQ(scripts->Menus().Find(menu)->Children.size(), 1u);
+    EXPECT_THAT(heard(), Contains(QStringLiteral("onChatMenu|M|W|#c")));
+}
+
+// The events whose text result is used, called as the About box and the CTCP reply call them.
+TEST_F(ScriptEventTest, ResultEventsAnswerWithTheirText)
+{
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+        QString result;
+    } cases[] = {
+        {"onScriptVersion", {}, QStringLiteral("events 1.0")},
+        {"onCTCP",
+         {QStringLiteral("1"), QStringLiteral("bob"), QString(), QStringLiteral("VERSION"), QString()},
+         QStringLiteral("scripted 1.0")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Variant result;
+        std::vector<Variant> values;
+        for (const QString &argument : c.arguments)
+            values.emplace_back(argument.toStdString());
+        ASSERT_TRUE(scripts->Call(QLatin1String(c.name), values, &result));
+        EXPECT_EQ(QString::fromStdString(result.toString()), c.result);
+    }
 }
 
 // A script without the handler: the raiser learns so once and builds no arguments; with procedure

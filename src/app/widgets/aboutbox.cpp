@@ -1,0 +1,47 @@
+#include "app/widgets/aboutbox.h"
+
+#include "app/core/tmainform.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kivo {
+
+AboutBox::AboutBox(const QString &scriptVersion, QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("About"));
+    ProductLabel = new QLabel(TMainForm::Caption(), this);
+    QFont large = ProductLabel->font();
+    large.setBold(true);
+    large.setPointSizeF(large.pointSizeF() * 1.5);
+    ProductLabel->setFont(large);
+    VersionLabel = new QLabel(QStringLiteral("version 1.8.0"), this);
+    // The script's text is shown as it is, never as markup.
+    ScriptVersionLabel = new QLabel(this);
+    ScriptVersionLabel->setObjectName(QStringLiteral("ScriptVersion"));
+    ScriptVersionLabel->setTextFormat(Qt::PlainText);
+    ScriptVersionLabel->setWordWrap(true);
+    ScriptVersionLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ScriptVersionLabel->setText(scriptVersion);
+    OkButton = new QPushButton(QStringLiteral("OK"), this);
+    OkButton->setDefault(true);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OkButton);
+    auto *layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(ProductLabel);
+    layout->addWidget(VersionLabel);
+    layout->addSpacing(12);
+    layout->addWidget(ScriptVersionLabel);
+    layout->addSpacing(12);
+    layout->addLayout(buttons);
+    ScriptVersionLabel->setMinimumWidth(320);
+
+    connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+} // namespace kivo

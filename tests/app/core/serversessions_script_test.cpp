@@ -1,0 +1,150 @@
+// Scripts in the composed application around a server window on a fake transport: each channel
+// window's "&Script" submenu, and captions a script sets on the child windows.
+#include "app/core/scriptsession.h"
+#include "app/core/serversessions.h"
+#include "conversation/core/tchatwin.h"
+#include "conversation/core/tquerywin.h"
+#include "mainformfixture.h"
+#include "session/support/fakesession.h"
+#include "support/qtprinters.h"
+
+#include <QFile>
+
+#include <gmock/gmock.h>
+
+namespace kivo {
+namespace {
+
+using ::testing::Contains;
+
+constexpr char bootScript[] = R"(var Menu: LongInt;
+procedure onChatMenu(ScriptMenu, ChanWin: LongInt; Channel: string);
+begin
+  Menu := ScriptMenu;
+  EnableMenu(ScriptMenu);
+  CreateMenuEntry(ScriptMenu, 'Op all');
+end;
+procedure onMenuClick_Op_all;
+begin
+  writecon('op all chosen');
+end;
+procedure UseKeptMenu;
+begin
+  EnableMenu(Menu);
+  ClearMenu(Menu);
+  if CreateMenuEntry(Menu, 'late') = -1 then writecon('no entry');
+end;
+procedure Cap(Win: LongInt; Text: string);
+begin
+  SetCaption(Win, Text);
+end;
+begin
+end.
+)";
+
+class ServerSessionsScript : public test::MainFormFixture
+{
+protected:
+    void SetUp() override
+    {
+        form = makeForm();
+        sessions = std::make_unique<ServerSessions>(*form);
+        ASSERT_TRUE(form->Create());
+        QFile boot(form->Folders().scripts + QStringLiteral("/boot.ps"));
+        ASSERT_TRUE(boot.open(QIODevice::WriteOnly));
+        boot.write(bootScript);
+        boot.close();
+        ASSERT_TRUE(host().LoadScript(QStringLiteral("boot"))) << form->Console().Text().toStdString();
+        ASSERT_TRUE(host().RunUserInit());
+
+        form->Settings().nick = QStringLiteral("me");
+        session = std::make_unique<test::FakeSession>();
+        auto env = session->environment();
+        env.Host = sessions.get();
+        env.Settings = &form->Settings();
+        env.Windows = &form->Windows();
+        env.Console = &form->Console();
+        env.Scripts = &host();
+        session->server = std::make_unique<session::TservWin>(env, QStringLiteral("irc.example.net"));
+    }
+    void TearDown() override
+    {
+        if (HasFailure())
+            std::cout << session->dump().toStdString() << form->Console().Text().toStdString() << '\n';
+        session.reset();
+        sessions.reset();
+        form.reset();
+    }
+
+    script::ScriptHost &host() { return sessions->Scripts().Host(); }
+    bool consoleHas(const QString &line) const { return form->Console().Lines().contains(line); }
+
+    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<ServerSessions> sessions;
+    std::unique_ptr<test::FakeSession> session;
+};
+
+TEST_F(ServerSessionsScript, TheChannelsScriptSubmenuIsTheScriptsUntilTheWindowCloses)
+{
+    session->join("#c", "me bob");
+    Tchatwin *channel = session->channel("#c");
+    ASSERT_NE(channel, nullptr);
+    const std::int32_t menu = channel->ScriptMenuHandle;
+    const script::ScriptMenuItem *item = host().Menus().Find(menu);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->Visible);
+    ASSERT_EQ(item->Children.size(), 1u);
+    const std::int32_t entry = item->Children.front();
+    EXPECT_EQ(host().Menus().Find(entry)->Caption, QStringLiteral("Op all"));
+    host().MenuItemClicked(entry);
+    EXPECT_TRUE(consoleHas(QStringLiteral("op all chosen")));
+
+    // Parted: the window goes, and with it the submenu; the script's kept handle names nothing.
+    session->recv(":me!user@host.example PART #c");
+    ASSERT_EQ(session->channel("#c"), nullptr);
+    EXPECT_EQ(host().Menus().Find(menu), nullptr);
+    EXPECT_EQ(host().Menus().Find(entry), nullptr);
+    ASSERT_TRUE(host().CallScript(QStringLiteral("UseKeptMenu"), {}, false));
+    EXPECT_TRUE(consoleHas(QStringLiteral("KSI:EnableMenu:invalid handle.")));
+    EXPECT_TRUE(consoleHas(QStringLiteral("KSI:ClearMenu:invalid handle.")));
+    EXPECT_TRUE(consoleHas(QStringLiteral("KSI:CreateMenuEntry:invalid handle.")));
+    EXPECT_TRUE(consoleHas(QStringLiteral("no entry")));
+
+    // A new window for the channel gets a submenu of its own.
+    session->join("#c", "me bob");
+    ASSERT_NE(session->channel("#c"), nullptr);
+    EXPECT_NE(session->channel("#c")->ScriptMenuHandle, menu);
+    EXPECT_NE(host().Menus().Find(session->channel("#c")->ScriptMenuHandle), nullptr);
+}
+
+TEST_F(ServerSessionsScript, SetCaptionChangesTheCaptionOfEveryKindOfWindow)
+{
+    session->join("#c", "me bob");
+    session->recv(":bob!b@h PRIVMSG me :psst");
+    ASSERT_NE(session->channel("#c"), nullptr);
+    ASSERT_NE(session->query("bob"), nullptr);
+    const QString own = session->server->Caption();
+    const struct
+    {
+        const char *name;
+        ChildWindow *window;
+    } cases[] = {
+        {"server", session->server.get()},
+        {"channel", session->channel("#c")},
+        {"query", session->query("bob")},
+        {"console", &form->Console()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString caption = QStringLiteral("scripted ") + QLatin1String(c.name);
+        ASSERT_TRUE(
+            host().CallScript(QStringLiteral("Cap"), {QString::number(c.window->Handle()), caption}, false));
+        EXPECT_EQ(c.window->Caption(), caption);
+    }
+    // The server window's caption follows its connection again with the next line received.
+    session->recv("PING :x");
+    EXPECT_EQ(session->server->Caption(), own);
+}
+
+} // namespace
+} // namespace kivo
