@@ -14,6 +14,7 @@
 #include "app/widgets/dialoghooks.h"
 #include "app/widgets/kivoapplication.h"
 #include "app/widgets/scriptdebugwindows.h"
+#include "app/widgets/scriptdialogs.h"
 #include "app/widgets/scriptuserviews.h"
 #include "app/widgets/sessionviews.h"
 #include "app/widgets/tinfobar.h"
@@ -164,6 +165,7 @@ int runWindowed(int argc, char **argv)
     SessionViews sessionViews(view, sessions);
     installUserListWindows(view, sessions);
     installScriptDebugWindows(view, sessions);
+    installScriptDialogs(view, sessions);
     installScriptUserViews(view, sessions);
     if (options.quitAfterShow) {
         // Start-up measurements answer no question: boxes go to standard error.

@@ -142,6 +142,9 @@ struct MainFormHooks
     std::function<QString(const QString &title, const QString &defaultSuffix, const QString &filter)>
         AskSaveFileName;
     std::function<QString(const QString &title, const QString &filter)> AskOpenFileName;
+    // "Run custom script": the names listed (the first preselected); the chosen one, nothing
+    // when the dialog was closed.
+    std::function<std::optional<QString>(const QStringList &names)> ChooseCustomScript;
     // A new script editor window with the file loaded (empty: a new file).
     std::function<void(const QString &file)> OpenScriptEditor;
 };

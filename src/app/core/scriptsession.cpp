@@ -4,6 +4,7 @@
 #include "conversation/core/tchatwin.h"
 #include "conversation/core/tquerywin.h"
 #include "irc/nickfold.h"
+#include "script/host/esimodules.h"
 #include "script/host/scripthttp.h"
 #include "session/core/tservwin.h"
 
@@ -29,6 +30,7 @@ ScriptSession::ScriptSession(TMainForm &form) : m_form(form)
     m_host->ProcDebug = interpreter.ProcDebug();
     interpreter.OnProcDebugChanged = [this](bool on) { m_host->ProcDebug = on; };
     form.Hooks.StartScriptHost = [this] {
+        m_host->Modules().SetChosenLibraries(ChosenLibraries());
         m_host->InitModules(); // the plug-in modules' routines are there for the boot script
         if (m_host->LoadScript(QStringLiteral("boot")))
             m_host->RunUserInit();
@@ -41,6 +43,7 @@ ScriptSession::ScriptSession(TMainForm &form) : m_form(form)
     };
     form.Hooks.ComputeCrc32 = [this](const QString &path) { m_host->ComputeCrc32(path); };
     form.Hooks.CompileScriptFile = [this](const QString &file) { return CompileScriptFile(file); };
+    form.Hooks.PreScriptVisible = [this] { return m_host->PreScript().Visible(); };
 }
 
 ScriptSession::~ScriptSession()
@@ -54,6 +57,19 @@ ScriptSession::~ScriptSession()
     m_form.Hooks.SaveEncipheredSource = nullptr;
     m_form.Hooks.ComputeCrc32 = nullptr;
     m_form.Hooks.CompileScriptFile = nullptr;
+    m_form.Hooks.PreScriptVisible = nullptr;
+}
+
+QStringList ScriptSession::ChosenLibraries() const
+{
+    return m_form.Store().kept().scriptLibraries;
+}
+
+void ScriptSession::SetChosenLibraries(const QStringList &libraries)
+{
+    if (!m_form.Store().saveScriptLibraries(libraries))
+        m_form.Console().WriteLine(QStringLiteral("Unable to store the chosen script libraries in Kivo.ini"));
+    m_host->Modules().SetChosenLibraries(libraries);
 }
 
 std::vector<script::CompilerMessageRow> ScriptSession::CompileScriptFile(const QString &file)

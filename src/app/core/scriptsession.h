@@ -32,6 +32,10 @@ public:
     void SetServers(session::ServerWindows *servers) { m_servers = servers; }
     // A channel window was activated (GetKivoState).
     void ChannelActivated(ChildWindow &server, ChildWindow &channel);
+    // The libraries (absolute paths) scripts may load besides those of the program folder: kept
+    // in Kivo.ini and handed to the host at start and at every change.
+    QStringList ChosenLibraries() const;
+    void SetChosenLibraries(const QStringList &libraries);
     // Loads and compiles a .ps file as the script; the compiler messages it gave.
     std::vector<script::CompilerMessageRow> CompileScriptFile(const QString &file);
 

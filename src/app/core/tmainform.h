@@ -133,6 +133,10 @@ public:
     void ShowFontDialog();
     void ShowBackgroundDialog();
 
+    // "&Run custom Script" and the toolbar's "Run Script": the dialog over the scripts of the
+    // scripts folder; the chosen one is compiled and run by the console commands "/COMPILE"
+    // and "/RUN".
+    void RunCustomScript();
     // The "&Script" menu: "Compile only", "Compile/Execute script", "Execute script" (the boot
     // script), "&Save encrypted source" and "&Compute CRC32 of a file" (each after its file
     // dialog), "&Editor" (boot.ps of the data folder when it exists, else a new file).

@@ -1,10 +1,27 @@
 // The main window's script commands.
 #include "app/core/tmainform.h"
 
+#include "app/core/customscripts.h"
+
 #include <QDir>
 #include <QFileInfo>
 
 namespace kivo {
+
+void TMainForm::RunCustomScript()
+{
+    if (!Hooks.ChooseCustomScript) {
+        m_console.WriteLine(
+            QStringLiteral("The script dialog is not available here; use /COMPILE and /RUN."));
+        return;
+    }
+    // The names are looked up in the scripts folder itself: the current directory stays as it is.
+    const std::optional<QString> name = Hooks.ChooseCustomScript(customScriptNames(m_folders.scripts));
+    if (!name || name->isEmpty())
+        return;
+    for (const QString &command : customScriptCommands(m_folders.scripts, *name))
+        ExecuteConsoleCommand(command);
+}
 
 void TMainForm::CompileOnly()
 {

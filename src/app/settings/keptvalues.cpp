@@ -40,6 +40,7 @@ SettingsKeptValues readKeptValues(const IniDocument &file)
     kept.favorites = readIndexedList(file, u"favorites", u"count", u"i", 1);
     kept.highlights = readIndexedList(file, u"highlights", u"count", u"h", 1);
     kept.session = readIndexedList(file, u"sessiondata", u"objects", u"session", 0);
+    kept.scriptLibraries = readIndexedList(file, u"scriptlibraries", u"count", u"lib", 1);
     return kept;
 }
 
@@ -61,6 +62,11 @@ void writeHighlights(IniDocument &file, const QStringList &highlights)
 void writeSession(IniDocument &file, const QStringList &session)
 {
     writeIndexedList(file, u"sessiondata", u"objects", u"session", 0, session);
+}
+
+void writeScriptLibraries(IniDocument &file, const QStringList &libraries)
+{
+    writeIndexedList(file, u"scriptlibraries", u"count", u"lib", 1, libraries);
 }
 
 } // namespace kivo

@@ -17,6 +17,9 @@ struct SettingsKeptValues
     QStringList favorites;                              // favorites/count, i1 ... (delimited list texts)
     QStringList highlights; // highlights/count, h1 ... (delimited list texts: word,trigger,colour)
     QStringList session;    // sessiondata/objects, session0 ... (session URL forms)
+    // scriptlibraries/count, lib1 ...: libraries (absolute paths) the user allows scripts to
+    // load besides those of the program folder.
+    QStringList scriptLibraries;
 
     bool operator==(const SettingsKeptValues &) const = default;
 };
@@ -38,5 +41,6 @@ void writeInfobarHeight(IniDocument &file, int height);
 void writeFavorites(IniDocument &file, const QStringList &favorites);
 void writeHighlights(IniDocument &file, const QStringList &highlights);
 void writeSession(IniDocument &file, const QStringList &session);
+void writeScriptLibraries(IniDocument &file, const QStringList &libraries);
 
 } // namespace kivo

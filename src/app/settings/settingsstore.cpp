@@ -274,4 +274,10 @@ bool SettingsStore::saveSession(const QStringList &session)
     return IniFile(iniPath()).update([&](IniDocument &doc) { writeSession(doc, session); });
 }
 
+bool SettingsStore::saveScriptLibraries(const QStringList &libraries)
+{
+    m_kept.scriptLibraries = libraries;
+    return IniFile(iniPath()).update([&](IniDocument &doc) { writeScriptLibraries(doc, libraries); });
+}
+
 } // namespace kivo

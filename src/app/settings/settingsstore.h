@@ -133,6 +133,7 @@ public:
     bool saveFavorites(const QStringList &favorites);
     bool saveHighlights(const QStringList &highlights);
     bool saveSession(const QStringList &session);
+    bool saveScriptLibraries(const QStringList &libraries);
 
 private:
     AppFolders m_folders;

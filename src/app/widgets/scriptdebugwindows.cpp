@@ -37,8 +37,13 @@ void installScriptDebugWindows(TMainFormView &view, ServerSessions &sessions)
 
     QAction *plugins = view.Action(TMainFormView::Command::EsiPlugins);
     plugins->setEnabled(true);
-    QObject::connect(plugins, &QAction::triggered, &view, [&view, &host] {
+    ScriptSession &scripts = sessions.Scripts();
+    QObject::connect(plugins, &QAction::triggered, &view, [&view, &host, &scripts] {
         script::TeSIFrm dialog(host.Modules(), &view);
+        dialog.SetLibraries(scripts.ChosenLibraries());
+        dialog.OnLibrariesChanged = [&scripts](const QStringList &libraries) {
+            scripts.SetChosenLibraries(libraries);
+        };
         if (dialog.exec() == QDialog::Accepted)
             host.InitModules();
     });

@@ -407,6 +407,7 @@ void Compiler::declareNativeClass(const NativeClass &nc)
     prog.classes.emplace_back(ci);
     ci->name = nc.name_;
     ci->native = true;
+    ci->library = nc.library_;
     Type *t = newType(TK::Class, nc.name_);
     t->cls = ci;
     ci->type = t;
@@ -437,6 +438,7 @@ void Compiler::registerNativeClass(const NativeClass &nc)
         Routine *r = newRoutine(name);
         r->sig = sig;
         r->isNative = true;
+        r->anyThread = ci->library;
         r->defined = true;
         r->owner = ci;
         if (isCtor) {
@@ -486,6 +488,7 @@ void Compiler::registerNativeClass(const NativeClass &nc)
         }
         pi->get = pr.get;
         pi->set = pr.set;
+        pi->anyThread = ci->library;
         ci->props[lowerStr(pname)] = pi;
     }
 }

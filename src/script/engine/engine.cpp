@@ -156,9 +156,7 @@ struct EngineState
     std::string lastError, lastErrorMessage;
     Ctx ctx;
     int running = 0;
-    std::thread::id stackThread;
-    bool stackLowKnown = false;
-    const char *stackLow = nullptr;
+    std::thread::id ctxThread; // the thread ctx.nativeLimit belongs to
 
     ~EngineState() { unload(); }
 
@@ -198,11 +196,18 @@ struct EngineState
             lastError = e.message;
     }
 
-    // Prepares the context for an outermost run or call.
+    // Prepares the context for an outermost run or call. A run nested into another one (host code
+    // calling back into the script) shares its context; when the host runs that code on another
+    // thread (a dispatcher), the nested run checks the native stack of its own thread.
     void enter()
     {
-        if (running++ > 0)
+        if (running++ > 0) {
+            if (std::this_thread::get_id() != ctxThread) {
+                ctxThread = std::this_thread::get_id();
+                ctx.nativeLimit = nativeLimitHere();
+            }
             return;
+        }
         if (!stack) {
             stack.reset(static_cast<Value *>(std::calloc(stackSize, sizeof(Value))));
             if (!stack)
@@ -215,20 +220,30 @@ struct EngineState
         ctx.globals = globals.data();
         ctx.globalCount = globals.size();
         ctx.steps = 0;
-        ctx.stepLimit = stepLimit ? stepLimit : UINT64_MAX;
+        ctx.stepLimit.store(stepLimit ? stepLimit : UINT64_MAX);
+        if (ctx.interrupted.load()) // an interrupt that came in while the limit was set
+            ctx.stepLimit.store(0);
         ctx.prog = prog.get();
         ctx.objects = &objects;
         ctx.excStack.clear();
         ctx.hostCallError.reset();
-        // native stack: leave a margin above the thread's stack limit
+        ctxThread = std::this_thread::get_id();
+        ctx.nativeLimit = nativeLimitHere();
+    }
+    void leave() { --running; }
+
+    // The lowest native stack address a run on this thread may reach: a margin above the thread's
+    // stack limit.
+    static const char *nativeLimitHere()
+    {
         char probe;
         const char *here = &probe;
         const char *low = reinterpret_cast<const char *>(reinterpret_cast<uintptr_t>(here) - (4u << 20));
         // the thread's stack bounds are looked up once per thread (reading them can be slow)
-        if (!stackLowKnown || stackThread != std::this_thread::get_id()) {
-            stackThread = std::this_thread::get_id();
+        thread_local bool stackLowKnown = false;
+        thread_local const char *stackLow = nullptr;
+        if (!stackLowKnown) {
             stackLowKnown = true;
-            stackLow = nullptr;
             pthread_attr_t attr;
             if (pthread_getattr_np(pthread_self(), &attr) == 0) {
                 void *addr = nullptr;
@@ -242,9 +257,8 @@ struct EngineState
             low = stackLow;
         else if (stackLow && stackLow >= here)
             low = reinterpret_cast<const char *>(reinterpret_cast<uintptr_t>(here) - (64u << 10));
-        ctx.nativeLimit = low;
+        return low;
     }
-    void leave() { --running; }
 };
 
 namespace {
@@ -253,7 +267,9 @@ struct RunGuard
     EngineState &d;
     Value *savedFp;
     Value *savedSp;
-    explicit RunGuard(EngineState &s) : d(s)
+    std::thread::id savedThread;
+    const char *savedLimit;
+    explicit RunGuard(EngineState &s) : d(s), savedThread(s.ctxThread), savedLimit(s.ctx.nativeLimit)
     {
         d.enter();
         savedFp = d.ctx.fp;
@@ -263,6 +279,8 @@ struct RunGuard
     {
         d.ctx.fp = savedFp;
         d.ctx.sp = savedSp;
+        d.ctxThread = savedThread;
+        d.ctx.nativeLimit = savedLimit;
         d.leave();
     }
 };
@@ -272,6 +290,8 @@ Engine::Engine() : d(std::make_unique<EngineState>())
 {
     d->ctx.engine = d.get();
     registerLibraryClasses(*this);
+    for (auto &c : d->classes)
+        c->library_ = true;
 }
 
 Engine::~Engine() = default;
@@ -361,6 +381,22 @@ bool Engine::unregisterFunction(const std::string &declaration)
 void Engine::setStepLimit(uint64_t steps)
 {
     d->stepLimit = steps;
+}
+
+void Engine::setNativeDispatcher(NativeDispatcher *dispatcher)
+{
+    d->ctx.dispatcher = dispatcher;
+}
+
+void Engine::interrupt()
+{
+    d->ctx.interrupted.store(true);
+    d->ctx.stepLimit.store(0);
+}
+
+void Engine::clearInterrupt()
+{
+    d->ctx.interrupted.store(false);
 }
 
 void Engine::setCallHooks(std::function<void(const std::string &)> before,

@@ -4,6 +4,7 @@
 #include "script/engine/scriptengine.h"
 #include "script/engine/value.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -110,6 +111,7 @@ struct Routine
     Stmt *body = nullptr;
     bool defined = false; // body seen (false for forward declarations)
     bool isNative = false;
+    bool anyThread = false;     // native code of the engine's own library: runs on any thread
     bool isClassMethod = false; // class procedure/function: no instance, Self is the class
     NativeFunction native;
     Builtin builtin = nullptr;
@@ -129,6 +131,7 @@ struct PropertyInfo
     std::vector<Param> index;
     NativeGetter get;
     NativeSetter set;
+    bool anyThread = false; // a property of the engine's own library classes
     // script class properties: field or routine
     int readField = -1, writeField = -1;
     Routine *readFn = nullptr, *writeFn = nullptr;
@@ -140,6 +143,7 @@ struct ClassInfo
     ClassInfo *parent = nullptr;
     Type *type = nullptr;
     bool native = true;
+    bool library = false;      // one of the engine's own classes: its native code runs on any thread
     std::vector<Field> fields; // script classes (including inherited)
     std::unordered_map<std::string, std::vector<Routine *>> methods;
     std::unordered_map<std::string, PropertyInfo *> props;
@@ -219,8 +223,11 @@ struct Ctx
     Value *sp = nullptr;
     Value *globals = nullptr;
     uint64_t steps = 0;
-    uint64_t stepLimit = UINT64_MAX;
-    const char *nativeLimit = nullptr; // lowest native stack address allowed
+    // Atomic so that another thread may end a run (interrupt); relaxed loads cost nothing here.
+    std::atomic<uint64_t> stepLimit{UINT64_MAX};
+    std::atomic<bool> interrupted{false};
+    NativeDispatcher *dispatcher = nullptr; // where host code runs (null: in place)
+    const char *nativeLimit = nullptr;      // lowest native stack address allowed
     Program *prog = nullptr;
     EngineState *engine = nullptr;
     std::vector<ScriptError> excStack;        // exceptions being handled (innermost last)

@@ -32,6 +32,17 @@ struct ScriptCallable
     bool valid() const { return routine >= 0; }
 };
 
+// Where host code runs. A host that drives the engine from a thread other than the one its objects
+// live on sets a dispatcher for that run or call: every host routine, host constructor and host
+// property access of the script then goes through run(), which returns once fn has run wherever the
+// host chose and passes on whatever fn threw. The engine's own library classes run in place.
+class NativeDispatcher
+{
+public:
+    virtual ~NativeDispatcher() = default;
+    virtual void run(const std::function<void()> &fn) = 0;
+};
+
 // A value crossing the host boundary.
 class Variant
 {
@@ -117,6 +128,7 @@ private:
     };
     std::string name_;
     std::string parent_;
+    bool library_ = false; // one of the engine's own classes: runs on any thread
     std::vector<Method> methods_;
     std::vector<Property> properties_;
 };
@@ -168,6 +180,13 @@ public:
     void setWholeLibrary(bool on);
     // Limit on executed loop iterations and calls per run or call (0: none).
     void setStepLimit(uint64_t steps);
+    // Host code of the runs and calls that follow goes through dispatcher (null: runs in place).
+    // Set it only while no run or call is in progress.
+    void setNativeDispatcher(NativeDispatcher *dispatcher);
+    // From any thread: the run or call in progress, and every later one until clearInterrupt(),
+    // stops at its next step with "Script stopped" (a fatal error, like the step limit).
+    void interrupt();
+    void clearInterrupt();
     // Called before and after every routine the host calls (profiling).
     void setCallHooks(std::function<void(const std::string &)> before,
                       std::function<void(const std::string &, bool ok)> after);

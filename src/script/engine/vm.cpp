@@ -384,6 +384,17 @@ template<class F> Value withPosition(Ctx &c, const Expr *at, F &&f)
     }
 }
 
+// Runs host code (a native routine, constructor or property) where the host wants it: in place,
+// unless a dispatcher is set and the code is not the engine's own.
+template<class F> void onHostSide(Ctx &c, bool anyThread, F &&f)
+{
+    if (!c.dispatcher || anyThread) {
+        f();
+        return;
+    }
+    c.dispatcher->run(std::function<void()>(std::ref(f)));
+}
+
 Variant argVariant(Ctx &c, const ArgBind &a, std::vector<std::pair<Value *, Value>> &refs)
 {
     if (a.kind == ArgBind::Ref) {
@@ -432,9 +443,9 @@ Value NativeCall::eval(Ctx &c)
         Variant res;
         if (obj) {
             ObjObj *o = liveObject(self, this);
-            res = r->method(o->native.get(), va);
+            onHostSide(c, r->anyThread, [&] { res = r->method(o->native.get(), va); });
         } else {
-            res = r->native(va);
+            onHostSide(c, r->anyThread, [&] { res = r->native(va); });
         }
         for (size_t i = 0; i < args.size(); ++i)
             if (refs[i].first && i < va.size())
@@ -510,12 +521,14 @@ Value NativeCreate::eval(Ctx &c)
             if (k->factory)
                 factory = &k->factory;
         std::shared_ptr<NativeObject> obj;
-        if (ctor && ctor->method) {
-            Variant v = ctor->method(nullptr, va);
-            obj = v.toObject();
-        } else if (factory) {
-            obj = (*factory)(va);
-        }
+        onHostSide(c, cls->library, [&] {
+            if (ctor && ctor->method) {
+                Variant v = ctor->method(nullptr, va);
+                obj = v.toObject();
+            } else if (factory) {
+                obj = (*factory)(va);
+            }
+        });
         rememberHostClass(c, obj, cls);
         auto *o = new ObjObj;
         o->cls = cls;
@@ -544,7 +557,8 @@ Value ScriptCreate::eval(Ctx &c)
             for (const ArgBind &a : nativeArgs)
                 va.push_back(argVariant(c, a, refs));
             va.resize(nativeCtor->sig.params.size());
-            o->native = nativeCtor->method(nullptr, va).toObject();
+            onHostSide(c, nativeCtor->anyThread,
+                       [&] { o->native = nativeCtor->method(nullptr, va).toObject(); });
             return Value();
         });
     }
@@ -577,15 +591,17 @@ Value DynCreate::eval(Ctx &c)
             Routine *ctor = k->findMethod(ctorKey);
             NativeArgs va = hostArgs(ctor && ctor->method ? ctor : nullptr);
             std::shared_ptr<NativeObject> obj;
-            if (ctor && ctor->method) {
-                obj = ctor->method(nullptr, va).toObject();
-            } else {
-                for (const ClassInfo *f = k; f; f = f->parent)
-                    if (f->factory) {
-                        obj = f->factory(va);
-                        break;
-                    }
-            }
+            onHostSide(c, k->library, [&] {
+                if (ctor && ctor->method) {
+                    obj = ctor->method(nullptr, va).toObject();
+                } else {
+                    for (const ClassInfo *f = k; f; f = f->parent)
+                        if (f->factory) {
+                            obj = f->factory(va);
+                            break;
+                        }
+                }
+            });
             rememberHostClass(c, obj, k);
             auto *o = new ObjObj;
             o->cls = k;
@@ -618,7 +634,8 @@ Value DynCreate::eval(Ctx &c)
             if (scriptCtor) // the script constructor's inherited Create makes the host part again
                 for (Variant &v : va)
                     v = Variant();
-            o->native = nativeCtor->method(nullptr, va).toObject();
+            onHostSide(c, nativeCtor->anyThread,
+                       [&] { o->native = nativeCtor->method(nullptr, va).toObject(); });
             return Value();
         });
     }
@@ -642,7 +659,7 @@ Value InheritedNativeCreate::eval(Ctx &c)
         for (const ArgBind &a : args)
             va.push_back(argVariant(c, a, refs));
         va.resize(ctor->sig.params.size());
-        o->native = ctor->method(nullptr, va).toObject();
+        onHostSide(c, ctor->anyThread, [&] { o->native = ctor->method(nullptr, va).toObject(); });
         return Value();
     });
 }
@@ -666,7 +683,9 @@ Value PropGet::eval(Ctx &c)
         for (size_t i = 0; i < index.size(); ++i)
             idx.push_back(
                 toVariant(index[i]->eval(c), i < prop->index.size() ? prop->index[i].type : nullptr));
-        Value out = fromVariant(prop->get(o->native.get(), idx), prop->type);
+        Variant got;
+        onHostSide(c, prop->anyThread, [&] { got = prop->get(o->native.get(), idx); });
+        Value out = fromVariant(got, prop->type);
         restoreHostClass(c, out);
         return out;
     });
@@ -696,7 +715,8 @@ Flow PropSet::exec(Ctx &c)
         for (size_t i = 0; i < index.size(); ++i)
             idx.push_back(
                 toVariant(index[i]->eval(c), i < prop->index.size() ? prop->index[i].type : nullptr));
-        prop->set(o->native.get(), idx, toVariant(v, prop->type));
+        const Variant value = toVariant(v, prop->type);
+        onHostSide(c, prop->anyThread, [&] { prop->set(o->native.get(), idx, value); });
         if (c.hostCallError)
             c.hostCallError.reset();
     } catch (ScriptError &e) {

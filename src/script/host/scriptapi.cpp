@@ -177,7 +177,7 @@ Variant ScriptApi::ReturnSystemTime(NativeArgs &)
 
 Variant ScriptApi::writecon(NativeArgs &a)
 {
-    m_host.WriteLine(bytes(a[0]));
+    m_host.WriteScriptLine(bytes(a[0]));
     return {};
 }
 

@@ -46,7 +46,60 @@ QByteArrayList decipherLines(const QByteArrayList &lines)
 
 const char *const unknownProcedure = "Unknown procedure";
 
+// Events whose result the raiser uses never run threaded.
+bool needsResult(const QString &name)
+{
+    return name.compare(QLatin1String("onCTCP"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("onScriptVersion"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
+
+// Holds the one-at-a-time gate for a call, load or run on the user-interface thread while the
+// script call thread exists, waiting for the threaded call that runs. A call nested into one
+// that holds it, or into a threaded call (from a hand-over), goes on without it.
+class ScriptHost::SyncGate
+{
+public:
+    enum class Mode { Wait, Try };
+    explicit SyncGate(ScriptHost &host, Mode mode = Mode::Wait) : m_host(host)
+    {
+        TScriptEngineThread *thread = host.m_engineThread.get();
+        if (!thread || host.m_gateHeld || thread->InHandOver())
+            return;
+        if (mode == Mode::Try) {
+            if (!thread->TryAcquireGate()) {
+                m_refused = true;
+                return;
+            }
+        } else {
+            thread->AcquireGate();
+        }
+        host.m_gateHeld = true;
+        m_took = true;
+    }
+    ~SyncGate()
+    {
+        if (!m_took)
+            return;
+        m_host.m_gateHeld = false;
+        m_host.m_engineThread->ReleaseGate();
+    }
+    SyncGate(const SyncGate &) = delete;
+    SyncGate &operator=(const SyncGate &) = delete;
+    // Try mode: a threaded call holds the gate.
+    bool Refused() const { return m_refused; }
+
+private:
+    ScriptHost &m_host;
+    bool m_took = false;
+    bool m_refused = false;
+};
+
+void ScriptHost::Dispatcher::run(const std::function<void()> &fn)
+{
+    m_host.m_engineThread->HandOver(fn);
+}
 
 ScriptHost::ScriptHost(Environment environment) : m_env(std::move(environment))
 {
@@ -78,7 +131,17 @@ ScriptHost::ScriptHost(Environment environment) : m_env(std::move(environment))
     QObject::connect(&m_heartbeat, &QTimer::timeout, [this] { HeartbeatTick(); });
 }
 
-ScriptHost::~ScriptHost() = default;
+ScriptHost::~ScriptHost()
+{
+    if (!m_engineThread)
+        return;
+    // A threaded call still running is stopped at its next step; its hand-overs are carried out
+    // while it winds down, and its failure is not reported.
+    m_stopping = true;
+    m_engineThread->DropQueued();
+    m_engine.interrupt();
+    m_engineThread->Stop();
+}
 
 void ScriptHost::InitModules()
 {
@@ -87,7 +150,9 @@ void ScriptHost::InitModules()
 
 void ScriptHost::RefreshTracer()
 {
-    if (!m_engine.isCompiled())
+    // While a threaded call runs, its values are not read: the next refresh shows them.
+    SyncGate gate(*this, SyncGate::Mode::Try);
+    if (gate.Refused() || !m_engine.isCompiled())
         return;
     m_tracer.Refresh([this](GlobalRef ref) { return m_engine.read(ref); },
                      [this](const QByteArray &bytes) { return FromScriptBytes(bytes); });
@@ -95,6 +160,7 @@ void ScriptHost::RefreshTracer()
 
 void ScriptHost::SetStepLimit(std::uint64_t steps)
 {
+    SyncGate gate(*this);
     m_engine.setStepLimit(steps);
 }
 
@@ -125,7 +191,7 @@ QString ScriptHost::FromScriptBytes(const QByteArray &bytes) const
 void ScriptHost::WriteLine(const QByteArray &line)
 {
     showCallStatus();
-    if (m_depth > 0)
+    if (m_depth > 0 || inHandOver())
         m_written.append(line);
     m_env.Console->WriteLine(line);
 }
@@ -133,6 +199,12 @@ void ScriptHost::WriteLine(const QByteArray &line)
 void ScriptHost::WriteLine(const QString &line)
 {
     WriteLine(ToScriptBytes(line));
+}
+
+void ScriptHost::WriteScriptLine(const QByteArray &line)
+{
+    WriteLine(line);
+    m_preScript.AddLine(FromScriptBytes(line));
 }
 
 void ScriptHost::ExecuteError(const QString &text)
@@ -166,10 +238,25 @@ QString ScriptHost::scriptPath(const QString &name) const
 // LoadScript: reset the script state, read the .ps (or else the .cps) file, compile, report.
 bool ScriptHost::LoadScript(const QString &name)
 {
-    if (m_depth > 0) {
+    if (m_depth > 0 || inHandOver()) {
         ExecuteError(QStringLiteral("a script cannot load a script while it runs (") + name + u')');
         return false;
     }
+    // Threaded calls raised for the old script and not started yet are forgotten; the one that
+    // runs ends first.
+    if (m_engineThread)
+        m_engineThread->DropQueued();
+    SyncGate gate(*this);
+    m_loading = true;
+    struct Loaded
+    {
+        ScriptHost &host;
+        ~Loaded()
+        {
+            host.m_loading = false;
+            host.leaveOutermost();
+        }
+    } loaded{*this};
     const QString base = scriptPath(name);
     m_scriptBase = base;
     ++m_generation;
@@ -307,18 +394,20 @@ std::string ScriptHost::IncludeText(const std::string &name)
 
 bool ScriptHost::RunUserInit()
 {
-    if (m_depth > 0) {
+    if (m_depth > 0 || inHandOver()) {
         ExecuteError(QStringLiteral("a script cannot start a script while it runs"));
         return false;
     }
+    SyncGate gate(*this);
     ProfileRecord record;
     record.kind = ProfileRecord::Kind::UserInit;
     record.wallMs = m_env.WallMs ? m_env.WallMs() : QDateTime::currentMSecsSinceEpoch();
     record.name = m_scriptBase;
     record.startTick = Ticks();
+    ++m_depth; // from here on a load or run asked for meanwhile is refused
+    m_preScript.Show();
     status(1, QStringLiteral("Compiler: running.."));
     m_written.clear();
-    ++m_depth;
     bool ok = false;
     try {
         ok = m_engine.runMain();
@@ -326,16 +415,19 @@ bool ScriptHost::RunUserInit()
         ok = false;
     }
     --m_depth;
+    leaveOutermost();
     if (!ok) {
         WriteLine(QStringLiteral("Error while executing script: ") +
                   FromScriptBytes(QByteArray::fromStdString(m_engine.lastError())));
         status(1, QStringLiteral("Compiler: Ready"));
+        m_preScript.Hide();
         m_written.clear();
         return false;
     }
     record.snapshot = std::exchange(m_written, {});
     WriteLine(QStringLiteral("script user init execution completed.."));
     status(1, QStringLiteral("Compiler: running events.."));
+    m_preScript.Hide();
     record.finishTick = Ticks();
     addProfile(std::move(record));
     return true;
@@ -344,8 +436,14 @@ bool ScriptHost::RunUserInit()
 bool ScriptHost::Call(const QString &name, const std::vector<Variant> &arguments, Variant *result,
                       QString *error)
 {
-    // Set by CallHandler: this call runs an event handler, and name only labels it.
-    const ScriptCallable *handler = std::exchange(m_handler, nullptr);
+    return call(name, nullptr, arguments, result, error);
+}
+
+// handler: the event handler to run (name only labels it), or null to call the routine name.
+bool ScriptHost::call(const QString &name, const ScriptCallable *handler,
+                      const std::vector<Variant> &arguments, Variant *result, QString *error)
+{
+    SyncGate gate(*this);
     ProfileRecord record;
     const bool profiling = m_env.Settings->profiling;
     record.name = name;
@@ -359,7 +457,6 @@ bool ScriptHost::Call(const QString &name, const std::vector<Variant> &arguments
     if (ProcDebug)
         WriteLine(QStringLiteral("debugproc: executing function ") + name);
 
-    // Threaded calls are not offered: every call runs here, on the user-interface thread.
     ++m_depth;
     bool ok = false;
     try {
@@ -391,8 +488,9 @@ bool ScriptHost::Call(const QString &name, const std::vector<Variant> &arguments
                 addProfile(std::move(record));
             }
         }
-        if (m_depth == 0)
+        if (m_depth == 0 && !inHandOver())
             m_written.clear();
+        leaveOutermost();
         return false;
     }
     if (profiling) {
@@ -401,9 +499,98 @@ bool ScriptHost::Call(const QString &name, const std::vector<Variant> &arguments
             record.snapshot = m_written.mid(writtenBefore);
         addProfile(std::move(record));
     }
-    if (m_depth == 0)
+    if (m_depth == 0 && !inHandOver())
         m_written.clear();
+    leaveOutermost();
     return true;
+}
+
+void ScriptHost::leaveOutermost()
+{
+    if (!m_gateForQueue || m_depth > 0 || m_loading)
+        return;
+    m_gateForQueue = false;
+    m_gateHeld = false;
+    m_engineThread->ReleaseGate();
+}
+
+void ScriptHost::queueThreaded(const QString &name, std::vector<Variant> arguments)
+{
+    if (!m_engineThread)
+        m_engineThread = std::make_unique<TScriptEngineThread>(
+            [this](TScriptEngineThread::Job &job) { runThreaded(job); });
+    // Queued by a call that runs here without the gate (the first threaded call): the call thread
+    // waits until that call has ended. The gate is free, as nothing ran threaded before.
+    if ((m_depth > 0 || m_loading) && !m_gateHeld && !m_engineThread->InHandOver()) {
+        m_engineThread->AcquireGate();
+        m_gateHeld = true;
+        m_gateForQueue = true;
+    }
+    m_engineThread->Queue({name, std::move(arguments)});
+}
+
+// On the script call thread, holding the gate. The call's record, status bar and reports are
+// kept on the user-interface thread, before and after the call.
+void ScriptHost::runThreaded(TScriptEngineThread::Job &job)
+{
+    ProfileRecord record;
+    record.name = job.name;
+    bool profiling = false;
+    bool showStatus = false;
+    CallStatus outerStatus;
+    m_engineThread->HandOver([&] {
+        profiling = m_env.Settings->profiling;
+        if (profiling) {
+            record.wallMs = m_env.WallMs ? m_env.WallMs() : QDateTime::currentMSecsSinceEpoch();
+            record.startTick = Ticks();
+        }
+        showStatus = m_env.Client != nullptr;
+        outerStatus = std::exchange(m_callStatus, CallStatus{job.name, showStatus, false, QString()});
+        m_written.clear();
+    });
+
+    m_engine.setNativeDispatcher(&m_dispatcher);
+    bool ok = false;
+    try {
+        ok = m_engine.call(job.name.toStdString(), job.arguments);
+    } catch (...) {
+        ok = false;
+    }
+    m_engine.setNativeDispatcher(nullptr);
+    const std::string message = ok ? std::string() : m_engine.lastError();
+
+    m_engineThread->HandOver([&] {
+        if (m_callStatus.shown)
+            status(4, m_callStatus.previousHint);
+        if (showStatus)
+            status(1, QStringLiteral("Compiler: Running events.."));
+        m_callStatus = std::move(outerStatus);
+        QByteArrayList written = std::exchange(m_written, {});
+        if (!ok) {
+            if (m_stopping)
+                return;
+            const QString reason = QString::fromStdString(message);
+            if (ProcDebug) {
+                WriteLine(QStringLiteral("ScriptThreadEngine:: Function not found (") + job.name + u')');
+                WriteLine(QStringLiteral("SCriptThreadEngine:: Reason: ") + reason);
+            }
+            if (message != unknownProcedure) {
+                reportFailure(job.name, message);
+                if (profiling) {
+                    record.kind = ProfileRecord::Kind::Failure;
+                    record.error = reason;
+                    addProfile(std::move(record));
+                }
+            }
+            m_written.clear();
+            return;
+        }
+        if (profiling) {
+            record.finishTick = Ticks();
+            record.snapshot = std::move(written);
+            addProfile(std::move(record));
+        }
+    });
 }
 
 bool ScriptHost::CallHandler(const QString &label, const ScriptCallable &handler, std::uint64_t generation,
@@ -411,8 +598,7 @@ bool ScriptHost::CallHandler(const QString &label, const ScriptCallable &handler
 {
     if (!handler.valid() || generation != m_generation || !m_engine.isCompiled())
         return false;
-    m_handler = &handler;
-    return Call(label, arguments);
+    return call(label, &handler, arguments, nullptr, nullptr);
 }
 
 void ScriptHost::RaiseScriptEventValues(const QString &name, const std::vector<Variant> &arguments)
@@ -435,12 +621,21 @@ void ScriptHost::reportFailure(const QString &name, const std::string &error)
         ExecuteError(name + QStringLiteral(" failed: ") + reason);
 }
 
-bool ScriptHost::CallScript(const QString &name, const QStringList &arguments, bool)
+bool ScriptHost::CallScript(const QString &name, const QStringList &arguments, bool mayRunThreaded)
 {
     std::vector<Variant> values;
     values.reserve(size_t(arguments.size()));
     for (const QString &argument : arguments)
         values.emplace_back(ToScriptBytes(argument).toStdString());
+    if (mayRunThreaded && m_env.Settings->threadedScripts && !needsResult(name)) {
+        // Queued only for a routine the script has (or, with procedure debugging, to report it).
+        if (!HandlesEvent(name))
+            return false;
+        if (ProcDebug)
+            WriteLine(QStringLiteral("debugproc: executing function ") + name);
+        queueThreaded(name, std::move(values));
+        return true;
+    }
     return Call(name, values);
 }
 

@@ -2,9 +2,11 @@
 
 #include "base/scriptcalls.h"
 #include "script/engine/scriptengine.h"
+#include "script/host/prescriptmodel.h"
 #include "script/host/scriptmenus.h"
 #include "script/host/scripttimers.h"
 #include "script/host/scriptuserwindows.h"
+#include "script/host/tscriptenginethread.h"
 #include "script/host/variabletracer.h"
 
 #include <QByteArray>
@@ -47,6 +49,15 @@ class ScriptClient;
 // User-interface thread only. A call into the host from inside a running script (a console
 // word, a timer) runs as a nested call; loading or starting a script from inside a running one
 // is refused with a console line.
+//
+// Threaded mode (the settings' `threadedScripts`): an event that may run threaded is queued for
+// the script call thread (TScriptEngineThread) and the raiser goes on at once. Threaded calls run
+// one at a time in the order they were raised; whatever they ask of the client (API routines,
+// control methods, plug-in routines, console lines) is carried out on the user-interface thread.
+// A synchronous call, a load or a user-init run on the user-interface thread waits for the
+// threaded call that runs (carrying out its hand-overs meanwhile), so the engine never runs on
+// two threads at once. A load forgets the threaded calls that have not started; destroying the
+// host stops the running one.
 class ScriptHost : public ScriptCalls
 {
 public:
@@ -89,9 +100,14 @@ public:
 
     // A call whose text result is used (onCTCP, onScriptVersion); empty when it failed.
     QString CallScriptForText(const QString &name, const QStringList &arguments);
-    // The call itself, with engine values; false when it failed (`error` gets the reason).
+    // The call itself, with engine values, on this thread; false when it failed (`error` gets
+    // the reason).
     bool Call(const QString &name, const std::vector<Variant> &arguments, Variant *result = nullptr,
               QString *error = nullptr);
+    // One threaded call holds the one-at-a-time gate (threaded mode only).
+    bool ScriptThreadBusy() const { return m_engineThread && m_engineThread->ScriptThreadBusy(); }
+    // No threaded call waits or runs.
+    bool ThreadedCallsIdle() const { return !m_engineThread || m_engineThread->Idle(); }
 
     // ---- state ----
     const QString &ScriptBase() const { return m_scriptBase; }
@@ -126,6 +142,9 @@ public:
     QTimer &Heartbeat() { return m_heartbeat; }
     void HeartbeatTick();
 
+    // The window shown while RunUserInit runs the main block, with the lines the script writes.
+    PreScriptModel &PreScript() { return m_preScript; }
+
     // ---- menus and user windows ----
     ScriptMenus &Menus() { return m_menus; }
     ScriptUserWindows &UserWindows() { return *m_userWindows; }
@@ -146,6 +165,9 @@ public:
     // A console line; counted for the console snapshot of the call that is running.
     void WriteLine(const QByteArray &line);
     void WriteLine(const QString &line);
+    // A line the script itself writes (writecon): a console line that the pre-script window
+    // also shows while it is visible.
+    void WriteScriptLine(const QByteArray &line);
     // "[Execute Error]: KSI: " + text.
     void ExecuteError(const QString &text);
     // The client, for the API: whatever the script asks of it may let the window repaint, so
@@ -184,6 +206,14 @@ private:
     void addProfile(ProfileRecord record);
     static QString formatProfile(const ProfileRecord &record);
     void reportFailure(const QString &name, const std::string &error);
+    bool call(const QString &name, const ScriptCallable *handler, const std::vector<Variant> &arguments,
+              Variant *result, QString *error);
+    // Threaded mode.
+    class SyncGate;
+    void queueThreaded(const QString &name, std::vector<Variant> arguments);
+    void runThreaded(TScriptEngineThread::Job &job);
+    bool inHandOver() const { return m_engineThread && m_engineThread->InHandOver(); }
+    void leaveOutermost();
     void status(int panel, const QString &text);
     void showCallStatus();
 
@@ -196,9 +226,9 @@ private:
     VariableTracer m_tracer;
     ScriptTimers m_timers;
     ScriptMenus m_menus;
+    PreScriptModel m_preScript;
     std::unique_ptr<ScriptUserWindows> m_userWindows;
     std::uint64_t m_generation = 0;
-    const ScriptCallable *m_handler = nullptr; // the handler the next Call runs (CallHandler)
     QTimer m_heartbeat;
     QString m_scriptBase;
     QByteArrayList m_lines;
@@ -222,6 +252,26 @@ private:
     CallStatus m_callStatus;
     // Event names already looked up in the compiled script (emptied by every load).
     QHash<QString, bool> m_handled;
+
+    // Threaded mode: made when the first threaded call is raised. While it exists, the
+    // user-interface thread holds the gate for its calls (m_gateHeld); m_gateForQueue: the gate
+    // was taken when a call running here queued the first threaded one, and is given back when
+    // that call ends.
+    class Dispatcher : public NativeDispatcher
+    {
+    public:
+        explicit Dispatcher(ScriptHost &host) : m_host(host) {}
+        void run(const std::function<void()> &fn) override;
+
+    private:
+        ScriptHost &m_host;
+    };
+    Dispatcher m_dispatcher{*this};
+    bool m_gateHeld = false;
+    bool m_gateForQueue = false;
+    bool m_loading = false;  // LoadScript runs
+    bool m_stopping = false; // the host is being destroyed: a stopped threaded call is not reported
+    std::unique_ptr<TScriptEngineThread> m_engineThread;
 };
 
 } // namespace kivo::script

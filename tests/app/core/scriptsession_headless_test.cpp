@@ -5,6 +5,7 @@
 #include "app/core/serversessions.h"
 #include "conversation/core/tchatwin.h"
 #include "mainformfixture.h"
+#include "script/host/esimodules.h"
 #include "support/qtprinters.h"
 
 #include <QDir>
@@ -62,6 +63,64 @@ TEST_F(ScriptSessionHeadlessTest, BootScriptRunsAndAnswersConsoleWords)
     EXPECT_EQ(out, QStringList());
     runner.Input(QStringLiteral("/RUNSCRIPT"));
     EXPECT_THAT(out, Contains(QStringLiteral("boot ran")));
+    runner.EndOfInput();
+}
+
+TEST_F(ScriptSessionHeadlessTest, ChosenLibrariesAreKeptAndReachTheHost)
+{
+    const QString library = data.dataFolder() + QStringLiteral("/libchosen.so");
+    QDir().mkpath(data.dataFolder());
+    QFile file(library);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const std::string name = QFile::encodeName(library).toStdString();
+    {
+        auto form = makeForm();
+        HeadlessRunner runner(
+            *form, [](const QString &) {}, [](const QString &) {});
+        ServerSessions sessions(*form);
+        ASSERT_TRUE(runner.Start());
+        script::EsiModules &modules = sessions.Scripts().Host().Modules();
+        EXPECT_EQ(modules.ResolveLibrary(name), std::nullopt); // outside the program folder
+
+        sessions.Scripts().SetChosenLibraries({library});
+        EXPECT_EQ(modules.ResolveLibrary(name), std::optional<std::string>(name));
+        EXPECT_EQ(sessions.Scripts().ChosenLibraries(), QStringList{library});
+        runner.EndOfInput();
+    }
+    // The next start reads the choice from Kivo.ini and hands it to the host.
+    auto form = makeForm();
+    HeadlessRunner runner(
+        *form, [](const QString &) {}, [](const QString &) {});
+    ServerSessions sessions(*form);
+    ASSERT_TRUE(runner.Start());
+    EXPECT_EQ(sessions.Scripts().ChosenLibraries(), QStringList{library});
+    EXPECT_EQ(sessions.Scripts().Host().Modules().ResolveLibrary(name), std::optional<std::string>(name));
+
+    sessions.Scripts().SetChosenLibraries({});
+    EXPECT_EQ(sessions.Scripts().Host().Modules().ResolveLibrary(name), std::nullopt);
+    runner.EndOfInput();
+}
+
+// The window list is not refreshed while the main block runs (the pre-script window is up).
+TEST_F(ScriptSessionHeadlessTest, PreScriptWindowIsUpOnlyWhileTheMainBlockRuns)
+{
+    writeScript(QStringLiteral("boot.ps"), "begin SendCMD('CHECK'); end.\n");
+    auto form = makeForm();
+    HeadlessRunner runner(
+        *form, [](const QString &) {}, [](const QString &) {});
+    ServerSessions sessions(*form);
+    QStringList seen;
+    form->Interpreter().addCommand(QStringLiteral("CHECK"), [&](const QString &) {
+        seen << (form->Hooks.PreScriptVisible && form->Hooks.PreScriptVisible() ? QStringLiteral("visible")
+                                                                                : QStringLiteral("hidden"));
+        return ConsoleInterpreter::CommandResult::Stop;
+    });
+    ASSERT_TRUE(runner.Start());
+    EXPECT_EQ(seen, QStringList{QStringLiteral("visible")});
+    ASSERT_TRUE(form->Hooks.PreScriptVisible);
+    EXPECT_FALSE(form->Hooks.PreScriptVisible());
+    EXPECT_EQ(sessions.Scripts().Host().PreScript().Lines(), QStringList());
     runner.EndOfInput();
 }
 

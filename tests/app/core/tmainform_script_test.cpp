@@ -2,6 +2,7 @@
 // file dialog where it has one.
 #include "app/core/headlessrunner.h"
 #include "app/core/serversessions.h"
+#include "base/scriptcalls.h"
 #include "conversation/core/tchatwin.h"
 #include "mainformfixture.h"
 #include "support/qtprinters.h"
@@ -122,6 +123,7 @@ TEST_F(MainFormScriptTest, WithoutDialogsTheConsoleSaysSo)
     form->SaveEncryptedSource();
     form->ComputeCrc32OfFile();
     form->OpenScriptEditor();
+    form->RunCustomScript();
     form->CompileOnly(); // no host: nothing happens
 }
 
@@ -165,6 +167,76 @@ TEST_F(MainFormScriptTest, MenuCommandsReachTheScriptHost)
     out.clear();
     form->ComputeCrc32OfFile();
     EXPECT_THAT(out, Contains(QStringLiteral("equals [CBF43926]")));
+}
+
+// Records the script words the console interpreter passes on.
+class RecordingScriptCalls : public ScriptCalls
+{
+public:
+    QStringList calls;
+    bool CallScript(const QString &name, const QStringList &, bool) override
+    {
+        calls << QStringLiteral("call ") + name;
+        return false;
+    }
+    bool LoadScript(const QString &name) override
+    {
+        calls << QStringLiteral("load ") + name;
+        return true;
+    }
+    bool RunUserInit() override
+    {
+        calls << QStringLiteral("run");
+        return true;
+    }
+};
+
+TEST_F(MainFormScriptTest, RunCustomScriptCompilesAndRunsTheChosenScript)
+{
+    writeScript(QStringLiteral("zed.cps"), "");
+    writeScript(QStringLiteral("away.ps"), "");
+    writeScript(QStringLiteral("notes.txt"), "");
+    auto form = makeForm();
+    RecordingScriptCalls scripts;
+    form->Interpreter().setScriptCalls(&scripts);
+    QStringList offered;
+    std::optional<QString> answer;
+    form->Hooks.ChooseCustomScript = [&](const QStringList &names) {
+        offered = names;
+        return answer;
+    };
+
+    form->RunCustomScript(); // closed without a choice
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("away"), QStringLiteral("zed")}));
+    EXPECT_EQ(scripts.calls, QStringList());
+
+    answer = QStringLiteral("zed");
+    form->RunCustomScript();
+    EXPECT_EQ(scripts.calls, (QStringList{QStringLiteral("load zed"), QStringLiteral("run")}));
+    form->Interpreter().setScriptCalls(nullptr);
+}
+
+TEST_F(MainFormScriptTest, RunCustomScriptRunsItInTheScriptHost)
+{
+    writeScript(QStringLiteral("boot.ps"), "begin end.\n");
+    writeScript(QStringLiteral("other.ps"), "begin writecon('other ran'); end.\n");
+    auto form = makeForm();
+    QStringList out;
+    HeadlessRunner runner(
+        *form, [&](const QString &line) { out.append(line); }, [](const QString &) {});
+    ServerSessions sessions(*form);
+    ASSERT_TRUE(runner.Start());
+    const QString before = QDir::currentPath();
+    form->Hooks.ChooseCustomScript = [](const QStringList &names) -> std::optional<QString> {
+        return names.contains(QStringLiteral("other")) ? std::optional<QString>(QStringLiteral("other"))
+                                                       : std::nullopt;
+    };
+    out.clear();
+    form->RunCustomScript();
+    EXPECT_THAT(out, Contains(QStringLiteral("Loading script file: ") + data.dataFolder() +
+                              QStringLiteral("/scripts/other.ps")));
+    EXPECT_THAT(out, Contains(QStringLiteral("other ran")));
+    EXPECT_EQ(QDir::currentPath(), before);
 }
 
 TEST_F(MainFormScriptTest, CompileScriptFileGivesTheCompilerMessages)

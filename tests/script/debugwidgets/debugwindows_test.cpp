@@ -7,13 +7,19 @@
 #include "script/debugwidgets/tvtrace.h"
 
 #include "support/grab.h"
+#include "support/qtprinters.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include <QApplication>
+#include <QFile>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 namespace kivo::script::test {
@@ -113,6 +119,75 @@ TEST(DebugWindows, ModulesManagerWritesTheChoice)
     EXPECT_EQ(modules.ReadEnabled(), QStringList{QStringLiteral("EXAMPLE.ESI")});
 }
 #endif
+
+// The libraries scripts may load from elsewhere: Add... and Remove edit the list, Ok hands a
+// changed list over (even with no module to list), Cancel drops the changes.
+TEST(DebugWindows, ModulesManagerEditsTheChosenLibraries)
+{
+    QTemporaryDir dir;
+    Engine engine;
+    EsiModules::Environment env;
+    env.ScriptEngine = &engine;
+    env.WriteLine = [](const QString &) {};
+    env.ExecuteError = [](const QString &) {};
+    env.ProgramFolder = dir.path();
+    env.DataFolder = dir.path();
+    EsiModules modules(env);
+    const QString kept = QStringLiteral("/opt/kivo/libkept.so");
+    const QString added = dir.path() + QStringLiteral("/libadded.so");
+
+    struct Edit
+    {
+        const char *name;
+        std::function<void(TeSIFrm &)> act;
+        std::optional<QStringList> handedOver;
+    };
+    const Edit edits[] = {
+        {"add, twice",
+         [&](TeSIFrm &d) {
+             d.AddLibraryButton->click();
+             d.AddLibraryButton->click();
+             d.OkButton->click();
+         },
+         QStringList{kept, added}},
+        {"remove",
+         [](TeSIFrm &d) {
+             d.LibraryList->setCurrentRow(0);
+             d.RemoveLibraryButton->click();
+             d.OkButton->click();
+         },
+         QStringList()},
+        {"nothing changed", [](TeSIFrm &d) { d.OkButton->click(); }, std::nullopt},
+        {"cancelled",
+         [](TeSIFrm &d) {
+             d.AddLibraryButton->click();
+             d.CancelButton->click();
+         },
+         std::nullopt},
+        {"file dialog cancelled",
+         [](TeSIFrm &d) {
+             d.AskLibraryFile = [] { return QString(); };
+             d.AddLibraryButton->click();
+             d.OkButton->click();
+         },
+         std::nullopt},
+    };
+    for (const Edit &edit : edits) {
+        SCOPED_TRACE(edit.name);
+        TeSIFrm dialog(modules);
+        dialog.SetLibraries({kept});
+        dialog.AskLibraryFile = [&] { return added; };
+        std::optional<QStringList> handedOver;
+        dialog.OnLibrariesChanged = [&](const QStringList &libraries) { handedOver = libraries; };
+        dialog.show();
+        edit.act(dialog);
+        EXPECT_EQ(handedOver, edit.handedOver);
+        EXPECT_NE(dialog.result(), QDialog::Accepted) << "no module is listed";
+    }
+    TeSIFrm dialog(modules);
+    dialog.SetLibraries({kept, added});
+    grab(dialog, QStringLiteral("esimanager-libraries"));
+}
 
 } // namespace
 } // namespace kivo::script::test

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <stdexcept>
 #include <thread>
@@ -772,6 +773,85 @@ end.
     EXPECT_FALSE(c.engine.call("Loop", {}));
     EXPECT_NE(c.engine.lastError().find("Step limit exceeded"), std::string::npos) << c.engine.lastError();
     EXPECT_TRUE(c.out.empty());
+}
+
+// A dispatcher sees every piece of host code (routine, constructor, method, property) and none of
+// the engine's own classes; what the host code throws reaches the script through it.
+TEST(ScriptEngine, HostCodeGoesThroughTheDispatcher)
+{
+    struct Counting : NativeDispatcher
+    {
+        int runs = 0;
+        void run(const std::function<void()> &fn) override
+        {
+            ++runs;
+            fn();
+        }
+    } dispatcher;
+    struct Probe : NativeObject
+    {
+        int value = 0;
+    };
+    Compiled c(
+        R"(
+var p: TProbe; l: TStringList;
+begin
+  l := TStringList.Create;
+  l.Add('a');
+  writecon(l[0]);
+  l.Free;
+  p := TProbe.Create;
+  p.Value := p.Value + 1;
+  try
+    HostFails;
+  except
+    writecon('caught ' + ExceptionMessage);
+  end;
+end.
+)",
+        [](Engine &e) {
+            e.registerClass("TProbe")
+                .constructor("constructor Create;", [](NativeArgs &) { return std::make_shared<Probe>(); })
+                .property(
+                    "property Value: Integer;",
+                    [](NativeObject *o, NativeArgs &) { return Variant(static_cast<Probe *>(o)->value); },
+                    [](NativeObject *o, NativeArgs &, const Variant &v) {
+                        static_cast<Probe *>(o)->value = int(v.toInt());
+                    });
+            e.registerFunction("procedure HostFails;",
+                               [](NativeArgs &) -> Variant { throw std::runtime_error("no"); });
+        });
+    c.engine.setNativeDispatcher(&dispatcher);
+    ASSERT_TRUE(c.engine.compile()) << firstError(c.engine);
+    ASSERT_TRUE(c.engine.runMain()) << c.engine.lastError();
+    EXPECT_EQ(c.out, (std::vector<std::string>{"a", "caught no"}));
+    // writecon twice, TProbe.Create, Value read and written, HostFails
+    EXPECT_EQ(dispatcher.runs, 6);
+}
+
+// interrupt() from another thread ends a running loop; the engine runs again once cleared.
+TEST(ScriptEngine, InterruptStopsARunFromAnotherThread)
+{
+    std::atomic<bool> looping{false};
+    Compiled c("procedure Loop; begin while True do Started; end;\nprocedure Quick; begin end;\nbegin end.",
+               [&](Engine &e) {
+                   e.registerFunction("procedure Started;", [&](NativeArgs &) {
+                       looping = true;
+                       return Variant();
+                   });
+               });
+    ASSERT_TRUE(c.engine.compile()) << firstError(c.engine);
+    bool ok = true;
+    std::thread runner([&] { ok = c.engine.call("Loop", {}); });
+    while (!looping)
+        std::this_thread::yield();
+    c.engine.interrupt();
+    runner.join();
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(c.engine.lastErrorMessage(), "Script stopped");
+    EXPECT_FALSE(c.engine.call("Quick", {}));
+    c.engine.clearInterrupt();
+    EXPECT_TRUE(c.engine.call("Quick", {})) << c.engine.lastError();
 }
 
 } // namespace

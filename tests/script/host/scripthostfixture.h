@@ -7,16 +7,25 @@
 #include "script/host/scripthost.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace kivo::script::test {
+
+// Whether the caller runs on the thread of the application object (the user-interface thread).
+inline bool onUiThread()
+{
+    return QThread::currentThread() == QCoreApplication::instance()->thread();
+}
 
 // A window of the main window as scripts name it.
 class FakeWindow : public ChildWindow
@@ -34,7 +43,13 @@ class RecordingConsole : public ConsoleSink
 {
 public:
     QList<QByteArray> lines;
-    void WriteLine(const QByteArray &text) override { lines.append(text); }
+    std::atomic<int> offUiThread{0}; // lines written from another thread
+    void WriteLine(const QByteArray &text) override
+    {
+        if (!onUiThread())
+            ++offUiThread;
+        lines.append(text);
+    }
 };
 
 // The client around the host: records what the API asks of it as NAME(argument, ...).
@@ -63,9 +78,12 @@ public:
         record(u"ExecuteServerCommand", {QString::number(server.Handle()), command});
     }
     QByteArray OwnNick(ChildWindow &) override { return "me"; }
+    std::function<void(const QString &line)> onConsoleCommand;
     bool ExecuteConsoleCommand(const QString &line) override
     {
         record(u"ExecuteConsoleCommand", {line});
+        if (onConsoleCommand)
+            onConsoleCommand(line);
         return true;
     }
     bool WriteText(ChildWindow &window, const QByteArray &line) override
@@ -128,9 +146,13 @@ public:
         return httpResponse;
     }
 
+    std::atomic<int> offUiThread{0}; // calls made from another thread
+
 private:
     void record(QStringView name, const QStringList &args)
     {
+        if (!onUiThread())
+            ++offUiThread;
         calls.append(name.toString() + u'(' + args.join(QStringLiteral(", ")) + u')');
     }
 };

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace kivo {
+
+class ServerSessions;
+class TMainFormView;
+
+// The main window's script dialogs: "&Run custom Script" (and the toolbar's "Run Script") with
+// its "Run custom script" dialog, and the window shown while a script's main block runs.
+void installScriptDialogs(TMainFormView &view, ServerSessions &sessions);
+
+} // namespace kivo
