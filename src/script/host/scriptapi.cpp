@@ -580,10 +580,9 @@ Variant ScriptApi::GetStringsCount(NativeArgs &a)
 Variant ScriptApi::AddStrItem(NativeArgs &a)
 {
     QByteArray data = bytes(a[0]);
-    QByteArray item = bytes(a[1]);
-    item.replace("\"", "\"\"");
-    if (item.contains(' ') || item.contains(','))
-        item = '"' + item + '"';
+    // Quoted as every list writer quotes (a blank, a control character, a comma or a double
+    // quote), so that StringSplit gives the item back as it was.
+    const QByteArray item = quoteDelimitedItem(QByteArrayView(bytes(a[1])));
     if (!data.isEmpty())
         data += ',';
     data += item;

@@ -180,6 +180,28 @@ TEST_F(Api, ListFunctions)
               (QStringList{s("b c||3"), s("\"x y\" 0"), s("\"x y\",z 1"), s("\"x y\",z"), s("z")}));
 }
 
+// An item added to a list reads back as it was, whatever it holds: a double quote or a control
+// character must be quoted too, or the reader takes the doubled quote literally or splits there.
+TEST_F(Api, AnAddedItemReadsBackUnchanged)
+{
+    const std::pair<const char *, const char *> items[] = {
+        {"quote", "'a\"b'"}, {"tab", "'tab'#9'here'"}, {"blank and quote", "'say \"hi\"'"},
+        {"comma", "'x,y'"},  {"plain", "'plain'"},
+    };
+    for (const auto &[name, literal] : items) {
+        const QByteArray item = literal;
+        EXPECT_EQ(
+            run("d: string;", "d := ''; AddStrItem(d, " + item +
+                                  "); AddStrItem(d, 'next');\n"
+                                  "if (StringSplit(d, 0) = " +
+                                  item +
+                                  ") and (StringSplit(d, 1) = 'next') "
+                                  "and (GetStringsCount(d) = 2) then writecon('same') else writecon(d);"),
+            QStringList{s("same")})
+            << name;
+    }
+}
+
 TEST_F(Api, FilesAndSettings)
 {
     f.writeScript(s("check.txt"), "123456789");

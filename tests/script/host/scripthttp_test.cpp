@@ -2,11 +2,8 @@
 // that carries them, against a web server on loopback.
 #include "script/host/scripthttp.h"
 #include "scripthostfixture.h"
+#include "support/loopbackwebserver.h"
 #include "support/qtprinters.h"
-
-#include <QHostAddress>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -75,50 +72,10 @@ TEST_F(ScriptHttpApi, PostFailureReturnsHttpFail)
                            s("HTTP Request failed or timed out. returning HTTP_FAIL"), s("HTTP_FAIL")}));
 }
 
-// A web server on loopback that keeps the last request and answers with a fixed response.
-class RecordingWebServer
-{
-public:
-    explicit RecordingWebServer(QByteArray response) : m_response(std::move(response))
-    {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            QTcpSocket *socket = m_server.nextPendingConnection();
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                request += socket->readAll();
-                const qsizetype end = request.indexOf("\r\n\r\n");
-                if (end < 0)
-                    return;
-                const QByteArray lengthKey = "content-length:";
-                const QByteArray lower = request.left(end).toLower();
-                const qsizetype at = lower.indexOf(lengthKey);
-                const qsizetype length =
-                    at < 0
-                        ? 0
-                        : lower.mid(at + lengthKey.size(), lower.indexOf("\r\n", at) - at - lengthKey.size())
-                              .trimmed()
-                              .toLongLong();
-                if (request.size() < end + 4 + length)
-                    return;
-                socket->write(m_response);
-                socket->disconnectFromHost();
-            });
-        });
-    }
-    QString url(const char *path) const
-    {
-        return s("http://127.0.0.1:") + QString::number(m_server.serverPort()) + QLatin1String(path);
-    }
-    QByteArray request;
-
-private:
-    QTcpServer m_server;
-    QByteArray m_response;
-};
-
 TEST(ScriptHttp, PostCarriesTheHeadersAndTheBody)
 {
-    RecordingWebServer web("HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\ndone");
+    kivo::test::LoopbackWebServer web(
+        "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\ndone");
     HttpRequest request;
     request.Url = web.url("/form");
     request.Post = true;
@@ -131,17 +88,19 @@ TEST(ScriptHttp, PostCarriesTheHeadersAndTheBody)
     const std::optional<HttpResponse> response = ScriptHttp::Run(request, &error);
     ASSERT_TRUE(response) << error.toStdString();
     EXPECT_EQ(response->Body, "done");
-    EXPECT_TRUE(web.request.startsWith("POST /form HTTP/1.1\r\n")) << web.request.toStdString();
-    EXPECT_TRUE(web.request.contains("User-Agent: Mozilla/4.0 (compatible; MSIE 7.0)\r\n"));
-    EXPECT_TRUE(web.request.contains("Content-Type: application/x-www-form-urlencoded\r\n"));
-    EXPECT_TRUE(web.request.contains("Accept-Language: en\r\n"));
-    EXPECT_TRUE(web.request.contains("Referer: " + web.url("/form").toUtf8() + "\r\n"));
-    EXPECT_TRUE(web.request.endsWith("\r\n\r\na=1&b=two"));
+    ASSERT_EQ(web.requests.size(), 1);
+    const QByteArray sent = web.requests.front();
+    EXPECT_TRUE(sent.startsWith("POST /form HTTP/1.1\r\n")) << sent.toStdString();
+    EXPECT_TRUE(sent.contains("User-Agent: Mozilla/4.0 (compatible; MSIE 7.0)\r\n"));
+    EXPECT_TRUE(sent.contains("Content-Type: application/x-www-form-urlencoded\r\n"));
+    EXPECT_TRUE(sent.contains("Accept-Language: en\r\n"));
+    EXPECT_TRUE(sent.contains("Referer: " + web.url("/form").toUtf8() + "\r\n"));
+    EXPECT_TRUE(sent.endsWith("\r\n\r\na=1&b=two"));
 }
 
 TEST(ScriptHttp, AGzipBodyComesBackAsItWasSent)
 {
-    RecordingWebServer web(
+    kivo::test::LoopbackWebServer web(
         "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 3\r\nConnection: close\r\n\r\nxyz");
     HttpRequest request;
     request.Url = web.url("/z");
@@ -149,8 +108,10 @@ TEST(ScriptHttp, AGzipBodyComesBackAsItWasSent)
     const std::optional<HttpResponse> response = ScriptHttp::Run(request, &error);
     ASSERT_TRUE(response) << error.toStdString();
     EXPECT_EQ(response->ContentEncoding, "gzip");
-    EXPECT_TRUE(web.request.startsWith("GET /z HTTP/1.1\r\n"));
-    EXPECT_TRUE(web.request.contains("Accept-Encoding: identity\r\n"));
+    ASSERT_EQ(web.requests.size(), 1);
+    const QByteArray sent = web.requests.front();
+    EXPECT_TRUE(sent.startsWith("GET /z HTTP/1.1\r\n"));
+    EXPECT_TRUE(sent.contains("Accept-Encoding: identity\r\n"));
 }
 
 TEST(ScriptHttp, ARefusedConnectionFailsWithTheReason)

@@ -11,6 +11,7 @@
 #include "conversation/core/tchatwin.h"
 #include "conversation/core/tquerywin.h"
 #include "support/ngircdserver.h"
+#include "support/rawircclient.h"
 #include "support/wait.h"
 #include "textview/core/formatcodes.h"
 
@@ -26,49 +27,6 @@ using ::testing::Contains;
 using ::testing::IsEmpty;
 
 namespace {
-
-// A plain IRC client on a socket: what it reads, line by line.
-struct RawClient
-{
-    QTcpSocket socket;
-    QByteArray buffer;
-    QByteArrayList lines;
-
-    explicit RawClient(quint16 port)
-    {
-        QObject::connect(&socket, &QTcpSocket::readyRead, [this] {
-            buffer += socket.readAll();
-            qsizetype end;
-            while ((end = buffer.indexOf('\n')) >= 0) {
-                const QByteArray line = buffer.left(end).trimmed();
-                buffer.remove(0, end + 1);
-                lines << line;
-                if (line.startsWith("PING "))
-                    send("PONG " + line.mid(5));
-            }
-        });
-        socket.connectToHost(QHostAddress::LocalHost, port);
-    }
-    void send(const QByteArray &line) { socket.write(line + "\r\n"); }
-    bool saw(const QByteArray &part) const { return count(part) > 0; }
-    qsizetype count(const QByteArray &part) const
-    {
-        return std::count_if(lines.begin(), lines.end(),
-                             [&](const QByteArray &l) { return l.contains(part); });
-    }
-    // Registered as `nick`, in `channel` when given.
-    bool registerAs(const QByteArray &nick, const QByteArray &channel = {})
-    {
-        send("NICK " + nick);
-        send("USER " + nick + " 0 * :" + nick);
-        if (!waitUntil([&] { return saw(" 001 " + nick + " "); }))
-            return false;
-        if (channel.isEmpty())
-            return true;
-        send("JOIN " + channel);
-        return waitUntil([&] { return saw(" 366 " + nick + " " + channel + " "); });
-    }
-};
 
 // A relay on a free loopback port in front of the server. cut() drops every connection relayed
 // so far, as a broken line would (each end sees its peer go); freeze() keeps them open but lets
@@ -170,7 +128,7 @@ protected:
     }
     // A window on the manual clock as "me" on the server (through `port` when given), in
     // #kivo with bob; null when that fails.
-    TservWin *inChannelWithBob(RawClient &bob, quint16 port = 0)
+    TservWin *inChannelWithBob(RawIrcClient &bob, quint16 port = 0)
     {
         TservWin &w = realWindow(true);
         w.IRC.Port = port ? port : server.port();
@@ -209,7 +167,7 @@ TEST_F(SessionIntegration, ARawClientsMessageReachesTheChannelWindow)
     EXPECT_TRUE(serverShows("Joining of channel #kivo succesfully completed."));
     EXPECT_EQ(channel->GetNickPrefix("me"), "@");
 
-    RawClient bob(server.port());
+    RawIrcClient bob(server.port());
     ASSERT_TRUE(bob.registerAs("bob", "#kivo"));
     bob.send("PRIVMSG #kivo :hello from a raw client");
     const QByteArray expected =
@@ -231,7 +189,7 @@ TEST_F(SessionIntegration, ARawClientsMessageReachesTheChannelWindow)
 TEST_F(SessionIntegration, TheModeEditorsLinesAreTakenByTheServer)
 {
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
-    RawClient bob(server.port());
+    RawIrcClient bob(server.port());
     ASSERT_TRUE(inChannelWithBob(bob));
     TservWin &w = session.win();
     Tchatwin *channel = w.FindChannelWindow("#kivo");
@@ -306,7 +264,7 @@ TEST_F(SessionIntegration, AnAcceptedCertificateRegisters)
 TEST_F(SessionIntegration, ARawClientsQueryAndActionsShowWithTheirTemplates)
 {
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
-    RawClient bob(server.port());
+    RawIrcClient bob(server.port());
     ASSERT_TRUE(inChannelWithBob(bob));
     TservWin &w = session.win();
 
@@ -350,7 +308,7 @@ TEST_P(LostLine, IsRestoredAndTheChannelsRejoined)
     options.operPassword = "secret";
     ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
     LineRelay relay(server.port());
-    RawClient bob(server.port());
+    RawIrcClient bob(server.port());
     ASSERT_TRUE(inChannelWithBob(bob, relay.port()));
     TservWin &w = session.win();
     session.newServerLines();
