@@ -220,9 +220,8 @@ struct EngineState
         ctx.globals = globals.data();
         ctx.globalCount = globals.size();
         ctx.steps = 0;
-        ctx.stepLimit.store(stepLimit ? stepLimit : UINT64_MAX);
-        if (ctx.interrupted.load()) // an interrupt that came in while the limit was set
-            ctx.stepLimit.store(0);
+        ctx.stepLimit = stepLimit ? stepLimit : UINT64_MAX;
+        ctx.stepCheck = 0; // the first step looks at the limit and at an interrupt already made
         ctx.prog = prog.get();
         ctx.objects = &objects;
         ctx.excStack.clear();
@@ -391,7 +390,6 @@ void Engine::setNativeDispatcher(NativeDispatcher *dispatcher)
 void Engine::interrupt()
 {
     d->ctx.interrupted.store(true);
-    d->ctx.stepLimit.store(0);
 }
 
 void Engine::clearInterrupt()

@@ -53,8 +53,8 @@ struct Stmt : Node
 
 inline void countStep(Ctx &c)
 {
-    if (++c.steps > c.stepLimit.load(std::memory_order_relaxed))
-        fatalError(c.interrupted.load() ? "Script stopped" : "Step limit exceeded");
+    if (++c.steps > c.stepCheck)
+        stepCheckpoint(c);
 }
 
 // ---------------------------------------------------------------- constants and variables

@@ -223,8 +223,12 @@ struct Ctx
     Value *sp = nullptr;
     Value *globals = nullptr;
     uint64_t steps = 0;
-    // Atomic so that another thread may end a run (interrupt); relaxed loads cost nothing here.
-    std::atomic<uint64_t> stepLimit{UINT64_MAX};
+    uint64_t stepLimit = UINT64_MAX;
+    // The next step count at which the run looks at the limit and at `interrupted`: the limit,
+    // or sooner, so an interrupt from another thread is seen within InterruptPollSteps steps while
+    // the hot path compares two plain counters.
+    uint64_t stepCheck = UINT64_MAX;
+    static constexpr uint64_t InterruptPollSteps = 1u << 16;
     std::atomic<bool> interrupted{false};
     NativeDispatcher *dispatcher = nullptr; // where host code runs (null: in place)
     const char *nativeLimit = nullptr;      // lowest native stack address allowed
@@ -258,6 +262,9 @@ void restoreHostClass(Ctx &c, Value &v);
 
 [[noreturn]] void rtError(const std::string &msg, int file, int row, int col, const char *cls = "Exception");
 [[noreturn]] void fatalError(const std::string &msg);
+// Called when the step count reaches Ctx::stepCheck: ends the run when it was interrupted or
+// went over its limit, else sets the next check.
+void stepCheckpoint(Ctx &c);
 
 // Value helpers shared by the compiler, the nodes and the library.
 void initSlot(Value &v, const Type *t);

@@ -2,6 +2,7 @@
 #include "script/engine/exceptionobject.h"
 #include "script/engine/statements.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +52,15 @@ void fatalError(const std::string &msg)
     e.message = msg;
     e.fatal = true;
     throw e;
+}
+
+void stepCheckpoint(Ctx &c)
+{
+    if (c.interrupted.load(std::memory_order_relaxed))
+        fatalError("Script stopped");
+    if (c.steps > c.stepLimit)
+        fatalError("Step limit exceeded");
+    c.stepCheck = std::min(c.stepLimit, c.steps + Ctx::InterruptPollSteps);
 }
 
 // ---------------------------------------------------------------- calls
