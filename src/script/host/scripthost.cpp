@@ -140,6 +140,10 @@ ScriptHost::ScriptHost(Environment environment) : m_env(std::move(environment))
     QObject::connect(&m_heartbeat, &QTimer::timeout, [this] { HeartbeatTick(); });
 }
 
+ScriptHost::GateHold::GateHold(ScriptHost &host) : m_gate(std::make_unique<SyncGate>(host)) {}
+
+ScriptHost::GateHold::~GateHold() = default;
+
 ScriptHost::~ScriptHost()
 {
     if (!m_engineThread)

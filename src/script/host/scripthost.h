@@ -185,6 +185,21 @@ public:
     // like Call under `label`; false when it failed or belongs to an older script.
     bool CallHandler(const QString &label, const ScriptCallable &handler, std::uint64_t generation,
                      const std::vector<Variant> &arguments);
+    class SyncGate;
+    // Keeps threaded calls out while it lives (user-interface thread). Host code that may drop
+    // the last copy of a script value (a handler, a control the script no longer holds) holds
+    // it, so the script's objects are never released while a threaded call uses them.
+    class GateHold
+    {
+    public:
+        explicit GateHold(ScriptHost &host);
+        ~GateHold();
+        GateHold(const GateHold &) = delete;
+        GateHold &operator=(const GateHold &) = delete;
+
+    private:
+        std::unique_ptr<SyncGate> m_gate;
+    };
 
     // ---- for the API ----
     // A console line; counted for the console snapshot of the call that is running.
@@ -234,7 +249,6 @@ private:
     bool call(const QString &name, const ScriptCallable *handler, const std::vector<Variant> &arguments,
               Variant *result, QString *error);
     // Threaded mode.
-    class SyncGate;
     void queueThreaded(const QString &name, std::vector<Variant> arguments);
     void runThreaded(TScriptEngineThread::Job &job);
     bool inHandOver() const { return m_engineThread && m_engineThread->InHandOver(); }

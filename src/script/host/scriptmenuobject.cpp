@@ -139,6 +139,7 @@ void ScriptMenuObject::Register(ScriptHost &host, Engine &engine)
 
 void ScriptMenuObject::FireClick(ScriptHost &host, std::int32_t handle)
 {
+    ScriptHost::GateHold hold(host); // held until the copies below are gone
     const ScriptMenuItem *i = host.Menus().Find(handle);
     if (!i || !i->OnClick.valid())
         return;

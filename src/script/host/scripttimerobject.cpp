@@ -68,6 +68,7 @@ void ScriptTimerObject::tick()
         m_timer->deleteLater();
         return;
     }
+    ScriptHost::GateHold hold(m_host); // held until the copies below are gone
     // The handler may free or reassign the timer: keep this object alive for the call.
     const std::shared_ptr<ScriptTimerObject> keep = shared_from_this();
     const Variant fn = m_handler;

@@ -214,6 +214,8 @@ void ScriptControl::SetHandler(Event event, const Variant &handler)
 
 void ScriptControl::Fire(Event event)
 {
+    // Held until the copies below are gone: one of them may be the last.
+    ScriptHost::GateHold hold(m_host);
     // Copies: the handler may assign another handler, or the user may close the form meanwhile.
     const Assigned a = slot(event);
     if (a.fn.kind() != Variant::Kind::Callable)

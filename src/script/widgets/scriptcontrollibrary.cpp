@@ -344,9 +344,13 @@ NativeClass &registerControl(Engine &engine, ScriptHost &host, const std::shared
         control->Handle = ++keeper->lastHandle;
         keeper->alive.push_back(control);
         QObject::connect(control->Widget(), &QObject::destroyed,
-                         [k = std::weak_ptr<ControlKeeper>(keeper), c = control.get()] {
-                             if (auto keep = k.lock())
-                                 std::erase_if(keep->alive, [c](const auto &p) { return p.get() == c; });
+                         [&host, k = std::weak_ptr<ControlKeeper>(keeper), c = control.get()] {
+                             auto keep = k.lock();
+                             if (!keep)
+                                 return;
+                             // The control may go with its widget, and its handlers with it.
+                             ScriptHost::GateHold hold(host);
+                             std::erase_if(keep->alive, [c](const auto &p) { return p.get() == c; });
                          });
         connectEvents(*control, keeper);
         if (ScriptControl *owner = asControl(a[0]); owner && owner->Widget())

@@ -8,6 +8,7 @@
 #include "script/widgets/scriptcontrollibrary.h"
 #include "script/widgets/scriptmenuview.h"
 #include "script/widgets/tusrformview.h"
+#include "support/qtprinters.h"
 #include "support/wait.h"
 #include "textview/widgets/irctextbox.h"
 #include "textview/widgets/tircrtfview.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 
 #include <gmock/gmock.h>
@@ -235,6 +237,70 @@ end.)"));
     ASSERT_NE(button, nullptr);
     button->click();
     EXPECT_THAT(f.consoleText(), ElementsAre(QStringLiteral("clicked Local")));
+}
+
+// A form the script no longer holds goes with its widget, and the script object behind its
+// button's handler with it: that release waits for the threaded call that runs, so the script's
+// objects never change under it.
+TEST(ScriptControls, ClosingAFormWaitsForTheThreadedCallThatRuns)
+{
+    int waits = 0;
+    HostFixture f([&](ScriptHost &host, Engine &engine) {
+        ScriptControlLibrary::Register(host, engine);
+        engine.registerFunction("function KeepWaiting: Boolean",
+                                [&](NativeArgs &) { return Variant(++waits < 30); });
+    });
+    f.config.threadedScripts = true;
+    ASSERT_THAT(f.run(R"(
+type
+  TGreeter = class
+    procedure Clicked(Sender: TObject);
+    procedure Attach(B: TButton);
+  end;
+procedure TGreeter.Clicked(Sender: TObject);
+begin
+  writecon('clicked');
+end;
+procedure TGreeter.Attach(B: TButton);
+begin
+  B.OnClick := @Clicked;
+end;
+procedure onMessage(ServWin: LongInt; Channel, User, Msg: string);
+var Others: array of TGreeter; i: Integer;
+begin
+  writecon('start');
+  while KeepWaiting do begin
+    SetLength(Others, Length(Others) + 1);
+    Others[High(Others)] := TGreeter.Create;
+  end;
+  writecon('end');
+end;
+procedure Build;
+var F: TForm; B: TButton; G: TGreeter;
+begin
+  G := TGreeter.Create;
+  F := TForm.Create(nil);
+  F.Caption := 'Greeter';
+  B := TButton.Create(F);
+  G.Attach(B);
+  F.Show;
+end;
+begin
+  Build;
+end.)",
+                      QStringLiteral("boot")),
+                IsEmpty());
+    QPointer<QWidget> form = scriptForm();
+    ASSERT_FALSE(form.isNull());
+    f.console.lines.clear();
+    f.host->RaiseScriptEvent(
+        QStringLiteral("onMessage"),
+        {QStringLiteral("1"), QStringLiteral("#c"), QStringLiteral("bob"), QStringLiteral("go")}, true);
+    KIVO_TRY_VERIFY(waits > 0);
+    delete form.data(); // the user's close, at once
+    EXPECT_THAT(f.consoleText(), ElementsAre(QStringLiteral("start"), QStringLiteral("end")));
+    KIVO_TRY_VERIFY(f.host->ThreadedCallsIdle());
+    f.host.reset();
 }
 
 TEST(ScriptControls, AButtonWithAModalResultEndsShowModal)
