@@ -5,6 +5,7 @@
 
 #include "mainformfixture.h"
 #include "support/ngircdserver.h"
+#include "support/rawircclient.h"
 #include "support/wait.h"
 
 #include "base/inifile.h"
@@ -12,48 +13,17 @@
 #include "features/core/ignorelist.h"
 #include "features/core/urlcatcher.h"
 
-#include <QHostAddress>
-#include <QTcpSocket>
 
 namespace kivo {
 namespace {
 
 // A plain client already in #test: what the server tells it.
-class Watcher
+struct Watcher : test::RawIrcClient
 {
-public:
-    explicit Watcher(quint16 port, const QByteArray &nick = "watcher")
+    explicit Watcher(quint16 port, const QByteArray &nick = "watcher") : RawIrcClient(port)
     {
-        QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] {
-            m_buffer += m_socket.readAll();
-            qsizetype end;
-            while ((end = m_buffer.indexOf('\n')) >= 0) {
-                const QByteArray line = m_buffer.left(end).trimmed();
-                m_buffer.remove(0, end + 1);
-                lines << line;
-                if (line.startsWith("PING "))
-                    send("PONG " + line.mid(5));
-            }
-        });
-        m_socket.connectToHost(QHostAddress::LocalHost, port);
-        send("NICK " + nick);
-        send("USER w 0 * :w");
-        send("JOIN #test");
+        registerAs(nick, "#test");
     }
-    void send(const QByteArray &line) { m_socket.write(line + "\r\n"); }
-    bool saw(const QByteArray &part) const
-    {
-        return std::any_of(lines.begin(), lines.end(), [&](const QByteArray &l) { return l.contains(part); });
-    }
-    bool waitFor(const QByteArray &part) const
-    {
-        return test::waitUntil([&] { return saw(part); }, 10000);
-    }
-    QByteArrayList lines;
-
-private:
-    QTcpSocket m_socket;
-    QByteArray m_buffer;
 };
 
 class ServerSessionsTest : public test::MainFormFixture
