@@ -1,5 +1,6 @@
 #include "mainformfixture.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace kivo::test {
@@ -9,6 +10,18 @@ void MainFormFixture::writeProgramFile(const QString &name, const QByteArray &co
     QFile file(m_program.filePath(name));
     if (file.open(QIODevice::WriteOnly))
         file.write(content);
+}
+
+void MainFormFixture::writeScript(const QString &name, const QByteArray &text) const
+{
+    const QString folder = data.dataFolder() + QStringLiteral("/scripts");
+    QDir().mkpath(folder);
+    QFile file(folder + u'/' + name);
+    if (!file.open(QIODevice::WriteOnly)) {
+        ADD_FAILURE() << "cannot write " << file.fileName().toStdString();
+        return;
+    }
+    file.write(text);
 }
 
 std::unique_ptr<TMainForm> MainFormFixture::makeForm(QStringList arguments)

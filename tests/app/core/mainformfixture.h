@@ -25,6 +25,8 @@ protected:
 
     QString programFolder() const { return m_program.path(); }
     void writeProgramFile(const QString &name, const QByteArray &content) const;
+    // Writes a script into the data folder's scripts folder (made when missing).
+    void writeScript(const QString &name, const QByteArray &text) const;
 
     std::unique_ptr<TMainForm> makeForm(QStringList arguments = {});
     // Records the questions; the wizard "finishes" like the real one (executed, saved).

@@ -18,18 +18,7 @@ namespace {
 
 using ::testing::Contains;
 
-class ScriptSessionHeadlessTest : public test::MainFormFixture
-{
-protected:
-    void writeScript(const QString &name, const QByteArray &text)
-    {
-        const QString folder = data.dataFolder() + QStringLiteral("/scripts");
-        QDir().mkpath(folder);
-        QFile file(folder + u'/' + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
-};
+using ScriptSessionHeadlessTest = test::MainFormFixture;
 
 TEST_F(ScriptSessionHeadlessTest, BootScriptRunsAndAnswersConsoleWords)
 {

@@ -50,10 +50,7 @@ protected:
         form = makeForm();
         sessions = std::make_unique<ServerSessions>(*form);
         ASSERT_TRUE(form->Create());
-        QFile boot(form->Folders().scripts + QStringLiteral("/boot.ps"));
-        ASSERT_TRUE(boot.open(QIODevice::WriteOnly));
-        boot.write(bootScript);
-        boot.close();
+        writeScript(QStringLiteral("boot.ps"), bootScript);
         ASSERT_TRUE(host().LoadScript(QStringLiteral("boot"))) << form->Console().Text().toStdString();
         ASSERT_TRUE(host().RunUserInit());
 

@@ -49,14 +49,6 @@ protected:
             calls << QStringLiteral("editor ") + file;
         };
     }
-    void writeScript(const QString &name, const QByteArray &text)
-    {
-        const QString folder = data.dataFolder() + QStringLiteral("/scripts");
-        QDir().mkpath(folder);
-        QFile file(folder + u'/' + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
 
     QStringList calls;
     QString fileAnswer;

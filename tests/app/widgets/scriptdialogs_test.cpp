@@ -54,18 +54,7 @@ TEST(RunCustomScriptDialog, ListsTheScriptsWithTheFirstPreselected)
     empty.reject();
 }
 
-class ScriptDialogsTest : public test::MainFormFixture
-{
-protected:
-    void writeScript(const QString &name, const QByteArray &text)
-    {
-        const QString folder = data.dataFolder() + QStringLiteral("/scripts");
-        QDir().mkpath(folder);
-        QFile file(folder + u'/' + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
-};
+using ScriptDialogsTest = test::MainFormFixture;
 
 TEST_F(ScriptDialogsTest, RunScriptButtonRunsTheChosenScript)
 {

@@ -118,12 +118,6 @@ protected:
         form.reset();
     }
 
-    void writeScript(const QString &name, const QByteArray &text)
-    {
-        QFile file(form->Folders().scripts + u'/' + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
     script::ScriptHost &host() { return sessions->Scripts().Host(); }
     bool consoleHas(const QString &line) const { return form->Console().Lines().contains(line); }
     template<typename View> View *viewOf(const ChildWindow *window) const
