@@ -16,11 +16,6 @@ using namespace kivo::script;
 using namespace kivo::script::test;
 using ::testing::Contains;
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 // Records what the window was told, with the list as it stood then.
 struct PreScriptRecorder
 {

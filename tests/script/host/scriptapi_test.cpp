@@ -18,11 +18,6 @@ using namespace kivo::script::test;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 // A statement that calls the declared routine with harmless arguments: var parameters get a
 // variable of their type, others a literal.
 std::string trimmed(const std::string &text)

@@ -9,11 +9,6 @@
 namespace kivo::script::test {
 namespace {
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 class ScriptDialogs : public ::testing::Test
 {
 protected:

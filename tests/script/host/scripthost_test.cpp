@@ -18,11 +18,6 @@ using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 class Host : public ::testing::Test
 {
 protected:

@@ -21,6 +21,12 @@
 
 namespace kivo::script::test {
 
+// Test texts are UTF-8 literals.
+inline QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
 // Whether the caller runs on the thread of the application object (the user-interface thread).
 inline bool onUiThread()
 {

@@ -11,11 +11,6 @@
 namespace kivo::script::test {
 namespace {
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 class ScriptHttpApi : public ::testing::Test
 {
 protected:

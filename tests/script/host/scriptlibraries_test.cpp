@@ -18,11 +18,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 // A host whose program folder holds a copy of the test library.
 struct LibraryFixture : HostFixture
 {

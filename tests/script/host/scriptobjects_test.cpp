@@ -15,11 +15,6 @@ using namespace kivo::script::test;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 class Objects : public ::testing::Test
 {
 protected:

@@ -20,11 +20,6 @@ using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 const QByteArray program =
     "procedure onMessage(ServWin: LongInt; Channel, User, Msg: string);\n"
     "var p: TProbe;\n"

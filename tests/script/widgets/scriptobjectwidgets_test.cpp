@@ -34,11 +34,6 @@ namespace {
 
 using ::testing::ElementsAre;
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 struct ControlsFixture : HostFixture
 {
     ControlsFixture() : HostFixture(&ScriptControlLibrary::Register) {}
