@@ -1,5 +1,6 @@
 #include "console/core/consoleinterpreter.h"
 
+#include "app/settings/settings.h"
 #include "app/settings/settingsstore.h"
 #include "base/delimitedtext.h"
 #include "base/scriptcalls.h"
@@ -105,6 +106,29 @@ QStringList ConsoleInterpreter::helpLines()
     };
 }
 
+QStringList ConsoleInterpreter::rconUsageLines()
+{
+    return {
+        QStringLiteral("USAGE: /RCON"),
+        QStringLiteral("/RCON ENABLE <username> <password>"),
+        QStringLiteral("/RCON DISABLE"),
+        QStringLiteral("Note: RCON is always disabled on start up. to enable RCON you HAVE activate it "
+                       "everytime you start up Kivo"),
+        QStringLiteral("You could also write a boot.ps script that does this for you. use SENDCMD function"),
+    };
+}
+
+QStringList ConsoleInterpreter::langModuleUsageLines()
+{
+    return {
+        QStringLiteral("USAGE: /LANGMODULE"),
+        QStringLiteral("/LANGMODULE ENABLE  (enables the language module)"),
+        QStringLiteral("/LANGMODULE LOADMODULE <lang>  (loads languagemodule)"),
+        QStringLiteral("/LANGMODULE DISABLE  (disables the language module)"),
+        QStringLiteral("/LANGMODULE LOCK  (lock settings)"),
+    };
+}
+
 void ConsoleInterpreter::addBuiltInCommands()
 {
     using enum CommandResult;
@@ -156,6 +180,46 @@ void ConsoleInterpreter::addBuiltInCommands()
         }
         if (!items.front().isEmpty())
             m_console.WriteLines(m_store.policyCommand(items.front()));
+        return Continue;
+    });
+
+    // Every outcome stops: typed in a server window, no form of the line may go on to the
+    // server as a raw command (it would carry the password).
+    addCommand(QStringLiteral("RCON"), [this](const QString &arguments) {
+        const QStringList items = words(arguments);
+        const QString first = items.value(0).toUpper();
+        if (items.isEmpty() || (items.size() == 1 && first.isEmpty())) {
+            m_console.WriteLines(rconUsageLines());
+        } else if (items.size() == 1 && first == u"DISABLE") {
+            if (OnRconDisable)
+                OnRconDisable();
+            m_console.WriteLine(QStringLiteral("RCON: disabled."));
+        } else if (items.size() == 3 && first == u"ENABLE" && !items[1].isEmpty() && !items[2].isEmpty()) {
+            // An empty name or password would let an empty login in.
+            settings &record = m_store.record();
+            record.rconUser = items[1];
+            record.rconPassword = items[2];
+            if (OnRconEnable && OnRconEnable()) {
+                m_console.WriteLine(QStringLiteral("RCON: enabled and credentials set."));
+            } else {
+                const int port = RconPort ? RconPort() : 23;
+                m_console.WriteLine(QStringLiteral("RCON: unable to enable.. serviceport '") +
+                                    QString::number(port) + QStringLiteral("' in use."));
+            }
+        } else {
+            m_console.WriteLine(QStringLiteral("RCON: Syntax error."));
+        }
+        return Stop;
+    });
+
+    addCommand(QStringLiteral("LANGMODULE"), [this](const QString &arguments) {
+        const QStringList items = words(arguments);
+        if (items.isEmpty() || (items.size() == 1 && items.front().isEmpty())) {
+            m_console.WriteLines(langModuleUsageLines());
+            return Stop;
+        }
+        if (OnLangModule)
+            OnLangModule(items);
         return Continue;
     });
 

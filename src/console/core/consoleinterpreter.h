@@ -48,6 +48,9 @@ public:
     static QStringList words(const QString &arguments);
     // The "/HELP" block, one line each.
     static QStringList helpLines();
+    // The usage lines of "/RCON" and "/LANGMODULE" without words.
+    static QStringList rconUsageLines();
+    static QStringList langModuleUsageLines();
 
     // "/PROCDEBUG": whether script procedure calls are traced.
     bool ProcDebug() const { return m_procDebug; }
@@ -58,6 +61,16 @@ public:
     std::function<void()> OnOptionsDialog;
     std::function<void()> OnColorsDialog;
     std::function<void()> OnFontDialog;
+
+    // "/RCON ENABLE <username> <password>": the credentials are in the settings record
+    // (rconUser, rconPassword); the remote console starts listening and says whether it does.
+    // Unset: enabling fails. "/RCON DISABLE" stops it and closes its sessions.
+    std::function<bool()> OnRconEnable;
+    std::function<void()> OnRconDisable;
+    // The failure line of "/RCON ENABLE" names this port (the remote console's port).
+    std::function<int()> RconPort;
+    // "/LANGMODULE" with words: the language module's words; unset, the words do nothing here.
+    std::function<void(const QStringList &words)> OnLangModule;
 
 private:
     void addBuiltInCommands();

@@ -45,6 +45,9 @@ const QStringList policyUsage = list({
     "/POLICY UPDATE (reloads/reapplies policy (GPO))",
 });
 
+const QStringList rconUsage = ConsoleInterpreter::rconUsageLines();
+const QStringList langModuleUsage = ConsoleInterpreter::langModuleUsageLines();
+
 struct CommandCase
 {
     const char *name;
@@ -136,7 +139,48 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"OptionsDialogGoesOnToTheScript", "/OPTIONS", {}, false, {}, list({"OPTIONS()"})},
         CommandCase{
             "ColorsDialogGoesOnToTheScript", "/colors", list({"COLORS"}), true, {}, list({"COLORS()"})},
-        CommandCase{"SlashAloneCallsNoNamedFunction", "/", {}, false, {}, list({"()"})}),
+        CommandCase{"SlashAloneCallsNoNamedFunction", "/", {}, false, {}, list({"()"})},
+        // Every RCON line stops: none may reach a server as a raw line.
+        CommandCase{"RconWithoutWordsShowsUsage", "/RCON", list({"RCON"}), true, rconUsage, {}},
+        CommandCase{"RconDisable", "/rcon disable", {}, true, list({"RCON: disabled."}), {}},
+        CommandCase{"RconEnableWithoutTheServiceFails",
+                    "/RCON enable alice secret",
+                    {},
+                    true,
+                    list({"RCON: unable to enable.. serviceport '23' in use."}),
+                    {}},
+        CommandCase{"RconEnableWithTwoWordsIsASyntaxError",
+                    "/RCON ENABLE alice",
+                    {},
+                    true,
+                    list({"RCON: Syntax error."}),
+                    {}},
+        CommandCase{"RconEnableWithFourWordsIsASyntaxError",
+                    "/RCON ENABLE alice pass word",
+                    {},
+                    true,
+                    list({"RCON: Syntax error."}),
+                    {}},
+        CommandCase{"RconEnableWithAnEmptyPasswordIsASyntaxError",
+                    "/RCON ENABLE alice \"\"",
+                    {},
+                    true,
+                    list({"RCON: Syntax error."}),
+                    {}},
+        CommandCase{
+            "RconUnknownWordIsASyntaxError", "/RCON status", {}, true, list({"RCON: Syntax error."}), {}},
+        CommandCase{"LangModuleWithoutWordsShowsUsage",
+                    "/LANGMODULE",
+                    list({"LANGMODULE"}),
+                    true,
+                    langModuleUsage,
+                    {}},
+        CommandCase{"LangModuleWordsGoOnToTheScript",
+                    "/langmodule enable",
+                    {},
+                    false,
+                    {},
+                    list({"LANGMODULE(enable)"})}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ConsoleHelp, CommandColumnIsSixteenWide)
@@ -283,6 +327,38 @@ TEST_F(Interpreter, DialogHooksRunWhenSet)
     f.interpreter.ExecuteConsoleCommand(s("/Font x"));
     EXPECT_EQ(opened, list({"options", "colors", "font"}));
     EXPECT_EQ(f.script.calls, list({"FONT()", "OPTIONS()", "COLORS()", "FONT(x)"}));
+}
+
+TEST_F(Interpreter, RconEnableSetsTheCredentialsAndStartsTheRemoteConsole)
+{
+    QStringList seen;
+    bool listens = true;
+    f.interpreter.OnRconEnable = [&] {
+        seen.append(s("enable ") + f.store.record().rconUser + u' ' + f.store.record().rconPassword);
+        return listens;
+    };
+    f.interpreter.OnRconDisable = [&] { seen.append(s("disable")); };
+    f.interpreter.RconPort = [] { return 2323; };
+    EXPECT_TRUE(f.interpreter.ExecuteConsoleCommand(s("/RCON ENABLE alice \"s3cret pass\"")));
+    EXPECT_TRUE(f.interpreter.ExecuteConsoleCommand(s("/RCON DISABLE")));
+    listens = false;
+    EXPECT_TRUE(f.interpreter.ExecuteConsoleCommand(s("/RCON Enable bob pw")));
+    EXPECT_EQ(seen, list({"enable alice s3cret pass", "disable", "enable bob pw"}));
+    EXPECT_EQ(f.linesAfterBanner(), list({"RCON: enabled and credentials set.", "RCON: disabled.",
+                                          "RCON: unable to enable.. serviceport '2323' in use."}));
+    EXPECT_TRUE(f.script.calls.isEmpty());
+    // Runtime fields: never written to the file.
+    ASSERT_TRUE(f.store.SaveSettings());
+    EXPECT_THAT(f.dataDir.readFile(s("Kivo.ini")).toStdString(), ::testing::Not(HasSubstr("s3cret")));
+}
+
+TEST_F(Interpreter, LangModuleWordsGoToTheLanguageModule)
+{
+    QList<QStringList> seen;
+    f.interpreter.OnLangModule = [&](const QStringList &words) { seen.append(words); };
+    f.interpreter.ExecuteConsoleCommand(s("/LANGMODULE LOADMODULE deutsch"));
+    f.interpreter.ExecuteConsoleCommand(s("/LANGMODULE"));
+    EXPECT_EQ(seen, QList<QStringList>{list({"LOADMODULE", "deutsch"})});
 }
 
 TEST_F(Interpreter, AddedRowsStopOrGoOnToTheScript)

@@ -1,0 +1,66 @@
+// The remote console's words typed in a server window connected to a real ngircd: whatever
+// their form, none reaches the server (the tap between them sees every byte it received).
+#include "app/core/serversessions.h"
+
+#include "mainformfixture.h"
+#include "support/ngircdserver.h"
+#include "support/tcptap.h"
+#include "support/wait.h"
+
+#include "conversation/core/tchatwin.h"
+#include "session/core/tservwin.h"
+
+#include <gmock/gmock.h>
+
+namespace kivo {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class RconWordsTest : public test::MainFormFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (!test::NgircdServer::isAvailable())
+            GTEST_SKIP() << "ngircd is not installed";
+        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    }
+    test::NgircdServer server;
+};
+
+TEST_F(RconWordsTest, NoFormOfTheRconWordsReachesTheServer)
+{
+    auto form = makeForm();
+    ASSERT_TRUE(form->Create());
+    form->Settings().nick = QStringLiteral("kivotest");
+    form->Settings().silentupdate = true;
+    ServerSessions sessions(*form);
+    test::TcpTap tap(QHostAddress::LocalHost, server.port());
+
+    form->ExecuteConsoleCommand(QStringLiteral("/SERVER 127.0.0.1:") + QString::number(tap.port()));
+    ASSERT_EQ(sessions.Servers().Windows().size(), 1u);
+    session::TservWin &window = *sessions.Servers().Windows().front();
+    KIVO_TRY_VERIFY(tap.received().contains(" 001 kivotest "));
+
+    for (const char *line :
+         {"/RCON ENABLE alice s3cretpw", "/rcon", "/RCON ENABLE alice", "/RCON enable alice \"s3cretpw two\"",
+          "/RCON DISABLE", "/Rcon status", "/LANGMODULE"})
+        window.InputEnter(QString::fromLatin1(line));
+    // A word nobody knows goes to the server as a raw line; its answer shows that the server
+    // has read everything typed before it.
+    window.InputEnter(QStringLiteral("/KIVOMARKER"));
+    KIVO_TRY_VERIFY(tap.received().contains("KIVOMARKER :Unknown command"));
+
+    const std::string sent = tap.sent().toStdString();
+    EXPECT_THAT(sent, HasSubstr("KIVOMARKER"));
+    EXPECT_THAT(sent, Not(HasSubstr("RCON")));
+    EXPECT_THAT(sent, Not(HasSubstr("rcon")));
+    EXPECT_THAT(sent, Not(HasSubstr("s3cretpw")));
+    EXPECT_THAT(sent, Not(HasSubstr("LANGMODULE")));
+    EXPECT_TRUE(form->Console().Lines().contains(QStringLiteral("RCON: Syntax error.")));
+}
+
+} // namespace
+} // namespace kivo
