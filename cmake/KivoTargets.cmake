@@ -13,6 +13,15 @@
 #   A GoogleTest executable registered with ctest under its label. Widget tests run on
 #   the offscreen platform.
 #
+# kivo_add_folders(FOLDERS ... [OPTIONAL])
+#   add_subdirectory() for each folder (relative to the current source folder). A folder
+#   without a CMakeLists.txt fails the configure step, so a misspelt name never leaves a
+#   library out; OPTIONAL skips it instead (test folders of libraries without tests yet).
+#
+# kivo_check_folders(ROOTS <dir> ... [EXCLUDE <dir> ...])
+#   Fails the configure step when a CMakeLists.txt below one of the ROOTS (outside the
+#   EXCLUDE folders) is not part of the build: a library folder that nobody listed.
+#
 # kivo_add_bench(NAME SOURCES ... [DEPS ...])   Google Benchmark program (never run by ctest)
 # kivo_add_fuzz(NAME SOURCES ... [DEPS ...])    libFuzzer target (only with KIVO_FUZZ=ON)
 
@@ -72,6 +81,53 @@ function(kivo_check_layers)
   if(errors)
     list(JOIN errors "\n  " text)
     message(FATAL_ERROR "Layering violations:\n  ${text}")
+  endif()
+endfunction()
+
+function(kivo_add_folders)
+  cmake_parse_arguments(_kivo "OPTIONAL" "" "FOLDERS" ${ARGN})
+  foreach(_kivo_folder IN LISTS _kivo_FOLDERS)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_kivo_folder}/CMakeLists.txt)
+      add_subdirectory(${_kivo_folder})
+    elseif(NOT _kivo_OPTIONAL)
+      file(RELATIVE_PATH _kivo_where ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${_kivo_folder})
+      message(FATAL_ERROR "Folder missing:\n  ${_kivo_where} is on the folder list but has no CMakeLists.txt")
+    endif()
+  endforeach()
+endfunction()
+
+function(kivo_check_folders)
+  cmake_parse_arguments(ARG "" "" "ROOTS;EXCLUDE" ${ARGN})
+  # Every source folder the build went into, from the top down.
+  set(seen "")
+  set(queue ${PROJECT_SOURCE_DIR})
+  while(queue)
+    list(POP_FRONT queue dir)
+    list(APPEND seen ${dir})
+    get_property(children DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND queue ${children})
+  endwhile()
+  set(errors "")
+  foreach(root IN LISTS ARG_ROOTS)
+    file(GLOB_RECURSE lists ${root}/CMakeLists.txt)
+    foreach(list IN LISTS lists)
+      get_filename_component(dir ${list} DIRECTORY)
+      set(excluded OFF)
+      foreach(exclude IN LISTS ARG_EXCLUDE)
+        string(FIND "${dir}/" "${exclude}/" at)
+        if(at EQUAL 0)
+          set(excluded ON)
+        endif()
+      endforeach()
+      if(NOT excluded AND NOT dir IN_LIST seen)
+        file(RELATIVE_PATH where ${PROJECT_SOURCE_DIR} ${dir})
+        list(APPEND errors "${where} has a CMakeLists.txt but is not part of the build (not on the folder list)")
+      endif()
+    endforeach()
+  endforeach()
+  if(errors)
+    list(JOIN errors "\n  " text)
+    message(FATAL_ERROR "Folders left out:\n  ${text}")
   endif()
 endfunction()
 
