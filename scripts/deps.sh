@@ -17,7 +17,7 @@ PACKAGES=(
   # Script and emoji coverage for the text box tests: Arabic, Hebrew, Devanagari, Thai (Noto
   # core), colour emoji, and CJK (Droid Sans Fallback, a far smaller CJK face than Noto CJK).
   fonts-noto-core fonts-noto-color-emoji fonts-droid-fallback
-  clang libclang-rt-14-dev
+  clang clang-format-14 libclang-rt-14-dev
 )
 
 missing=()
