@@ -14,7 +14,7 @@ namespace {
 
 // Registers a raw client and returns every line read until `until` shows up (or time runs out).
 QByteArray registerAndRead(QTcpSocket &s, const QByteArray &pass, const QByteArray &until,
-                          const QByteArray &nick = "fixture")
+                           const QByteArray &nick = "fixture")
 {
     if (!pass.isEmpty())
         s.write("PASS " + pass + "\r\n");
@@ -56,8 +56,7 @@ TEST(NgircdFixture, TlsPortSpeaksTlsWithTheTestCertificate)
     conf.addCaCertificate(server.certificate());
     s.setSslConfiguration(conf);
     s.connectToHostEncrypted(QStringLiteral("127.0.0.1"), server.tlsPort());
-    ASSERT_TRUE(kivo::test::waitUntil([&] { return s.isEncrypted(); }))
-        << s.errorString().toStdString();
+    ASSERT_TRUE(kivo::test::waitUntil([&] { return s.isEncrypted(); })) << s.errorString().toStdString();
     EXPECT_TRUE(registerAndRead(s, {}, " 001 ").contains(" 001 fixture "));
 }
 

@@ -6,8 +6,7 @@
 
 namespace kivo::test {
 
-TempDataDir::TempDataDir()
-    : m_hadPrevious(qEnvironmentVariableIsSet("APPDATA"))
+TempDataDir::TempDataDir() : m_hadPrevious(qEnvironmentVariableIsSet("APPDATA"))
 {
     m_previous = qgetenv("APPDATA");
     qputenv("APPDATA", QFile::encodeName(m_dir.path()));

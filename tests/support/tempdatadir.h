@@ -16,9 +16,9 @@ public:
     TempDataDir(const TempDataDir &) = delete;
     TempDataDir &operator=(const TempDataDir &) = delete;
 
-    QString path() const { return m_dir.path(); }          // the APPDATA value
-    QString dataFolder() const;                            // <APPDATA>/Kivo, created
-    QString filePath(const QString &name) const;           // a file inside the data folder
+    QString path() const { return m_dir.path(); } // the APPDATA value
+    QString dataFolder() const;                   // <APPDATA>/Kivo, created
+    QString filePath(const QString &name) const;  // a file inside the data folder
     void writeFile(const QString &name, const QByteArray &content) const;
     QByteArray readFile(const QString &name) const;
 

@@ -28,8 +28,8 @@ inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000)
 
 // Polls `cond` with the event loop running; fails the test when it does not come true.
 #define KIVO_TRY_VERIFY(cond) ASSERT_TRUE(::kivo::test::waitUntil([&] { return bool(cond); })) << #cond
-#define KIVO_TRY_COMPARE(a, b)                                                                     \
-    do {                                                                                           \
-        ::kivo::test::waitUntil([&] { return (a) == (b); });                                       \
-        ASSERT_EQ(a, b);                                                                           \
+#define KIVO_TRY_COMPARE(a, b)                                                                               \
+    do {                                                                                                     \
+        ::kivo::test::waitUntil([&] { return (a) == (b); });                                                 \
+        ASSERT_EQ(a, b);                                                                                     \
     } while (0)

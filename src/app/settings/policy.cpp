@@ -1,7 +1,7 @@
 #include "app/settings/policy.h"
 
-#include "base/inidocument.h"
 #include "app/settings/settings.h"
+#include "base/inidocument.h"
 
 #include <QFile>
 

@@ -97,10 +97,7 @@ TEST(InfoPanelModel, OldestEntryGoesWhenAListIsFull)
 class InfoPanelStoreTest : public ::testing::Test
 {
 protected:
-    InfoPanelStoreTest()
-    {
-        store.LoadSettings();
-    }
+    InfoPanelStoreTest() { store.LoadSettings(); }
     QTemporaryDir dir;
     AppFolders folders{dir.path(), dir.path(), dir.path() + QStringLiteral("/scripts")};
     SettingsStore store{folders};

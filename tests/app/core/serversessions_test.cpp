@@ -13,7 +13,6 @@
 #include "features/core/ignorelist.h"
 #include "features/core/urlcatcher.h"
 
-
 namespace kivo {
 namespace {
 

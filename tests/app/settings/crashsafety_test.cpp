@@ -1,5 +1,5 @@
-#include "base/inidocument.h"
 #include "app/settings/settings.h"
+#include "base/inidocument.h"
 
 #include "support/qtprinters.h"
 #include "support/wait.h"

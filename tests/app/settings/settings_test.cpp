@@ -1,5 +1,5 @@
-#include "base/inifile.h"
 #include "app/settings/settingsstore.h"
+#include "base/inifile.h"
 
 #include "support/qtprinters.h"
 

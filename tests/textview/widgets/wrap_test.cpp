@@ -1,6 +1,6 @@
+#include "textview/core/textdecoding.h"
 #include "textview/widgets/fixedfont.h"
 #include "textview/widgets/glyphwidths.h"
-#include "textview/core/textdecoding.h"
 
 #include <gtest/gtest.h>
 
