@@ -5,15 +5,13 @@
 #include <QTemporaryDir>
 
 #include "support/qtprinters.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
+using kivo::test::s;
 
 TEST(ColorRoles, DefaultsAndKeysInOrder)
 {

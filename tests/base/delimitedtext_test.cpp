@@ -1,6 +1,7 @@
 #include "base/delimitedtext.h"
 
 #include "support/qtprinters.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +29,7 @@ TEST_P(SplitTest, ReadsItems)
     EXPECT_EQ(splitDelimited(c.text, c.separator, c.quote), c.items) << c.name;
 }
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
+using kivo::test::s;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplitTest,

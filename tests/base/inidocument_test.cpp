@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 
 #include "support/qtprinters.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,7 @@ using kivo::IniDocument;
 
 namespace {
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
+using kivo::test::s;
 
 // Odd spacing, mixed-case names, CRLF and LF line ends, duplicate keys and sections, a comment,
 // a foreign key, and no final newline.

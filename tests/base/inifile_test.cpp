@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "support/qtprinters.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,7 @@ using kivo::IniFile;
 
 namespace {
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
+using kivo::test::s;
 
 // The inode number: a replaced file gets a new one.
 quint64 inode(const QString &path)

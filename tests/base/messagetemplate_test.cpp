@@ -1,6 +1,7 @@
 #include "base/messagetemplate.h"
 
 #include "support/qtprinters.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +9,7 @@ using kivo::expandTemplate;
 
 namespace {
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
+using kivo::test::s;
 
 TEST(MessageTemplate, ExpandsSuppliedNames)
 {

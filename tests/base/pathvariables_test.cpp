@@ -1,15 +1,13 @@
 #include "base/pathvariables.h"
 
 #include "support/qtprinters.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
+using kivo::test::s;
 
 kivo::PathVariableContext context()
 {

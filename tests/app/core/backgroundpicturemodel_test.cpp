@@ -1,6 +1,7 @@
 #include "app/core/backgroundpicturemodel.h"
 
 #include "support/qtprinters.h"
+#include "support/text.h"
 
 #include <QFile>
 #include <QImage>
@@ -11,10 +12,7 @@
 namespace kivo {
 namespace {
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
+using kivo::test::s;
 
 class BackgroundPictureTest : public ::testing::Test
 {

@@ -2,7 +2,9 @@
 #include "app/settings/settingsstore.h"
 #include "base/inifile.h"
 
+#include "app/settings/support/tempsettings.h"
 #include "support/qtprinters.h"
+#include "support/text.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -12,10 +14,7 @@
 namespace kivo {
 namespace {
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
+using kivo::test::s;
 
 QByteArray b(const char *text)
 {
@@ -94,13 +93,8 @@ TEST(InfoPanelModel, OldestEntryGoesWhenAListIsFull)
     EXPECT_EQ(notices.SelectedRow(), -1); // the selected entry is gone
 }
 
-class InfoPanelStoreTest : public ::testing::Test
+class InfoPanelStoreTest : public ::testing::Test, protected test::TempSettings
 {
-protected:
-    InfoPanelStoreTest() { store.LoadSettings(); }
-    QTemporaryDir dir;
-    AppFolders folders{dir.path(), dir.path(), dir.path() + QStringLiteral("/scripts")};
-    SettingsStore store{folders};
 };
 
 TEST_F(InfoPanelStoreTest, TextsDecodeByParseUtf8)

@@ -2,6 +2,7 @@
 
 #include "support/qtprinters.h"
 #include "support/tempdatadir.h"
+#include "support/text.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,10 +12,7 @@
 
 namespace {
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
+using kivo::test::s;
 
 void writeFile(const QString &path, const QByteArray &content)
 {

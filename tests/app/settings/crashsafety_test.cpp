@@ -2,6 +2,7 @@
 #include "base/inidocument.h"
 
 #include "support/qtprinters.h"
+#include "support/text.h"
 #include "support/wait.h"
 
 #include <QDir>
@@ -16,10 +17,7 @@
 
 namespace {
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
+using kivo::test::s;
 
 // Kivo.ini after the writer was killed: whole, and every field from one generation, which is
 // the last reported one or the one being written.

@@ -2,6 +2,7 @@
 #include "app/settings/settingsstore.h"
 #include "base/inifile.h"
 
+#include "app/settings/support/tempsettings.h"
 #include "support/qtprinters.h"
 
 #include <QDir>
@@ -65,26 +66,21 @@ TEST(FavoritesListTest, ChoosingConnectsThroughTheUrlCommand)
 
 TEST(FavoritesListTest, DeletingEveryFavoriteLeavesNoneAfterARestart)
 {
-    QTemporaryDir dir;
-    AppFolders folders;
-    folders.data = dir.path();
-    folders.program = dir.path();
+    const test::TempSettingsFolders temp;
     {
-        SettingsStore store(folders);
-        store.LoadSettings();
+        const auto store = temp.loadedStore();
         FavoritesList favorites;
         favorites.append({QStringLiteral("one"), QStringLiteral("a:1/x")});
         favorites.append({QStringLiteral("two"), QStringLiteral("b:2/y")});
-        ASSERT_TRUE(store.saveFavorites(favorites.texts()));
-        EXPECT_EQ(IniFile(store.iniPath()).readString(u"favorites", u"i2"), QStringLiteral("two,b:2/y"));
+        ASSERT_TRUE(store->saveFavorites(favorites.texts()));
+        EXPECT_EQ(IniFile(store->iniPath()).readString(u"favorites", u"i2"), QStringLiteral("two,b:2/y"));
         favorites.remove(0);
         favorites.remove(0);
-        ASSERT_TRUE(store.saveFavorites(favorites.texts()));
+        ASSERT_TRUE(store->saveFavorites(favorites.texts()));
     }
-    SettingsStore restarted(folders);
-    restarted.LoadSettings();
-    EXPECT_TRUE(restarted.kept().favorites.isEmpty());
-    const IniFile ini(restarted.iniPath());
+    const auto restarted = temp.loadedStore();
+    EXPECT_TRUE(restarted->kept().favorites.isEmpty());
+    const IniFile ini(restarted->iniPath());
     EXPECT_EQ(ini.readInteger(u"favorites", u"count", -1), 0);
     EXPECT_FALSE(ini.hasKey(u"favorites", u"i1"));
 }

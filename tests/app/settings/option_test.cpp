@@ -1,7 +1,9 @@
 #include "app/settings/settingsstore.h"
 #include "base/inifile.h"
 
+#include "app/settings/support/tempsettings.h"
 #include "support/qtprinters.h"
+#include "support/text.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -10,28 +12,17 @@
 
 namespace {
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
+using kivo::test::s;
 
-class OptionTest : public ::testing::Test
+class OptionTest : public ::testing::Test, protected kivo::test::TempSettingsFolders
 {
 protected:
     OptionTest()
     {
-        folders.program = dir.filePath(s("program"));
-        folders.data = dir.filePath(s("data"));
-        QDir().mkpath(folders.data);
-        store.emplace(folders);
-        store->setPolicyFile(dir.filePath(s("no-policy.ini")));
-        store->LoadSettings();
         store->setApplyStep(kivo::SettingsStore::ApplyStep::CompactToolbar, [this] { ++applied; });
     }
 
-    QTemporaryDir dir;
-    kivo::AppFolders folders;
-    std::optional<kivo::SettingsStore> store;
+    std::unique_ptr<kivo::SettingsStore> store = loadedStore();
     int applied = 0;
 };
 

@@ -3,7 +3,9 @@
 #include "base/inidocument.h"
 #include "base/inifile.h"
 
+#include "app/settings/support/tempsettings.h"
 #include "support/qtprinters.h"
+#include "support/text.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,20 +20,11 @@ namespace {
 
 using ::testing::HasSubstr;
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
+using kivo::test::s;
 
-class PolicyTest : public ::testing::Test
+class PolicyTest : public ::testing::Test, protected kivo::test::TempSettingsFolders
 {
 protected:
-    PolicyTest()
-    {
-        folders.program = dir.filePath(s("program"));
-        folders.data = dir.filePath(s("data"));
-        QDir().mkpath(folders.data);
-    }
     void writePolicy(const QByteArray &values)
     {
         QFile f(dir.filePath(s("policy.ini")));
@@ -49,8 +42,6 @@ protected:
         return store;
     }
 
-    QTemporaryDir dir;
-    kivo::AppFolders folders;
     QStringList errors;
     QStringList console;
 };

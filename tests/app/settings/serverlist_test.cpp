@@ -5,6 +5,7 @@
 #include "base/inifile.h"
 
 #include "support/qtprinters.h"
+#include "support/text.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,10 +19,7 @@ namespace {
 
 using ::testing::HasSubstr;
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
+using kivo::test::s;
 
 class ServerListTest : public ::testing::Test
 {

@@ -1,7 +1,9 @@
 #include "app/settings/settingsstore.h"
 #include "base/inifile.h"
 
+#include "app/settings/support/tempsettings.h"
 #include "support/qtprinters.h"
+#include "support/text.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,22 +13,11 @@
 
 namespace {
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
+using kivo::test::s;
 
-class SettingsTest : public ::testing::Test
+class SettingsTest : public ::testing::Test, protected kivo::test::TempSettingsFolders
 {
 protected:
-    SettingsTest()
-    {
-        folders.program = dir.filePath(s("program"));
-        folders.data = dir.filePath(s("data"));
-        folders.scripts = folders.data + s("/scripts");
-        QDir().mkpath(folders.program);
-        QDir().mkpath(folders.data);
-    }
     void writeIni(const QByteArray &bytes) const
     {
         QFile f(folders.dataFile(u"Kivo.ini"));
@@ -38,9 +29,6 @@ protected:
         QFile f(folders.dataFile(u"Kivo.ini"));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-
-    QTemporaryDir dir;
-    kivo::AppFolders folders;
 };
 
 TEST_F(SettingsTest, RecordHas105FieldsInOrder)

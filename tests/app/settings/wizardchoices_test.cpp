@@ -2,7 +2,9 @@
 #include "app/settings/wizardchoices.h"
 #include "base/inifile.h"
 
+#include "app/settings/support/tempsettings.h"
 #include "support/qtprinters.h"
+#include "support/text.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -16,10 +18,7 @@
 namespace kivo {
 namespace {
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
+using kivo::test::s;
 
 WizardChoices filledIn()
 {
@@ -234,12 +233,8 @@ TEST(WizardChoices, StartsBlankOnFirstRunAndFromTheRecordAfterwards)
 
 TEST(WizardChoices, FinishSavesTheSettings)
 {
-    QTemporaryDir dir;
-    AppFolders folders;
-    folders.data = dir.path();
-    folders.program = dir.path();
-    SettingsStore store(folders);
-    store.LoadSettings();
+    test::TempSettings temp;
+    SettingsStore &store = temp.store;
     WizardChoices c = filledIn();
     c.dccServerEmulation = true;
     ASSERT_TRUE(finishWizard(c, store));

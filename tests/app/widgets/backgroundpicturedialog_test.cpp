@@ -1,6 +1,7 @@
 #include "app/widgets/backgroundpicturedialog.h"
 
 #include "support/qtprinters.h"
+#include "support/text.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -15,10 +16,7 @@
 namespace kivo {
 namespace {
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
+using kivo::test::s;
 
 class BackgroundPictureDialogTest : public ::testing::Test
 {

@@ -20,6 +20,7 @@
 #include "support/ngircdserver.h"
 #include "support/qtprinters.h"
 #include "support/rawircclient.h"
+#include "support/text.h"
 #include "support/wait.h"
 
 #include <QAction>
@@ -42,10 +43,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
+using kivo::test::s;
 
 // The key=value lines of one section of an INI file as it stands on disk.
 QMap<QString, QString> iniSection(const QString &path, const QString &section)

@@ -3,7 +3,9 @@
 #include "app/settings/settingsstore.h"
 #include "base/inifile.h"
 
+#include "app/settings/support/tempsettings.h"
 #include "support/qtprinters.h"
+#include "support/text.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -16,12 +18,9 @@
 namespace kivo {
 namespace {
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
+using kivo::test::s;
 
-class FirstRunWizardTest : public ::testing::Test
+class FirstRunWizardTest : public ::testing::Test, protected test::TempSettingsFolders
 {
 protected:
     FirstRunWizardTest()
@@ -40,8 +39,6 @@ protected:
         wizard.button(QWizard::FinishButton)->click();
     }
 
-    QTemporaryDir dir;
-    AppFolders folders{dir.path(), dir.path(), dir.path() + QStringLiteral("/scripts")};
     SettingsStore store{folders};
     FirstRunWizard wizard{store};
     QStringList messages;

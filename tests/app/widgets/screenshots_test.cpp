@@ -4,6 +4,7 @@
 #include "app/widgets/firstrunwizard.h"
 #include "app/widgets/tinfobar.h"
 
+#include "app/settings/support/tempsettings.h"
 #include "support/grab.h"
 
 #include <QApplication>
@@ -33,12 +34,8 @@ protected:
 
 TEST_F(Screenshots, EveryDialog)
 {
-    QTemporaryDir dir;
-    AppFolders folders;
-    folders.data = dir.path();
-    folders.program = dir.path();
-    SettingsStore store(folders);
-    store.LoadSettings();
+    test::TempSettings temp;
+    SettingsStore &store = temp.store;
     {
         FirstRunWizard wizard(store);
         wizard.FullName->setText(QStringLiteral("Jane Roe"));
@@ -57,7 +54,7 @@ TEST_F(Screenshots, EveryDialog)
     {
         QImage picture(QSize(200, 120), QImage::Format_RGB32);
         picture.fill(QColor(40, 90, 200));
-        const QString file = dir.filePath(QStringLiteral("sky.bmp"));
+        const QString file = temp.dir.filePath(QStringLiteral("sky.bmp"));
         picture.save(file, "BMP");
         BackgroundPictureDialog dialog(file, 3);
         save(dialog, "background");

@@ -4,7 +4,9 @@
 #include "base/inifile.h"
 #include "textview/core/ircpalette.h"
 
+#include "app/settings/support/tempsettings.h"
 #include "support/qtprinters.h"
+#include "support/text.h"
 
 #include <QHeaderView>
 #include <QTemporaryDir>
@@ -15,10 +17,7 @@
 namespace kivo {
 namespace {
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
+using kivo::test::s;
 
 class TInfoBarTest : public ::testing::Test
 {
@@ -110,12 +109,8 @@ TEST_F(TInfoBarTest, ListsTakeTheEditColours)
 
 TEST(TInfoBarHeight, HeldAndStoredOnResize)
 {
-    QTemporaryDir dir;
-    AppFolders folders;
-    folders.data = dir.path();
-    folders.program = dir.path();
-    SettingsStore store(folders);
-    store.LoadSettings();
+    test::TempSettings temp;
+    SettingsStore &store = temp.store;
     InfoPanelModel model;
     TInfoBar bar(model);
     EXPECT_EQ(bar.sizeHint().height(), 160);

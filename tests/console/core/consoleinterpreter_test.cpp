@@ -2,6 +2,7 @@
 
 #include "console/core/support/consolefixture.h"
 #include "support/qtprinters.h"
+#include "support/text.h"
 
 #include <QFile>
 
@@ -14,10 +15,7 @@ using kivo::ConsoleInterpreter;
 using kivo::TCon;
 using ::testing::HasSubstr;
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
+using kivo::test::s;
 
 QStringList list(std::initializer_list<const char *> items)
 {

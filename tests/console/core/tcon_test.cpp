@@ -3,6 +3,7 @@
 #include "app/settings/settings.h"
 
 #include "support/qtprinters.h"
+#include "support/text.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,10 +16,7 @@ namespace {
 
 using kivo::TCon;
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
+using kivo::test::s;
 
 QStringList list(std::initializer_list<const char *> items)
 {

@@ -5,6 +5,7 @@
 
 #include "console/core/support/consolefixture.h"
 #include "support/qtprinters.h"
+#include "support/text.h"
 #include "support/wait.h"
 
 #include <QDir>
@@ -25,10 +26,7 @@ namespace {
 
 using ::testing::HasSubstr;
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
+using kivo::test::s;
 
 class ConsoleView : public ::testing::Test
 {

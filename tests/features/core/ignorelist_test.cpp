@@ -1,5 +1,7 @@
 #include "features/core/ignorelist.h"
 
+#include "support/text.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -8,11 +10,7 @@
 namespace kivo {
 namespace {
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+using kivo::test::fileBytes;
 
 struct MatchCase
 {

@@ -4,6 +4,7 @@
 #include "features/core/kepttextfiles.h"
 #include "features/core/logfiles.h"
 #include "support/qtprinters.h"
+#include "support/text.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,11 +23,7 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::SizeIs;
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+using kivo::test::fileBytes;
 
 class Console : public ConsoleSink
 {

@@ -3,6 +3,7 @@
 #include "features/widgets/tfrmignore.h"
 
 #include "support/qtprinters.h"
+#include "support/text.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -14,11 +15,7 @@
 namespace kivo {
 namespace {
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+using kivo::test::fileBytes;
 
 TEST(IgnoreWindow, ShowsTheRulesAndUnignoresAfterAsking)
 {

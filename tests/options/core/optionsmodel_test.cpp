@@ -6,6 +6,7 @@
 #include "options/core/smileypackinfo.h"
 #include "optionvalues.h"
 
+#include "app/settings/support/tempsettings.h"
 #include "support/qtprinters.h"
 
 #include <QDir>
@@ -17,25 +18,12 @@
 namespace kivo {
 namespace {
 
-class OptionsModelTest : public ::testing::Test
+class OptionsModelTest : public ::testing::Test, protected test::TempSettingsFolders
 {
 protected:
-    OptionsModelTest()
-    {
-        folders.program = dir.filePath(QStringLiteral("program"));
-        folders.data = dir.filePath(QStringLiteral("data"));
-        folders.scripts = folders.data + QStringLiteral("/scripts");
-        QDir().mkpath(folders.program);
-        QDir().mkpath(folders.data);
-        store = std::make_unique<SettingsStore>(folders);
-        store->setPolicyFile(dir.filePath(QStringLiteral("no-policy.ini")));
-        store->LoadSettings();
-    }
     int control(const char *name) const { return optionControlIndex(QString::fromLatin1(name)); }
 
-    QTemporaryDir dir;
-    AppFolders folders;
-    std::unique_ptr<SettingsStore> store;
+    std::unique_ptr<SettingsStore> store = loadedStore();
 };
 
 TEST_F(OptionsModelTest, TableBindsEveryControlToAStoredField)
@@ -69,14 +57,12 @@ TEST_F(OptionsModelTest, EveryControlRoundTripsThroughKivoIni)
     store->record() = expected;
     store->ApplySettings();
 
-    SettingsStore reread(folders);
-    reread.setPolicyFile(dir.filePath(QStringLiteral("no-policy.ini")));
-    reread.LoadSettings();
+    const auto reread = loadedStore();
     const settings defaults = defaultSettings(folders.data);
     const auto controls = optionControls();
     for (size_t i = 0; i < controls.size(); ++i) {
         const std::string name = controls[i].name().toString().toStdString();
-        EXPECT_EQ(test::fieldText(reread.record(), int(i)), test::fieldText(expected, int(i))) << name;
+        EXPECT_EQ(test::fieldText(reread->record(), int(i)), test::fieldText(expected, int(i))) << name;
         if (!controls[i].fixed) {
             EXPECT_NE(test::fieldText(expected, int(i)), test::fieldText(defaults, int(i)))
                 << name << " unchanged";

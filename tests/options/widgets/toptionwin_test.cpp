@@ -10,6 +10,7 @@
 #include "options/widgets/twinedithighlight.h"
 #include "optionvalues.h"
 
+#include "app/settings/support/tempsettings.h"
 #include "support/grab.h"
 #include "support/qtprinters.h"
 
@@ -32,24 +33,17 @@
 namespace kivo {
 namespace {
 
-class OptionWinTest : public ::testing::Test
+class OptionWinTest : public ::testing::Test, protected test::TempSettingsFolders
 {
 protected:
     OptionWinTest()
     {
-        folders.program = dir.filePath(QStringLiteral("program"));
-        folders.data = dir.filePath(QStringLiteral("data"));
-        folders.scripts = folders.data + QStringLiteral("/scripts");
-        QDir().mkpath(folders.program);
-        QDir().mkpath(folders.data);
         makeSmileyPack();
         writeFile(folders.data + QStringLiteral("/servers.ini"),
                   "[SERVERS]\n0=|Example One| irc.one.example 6667 ExampleNet\n"
                   "1=|Example Two| irc.two.example +6697 ExampleNet \xc2\xa0 bob\n"
                   "2=Local 127.0.0.1 6667 Testing\n");
-        store = std::make_unique<SettingsStore>(folders);
-        store->setPolicyFile(dir.filePath(QStringLiteral("no-policy.ini")));
-        store->LoadSettings();
+        store = loadedStore();
         servers = std::make_unique<ServerList>(store->openServerList());
     }
     static void writeFile(const QString &path, const QByteArray &bytes)
@@ -94,8 +88,6 @@ protected:
     }
     int control(const char *name) const { return optionControlIndex(QString::fromLatin1(name)); }
 
-    QTemporaryDir dir;
-    AppFolders folders;
     std::unique_ptr<SettingsStore> store;
     std::unique_ptr<ServerList> servers;
     QStringList questions;
@@ -121,20 +113,18 @@ TEST_F(OptionWinTest, EveryPageRoundTripsThroughKivoIni)
     win->Model().AcceptInto(expected);
     store->ApplySettings();
 
-    SettingsStore reread(folders);
-    reread.setPolicyFile(dir.filePath(QStringLiteral("no-policy.ini")));
-    reread.LoadSettings();
+    const auto reread = loadedStore();
     const settings defaults = defaultSettings(folders.data);
     const auto controls = optionControls();
     for (size_t i = 0; i < controls.size(); ++i) {
         const std::string name = controls[i].name().toString().toStdString();
-        EXPECT_EQ(test::fieldText(reread.record(), int(i)), test::fieldText(expected, int(i))) << name;
+        EXPECT_EQ(test::fieldText(reread->record(), int(i)), test::fieldText(expected, int(i))) << name;
         if (!controls[i].fixed) {
-            EXPECT_NE(test::fieldText(reread.record(), int(i)), test::fieldText(defaults, int(i))) << name;
+            EXPECT_NE(test::fieldText(reread->record(), int(i)), test::fieldText(defaults, int(i))) << name;
         }
     }
     // The dialog read back from the file shows what was set.
-    TOptionWin again(reread.record(), sources());
+    TOptionWin again(reread->record(), sources());
     for (size_t i = 0; i < controls.size(); ++i) {
         if (controls[i].kind != OptionControl::Port) {
             EXPECT_EQ(again.ControlValue(int(i)), win->ControlValue(int(i)))

@@ -6,6 +6,8 @@
 #include "script/host/scriptclient.h"
 #include "script/host/scripthost.h"
 
+#include "support/text.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -21,11 +23,7 @@
 
 namespace kivo::script::test {
 
-// Test texts are UTF-8 literals.
-inline QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
+using kivo::test::s;
 
 // Whether the caller runs on the thread of the application object (the user-interface thread).
 inline bool onUiThread()

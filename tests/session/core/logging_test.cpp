@@ -9,6 +9,8 @@
 #include "features/core/logfiles.h"
 #include "textview/core/linebuffer.h"
 
+#include "support/text.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -23,11 +25,7 @@ using ::testing::Not;
 
 namespace {
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+using kivo::test::fileBytes;
 
 // A view's lines as its log holds them: every line it added (the first, empty line is the
 // view's start, not an added line), each with CR LF.
