@@ -5,7 +5,6 @@
 #include "app/settings/settings.h"
 #include "base/codepage.h"
 #include "base/inifile.h"
-#include "conversation/core/chanmodesmodel.h"
 #include "conversation/core/tchatwin.h"
 #include "features/core/aliasstore.h"
 #include "features/core/audiodevice.h"
@@ -14,7 +13,6 @@
 #include "features/core/kepttextfiles.h"
 #include "features/core/logfiles.h"
 #include "features/core/urlcatcher.h"
-#include "script/host/scriptchatmenu.h"
 #include "session/core/sessionstore.h"
 #include "textview/core/textdecoding.h"
 
@@ -35,12 +33,13 @@ ServerSessions::ServerSessions(TMainForm &form) : m_form(form)
         return form.Settings().parseutf8 ? WideToUtf8(text) : WideToSystemCodePage(text);
     };
     m_keptText = std::make_unique<KeptTextFiles>(data);
+    m_services = std::make_unique<SessionServices>(*this, form);
     TservWin::Environment env;
     env.Checks = {m_ignores.get(), m_urls.get(), m_highlights.get(),
                   m_aliases.get(), m_logs.get(), m_keptText.get()};
     env.Settings = &form.Settings();
     env.Roles = &form.Store().colorRoles();
-    env.Host = this;
+    env.Services = m_services.get();
     env.Windows = &form.Windows();
     env.Console = &form.Console();
     env.Scripts = &m_scripts->Host();
@@ -157,216 +156,6 @@ void ServerSessions::restoreSession()
     for (const QString &command :
          session::SessionStore::Restore(ini, m_form.Settings().sessionmanager, askUser()))
         m_form.ExecuteConsoleCommand(command);
-}
-
-bool ServerSessions::ExecuteConsoleCommand(const QString &line)
-{
-    return m_form.ExecuteConsoleCommand(line);
-}
-
-QString ServerSessions::CallScriptForText(const QString &name, const QStringList &arguments)
-{
-    return m_scripts->Host().CallScriptForText(name, arguments);
-}
-
-void ServerSessions::ChannelScriptMenu(TservWin &, Tchatwin &channel)
-{
-    script::OfferChannelScriptMenu(m_scripts->Host(), channel.ScriptMenuHandle, channel.Handle(),
-                                   channel.DecodeText(channel.ChannelName));
-}
-
-QList<session::IgnoreRuleText> ServerSessions::IgnoreRules()
-{
-    QList<session::IgnoreRuleText> rules;
-    for (const IgnoreRule &rule : m_ignores->rules())
-        rules.append({rule.nick, rule.mask});
-    return rules;
-}
-
-void ServerSessions::AddIgnoreRule(const QByteArray &nick, const QByteArray &mask)
-{
-    if (!m_ignores->add(nick, mask))
-        m_form.Console().WriteLine(QStringLiteral("[ERROR]: the ignore rule could not be stored."));
-}
-
-void ServerSessions::RemoveIgnoreRule(int index)
-{
-    m_ignores->remove(index);
-}
-
-void ServerSessions::AddAlias(const QByteArray &name, const QByteArrayList &lines)
-{
-    QStringList text;
-    for (const QByteArray &line : lines)
-        text.append(QString::fromUtf8(line));
-    if (!m_aliases->setAlias(QString::fromUtf8(name), text))
-        m_form.Console().WriteLine(QStringLiteral("[ERROR]: the alias could not be stored."));
-}
-
-void ServerSessions::RemoveAlias(const QByteArray &name)
-{
-    m_aliases->removeAlias(QString::fromUtf8(name));
-}
-
-void ServerSessions::LinkedEcho(ChildWindow &window, const QByteArray &plainText)
-{
-    m_commands->LinkedEcho(window, plainText);
-    if (EchoLine)
-        EchoLine(window, plainText);
-}
-
-void ServerSessions::PlaySoundEvent(const QString &file)
-{
-    if (m_audio)
-        m_audio->PlaySoundEvent(file);
-    else if (Prompts)
-        Prompts->PlaySoundEvent(file);
-}
-
-void ServerSessions::Beep()
-{
-    if (Prompts)
-        Prompts->Beep();
-}
-
-bool ServerSessions::IsApplicationMinimized()
-{
-    return m_form.Minimized();
-}
-
-void ServerSessions::AddNotice(const QString &time, const QByteArray &nick, const QString &text)
-{
-    m_form.InfoPanel().AddNotice(time, nick, text.toUtf8());
-}
-
-void ServerSessions::AddUrlInfo(const QString &time, const QByteArray &nick, const QByteArray &message)
-{
-    m_form.InfoPanel().AddUrl(time, nick, message);
-}
-
-void ServerSessions::AddHighlightInfo(const QString &time, const QByteArray &nick,
-                                      const QByteArray &highlightOn, const QByteArray &message)
-{
-    m_form.InfoPanel().AddHighlight(time, nick, highlightOn, message);
-}
-
-void ServerSessions::ShowBalloon(const QString &title, const QString &text, int timeoutMs)
-{
-    if (Prompts)
-        Prompts->ShowBalloon(title, text, timeoutMs);
-}
-
-void ServerSessions::WindowOpened(ChildWindow &window)
-{
-    // The server window's own lines: its headless view echoes them until a widget takes over.
-    if (auto *server = dynamic_cast<TservWin *>(&window)) {
-        server->MainIRC().OnConsoleLine = [this, server](const QByteArray &text) {
-            if (EchoLine)
-                EchoLine(*server, text);
-        };
-    }
-    if (Prompts)
-        Prompts->WindowOpened(window);
-}
-
-void ServerSessions::WindowClosing(ChildWindow &window)
-{
-    // A handle a script kept of the window's "&Script" submenu names nothing from now on.
-    if (auto *channel = dynamic_cast<Tchatwin *>(&window); channel && channel->ScriptMenuHandle != 0) {
-        m_scripts->Host().Menus().RemoveRoot(channel->ScriptMenuHandle);
-        channel->ScriptMenuHandle = 0;
-    }
-    if (&window == m_currentChannel)
-        m_currentChannel = nullptr;
-    if (&window == m_currentServer) {
-        m_currentServer = nullptr;
-        m_currentChannel = nullptr;
-    }
-    if (Prompts)
-        Prompts->WindowClosing(window);
-}
-
-void ServerSessions::ConversationActivated(TservWin &server, ChildWindow &window)
-{
-    m_form.Windows().SetActive(&window);
-    if (window.WindowKind() == ChildWindow::Kind::Channel)
-        m_scripts->ChannelActivated(server, window);
-    // The current channel (a new favorite starts from it); queries leave it as it is.
-    if (dynamic_cast<Tchatwin *>(&window)) {
-        m_currentServer = &server;
-        m_currentChannel = &window;
-    }
-    if (Prompts)
-        Prompts->ConversationActivated(server, window);
-}
-
-void ServerSessions::StatusText(const QString &text)
-{
-    m_form.SetStatusText(TMainForm::HintPanel, text);
-}
-
-void ServerSessions::OpenChannelList(TservWin &server, const QString &caption,
-                                     const QList<session::ChannelListRow> &rows)
-{
-    if (Prompts)
-        Prompts->OpenChannelList(server, caption, rows);
-}
-
-void ServerSessions::CloseChannelLists(TservWin &server)
-{
-    if (Prompts)
-        Prompts->CloseChannelLists(server);
-}
-
-void ServerSessions::OpenModeEditor(TservWin &server, Tchatwin &channel)
-{
-    if (Prompts)
-        Prompts->OpenModeEditor(server, channel);
-}
-
-void ServerSessions::ModeListEntry(TservWin &, Tchatwin &channel, char list, const QByteArray &mask)
-{
-    // Only an open mode editor takes the entries; without one they are dropped.
-    if (channel.ModeEditor)
-        channel.ModeEditor->AddListEntry(list, mask);
-}
-
-void ServerSessions::ModeListEnd(TservWin &, Tchatwin &channel, char list)
-{
-    if (channel.ModeEditor)
-        channel.ModeEditor->EndList(list);
-}
-
-bool ServerSessions::AcceptCertificate(TservWin &server, const session::CertificateInfo &certificate)
-{
-    return Prompts && Prompts->AcceptCertificate(server, certificate);
-}
-
-void ServerSessions::ShowCertificate(TservWin &server, const session::CertificateInfo &certificate)
-{
-    if (Prompts)
-        Prompts->ShowCertificate(server, certificate);
-}
-
-bool ServerSessions::AskInvite(TservWin &server, const QByteArray &channel)
-{
-    return Prompts && Prompts->AskInvite(server, channel);
-}
-
-bool ServerSessions::AskNewNick(TservWin &server, QByteArray &nick)
-{
-    return Prompts && Prompts->AskNewNick(server, nick);
-}
-
-bool ServerSessions::AskNetworkUpdate(TservWin &server, const session::NetworkUpdateQuestion &question)
-{
-    return Prompts && Prompts->AskNetworkUpdate(server, question);
-}
-
-void ServerSessions::ShowServerParams(TservWin &server)
-{
-    if (Prompts)
-        Prompts->ShowServerParams(server);
 }
 
 CurrentConversation ServerSessions::Current() const

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/core/mainformhooks.h"
+#include "app/core/sessionservices.h"
 #include "session/core/serverwindows.h"
 #include "session/core/sessioncommands.h"
-#include "session/core/sessionhost.h"
 #include "session/core/sessionstore.h"
 
 #include <QByteArray>
@@ -30,25 +30,28 @@ class TMainForm;
 // windows' display settings current, sends QUIT at shutdown, and stores and restores the
 // session.
 //
-// Event sounds play through the audio device given to SetAudio (none: they are handed to
-// Prompts). SetAudio also adds the console words PLAYSTREAM and FREESTREAMS and opens the device
-// at start-up (silently) and after every ApplySettings (with its console lines).
+// The windows get the application's services (SessionServices) and, from the view, the
+// questions to the user (ServerPrompts) in their environment; the view replaces the services
+// with its own while it lives. Without a view a question is answered no and a dialog is not
+// shown, as a headless process needs.
 //
-// Questions and dialogs (certificate, nick in use, invitation, network update, server
-// parameters, channel lists) go to Prompts, which the view sets; without it a question is
-// answered no and a dialog is not shown, as a headless process needs.
+// Event sounds play through the audio device given to SetAudio. SetAudio also adds the console
+// words PLAYSTREAM and FREESTREAMS and opens the device at start-up (silently) and after every
+// ApplySettings (with its console lines).
 //
 // User-interface thread only. Made after the main window's behaviour and destroyed before it.
-class ServerSessions : public session::SessionHost
+class ServerSessions
 {
 public:
     explicit ServerSessions(TMainForm &form);
-    ~ServerSessions() override;
+    ~ServerSessions();
     ServerSessions(const ServerSessions &) = delete;
     ServerSessions &operator=(const ServerSessions &) = delete;
 
     session::ServerWindows &Servers() { return *m_servers; }
     session::SessionCommands &Commands() { return *m_commands; }
+    // The services of the windows while no view has installed its own.
+    SessionServices &Services() { return *m_services; }
     // The user lists the windows consult (loaded with the main window's user lists; each
     // file is written whenever its list changes).
     IgnoreList &Ignores() { return *m_ignores; }
@@ -63,49 +66,12 @@ public:
     LogFiles &Logs() { return *m_logs; }
     KeptTextFiles &KeptText() { return *m_keptText; }
 
-    session::SessionHost *Prompts = nullptr;
     // The server window and channel last joined or activated, while they exist.
     CurrentConversation Current() const;
     // Before TMainForm::Create. The device outlives this object.
     void SetAudio(AudioDevice *audio);
     // Every line a server, channel or query window adds, as plain text (headless output).
     std::function<void(ChildWindow &window, const QByteArray &plainText)> EchoLine;
-
-    // ---- SessionHost ----
-    bool ExecuteConsoleCommand(const QString &line) override;
-    QString CallScriptForText(const QString &name, const QStringList &arguments) override;
-    void ChannelScriptMenu(session::TservWin &server, Tchatwin &channel) override;
-    QList<session::IgnoreRuleText> IgnoreRules() override;
-    void AddIgnoreRule(const QByteArray &nick, const QByteArray &mask) override;
-    void RemoveIgnoreRule(int index) override;
-    void AddAlias(const QByteArray &name, const QByteArrayList &lines) override;
-    void RemoveAlias(const QByteArray &name) override;
-    void LinkedEcho(ChildWindow &window, const QByteArray &plainText) override;
-    void PlaySoundEvent(const QString &file) override;
-    void Beep() override;
-    bool IsApplicationMinimized() override;
-    void AddNotice(const QString &time, const QByteArray &nick, const QString &text) override;
-    void AddUrlInfo(const QString &time, const QByteArray &nick, const QByteArray &message) override;
-    void AddHighlightInfo(const QString &time, const QByteArray &nick, const QByteArray &highlightOn,
-                          const QByteArray &message) override;
-    void ShowBalloon(const QString &title, const QString &text, int timeoutMs) override;
-    void WindowOpened(ChildWindow &window) override;
-    void WindowClosing(ChildWindow &window) override;
-    void ConversationActivated(session::TservWin &server, ChildWindow &window) override;
-    void StatusText(const QString &text) override;
-    void OpenChannelList(session::TservWin &server, const QString &caption,
-                         const QList<session::ChannelListRow> &rows) override;
-    void CloseChannelLists(session::TservWin &server) override;
-    void OpenModeEditor(session::TservWin &server, Tchatwin &channel) override;
-    void ModeListEntry(session::TservWin &server, Tchatwin &channel, char list,
-                       const QByteArray &mask) override;
-    void ModeListEnd(session::TservWin &server, Tchatwin &channel, char list) override;
-    bool AcceptCertificate(session::TservWin &server, const session::CertificateInfo &certificate) override;
-    void ShowCertificate(session::TservWin &server, const session::CertificateInfo &certificate) override;
-    bool AskInvite(session::TservWin &server, const QByteArray &channel) override;
-    bool AskNewNick(session::TservWin &server, QByteArray &nick) override;
-    bool AskNetworkUpdate(session::TservWin &server, const session::NetworkUpdateQuestion &question) override;
-    void ShowServerParams(session::TservWin &server) override;
 
 private:
     void installHooks();
@@ -124,9 +90,12 @@ private:
     // Declared before the windows: the log is flushed and closed after they are gone.
     std::unique_ptr<LogFiles> m_logs;
     std::unique_ptr<KeptTextFiles> m_keptText;
+    // Made before the windows and destroyed after them: they call it while closing.
+    std::unique_ptr<SessionServices> m_services;
     std::unique_ptr<session::ServerWindows> m_servers;
     std::unique_ptr<session::SessionCommands> m_commands;
-    // Compared with the registry before use.
+    // Kept by the services (activation, closing); compared with the registry before use.
+    friend class SessionServices;
     ChildWindow *m_currentServer = nullptr;
     ChildWindow *m_currentChannel = nullptr;
 };

@@ -22,9 +22,11 @@
 namespace kivo {
 
 SessionViews::SessionViews(TMainFormView &view, ServerSessions &sessions)
-    : m_view(view), m_sessions(sessions), m_prompts(&view), m_lists(&view.Form().Windows())
+    : SessionServices(sessions, view.Form()), m_view(view), m_sessions(sessions),
+      m_prompts(&view, &view.Form().Windows())
 {
-    m_sessions.Prompts = this;
+    m_sessions.Servers().SetServices(this);
+    m_sessions.Servers().SetPrompts(&m_prompts);
     m_view.SetViewFactory(ChildWindow::Kind::Server, [](ChildWindow *window) -> QWidget * {
         return new session::TservWinView(*static_cast<session::TservWin *>(window));
     });
@@ -48,8 +50,11 @@ SessionViews::SessionViews(TMainFormView &view, ServerSessions &sessions)
 
 SessionViews::~SessionViews()
 {
-    if (m_sessions.Prompts == this)
-        m_sessions.Prompts = nullptr;
+    // The windows go on with the application's own services and without questions.
+    if (m_sessions.Servers().Environment().Services == this)
+        m_sessions.Servers().SetServices(&m_sessions.Services());
+    if (m_sessions.Servers().Environment().Prompts == &m_prompts)
+        m_sessions.Servers().SetPrompts(nullptr);
     // The server windows may go after this object: their views no longer draw them.
     for (session::TservWinView *view : m_view.MdiArea->findChildren<session::TservWinView *>())
         view->Detach();
@@ -64,22 +69,12 @@ void SessionViews::detachServerView(const ChildWindow *window)
 
 void SessionViews::WindowClosing(ChildWindow &window)
 {
+    SessionServices::WindowClosing(window);
     if (window.WindowKind() == ChildWindow::Kind::Server)
         detachServerView(&window);
 }
 
-void SessionViews::OpenChannelList(session::TservWin &server, const QString &caption,
-                                   const QList<session::ChannelListRow> &rows)
-{
-    m_lists.Open(server, caption, rows);
-}
-
-void SessionViews::CloseChannelLists(session::TservWin &server)
-{
-    m_lists.CloseFor(server);
-}
-
-void SessionViews::OpenModeEditor(session::TservWin &, Tchatwin &channel)
+void SessionViews::OpenModeEditor(Tchatwin &channel)
 {
     if (channel.ModeEditor)
         return;
@@ -90,36 +85,6 @@ void SessionViews::OpenModeEditor(session::TservWin &, Tchatwin &channel)
     }
     TChanModes dialog(model, &m_view);
     dialog.exec();
-}
-
-bool SessionViews::AcceptCertificate(session::TservWin &server, const session::CertificateInfo &certificate)
-{
-    return m_prompts.AcceptCertificate(server, certificate);
-}
-
-void SessionViews::ShowCertificate(session::TservWin &server, const session::CertificateInfo &certificate)
-{
-    m_prompts.ShowCertificate(server, certificate);
-}
-
-bool SessionViews::AskInvite(session::TservWin &server, const QByteArray &channel)
-{
-    return m_prompts.AskInvite(server, channel);
-}
-
-bool SessionViews::AskNewNick(session::TservWin &server, QByteArray &nick)
-{
-    return m_prompts.AskNewNick(server, nick);
-}
-
-bool SessionViews::AskNetworkUpdate(session::TservWin &server, const session::NetworkUpdateQuestion &question)
-{
-    return m_prompts.AskNetworkUpdate(server, question);
-}
-
-void SessionViews::ShowServerParams(session::TservWin &server)
-{
-    m_prompts.ShowServerParams(server);
 }
 
 void SessionViews::applySettings()
@@ -143,8 +108,9 @@ void SessionViews::ShowBalloon(const QString &title, const QString &text, int ti
     }
 }
 
-void SessionViews::ConversationActivated(session::TservWin &, ChildWindow &window)
+void SessionViews::ConversationActivated(ServerLink &server, ChildWindow &window)
 {
+    SessionServices::ConversationActivated(server, window);
     // Bringing the window forward activates it (its node text, its input focus), which tells
     // the server window again: that second call finds it in front already.
     if (m_activating)

@@ -34,6 +34,11 @@ ConversationWindow::ConversationWindow(ServerLink &server, QObject *parent)
 
 ConversationWindow::~ConversationWindow() = default;
 
+WindowServices &ConversationWindow::Services() const
+{
+    return m_server.Services();
+}
+
 QString ConversationWindow::NodeText() const
 {
     return m_nodeText.isEmpty() ? m_caption : m_nodeText;

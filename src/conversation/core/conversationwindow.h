@@ -18,6 +18,7 @@ namespace kivo {
 
 class LineBuffer;
 class ServerLink;
+class WindowServices;
 struct settings;
 
 namespace irc {
@@ -47,6 +48,8 @@ public:
     void SetNodeText(const QString &text);
 
     ServerLink &ServerWindow() const { return m_server; }
+    // The application's services, as the server window has them (ServerLink::Services()).
+    WindowServices &Services() const;
     irc::TIdIRC &IRC() const;
 
     // The conversation view (`IRCchat` / `IRCChat`) and the text box it writes into. A window

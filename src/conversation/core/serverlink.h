@@ -17,6 +17,7 @@ class ConsoleSink;
 class ScriptCalls;
 class Tchatwin;
 class TQueryWin;
+class WindowServices;
 
 namespace irc {
 class TIdIRC;
@@ -79,25 +80,9 @@ public:
     // (deleteLater); the window does nothing after this call.
     virtual void CloseConversation(ChildWindow &window) = 0;
 
-    // The main window's parts a channel window reaches through its server window; each does
-    // nothing by default.
-    // Activation: the main window's current server window, channel name and channel window.
-    virtual void ConversationActivated(ChildWindow &window) {}
-    // The channel mode editor for this channel window.
-    virtual void OpenModeEditor(Tchatwin &window) {}
-    // DCC offers to a nick: a DCC offer of the main window is still pending; a file offer
-    // (false when the file cannot be opened or no address can be formed); a chat offer.
-    virtual bool DccOfferPending() const { return false; }
-    virtual bool OfferFile(const QByteArray &nick, const QString &path) { return false; }
-    virtual void OfferChat(const QByteArray &nick) {}
-    // Info panel rows (time "hh:mm:ss"; texts as conversation bytes without codes).
-    virtual void AddUrlInfo(const QString &time, const QByteArray &nick, const QByteArray &message) {}
-    virtual void AddHighlightInfo(const QString &time, const QByteArray &nick, const QByteArray &highlightOn,
-                                  const QByteArray &message)
-    {}
-    // The system beep and the tray balloon.
-    virtual void Beep() {}
-    virtual void ShowBalloon(const QString &title, const QString &text, int timeoutMs) {}
+    // The application's services (info panel, sounds, balloon, DCC offers, activation, mode
+    // editor): the same object the server window uses.
+    virtual WindowServices &Services() = 0;
 };
 
 } // namespace kivo

@@ -5,6 +5,7 @@
 #include "app/settings/settings.h"
 #include "conversation/core/serverlink.h"
 #include "conversation/core/tquerywin.h"
+#include "conversation/core/windowservices.h"
 #include "irc/ircnames.h"
 #include "irc/nickfold.h"
 #include "irc/tidirc.h"
@@ -42,7 +43,7 @@ void Tchatwin::RequestClose()
 
 void Tchatwin::Activate()
 {
-    ServerWindow().ConversationActivated(*this);
+    Services().ConversationActivated(ServerWindow(), *this);
     SetNodeText(DecodeText(ChannelName));
     ConversationWindow::Activate();
 }
@@ -96,7 +97,7 @@ void Tchatwin::AddMessageLine(const QByteArray &nick, const QByteArray &text)
     const auto time = [this] { return View().Clock().toString(QStringLiteral("hh:mm:ss")); };
 
     if (checks.urls && checks.urls->CatchUrls(nick, plain))
-        ServerWindow().AddUrlInfo(time(), nick, ChannelName + "> " + plain);
+        Services().AddUrlInfo(time(), nick, ChannelName + "> " + plain);
 
     const bool own = nick == IRC().CurrentNick();
     QByteArray shown = text;
@@ -107,11 +108,11 @@ void Tchatwin::AddMessageLine(const QByteArray &nick, const QByteArray &text)
                 shown.prepend(HighlightPrefix(hit.colour - 1));
             Lines().Mark2Line = s.domarkhl ? int(Lines().Count()) + 1 : -1;
             if (s.highlights_beep)
-                ServerWindow().Beep();
-            ServerWindow().AddHighlightInfo(time(), nick, hit.word, ChannelName + "> " + StripCodes(shown));
+                Services().Beep();
+            Services().AddHighlightInfo(time(), nick, hit.word, ChannelName + "> " + StripCodes(shown));
             if (s.highlights_balloon)
-                ServerWindow().ShowBalloon(DecodeText(nick) + QStringLiteral(" @ ") + DecodeText(ChannelName),
-                                           DecodeText(plain).left(255), 5000);
+                Services().ShowBalloon(DecodeText(nick) + QStringLiteral(" @ ") + DecodeText(ChannelName),
+                                       DecodeText(plain).left(255), 5000);
         }
     }
     if (s.domark && own)

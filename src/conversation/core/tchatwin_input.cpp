@@ -6,6 +6,7 @@
 #include "base/scriptcalls.h"
 #include "conversation/core/serverlink.h"
 #include "conversation/core/tchatwin.h"
+#include "conversation/core/windowservices.h"
 #include "irc/tidirc.h"
 #include "textview/core/textdecoding.h"
 
@@ -78,7 +79,7 @@ void Tchatwin::handleEnter()
         AddActionLine(ServerWindow().OwnNick(), action);
         raiseOwnEvent(QStringLiteral("onAction"), action);
     } else if (startsWithNoCase(c, "CMODE")) {
-        ServerWindow().OpenModeEditor(*this);
+        Services().OpenModeEditor(*this);
     } else if (!expandAlias(c)) {
         if (!ServerWindow().ExecuteCommand(DecodeText(c), true))
             IRC().SendLine(c);
@@ -223,7 +224,7 @@ void Tchatwin::PartChannelSelected()
 
 void Tchatwin::ChannelModesSelected()
 {
-    ServerWindow().OpenModeEditor(*this);
+    Services().OpenModeEditor(*this);
 }
 
 void Tchatwin::ReloadTopicSelected()

@@ -3,6 +3,7 @@
 #include "conversation/core/serverlink.h"
 #include "conversation/core/tchatwin.h"
 #include "conversation/core/tquerywin.h"
+#include "conversation/core/windowservices.h"
 #include "irc/tidirc.h"
 #include "irc/tidircuser.h"
 
@@ -191,18 +192,18 @@ void Tchatwin::NickMenuCommand(NickMenuItem item)
         mode("-h ");
         break;
     case NickMenuItem::DccSend: {
-        if (ServerWindow().DccOfferPending())
+        if (Services().DccOfferPending())
             break;
         const QString path = ChooseFile ? ChooseFile() : QString();
         if (path.isEmpty())
             break;
-        if (!ServerWindow().OfferFile(nick, path))
+        if (!Services().OfferFile(ServerWindow(), nick, path))
             AddLine("* DCC Send of file " + EncodeText(path) + " failed");
         break;
     }
     case NickMenuItem::DccChat:
-        if (!ServerWindow().DccOfferPending())
-            ServerWindow().OfferChat(nick);
+        if (!Services().DccOfferPending())
+            Services().OfferChat(ServerWindow(), nick);
         break;
     case NickMenuItem::Ignore:
         if (AskYesNo && AskYesNo(QStringLiteral("About to ignore this user"),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/core/sessionhost.h"
+#include "session/core/serverprompts.h"
 
 #include <QByteArray>
 #include <QList>

@@ -15,8 +15,8 @@ class WindowRegistry;
 
 namespace kivo::session {
 
-// The open channel list windows of every server window: what an application's SessionHost
-// needs for OpenChannelList and CloseChannelLists. Each list is registered with the main
+// The open channel list windows of every server window: what the server windows' prompts
+// need for OpenChannelList and CloseChannelLists. Each list is registered with the main
 // window's registry (its view is made there) while it is open. User-interface thread only.
 class ChannelLists
 {

@@ -31,8 +31,21 @@ TservWin &ServerWindows::Spawn(const QString &host)
 
 void ServerWindows::Show(TservWin &window)
 {
-    if (m_env.Host)
-        m_env.Host->WindowOpened(window);
+    window.Services().WindowOpened(window);
+}
+
+void ServerWindows::SetServices(WindowServices *services)
+{
+    m_env.Services = services;
+    for (const auto &w : m_windows)
+        w->SetServices(services);
+}
+
+void ServerWindows::SetPrompts(ServerPrompts *prompts)
+{
+    m_env.Prompts = prompts;
+    for (const auto &w : m_windows)
+        w->SetPrompts(prompts);
 }
 
 void ServerWindows::Discard(TservWin &window)
@@ -44,8 +57,7 @@ void ServerWindows::reap()
 {
     const std::vector<TservWin *> closed = std::exchange(m_closed, {});
     for (TservWin *window : closed) {
-        if (m_env.Host)
-            m_env.Host->WindowClosing(*window);
+        window->Services().WindowClosing(*window);
         Discard(*window);
     }
 }

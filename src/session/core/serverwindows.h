@@ -23,6 +23,10 @@ public:
 
     const TservWin::Environment &Environment() const { return m_env; }
     TservWin::Environment &Environment() { return m_env; }
+    // The services and the prompts of new windows and of every open one (closed ones waiting to
+    // be destroyed too); null: the defaults.
+    void SetServices(WindowServices *services);
+    void SetPrompts(ServerPrompts *prompts);
 
     // A new server window for `host` (registered, not shown yet).
     TservWin &Spawn(const QString &host);

@@ -2,7 +2,7 @@
 
 #include "base/childwindow.h"
 #include "session/core/channellistrows.h"
-#include "session/core/sessionhost.h"
+#include "session/core/serverprompts.h"
 
 #include <QAbstractTableModel>
 #include <QList>

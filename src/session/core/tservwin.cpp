@@ -12,8 +12,9 @@
 namespace kivo::session {
 
 TservWin::TservWin(Environment environment, const QString &host)
-    : m_env(std::move(environment)), m_host(m_env.Host ? m_env.Host : &m_noHost),
-      m_texts(*m_env.Settings, *m_env.Roles), m_ownView(m_box), m_view(&m_ownView)
+    : m_env(std::move(environment)), m_services(m_env.Services ? m_env.Services : &m_noServices),
+      m_prompts(m_env.Prompts ? m_env.Prompts : &m_noPrompts), m_texts(*m_env.Settings, *m_env.Roles),
+      m_ownView(m_box), m_view(&m_ownView)
 {
     if (!m_env.Clock)
         m_env.Clock = eventLoopClock();
@@ -140,10 +141,22 @@ bool TservWin::scripted(const QString &event) const
     return m_env.Scripts && m_env.Scripts->HandlesEvent(event);
 }
 
+void TservWin::SetServices(WindowServices *services)
+{
+    m_env.Services = services;
+    m_services = services ? services : &m_noServices;
+}
+
+void TservWin::SetPrompts(ServerPrompts *prompts)
+{
+    m_env.Prompts = prompts;
+    m_prompts = prompts ? prompts : &m_noPrompts;
+}
+
 void TservWin::playSound(const QString &file)
 {
     if (!file.isEmpty())
-        m_host->PlaySoundEvent(file);
+        m_services->PlaySoundEvent(file);
 }
 
 void TservWin::writeConsole(const QByteArray &line)

@@ -7,12 +7,13 @@
 #include "base/userlistchecks.h"
 #include "conversation/core/conversationwindow.h"
 #include "conversation/core/serverlink.h"
+#include "conversation/core/windowservices.h"
 #include "irc/irctransport.h"
 #include "irc/tidirc.h"
 #include "session/core/eventtexts.h"
 #include "session/core/serverparams.h"
+#include "session/core/serverprompts.h"
 #include "session/core/sessionclock.h"
-#include "session/core/sessionhost.h"
 #include "textview/core/conversationview.h"
 #include "textview/core/displaysettings.h"
 #include "textview/core/headlesstextbox.h"
@@ -70,7 +71,8 @@ public:
     {
         settings *Settings = nullptr;        // the main window's settings record (required)
         const ColorRoles *Roles = nullptr;   // the current colour scheme (required)
-        SessionHost *Host = nullptr;         // unset: nothing around the window
+        WindowServices *Services = nullptr;  // unset: the defaults (nothing around the window)
+        ServerPrompts *Prompts = nullptr;    // unset: every question is answered no
         WindowRegistry *Windows = nullptr;   // the main window's child windows
         ConsoleSink *Console = nullptr;      // status and error lines
         ScriptCalls *Scripts = nullptr;      // the loaded script
@@ -102,7 +104,11 @@ public:
     void AttachView(ConversationView *view);
     // The headless text box behind MainIRC while no widget view is attached.
     HeadlessTextBox &HeadlessBox() { return m_box; }
-    SessionHost &Host() const { return *m_host; }
+    // The application's services and the questions to the user, from the environment. The
+    // owner replaces them while the window lives (a view comes or goes); null: the defaults.
+    ServerPrompts &Prompts() const { return *m_prompts; }
+    void SetServices(WindowServices *services);
+    void SetPrompts(ServerPrompts *prompts);
     const EventTexts &Texts() const { return m_texts; }
     WindowRegistry *Windows() const { return m_env.Windows; }
 
@@ -152,16 +158,7 @@ public:
     std::vector<TQueryWin *> QueryWindows() override { return m_queries; }
     TQueryWin *OpenQueryWindow(const QByteArray &nick, const QByteArray &address) override;
     void CloseConversation(ChildWindow &window) override;
-    void ConversationActivated(ChildWindow &window) override;
-    void OpenModeEditor(Tchatwin &window) override;
-    bool DccOfferPending() const override { return m_host->DccOfferPending(); }
-    bool OfferFile(const QByteArray &nick, const QString &path) override;
-    void OfferChat(const QByteArray &nick) override;
-    void AddUrlInfo(const QString &time, const QByteArray &nick, const QByteArray &message) override;
-    void AddHighlightInfo(const QString &time, const QByteArray &nick, const QByteArray &highlightOn,
-                          const QByteArray &message) override;
-    void Beep() override { m_host->Beep(); }
-    void ShowBalloon(const QString &title, const QString &text, int timeoutMs) override;
+    WindowServices &Services() override { return *m_services; }
     // The line the view shows, as display bytes.
     void AddLine(const QByteArray &line) { m_view->AddLine(line); }
     void AddLine(const char *line) { AddLine(QByteArray(line)); }
@@ -337,8 +334,10 @@ private:
     std::vector<QPointer<ConversationWindow>> m_retired;
 
     Environment m_env;
-    SessionHost m_noHost;
-    SessionHost *m_host;
+    WindowServices m_noServices;
+    WindowServices *m_services;
+    ServerPrompts m_noPrompts;
+    ServerPrompts *m_prompts;
     EventTexts m_texts;
     HeadlessTextBox m_box;
     ConversationView m_ownView;

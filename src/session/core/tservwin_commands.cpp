@@ -63,7 +63,7 @@ bool TservWin::ExecuteCommand(const QString &text, bool plain)
             return true;
         }
     }
-    return m_host->ExecuteConsoleCommand(QStringLiteral("/") + text);
+    return m_services->ExecuteConsoleCommand(QStringLiteral("/") + text);
 }
 
 bool TservWin::cmdMsg(const QByteArray &args)
@@ -90,12 +90,12 @@ bool TservWin::cmdDns(const QByteArray &args)
     const std::weak_ptr<bool> alive = m_alive;
     const QByteArray mode = w[0].toUpper();
     if (mode == "FORWARD") {
-        m_host->ResolveHost(QString::fromUtf8(subject), [this, alive, subject](const ResolveResult &r) {
+        m_services->ResolveHost(QString::fromUtf8(subject), [this, alive, subject](const ResolveResult &r) {
             if (!alive.expired())
                 AddLine(subject + " resolves to " + r.address.toUtf8());
         });
     } else if (mode == "REVERSE") {
-        m_host->ResolveAddress(QString::fromUtf8(subject), [this, alive, subject](const QString &name) {
+        m_services->ResolveAddress(QString::fromUtf8(subject), [this, alive, subject](const QString &name) {
             if (!alive.expired())
                 AddLine(subject + " reverse resolves to " + name.toUtf8());
         });
@@ -129,7 +129,7 @@ bool TservWin::cmdAlias(const QByteArray &args)
     } else if (first.startsWith('+')) {
         if (items.size() >= 2) {
             const QByteArray name = first.mid(1);
-            m_host->AddAlias(name, items.mid(1));
+            m_services->AddAlias(name, items.mid(1));
             AddLine("/ALIAS: Added new alias ( " + name + " )");
         } else {
             AddLine("/ALIAS: Invalid parameters.");
@@ -137,7 +137,7 @@ bool TservWin::cmdAlias(const QByteArray &args)
         }
     } else if (first.startsWith('-')) {
         const QByteArray name = first.mid(1);
-        m_host->RemoveAlias(name);
+        m_services->RemoveAlias(name);
         AddLine("/ALIAS: Removed alias " + name + " (if available)");
     }
     return true;
@@ -145,7 +145,7 @@ bool TservWin::cmdAlias(const QByteArray &args)
 
 bool TservWin::cmdDcc(const QByteArray &args)
 {
-    m_host->DccCommand(*this, args);
+    m_services->DccCommand(*this, args);
     return true;
 }
 
@@ -176,7 +176,7 @@ bool TservWin::cmdIgnore(const QByteArray &args)
     if (w.size() == 1) {
         if (first != "LIST")
             return true;
-        const QList<IgnoreRuleText> rules = m_host->IgnoreRules();
+        const QList<IgnoreRuleText> rules = m_services->IgnoreRules();
         if (rules.isEmpty()) {
             AddLine("No ignore listings..");
             return true;
@@ -190,14 +190,14 @@ bool TservWin::cmdIgnore(const QByteArray &args)
     if (first == "REMOVE") {
         bool ok = false;
         const int id = w[1].toInt(&ok);
-        const QList<IgnoreRuleText> rules = m_host->IgnoreRules();
+        const QList<IgnoreRuleText> rules = m_services->IgnoreRules();
         if (!ok || id < 0 || id >= rules.size())
             return true;
         AddLine(rules[id].nick + " (" + rules[id].mask + ") has been removed");
-        m_host->RemoveIgnoreRule(id);
+        m_services->RemoveIgnoreRule(id);
     } else if (first == "MASK") {
         AddLine("IGNORE set for mask: " + w[1]);
-        m_host->AddIgnoreRule(QByteArrayLiteral(">maskonly"), w[1]);
+        m_services->AddIgnoreRule(QByteArrayLiteral(">maskonly"), w[1]);
     } else if (first == "NICK") {
         AddLine("IGNORE setting for nick " + w[1]);
         AddLine("gathering mask information...");

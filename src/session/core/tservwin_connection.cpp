@@ -151,7 +151,7 @@ void TservWin::endedByQuit()
     ConnectEnabled = true;
     DisconnectEnabled = false;
     changed();
-    m_host->CloseChannelLists(*this);
+    m_prompts->CloseChannelLists(*this);
     if (!Settings().leave_cw_open)
         closeConversationWindows();
 }
@@ -264,7 +264,7 @@ void TservWin::finishClose()
                             m_pingTimeOut.get(), m_nextAttempt.get(), m_closeWait.get()})
         t->stop();
     closeLineQuietly();
-    m_host->CloseChannelLists(*this);
+    m_prompts->CloseChannelLists(*this);
     closeConversationWindows();
     ConnectEnabled = true;
     DisconnectEnabled = false;
@@ -277,7 +277,7 @@ void TservWin::SSLButtonClick()
 {
     const QSslCertificate peer = IRC.PeerCertificate();
     if (UseSsl && !peer.isNull())
-        m_host->ShowCertificate(*this, CertificateInfo::From(peer));
+        m_prompts->ShowCertificate(*this, CertificateInfo::From(peer));
 }
 
 // ---- after the welcome ----
@@ -414,7 +414,7 @@ void TservWin::detectNetwork()
     question.isNew = state == Found::New;
     question.network = network;
     question.serverHost = ServerOwnName;
-    if (!Settings().silentupdate && !m_host->AskNetworkUpdate(*this, question))
+    if (!Settings().silentupdate && !m_prompts->AskNetworkUpdate(*this, question))
         return;
     if (state == Found::Update) {
         list.setEntryNetwork(updateKey, networkText);

@@ -42,7 +42,7 @@ void TservWin::bindEngineEvents()
     IRC.OnDisconnected = [this](TIdIRC *) { disconnected(); };
     IRC.OnSend = [this](TIdIRC *, B line) { sentLine(line); };
     IRC.OnSslErrors = [this](TIdIRC *, const QSslCertificate &peer, const QList<QSslError> &, bool &go) {
-        go = m_host->AcceptCertificate(*this, CertificateInfo::From(peer));
+        go = m_prompts->AcceptCertificate(*this, CertificateInfo::From(peer));
     };
     IRC.OnReceive = [this](TIdIRC *, B) { setCaptionFromConnection(); };
     IRC.OnHandlerError = [this](TIdIRC *, const QString &message) {
@@ -97,7 +97,7 @@ void TservWin::bindEngineEvents()
     IRC.OnError = [this](TIdIRC *, TIdIRCUser *, B, B error) { AddLine("[ERROR]: " + error); };
     IRC.OnNicksInUse = [this](TIdIRC *, QByteArray &nick) {
         AddLine("\00303* Nick (" + nick + ") is in use.");
-        m_host->AskNewNick(*this, nick);
+        m_prompts->AskNewNick(*this, nick);
     };
     // CTCP and DCC.
     IRC.OnCTCPQuery = [this](TIdIRC *, TIdIRCUser *u, TIdIRCChannel *c, B command, B args, bool &suppress) {
@@ -190,8 +190,8 @@ void TservWin::markUnread(ConversationWindow &window, const QString &text)
 
 void TservWin::beepRule()
 {
-    if (Settings().beep_on_msg && m_host->IsApplicationMinimized())
-        m_host->Beep();
+    if (Settings().beep_on_msg && m_services->IsApplicationMinimized())
+        m_services->Beep();
 }
 
 // ---- messages ----
@@ -254,9 +254,9 @@ void TservWin::onNotice(TIdIRCUser *user, const QByteArray &content)
         return;
     const QByteArray text = decodeReceived(content);
     raise(QStringLiteral("onNotice"), {decode(user->Nick), decode(text)});
-    m_host->AddNotice(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), user->Nick,
-                      decode(StripCodes(text)));
-    m_host->Beep();
+    m_services->AddNotice(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), user->Nick,
+                          decode(StripCodes(text)));
+    m_services->Beep();
     const QByteArray line = m_texts.Notice(user->Nick, text);
     AddLine(line);
     if (m_env.Windows && m_env.Windows->Active() &&
@@ -272,7 +272,7 @@ void TservWin::onCtcpQuery(TIdIRCUser *user, TIdIRCChannel *channel, const QByte
     // An ignored sender still gets the built-in reply; the scripts do not hear of it.
     if (ignored(user->Nick, user->Address))
         return;
-    const QString reply = m_host->CallScriptForText(
+    const QString reply = m_services->CallScriptForText(
         QStringLiteral("onCTCP"), {handleText(), decode(user->Nick), decode(nameOf(channel)), decode(command),
                                    decode(decodeReceived(args))});
     if (reply.isEmpty())
@@ -286,7 +286,7 @@ void TservWin::onDcc(const DccRequest &request)
     const bool offer = request.kind == DccRequest::Kind::Send || request.kind == DccRequest::Kind::Chat;
     if (offer && ignored(request.nick, QByteArray()))
         return;
-    m_host->DccRequestReceived(*this, request);
+    m_services->DccRequestReceived(*this, request);
 }
 
 // ---- joins and parts ----
@@ -314,8 +314,8 @@ void TservWin::onJoined(TIdIRCChannel *channel)
         IRC.SendLine(QByteArray("WHO " + channel->Name));
     }
     AddLine("Joining of channel " + channel->Name + " succesfully completed.");
-    m_host->ConversationActivated(*this, *window);
-    m_host->ChannelScriptMenu(*this, *window);
+    m_services->ConversationActivated(*this, *window);
+    m_services->ChannelScriptMenu(*window);
 }
 
 Tchatwin *TservWin::openChannelWindow(TIdIRCChannel *channel)
@@ -569,7 +569,7 @@ void TservWin::onInvite(TIdIRCUser *user, const QByteArray &channel)
         types = "#&!+";
     if (!isChannelName(channel, types))
         return;
-    if (mode == 1 || m_host->AskInvite(*this, channel))
+    if (mode == 1 || m_prompts->AskInvite(*this, channel))
         IRC.SendJoin(channel);
 }
 
@@ -620,11 +620,11 @@ void TservWin::registerConversation(ConversationWindow *window)
 {
     ChildWindow *child = window;
     window->View().OnConsoleLine = [this, child](const QByteArray &text) {
-        m_host->LinkedEcho(*child, text);
+        m_services->LinkedEcho(*child, text);
     };
     if (m_env.Windows)
         m_env.Windows->Add(window);
-    m_host->WindowOpened(*window);
+    m_services->WindowOpened(*window);
 }
 
 void TservWin::CloseConversation(ChildWindow &window)
@@ -640,7 +640,7 @@ void TservWin::CloseConversation(ChildWindow &window)
 
 void TservWin::dropConversation(ConversationWindow *window)
 {
-    m_host->WindowClosing(*window);
+    m_services->WindowClosing(*window);
     if (m_env.Windows && m_env.Windows->Contains(window))
         m_env.Windows->Remove(window);
     window->View().OnConsoleLine = nullptr;
@@ -664,42 +664,6 @@ QByteArrayList TservWin::channelWindowNames() const
     for (const Tchatwin *window : m_channels)
         names.append(window->ChannelName);
     return names;
-}
-
-void TservWin::ConversationActivated(ChildWindow &window)
-{
-    m_host->ConversationActivated(*this, window);
-}
-
-void TservWin::OpenModeEditor(Tchatwin &window)
-{
-    m_host->OpenModeEditor(*this, window);
-}
-
-bool TservWin::OfferFile(const QByteArray &nick, const QString &path)
-{
-    return m_host->OfferFile(*this, nick, path);
-}
-
-void TservWin::OfferChat(const QByteArray &nick)
-{
-    m_host->OfferChat(*this, nick);
-}
-
-void TservWin::AddUrlInfo(const QString &time, const QByteArray &nick, const QByteArray &message)
-{
-    m_host->AddUrlInfo(time, nick, message);
-}
-
-void TservWin::AddHighlightInfo(const QString &time, const QByteArray &nick, const QByteArray &highlightOn,
-                                const QByteArray &message)
-{
-    m_host->AddHighlightInfo(time, nick, highlightOn, message);
-}
-
-void TservWin::ShowBalloon(const QString &title, const QString &text, int timeoutMs)
-{
-    m_host->ShowBalloon(title, text, timeoutMs);
 }
 
 } // namespace kivo::session

@@ -123,7 +123,7 @@ void TservWin::rawListEntry(irc::TIdIRCUser *, const QByteArray &command, const 
     const QByteArrayList w = words(content);
     const char list = command == "367" ? 'b' : command == "348" ? 'e' : 'I';
     if (Tchatwin *channel = w.size() >= 3 ? FindChannelWindow(w[1]) : nullptr)
-        m_host->ModeListEntry(*this, *channel, list, w[2]);
+        m_services->ModeListEntry(*channel, list, w[2]);
     suppress = true;
 }
 
@@ -134,7 +134,7 @@ void TservWin::rawListEnd(irc::TIdIRCUser *, const QByteArray &command, const QB
     const QByteArrayList w = words(content);
     const char list = command == "368" ? 'b' : command == "349" ? 'e' : 'I';
     if (Tchatwin *channel = w.size() >= 2 ? FindChannelWindow(w[1]) : nullptr)
-        m_host->ModeListEnd(*this, *channel, list);
+        m_services->ModeListEnd(*channel, list);
 }
 
 void TservWin::rawWelcome(irc::TIdIRCUser *, const QByteArray &, const QByteArray &content, bool &)
@@ -218,7 +218,7 @@ void TservWin::numWhoisUser(const QByteArray &content)
     const QByteArray nick = word(w, 0);
     const QByteArray mask = word(w, 2);
     AddLine("Ignoring user " + nick + ", with mask: " + mask);
-    m_host->AddIgnoreRule(nick, mask);
+    m_services->AddIgnoreRule(nick, mask);
 }
 
 void TservWin::numWhois(const QByteArray &content)
@@ -267,7 +267,7 @@ void TservWin::numUserHost(const QByteArray &content)
     AddLine("* Remote IP: found hostname " + host);
     const bool adopt = Settings().dcc_autodetectip && nick == own;
     const std::weak_ptr<bool> alive = m_alive;
-    m_host->ResolveHost(QString::fromUtf8(host), [this, alive, host, adopt](const ResolveResult &r) {
+    m_services->ResolveHost(QString::fromUtf8(host), [this, alive, host, adopt](const ResolveResult &r) {
         if (alive.expired())
             return;
         if (r.failed) {
@@ -287,7 +287,7 @@ void TservWin::numUserHost(const QByteArray &content)
 void TservWin::onList(const QByteArrayList &rows, int position, bool last)
 {
     if (!last) {
-        m_host->StatusText(QStringLiteral("Receiving channel-list [") + QString::number(position) + u']');
+        m_services->StatusText(QStringLiteral("Receiving channel-list [") + QString::number(position) + u']');
         return;
     }
     QByteArrayList sorted = rows;
@@ -307,8 +307,8 @@ void TservWin::onList(const QByteArrayList &rows, int position, bool last)
         entry.topic = second < 0 ? QByteArray() : row.mid(second + 1);
         list.append(entry);
     }
-    m_host->OpenChannelList(*this, QStringLiteral("Channels @ ") + IRC.Host, list);
-    m_host->StatusText(QStringLiteral("..."));
+    m_prompts->OpenChannelList(*this, QStringLiteral("Channels @ ") + IRC.Host, list);
+    m_services->StatusText(QStringLiteral("..."));
 }
 
 } // namespace kivo::session
@@ -325,7 +325,7 @@ void TservWin::ChannelListClick()
 void TservWin::ServerParamsClick()
 {
     if (!ServerParams.isEmpty())
-        m_host->ShowServerParams(*this);
+        m_prompts->ShowServerParams(*this);
 }
 
 } // namespace kivo::session

@@ -54,8 +54,8 @@ bool answeredYes(QMessageBox &box)
 
 } // namespace
 
-SessionPrompts::SessionPrompts(QWidget *parent)
-    : Run([](QDialog &dialog) { dialog.exec(); }), m_parent(parent)
+SessionPrompts::SessionPrompts(QWidget *parent, WindowRegistry *windows)
+    : Run([](QDialog &dialog) { dialog.exec(); }), m_parent(parent), m_lists(windows)
 {}
 
 std::unique_ptr<QMessageBox> SessionPrompts::CertificateQuestion(QWidget *parent,
@@ -200,6 +200,17 @@ void SessionPrompts::ShowServerParams(TservWin &server)
     const std::unique_ptr<QDialog> dialog =
         ServerParamsDialog(m_parent, server.ServerParams, parseUtf8(server));
     Run(*dialog);
+}
+
+void SessionPrompts::OpenChannelList(TservWin &server, const QString &caption,
+                                     const QList<ChannelListRow> &rows)
+{
+    m_lists.Open(server, caption, rows);
+}
+
+void SessionPrompts::CloseChannelLists(TservWin &server)
+{
+    m_lists.CloseFor(server);
 }
 
 } // namespace kivo::session

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "session/core/certificateinfo.h"
+#include "session/core/channellists.h"
 #include "session/core/serverparams.h"
-#include "session/core/sessionhost.h"
+#include "session/core/serverprompts.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -20,32 +21,36 @@ namespace kivo::session {
 
 class TservWin;
 
-// The questions a server window puts to the user (SessionHost's "Questions to the user"),
-// answered by dialogs over `parent`. The application's SessionHost forwards each question to
-// the member of the same name. Each dialog is made by a builder that tests call directly;
-// the members run it with Run (exec() unless replaced), so tests can answer without a
-// modal loop. User-interface thread only.
-class SessionPrompts
+// The questions a server window puts to the user, answered by dialogs over `parent`, and its
+// channel list windows (registered with `windows`, where their views are made). The main
+// window's view hands it to the server windows as their prompts. Each dialog is made by a
+// builder that tests call directly; the members run it with Run (exec() unless replaced), so
+// tests can answer without a modal loop. User-interface thread only.
+class SessionPrompts : public ServerPrompts
 {
 public:
-    explicit SessionPrompts(QWidget *parent);
+    explicit SessionPrompts(QWidget *parent, WindowRegistry *windows = nullptr);
 
     // Runs a built dialog until it is answered.
     std::function<void(QDialog &)> Run;
 
     // "Accept X509 Certificate for SSL?": true only when the user answers Yes; No is the
     // default button and what closing the box means.
-    bool AcceptCertificate(TservWin &server, const CertificateInfo &certificate);
+    bool AcceptCertificate(TservWin &server, const CertificateInfo &certificate) override;
     // "X509 Certificate for SSL", OK only.
-    void ShowCertificate(TservWin &server, const CertificateInfo &certificate);
+    void ShowCertificate(TservWin &server, const CertificateInfo &certificate) override;
     // "Invite to join <channel>": true on Yes.
-    bool AskInvite(TservWin &server, const QByteArray &channel);
+    bool AskInvite(TservWin &server, const QByteArray &channel) override;
     // "Nick is in use": true with the new nick in `nick`; cancel, or an empty answer, keeps it.
-    bool AskNewNick(TservWin &server, QByteArray &nick);
+    bool AskNewNick(TservWin &server, QByteArray &nick) override;
     // "New host configuration detected!": true on OK.
-    bool AskNetworkUpdate(TservWin &server, const NetworkUpdateQuestion &question);
+    bool AskNetworkUpdate(TservWin &server, const NetworkUpdateQuestion &question) override;
     // "Server Parameters": the window's 005 names and values.
-    void ShowServerParams(TservWin &server);
+    void ShowServerParams(TservWin &server) override;
+    void OpenChannelList(TservWin &server, const QString &caption,
+                         const QList<ChannelListRow> &rows) override;
+    void CloseChannelLists(TservWin &server) override;
+    ChannelLists &Lists() { return m_lists; }
 
     // The dialogs, built and not run. Texts are display text (already decoded).
     static std::unique_ptr<QMessageBox> CertificateQuestion(QWidget *parent,
@@ -60,6 +65,7 @@ public:
 
 private:
     QPointer<QWidget> m_parent;
+    ChannelLists m_lists;
 };
 
 } // namespace kivo::session

@@ -65,7 +65,7 @@ TEST_F(ServerSessionsAudio, OwnOperatorStatusPlaysOnOpsAndAnotherUsersDoesNot)
     s.on_ops = sound;
     session = std::make_unique<test::FakeSession>();
     auto env = session->environment();
-    env.Host = sessions.get();
+    env.Services = &sessions->Services();
     env.Settings = &s;
     session->server = std::make_unique<session::TservWin>(env, QStringLiteral("irc.example.net"));
     session->join("#c", "me bob");

@@ -1,5 +1,6 @@
 // Scripts in the composed application around a server window on a fake transport: each channel
-// window's "&Script" submenu, and captions a script sets on the child windows.
+// window's "&Script" submenu, and captions a script sets on the child windows; and what the
+// application's services say where a subsystem is not there (DCC).
 #include "app/core/scriptsession.h"
 #include "app/core/serversessions.h"
 #include "conversation/core/tchatwin.h"
@@ -57,7 +58,7 @@ protected:
         form->Settings().nick = QStringLiteral("me");
         session = std::make_unique<test::FakeSession>();
         auto env = session->environment();
-        env.Host = sessions.get();
+        env.Services = &sessions->Services();
         env.Settings = &form->Settings();
         env.Windows = &form->Windows();
         env.Console = &form->Console();
@@ -141,6 +142,52 @@ TEST_F(ServerSessionsScript, SetCaptionChangesTheCaptionOfEveryKindOfWindow)
     // The server window's caption follows its connection again with the next line received.
     session->recv("PING :x");
     EXPECT_EQ(session->server->Caption(), own);
+}
+
+TEST_F(ServerSessionsScript, EveryWayIntoDccSaysOnTheConsoleThatItIsNotThere)
+{
+    const QString notThere = QStringLiteral("DCC is not available in this client yet.");
+    session->join("#c", "me bob");
+    Tchatwin *channel = session->channel("#c");
+    ASSERT_NE(channel, nullptr);
+    int bob = -1;
+    for (int row = 0; row < channel->NameList().Count(); ++row) {
+        if (channel->NameList().Entry(row) == "bob")
+            bob = row;
+    }
+    ASSERT_GE(bob, 0);
+    channel->ChooseFile = [] { return QStringLiteral("/tmp/notes.txt"); };
+    const struct
+    {
+        const char *name;
+        std::function<void()> act;
+    } cases[] = {
+        {"/DCC typed in the server window",
+         [&] { session->win().InputEnter(QStringLiteral("/DCC CHAT bob")); }},
+        {"the nick menu's DCC Chat",
+         [&] {
+             channel->NickListMenuOpened(bob);
+             channel->NickMenuCommand(Tchatwin::NickMenuItem::DccChat);
+         }},
+        {"the nick menu's DCC Send",
+         [&] {
+             channel->NickListMenuOpened(bob);
+             channel->NickMenuCommand(Tchatwin::NickMenuItem::DccSend);
+         }},
+        {"a peer's offer",
+         [&] { session->recv(":bob!b@h PRIVMSG me :\001DCC CHAT chat 2130706433 5000\001"); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = form->Console().Lines().count(notThere);
+        session->takeSent();
+        c.act();
+        EXPECT_EQ(form->Console().Lines().count(notThere), before + 1);
+        EXPECT_EQ(session->takeSent(), QByteArrayList()); // nothing reaches the server
+    }
+    // The file offer that could not be made says so in the channel, as a failed offer does.
+    EXPECT_THAT(session->channelLines("#c"),
+                Contains(QByteArray("* DCC Send of file /tmp/notes.txt failed")));
 }
 
 } // namespace

@@ -94,7 +94,8 @@ protected:
         form->Settings().nick = QStringLiteral("me");
         session = std::make_unique<test::FakeSession>();
         auto env = session->environment();
-        env.Host = sessions.get();
+        env.Services = sessions->Servers().Environment().Services; // the view's, as its windows have
+        env.Prompts = sessions->Servers().Environment().Prompts;
         env.Settings = &form->Settings();
         env.Windows = &form->Windows();
         env.Console = &form->Console();
@@ -108,7 +109,7 @@ protected:
             std::cout << form->Console().Text().toStdString() << '\n';
         // The server window goes as the sessions would close it: its view lets go first.
         if (session && session->server)
-            sessions->WindowClosing(*session->server);
+            session->server->Services().WindowClosing(*session->server);
         session.reset();
         if (view)
             view->close();

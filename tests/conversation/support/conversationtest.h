@@ -8,6 +8,7 @@
 #include "conversation/core/serverlink.h"
 #include "conversation/core/tchatwin.h"
 #include "conversation/core/tquerywin.h"
+#include "conversation/core/windowservices.h"
 #include "irc/support/ircenginetest.h"
 #include "support/qtprinters.h"
 #include "textview/core/formatcodes.h"
@@ -21,9 +22,9 @@
 
 namespace kivo::test {
 
-// The server window as a channel or query window sees it: records what the window asks of
-// it, and owns the query windows it opens.
-class FakeServerLink : public ServerLink
+// The server window as a channel or query window sees it, with the application's services
+// behind it: records what the window asks of either, and owns the query windows it opens.
+class FakeServerLink : public ServerLink, public WindowServices
 {
 public:
     class Window : public ChildWindow
@@ -90,15 +91,16 @@ public:
         return queries.back().get();
     }
     void CloseConversation(ChildWindow &w) override { closed.push_back(&w); }
-    void ConversationActivated(ChildWindow &w) override { activated.push_back(&w); }
+    WindowServices &Services() override { return *this; }
+    void ConversationActivated(ServerLink &, ChildWindow &w) override { activated.push_back(&w); }
     void OpenModeEditor(Tchatwin &) override { ++modeEditors; }
     bool DccOfferPending() const override { return dccPending; }
-    bool OfferFile(const QByteArray &nick, const QString &path) override
+    bool OfferFile(ServerLink &, const QByteArray &nick, const QString &path) override
     {
         offers.append("file " + nick + ' ' + path.toUtf8());
         return offerFileWorks;
     }
-    void OfferChat(const QByteArray &nick) override { offers.append("chat " + nick); }
+    void OfferChat(ServerLink &, const QByteArray &nick) override { offers.append("chat " + nick); }
     void AddUrlInfo(const QString &time, const QByteArray &nick, const QByteArray &message) override
     {
         info.append("url " + nick + ' ' + message);

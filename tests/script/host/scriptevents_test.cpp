@@ -41,7 +41,7 @@ public:
     {
         return scripts->CallScriptForText(name, arguments);
     }
-    void ChannelScriptMenu(session::TservWin &, Tchatwin &channel) override
+    void ChannelScriptMenu(Tchatwin &channel) override
     {
         OfferChannelScriptMenu(*scripts, channel.ScriptMenuHandle, channel.Handle(),
                                QString::fromUtf8(channel.ChannelName));
@@ -141,7 +141,8 @@ protected:
 
         session::TservWin::Environment windowEnv = session.environment();
         windowEnv.Scripts = scripts.get();
-        windowEnv.Host = &host;
+        windowEnv.Services = &host;
+        windowEnv.Prompts = &host;
         session.server = std::make_unique<session::TservWin>(windowEnv, QStringLiteral("irc.example.net"));
         ASSERT_TRUE(scripts->CallScript(QStringLiteral("SetServer"),
                                         {QString::number(session.win().Handle())}, false));

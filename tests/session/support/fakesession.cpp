@@ -84,7 +84,8 @@ TservWin::Environment FakeSession::environment()
     TservWin::Environment env;
     env.Settings = &settings;
     env.Roles = &roles;
-    env.Host = &host;
+    env.Services = &host;
+    env.Prompts = &host;
     env.Windows = &windows;
     env.Console = &console;
     env.Scripts = &scripts;

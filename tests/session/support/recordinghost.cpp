@@ -25,7 +25,7 @@ QString RecordingHost::CallScriptForText(const QString &name, const QStringList 
     return ctcpReply;
 }
 
-void RecordingHost::ChannelScriptMenu(TservWin &, Tchatwin &channel)
+void RecordingHost::ChannelScriptMenu(Tchatwin &channel)
 {
     events << "script-menu " + channel.ChannelName;
 }
@@ -53,12 +53,12 @@ void RecordingHost::RemoveAlias(const QByteArray &name)
     events << "alias-remove " + name;
 }
 
-void RecordingHost::DccCommand(TservWin &, const QByteArray &arguments)
+void RecordingHost::DccCommand(ServerLink &, const QByteArray &arguments)
 {
     events << "dcc-command " + arguments;
 }
 
-void RecordingHost::DccRequestReceived(TservWin &, const DccRequest &r)
+void RecordingHost::DccRequestReceived(ServerLink &, const DccRequest &r)
 {
     static const char *kinds[] = {"send", "chat", "resume", "accept"};
     events << "dcc-" + QByteArray(kinds[int(r.kind)]) + ' ' + r.nick + ' ' + r.ip + ' ' + r.port + ' ' +
@@ -90,7 +90,7 @@ void RecordingHost::WindowClosing(ChildWindow &window)
     events << "closing " + b(window.Caption());
 }
 
-void RecordingHost::ConversationActivated(TservWin &, ChildWindow &window)
+void RecordingHost::ConversationActivated(ServerLink &, ChildWindow &window)
 {
     events << "current " + b(window.NodeText());
 }
@@ -111,12 +111,12 @@ void RecordingHost::CloseChannelLists(TservWin &)
     events << "close-lists";
 }
 
-void RecordingHost::ModeListEntry(TservWin &, Tchatwin &channel, char list, const QByteArray &mask)
+void RecordingHost::ModeListEntry(Tchatwin &channel, char list, const QByteArray &mask)
 {
     events << "mode-list " + channel.ChannelName + ' ' + list + ' ' + mask;
 }
 
-void RecordingHost::ModeListEnd(TservWin &, Tchatwin &channel, char list)
+void RecordingHost::ModeListEnd(Tchatwin &channel, char list)
 {
     events << "mode-list-end " + channel.ChannelName + ' ' + list;
 }

@@ -3,7 +3,8 @@
 #include "base/consolesink.h"
 #include "base/scriptcalls.h"
 #include "base/userlistchecks.h"
-#include "session/core/sessionhost.h"
+#include "conversation/core/windowservices.h"
+#include "session/core/serverprompts.h"
 
 #include <QByteArrayList>
 #include <QHash>
@@ -14,10 +15,10 @@
 
 namespace kivo::test {
 
-// What a server window tells the application around it, as printable lines in order
-// ("sound on_join.wav", "notice bob hi", "open-list Channels @ h: 1 rows"), and the answers it
-// gets back (set by the test).
-class RecordingHost : public kivo::session::SessionHost
+// What a server window tells the application around it (its services and its prompts), as
+// printable lines in order ("sound on_join.wav", "notice bob hi", "open-list Channels @ h: 1
+// rows"), and the answers it gets back (set by the test).
+class RecordingHost : public kivo::WindowServices, public kivo::session::ServerPrompts
 {
 public:
     QByteArrayList events;
@@ -30,7 +31,7 @@ public:
     bool consoleHandles = false; // ExecuteConsoleCommand's result
     bool minimized = false;
     QString ctcpReply;
-    QList<kivo::session::IgnoreRuleText> rules;
+    QList<kivo::IgnoreRuleText> rules;
     // Forward lookups: host -> address; a host not listed fails.
     QHash<QString, QString> addresses;
     QHash<QString, QString> names; // reverse lookups
@@ -40,28 +41,27 @@ public:
 
     bool ExecuteConsoleCommand(const QString &line) override;
     QString CallScriptForText(const QString &name, const QStringList &arguments) override;
-    void ChannelScriptMenu(kivo::session::TservWin &, Tchatwin &channel) override;
-    QList<kivo::session::IgnoreRuleText> IgnoreRules() override { return rules; }
+    void ChannelScriptMenu(Tchatwin &channel) override;
+    QList<kivo::IgnoreRuleText> IgnoreRules() override { return rules; }
     void AddIgnoreRule(const QByteArray &nick, const QByteArray &mask) override;
     void RemoveIgnoreRule(int index) override;
     void AddAlias(const QByteArray &name, const QByteArrayList &lines) override;
     void RemoveAlias(const QByteArray &name) override;
-    void DccCommand(kivo::session::TservWin &, const QByteArray &arguments) override;
-    void DccRequestReceived(kivo::session::TservWin &, const kivo::session::DccRequest &request) override;
+    void DccCommand(ServerLink &, const QByteArray &arguments) override;
+    void DccRequestReceived(ServerLink &, const kivo::DccRequest &request) override;
     void PlaySoundEvent(const QString &file) override;
     void Beep() override;
     bool IsApplicationMinimized() override { return minimized; }
     void AddNotice(const QString &time, const QByteArray &nick, const QString &text) override;
     void WindowOpened(ChildWindow &window) override;
     void WindowClosing(ChildWindow &window) override;
-    void ConversationActivated(kivo::session::TservWin &, ChildWindow &window) override;
+    void ConversationActivated(ServerLink &, ChildWindow &window) override;
     void StatusText(const QString &text) override;
     void OpenChannelList(kivo::session::TservWin &, const QString &caption,
                          const QList<kivo::session::ChannelListRow> &rows) override;
     void CloseChannelLists(kivo::session::TservWin &) override;
-    void ModeListEntry(kivo::session::TservWin &, Tchatwin &channel, char list,
-                       const QByteArray &mask) override;
-    void ModeListEnd(kivo::session::TservWin &, Tchatwin &channel, char list) override;
+    void ModeListEntry(Tchatwin &channel, char list, const QByteArray &mask) override;
+    void ModeListEnd(Tchatwin &channel, char list) override;
     bool AcceptCertificate(kivo::session::TservWin &,
                            const kivo::session::CertificateInfo &certificate) override;
     bool AskInvite(kivo::session::TservWin &, const QByteArray &channel) override;
@@ -69,8 +69,7 @@ public:
     bool AskNetworkUpdate(kivo::session::TservWin &,
                           const kivo::session::NetworkUpdateQuestion &question) override;
     void ShowServerParams(kivo::session::TservWin &) override { events << "server-params"; }
-    void ResolveHost(const QString &host,
-                     std::function<void(const kivo::session::ResolveResult &)> done) override;
+    void ResolveHost(const QString &host, std::function<void(const kivo::ResolveResult &)> done) override;
     void ResolveAddress(const QString &address, std::function<void(const QString &name)> done) override;
 
     bool has(const QByteArray &event) const { return events.contains(event); }

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace kivo {
+
+class ChildWindow;
+class ServerLink;
+class Tchatwin;
+
+// A DCC request decoded by the engine, handed on to DCC negotiation.
+struct DccRequest
+{
+    enum class Kind { Send, Chat, Resume, Accept };
+    Kind kind = Kind::Send;
+    QByteArray nick, ip, port, fileName, fileSize, id, position;
+};
+
+// One ignore rule as the IGNORE command lists it; a mask-only rule has the nick ">maskonly".
+struct IgnoreRuleText
+{
+    QByteArray nick;
+    QByteArray mask;
+};
+
+// Result of a forward lookup: the last IPv4 address in dotted form; `failed` when the resolver
+// reported an error (or found no IPv4 address).
+struct ResolveResult
+{
+    QString address;
+    bool failed = false;
+};
+
+// What the server, channel and query windows use of the application around them: the info
+// panel, sounds, the beep and the tray balloon, DCC offers, the main window's activation and
+// status bar, the channel mode editor, and the server window's own calls into the console,
+// the script and the user lists. Questions put to the user are not here: they go to the
+// server window's prompts (session/core/serverprompts.h).
+//
+// The server window's environment holds one; its channel and query windows reach the same one
+// through ServerLink::Services(). Every member has a harmless default (nothing happens), so a
+// headless process and tests override only what they use; the DCC members say on the console
+// that DCC is not there. User-interface thread only.
+class WindowServices
+{
+public:
+    virtual ~WindowServices();
+
+    // ---- info panel, sounds, beep, balloon ----
+    // Rows of the info panel (time "hh:mm:ss"; texts as conversation bytes without codes).
+    virtual void AddNotice(const QString &time, const QByteArray &nick, const QString &text) {}
+    virtual void AddUrlInfo(const QString &time, const QByteArray &nick, const QByteArray &message) {}
+    virtual void AddHighlightInfo(const QString &time, const QByteArray &nick, const QByteArray &highlightOn,
+                                  const QByteArray &message)
+    {}
+    virtual void PlaySoundEvent(const QString &file) {}
+    virtual void Beep() {}
+    virtual bool IsApplicationMinimized() { return false; }
+    virtual void ShowBalloon(const QString &title, const QString &text, int timeoutMs) {}
+
+    // ---- DCC offers ----
+    // The DCC subsystem overrides these. Without it, each call that asks for DCC writes
+    // kDccNotAvailable on the server's console and refuses.
+    static constexpr const char *kDccNotAvailable = "DCC is not available in this client yet.";
+    // The /DCC command typed in a server window (its arguments).
+    virtual void DccCommand(ServerLink &server, const QByteArray &arguments);
+    // A request the engine decoded from a peer's CTCP DCC.
+    virtual void DccRequestReceived(ServerLink &server, const DccRequest &request);
+    // An offer of this client is still waiting for its peer (the nick menu offers no other).
+    virtual bool DccOfferPending() const { return false; }
+    // A file offer from the nick menu: false when the file cannot be opened or no address can
+    // be formed.
+    virtual bool OfferFile(ServerLink &server, const QByteArray &nick, const QString &path);
+    virtual void OfferChat(ServerLink &server, const QByteArray &nick);
+
+    // ---- the main window ----
+    // After a channel or query window is registered (its view is made there), and before one
+    // goes (server windows too).
+    virtual void WindowOpened(ChildWindow &window) {}
+    virtual void WindowClosing(ChildWindow &window) {}
+    // A conversation became current (own join, activation): the main window's current server
+    // window, channel name and channel window.
+    virtual void ConversationActivated(ServerLink &server, ChildWindow &window) {}
+    virtual void StatusText(const QString &text) {} // status bar panel 4
+
+    // ---- the channel mode editor ----
+    virtual void OpenModeEditor(Tchatwin &channel) {}
+    // A ban (b), exception (e) or invite (I) list entry for the channel's open mode editor, and
+    // the end of that list (368, 349, 347). By default they go to the channel's open mode editor
+    // model; without one they are dropped.
+    virtual void ModeListEntry(Tchatwin &channel, char list, const QByteArray &mask);
+    virtual void ModeListEnd(Tchatwin &channel, char list);
+
+    // ---- the server window's own ----
+    // The console interpreter; false when it did not handle the line.
+    virtual bool ExecuteConsoleCommand(const QString &line) { return false; }
+    // A script call whose text result is used (onCTCP); empty when there is none.
+    virtual QString CallScriptForText(const QString &name, const QStringList &arguments) { return {}; }
+    // A channel window's "&Script" menu is emptied and onChatMenu raised to fill it.
+    virtual void ChannelScriptMenu(Tchatwin &channel) {}
+    // Each line added to a conversation window, without codes (the console's channel link).
+    virtual void LinkedEcho(ChildWindow &window, const QByteArray &plainText) {}
+    // Editing the ignore rules and aliases (the /IGNORE and /ALIAS commands). A rule given as a
+    // mask alone has the nick ">maskonly".
+    virtual QList<IgnoreRuleText> IgnoreRules() { return {}; }
+    virtual void AddIgnoreRule(const QByteArray &nick, const QByteArray &mask) {}
+    virtual void RemoveIgnoreRule(int index) {}
+    virtual void AddAlias(const QByteArray &name, const QByteArrayList &lines) {}
+    virtual void RemoveAlias(const QByteArray &name) {}
+    // Name resolution, answered later on the user-interface thread. The defaults ask the
+    // system resolver.
+    virtual void ResolveHost(const QString &host, std::function<void(const ResolveResult &)> done);
+    virtual void ResolveAddress(const QString &address, std::function<void(const QString &name)> done);
+};
+
+} // namespace kivo
