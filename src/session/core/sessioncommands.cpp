@@ -65,7 +65,7 @@ bool SessionCommands::spawn(const QString &args, bool ssl)
     }
     window.UseSsl = ssl;
     m_servers.Show(window);
-    window.ConnectClick();
+    window.Connection().ConnectClick();
     return false;
 }
 
@@ -87,7 +87,7 @@ bool SessionCommands::UrlConnect(const QString &url)
         return s && s->parseutf8 ? WideToUtf8(text) : WideToSystemCodePage(text);
     };
     for (TservWin *existing : m_servers.Windows()) {
-        if (existing->KnowsHost(parsed.host)) {
+        if (existing->Connection().KnowsHost(parsed.host)) {
             if (!parsed.channels.isEmpty())
                 existing->IRC.SendLine(bytes(parsed.joinCommand()));
             return true;
@@ -105,10 +105,10 @@ bool SessionCommands::UrlConnect(const QString &url)
         return true;
     }
     window.IRC.Port = parsed.port;
-    window.ConnectCommand = bytes(parsed.joinCommand());
+    window.Connection().setConnectCommand(bytes(parsed.joinCommand()));
     window.UseSsl = parsed.ssl;
     m_servers.Show(window);
-    window.ConnectClick();
+    window.Connection().ConnectClick();
     return false;
 }
 

@@ -7,22 +7,43 @@
 #include "conversation/core/tquerywin.h"
 #include "irc/ircsockettransport.h"
 #include "session/core/ircurl.h"
+#include "session/core/logflushingtransport.h"
 #include "textview/core/textdecoding.h"
 
 namespace kivo::session {
 
-TservWin::TservWin(Environment environment, const QString &host)
-    : m_env(std::move(environment)), m_services(m_env.Services ? m_env.Services : &m_noServices),
-      m_prompts(m_env.Prompts ? m_env.Prompts : &m_noPrompts), m_texts(*m_env.Settings, *m_env.Roles),
-      m_ownView(m_box), m_view(&m_ownView)
+namespace {
+
+TservWin::Environment withDefaults(TservWin::Environment env)
 {
-    if (!m_env.Clock)
-        m_env.Clock = eventLoopClock();
-    if (!m_env.Transports) {
-        m_env.Transports = [](bool useSsl) { return std::make_unique<irc::IrcSocketTransport>(useSsl); };
-    }
+    if (!env.Clock)
+        env.Clock = eventLoopClock();
+    if (!env.Transports)
+        env.Transports = [](bool useSsl) { return std::make_unique<irc::IrcSocketTransport>(useSsl); };
     // Every view of this connection logs through the application's log files.
-    m_env.Display.conversation.log = m_env.Checks.logs;
+    env.Display.conversation.log = env.Checks.logs;
+    return env;
+}
+
+} // namespace
+
+TservWin::TservWin(Environment environment, const QString &host)
+    : m_env(withDefaults(std::move(environment))),
+      m_services(m_env.Services ? m_env.Services : &m_noServices),
+      m_prompts(m_env.Prompts ? m_env.Prompts : &m_noPrompts), m_texts(*m_env.Settings, *m_env.Roles),
+      m_ownView(m_box), m_view(&m_ownView),
+      m_connection(
+          IRC, *m_env.Clock, *m_env.Settings, *this,
+          [this](bool useSsl) {
+              std::unique_ptr<irc::IrcTransport> transport = m_env.Transports(useSsl);
+              // Logged lines reach their files before anything is sent and after each received chunk.
+              if (m_env.Checks.logs)
+                  transport =
+                      std::make_unique<LogFlushingTransport>(std::move(transport), *m_env.Checks.logs);
+              return transport;
+          },
+          host, m_env.ServersIni)
+{
     m_ownView.SetSettings(m_env.Display.conversation);
     m_ownView.ViewKind = ConversationView::KindServer;
     m_ownView.LogFileName = host.toUtf8() + ".log";
@@ -30,27 +51,12 @@ TservWin::TservWin(Environment environment, const QString &host)
 
     const settings &s = Settings();
     IRC.Host = host;
-    m_connectHost = host;
-    // A host that drops packets fails an attempt after this long, as a refusing one does.
-    IRC.ConnectTimeout = kConnectTimeoutMs;
     IRC.SetNick(encode(s.nick));
     IRC.AltNick = encode(s.altnick);
     IRC.Username = encode(s.email);
     IRC.RealName = encode(s.fullname);
     if (s.invisible)
         IRC.SetUserMode({irc::umInvisible});
-
-    SessionClock &clock = *m_env.Clock;
-    m_lastCmds = clock.createTimer(1000, true, [this] { LastCmdsTimer(); });
-    m_delayBuf = clock.createTimer(500, false, [this] { DelayBufTimer(); });
-    m_conPoll = clock.createTimer(8000, false, [this] { ConPollTimer(); });
-    m_conManager = clock.createTimer(2500, true, [this] { ConManagerTimer(); });
-    m_pingTimeOut = clock.createTimer(120000, false, [this] { PingTimeOutTimer(); });
-    m_nextAttempt = clock.createTimer(0, true, [this] { nextRestoreAttempt(); });
-    m_closeWait = clock.createTimer(kCloseWaitMs, true, [this] { quitWaitExpired(); });
-    m_delayBuf->start();
-    m_conPoll->start();
-    m_pingTimeOut->start();
 
     bindEngineEvents();
     if (m_env.Windows)
@@ -173,10 +179,67 @@ QString TservWin::SessionEntry() const
     return sessionEntry(IRC.Host, IRC.Port, UseSsl, names);
 }
 
-bool TservWin::KnowsHost(const QString &host) const
+void TservWin::Close(const QByteArray &quitMessage)
 {
-    const QString lower = host.toLower();
-    return IRC.Host.toLower() == lower || NetworkHosts.contains(lower);
+    if (m_connection.IsClosing())
+        return;
+    History.Clear();
+    m_connection.Close(quitMessage);
+}
+
+void TservWin::SSLButtonClick()
+{
+    const QSslCertificate peer = IRC.PeerCertificate();
+    if (UseSsl && !peer.isNull())
+        m_prompts->ShowCertificate(*this, CertificateInfo::From(peer));
+}
+
+// ---- what the connection manager asks of the window ----
+
+void TservWin::lineUp()
+{
+    raise(QStringLiteral("onConnect"), {});
+    playSound(Settings().on_connect);
+}
+
+void TservWin::lineDown()
+{
+    raise(QStringLiteral("onDisconnect"), {});
+    playSound(Settings().on_disconnect);
+}
+
+void TservWin::rejoinChannels()
+{
+    for (const QByteArray &channel : channelWindowNames()) {
+        IRC.SendJoin(channel);
+        AddLine("* Rejoining " + channel);
+    }
+}
+
+void TservWin::connectionEnded()
+{
+    m_prompts->CloseChannelLists(*this);
+    if (!Settings().leave_cw_open)
+        closeConversationWindows();
+}
+
+void TservWin::closeFinished()
+{
+    m_prompts->CloseChannelLists(*this);
+    closeConversationWindows();
+    changed();
+    if (OnClosed)
+        OnClosed(*this);
+}
+
+NetworkFacts TservWin::networkFacts() const
+{
+    return NetworkFacts{ServerOwnName, GetServerParam("NETWORK"), NetworkName};
+}
+
+bool TservWin::askNetworkUpdate(const NetworkUpdateQuestion &question)
+{
+    return m_prompts->AskNetworkUpdate(*this, question);
 }
 
 } // namespace kivo::session

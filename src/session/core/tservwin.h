@@ -10,6 +10,7 @@
 #include "conversation/core/windowservices.h"
 #include "irc/irctransport.h"
 #include "irc/tidirc.h"
+#include "session/core/connectionmanager.h"
 #include "session/core/eventtexts.h"
 #include "session/core/serverparams.h"
 #include "session/core/serverprompts.h"
@@ -41,28 +42,21 @@ class ConversationWindow;
 
 namespace kivo::session {
 
-// One line a script queued for paced sending.
-struct OutputEntry
-{
-    enum Kind { Raw = 1, Message = 2, Action = 3 };
-    int kind = Raw;
-    QByteArray target;
-    QByteArray text;
-};
-
 // The server window's behaviour: one connection (its engine), the server view, the routing of
 // every engine event to this window or to its channel and query windows, the typed-command
-// interpreter, the connection manager (connect, restore a lost line, pacing, liveness and
-// ping checks, network detection) and the numeric replies. No widget: the view draws
-// MainIRC's lines and forwards the toolbar and the input line to the public operations.
+// interpreter and the numeric replies. Its connection manager (Connection(): connect,
+// restore a lost line, pacing, liveness and ping checks, network detection, closing) is a
+// class of its own that asks this window for lines, rejoins and the windows around it. No
+// widget: the view draws MainIRC's lines and forwards the toolbar and the input line to the
+// public operations.
 //
-// Split by concern: tservwin.cpp (life, windows, settings), tservwin_events.cpp (engine
-// events to lines), tservwin_commands.cpp (typed commands), tservwin_connection.cpp
-// (connecting, restoring, timers), tservwin_numerics.cpp (raw lines, numerics, 005).
+// Split by concern: tservwin.cpp (life, windows, settings, what the connection manager asks
+// of the window), tservwin_events.cpp (engine events to lines), tservwin_commands.cpp (typed
+// commands), tservwin_numerics.cpp (raw lines, numerics, 005).
 //
 // User-interface thread only. Timers come from the environment's clock, so tests drive them
-// by hand; their handlers are public.
-class TservWin : public ChildWindow, public ServerLink
+// by hand.
+class TservWin : public ChildWindow, public ServerLink, private ConnectionWindow
 {
 public:
     using TransportFactory = std::function<std::unique_ptr<irc::IrcTransport>(bool useSsl)>;
@@ -111,17 +105,14 @@ public:
     void SetPrompts(ServerPrompts *prompts);
     const EventTexts &Texts() const { return m_texts; }
     WindowRegistry *Windows() const { return m_env.Windows; }
+    ConnectionManager &Connection() { return m_connection; }
+    const ConnectionManager &Connection() const { return m_connection; }
 
     // ---- window state ----
     bool UseSsl = false;
     bool ShowRaw = false;
-    bool QuitSeen = false;
-    bool PingPending = false;
-    QByteArray ConnectCommand;
-    QList<OutputEntry> OutputQueue;
     BasicCommandHistory<QByteArray> History; // typed lines as sent, and the position in them
     ServerParamList ServerParams;
-    QStringList NetworkHosts; // lower case
     // The server's own name, the sender of reply 005 (`ServerHost`; ServerHost() below is the
     // host this window connects to).
     QByteArray ServerOwnName;
@@ -129,9 +120,6 @@ public:
     PrefixRanks Prefixes;
     enum class PendingWhois { None, IgnoreNick };
     PendingWhois WhoisAction = PendingWhois::None;
-    // Toolbar.
-    bool ConnectEnabled = true;
-    bool DisconnectEnabled = false;
 
     QByteArray GetServerParam(const QByteArray &name) const { return ServerParams.Get(name); }
 
@@ -175,18 +163,16 @@ public:
     // windows gone); the owner destroys the object later, never from inside this call.
     std::function<void(TservWin &)> OnClosed;
 
-    // ---- toolbar and input (tservwin_connection.cpp, tservwin_commands.cpp) ----
-    void ConnectClick();
-    void DisconnectClick();
+    // ---- toolbar and input (tservwin.cpp, tservwin_commands.cpp); Connect and Disconnect
+    // are the connection manager's ----
     void SSLButtonClick();
     void ChannelListClick();
     void ServerParamsClick();
     // Closes the window: QUIT with the default quit message, then waits (at most
-    // kCloseWaitMs) for the server to end the connection; no restore follows. The main
-    // window's shutdown gives its own quit message.
-    void Close() { Close(DefaultQuitMessage()); }
+    // ConnectionManager::kCloseWaitMs) for the server to end the connection; no restore
+    // follows. The main window's shutdown gives its own quit message.
+    void Close() { Close(ConnectionManager::DefaultQuitMessage()); }
     void Close(const QByteArray &quitMessage);
-    bool IsClosing() const { return m_closing; }
 
     // The interpreter of typed commands (text without its "/"); true when handled. The text is
     // display text: it becomes bytes as the conversation is encoded (UTF-8 with parseutf8, else
@@ -199,30 +185,14 @@ public:
     std::optional<QString> HistoryUp();
     QString HistoryDown();
 
-    // Paced output of scripts: one line per DelayBuf tick.
-    void QueueSend(int kind, const QByteArray &target, const QByteArray &text) override;
-
-    // ---- timers (tservwin_connection.cpp) ----
-    void LastCmdsTimer();
-    void DelayBufTimer();
-    void ConPollTimer();
-    void ConManagerTimer();
-    void PingTimeOutTimer();
-    SessionTimer &LastCmds() { return *m_lastCmds; }
-    SessionTimer &DelayBuf() { return *m_delayBuf; }
-    SessionTimer &ConPoll() { return *m_conPoll; }
-    SessionTimer &ConManager() { return *m_conManager; }
-    SessionTimer &PingTimeOut() { return *m_pingTimeOut; }
+    // Paced output of scripts (the connection manager's queue).
+    void QueueSend(int kind, const QByteArray &target, const QByteArray &text) override
+    {
+        m_connection.QueueSend(kind, target, text);
+    }
 
     // The entry of this connection in a stored session (host:port/channels).
     QString SessionEntry() const;
-    // Whether `host` (any case) is this connection's host or a host of its network.
-    bool KnowsHost(const QString &host) const;
-
-    static constexpr int kRestoreAttempts = 5;
-    static constexpr int kCloseWaitMs = 5000;
-    static constexpr int kConnectTimeoutMs = 15000;
-    static QByteArray DefaultQuitMessage();
 
 private:
     friend struct ServerCommandTable;
@@ -239,7 +209,20 @@ private:
     bool scripted(const QString &event) const;
     bool ignored(const QByteArray &nick, const QByteArray &address) const;
     void playSound(const QString &file);
-    void writeConsole(const QByteArray &line);
+    void writeConsole(const QByteArray &line) override;
+
+    // ConnectionWindow (tservwin.cpp)
+    void writeLine(const QByteArray &line) override { AddLine(line); }
+    bool useSsl() const override { return UseSsl; }
+    void lineUp() override;
+    void lineDown() override;
+    void toolbarChanged() override { changed(); }
+    void rejoinChannels() override;
+    void connectionEnded() override;
+    void closeFinished() override;
+    NetworkFacts networkFacts() const override;
+    void hostRenamed() override { setCaptionFromConnection(); }
+    bool askNetworkUpdate(const NetworkUpdateQuestion &question) override;
 
     // tservwin_events.cpp
     void bindEngineEvents();
@@ -274,24 +257,6 @@ private:
                      const QByteArray &args, bool &suppress);
     void onDcc(const DccRequest &request);
     QByteArray decodeReceived(const QByteArray &text) const;
-
-    // tservwin_connection.cpp
-    enum class ConnectPurpose { None, Click, Restore };
-    void startConnect(ConnectPurpose purpose);
-    void ensureTransport();
-    void connected();
-    void connectFailed(const QString &error);
-    void disconnected();
-    void endedByQuit();
-    void startRestore();
-    void nextRestoreAttempt();
-    void giveUpRestore();
-    void closeLineQuietly();
-    void quitWaitExpired();
-    void finishClose();
-    void welcomeReceived();
-    void sentLine(const QByteArray &line);
-    void detectNetwork();
 
     // tservwin_commands.cpp
     bool cmdMsg(const QByteArray &args);
@@ -343,19 +308,8 @@ private:
     ConversationView m_ownView;
     ConversationView *m_view;
     QString m_caption = QStringLiteral("..");
-
-    std::unique_ptr<SessionTimer> m_lastCmds, m_delayBuf, m_conPoll, m_conManager, m_pingTimeOut;
-    std::unique_ptr<SessionTimer> m_nextAttempt; // starts the next restore attempt
-    std::unique_ptr<SessionTimer> m_closeWait;   // bounds the wait for the server after QUIT
-
-    ConnectPurpose m_purpose = ConnectPurpose::None;
-    int m_attempt = 0;
-    bool m_transportSsl = false;
-    bool m_quitSent = false;            // this client sent QUIT on the current connection
-    QString m_connectHost;              // the host the window was opened with (detection may rename IRC.Host)
-    bool m_replacingConnection = false; // a new Connect drops the old connection on purpose
-    bool m_closing = false;
-    bool m_closed = false;
+    // After IRC and m_env: it uses both, and goes (with its timers) before them.
+    ConnectionManager m_connection;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -268,7 +268,7 @@ void TservWin::writeRaw(const QByteArray &line)
     if (!IRC.Transport() || !IRC.Connected())
         return;
     IRC.Transport()->write(QByteArray(cut + "\r\n"));
-    sentLine(cut);
+    m_connection.lineSent(cut);
 }
 
 QString TservWin::InputEnter(const QString &line)

@@ -36,11 +36,13 @@ bool isChannelName(const QByteArray &name, const QByteArray &types)
 void TservWin::bindEngineEvents()
 {
     using B = const QByteArray &;
-    // Connection (tservwin_connection.cpp).
-    IRC.OnConnect = [this](TIdIRC *) { connected(); };
-    IRC.OnSocketError = [this](TIdIRC *, const QString &error) { connectFailed(error); };
-    IRC.OnDisconnected = [this](TIdIRC *) { disconnected(); };
-    IRC.OnSend = [this](TIdIRC *, B line) { sentLine(line); };
+    // Connection (the connection manager).
+    IRC.OnConnect = [this](TIdIRC *) { m_connection.engineConnected(); };
+    IRC.OnSocketError = [this](TIdIRC *, const QString &error) {
+        m_connection.engineConnectFailed(encode(error));
+    };
+    IRC.OnDisconnected = [this](TIdIRC *) { m_connection.engineDisconnected(); };
+    IRC.OnSend = [this](TIdIRC *, B line) { m_connection.lineSent(line); };
     IRC.OnSslErrors = [this](TIdIRC *, const QSslCertificate &peer, const QList<QSslError> &, bool &go) {
         go = m_prompts->AcceptCertificate(*this, CertificateInfo::From(peer));
     };
@@ -394,7 +396,7 @@ void TservWin::onQuit(TIdIRCUser *user)
     playSound(Settings().on_quit);
     // Only a QUIT of our own ends this connection; another user's leaves it as it is.
     if (user->Nick == IRC.CurrentNick())
-        QuitSeen = true;
+        m_connection.setQuitSeen();
 }
 
 void TservWin::onKill(TIdIRCUser *killer, const QByteArray &victim, const QByteArray &reason)

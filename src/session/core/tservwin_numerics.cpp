@@ -109,7 +109,7 @@ void TservWin::onRaw(irc::TIdIRCUser *user, const QByteArray &command, const QBy
 void TservWin::rawPong(irc::TIdIRCUser *, const QByteArray &, const QByteArray &content, bool &)
 {
     if (splitDelimited(content, ':').value(1) == "PINGOUTCHECK")
-        PingPending = false;
+        m_connection.pingAnswered();
 }
 
 void TservWin::rawError(irc::TIdIRCUser *, const QByteArray &, const QByteArray &content, bool &)
@@ -147,7 +147,7 @@ void TservWin::rawWelcome(irc::TIdIRCUser *, const QByteArray &, const QByteArra
 
 void TservWin::rawServerParams(irc::TIdIRCUser *user, const QByteArray &, const QByteArray &content, bool &)
 {
-    m_conManager->start();
+    m_connection.serverParamsReceived();
     if (user)
         ServerOwnName = user->Address;
     if (ReadServerParams(content, ServerParams, Prefixes))
@@ -177,7 +177,7 @@ void TservWin::onSystem(irc::TIdIRCUser *, int code, const QByteArray &keyword, 
 
 void TservWin::numWelcome(const QByteArray &)
 {
-    welcomeReceived();
+    m_connection.welcomeReceived();
 }
 
 void TservWin::numWho(const QByteArray &content)

@@ -26,8 +26,8 @@ struct ToolEntry
 };
 
 const std::array<ToolEntry, TservWinView::ToolCount> kTools = {{
-    {u"&Connect", [](TservWin &w) { w.ConnectClick(); }},
-    {u"&Disconnect", [](TservWin &w) { w.DisconnectClick(); }},
+    {u"&Connect", [](TservWin &w) { w.Connection().ConnectClick(); }},
+    {u"&Disconnect", [](TservWin &w) { w.Connection().DisconnectClick(); }},
     {u"Channel List", [](TservWin &w) { w.ChannelListClick(); }},
     {u"SSL Certificate", [](TservWin &w) { w.SSLButtonClick(); }},
     {u"Server Params", [](TservWin &w) { w.ServerParamsClick(); }},
@@ -127,8 +127,8 @@ void TservWinView::Refresh()
     if (!m_window)
         return;
     setWindowTitle(m_window->Caption());
-    m_tools[ConnectTool]->setEnabled(m_window->ConnectEnabled);
-    m_tools[DisconnectTool]->setEnabled(m_window->DisconnectEnabled);
+    m_tools[ConnectTool]->setEnabled(m_window->Connection().ConnectEnabled());
+    m_tools[DisconnectTool]->setEnabled(m_window->Connection().DisconnectEnabled());
 }
 
 void TservWinView::ApplySettings()

@@ -255,11 +255,11 @@ TEST_F(EveryApiTest, ABootScriptUsesEveryFamilyOfTheApi)
     const OutputEntry queued[] = {{OutputEntry::Message, "#test", "queued 1"},
                                   {OutputEntry::Action, "#test", "queues 2"},
                                   {OutputEntry::Raw, "", "PRIVMSG #test :queued 3"}};
-    ASSERT_EQ(servWin->OutputQueue.size(), std::size(queued));
+    ASSERT_EQ(servWin->Connection().OutputQueue().size(), std::size(queued));
     for (size_t k = 0; k < std::size(queued); ++k) {
-        EXPECT_EQ(servWin->OutputQueue[qsizetype(k)].kind, queued[k].kind) << k;
-        EXPECT_EQ(servWin->OutputQueue[qsizetype(k)].target, queued[k].target) << k;
-        EXPECT_EQ(servWin->OutputQueue[qsizetype(k)].text, queued[k].text) << k;
+        EXPECT_EQ(servWin->Connection().OutputQueue()[qsizetype(k)].kind, queued[k].kind) << k;
+        EXPECT_EQ(servWin->Connection().OutputQueue()[qsizetype(k)].target, queued[k].target) << k;
+        EXPECT_EQ(servWin->Connection().OutputQueue()[qsizetype(k)].text, queued[k].text) << k;
     }
     ASSERT_TRUE(peer.waitFor("times 6")) << peer.lines.join('\n').toStdString();
     EXPECT_THAT(channelLinesFromClient(peer), ElementsAre("unqueued", "queued 1",

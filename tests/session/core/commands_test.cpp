@@ -242,7 +242,7 @@ TEST_F(Commands, TypedQuitIsNoLostLine)
     EXPECT_THAT(session.serverLines(),
                 ::testing::Not(Contains(
                     QByteArray("[CONNECTION]: Attempting to restore connection with host irc.example.net"))));
-    EXPECT_TRUE(session.win().ConnectEnabled);
+    EXPECT_TRUE(session.win().Connection().ConnectEnabled());
 }
 
 TEST_F(Commands, ChannelWindowsHandTheirTextOverDecoded)

@@ -10,6 +10,7 @@
 
 using namespace kivo;
 using namespace kivo::test;
+using kivo::session::ConnectionManager;
 using kivo::session::OutputEntry;
 using kivo::session::TservWin;
 using ::testing::Contains;
@@ -34,15 +35,15 @@ TEST_F(Connection, ConnectShowsItsStepsAndRegisters)
 {
     session.settings.on_connect = QStringLiteral("connect.wav");
     session.create();
-    EXPECT_TRUE(session.win().ConnectEnabled);
-    EXPECT_FALSE(session.win().DisconnectEnabled);
-    session.win().ConnectClick();
+    EXPECT_TRUE(session.win().Connection().ConnectEnabled());
+    EXPECT_FALSE(session.win().Connection().DisconnectEnabled());
+    session.win().Connection().ConnectClick();
     EXPECT_THAT(session.newServerLines(),
                 ElementsAre("", "Initializing IRC protocol engine..", "Version: " + QByteArray(qVersion()),
                             "Connected to server irc.example.net"));
     EXPECT_THAT(session.takeSent(), ElementsAre("NICK me", "USER user 192.0.2.10 192.0.2.10 :Kivo tester"));
-    EXPECT_FALSE(session.win().ConnectEnabled);
-    EXPECT_TRUE(session.win().DisconnectEnabled);
+    EXPECT_FALSE(session.win().Connection().ConnectEnabled());
+    EXPECT_TRUE(session.win().Connection().DisconnectEnabled());
     EXPECT_TRUE(session.scripts.has(QStringLiteral("onConnect ")));
     EXPECT_TRUE(session.host.has("sound connect.wav"));
     EXPECT_EQ(session.transport()->openedPort, 6667);
@@ -52,7 +53,7 @@ TEST_F(Connection, SslConnectSaysSoAndUsesATlsTransport)
 {
     session.create();
     session.win().UseSsl = true;
-    session.win().ConnectClick();
+    session.win().Connection().ConnectClick();
     EXPECT_THAT(session.serverLines(), Contains(QByteArray("Using SSL")));
     EXPECT_EQ(session.transports.size(), 1u);
 }
@@ -61,7 +62,7 @@ TEST_F(Connection, RefusedConnectIsReportedAndNotRetried)
 {
     session.manualAccept = true;
     session.create();
-    session.win().ConnectClick();
+    session.win().Connection().ConnectClick();
     session.transport()->refuse(QStringLiteral("Connection refused"));
     session.clock->advance(60000);
     EXPECT_THAT(session.newServerLines(),
@@ -94,8 +95,8 @@ TEST_F(Connection, ALostLineIsRestoredOneAttemptAfterTheOther)
     t->refuse(QStringLiteral("refused"));
     session.clock->runDue();
     EXPECT_THAT(session.newServerLines(), ElementsAre(kLineFailure));
-    EXPECT_TRUE(session.win().ConnectEnabled);
-    EXPECT_FALSE(session.win().DisconnectEnabled);
+    EXPECT_TRUE(session.win().Connection().ConnectEnabled());
+    EXPECT_FALSE(session.win().Connection().DisconnectEnabled());
     // Given up: neither the poll nor the ping check start again.
     session.clock->advance(300000);
     EXPECT_EQ(t->openCount, 6);
@@ -105,14 +106,16 @@ TEST_F(Connection, ARestoredLineRejoinsTheOpenChannels)
 {
     session.join("#a");
     session.join("#b");
+    // A ping check that is not answered before the line goes.
+    session.clock->advance(120000);
+    ASSERT_TRUE(session.win().Connection().PingPending());
     session.manualAccept = true;
     session.transport()->manualAccept = true;
-    session.win().PingPending = true;
     session.peerClose();
     session.transport()->refuse(QStringLiteral("refused"));
     session.clock->runDue();
     session.transport()->accept();
-    EXPECT_FALSE(session.win().PingPending);
+    EXPECT_FALSE(session.win().Connection().PingPending());
     EXPECT_THAT(session.newServerLines(), ElementsAre("Disconnected from server.", kRestoring, upping(1),
                                                       upping(2), "Connected to server irc.example.net"));
     session.takeSent();
@@ -124,11 +127,11 @@ TEST_F(Connection, ARestoredLineRejoinsTheOpenChannels)
 TEST_F(Connection, DisconnectPressedIsNoLostLine)
 {
     session.join("#c");
-    session.win().DisconnectClick();
-    CHECK_SENT("QUIT :" + TservWin::DefaultQuitMessage());
+    session.win().Connection().DisconnectClick();
+    CHECK_SENT("QUIT :" + ConnectionManager::DefaultQuitMessage());
     session.peerClose();
     EXPECT_THAT(session.newServerLines(), ElementsAre("Disconnected from server."));
-    EXPECT_TRUE(session.win().ConnectEnabled);
+    EXPECT_TRUE(session.win().Connection().ConnectEnabled());
     EXPECT_EQ(session.channel("#c"), nullptr);
     EXPECT_TRUE(session.host.has("close-lists"));
     session.clock->advance(300000);
@@ -139,11 +142,11 @@ TEST_F(Connection, DisconnectPressedKeepsChannelWindowsWhenAsked)
 {
     session.settings.leave_cw_open = true;
     session.join("#c");
-    session.win().DisconnectClick();
+    session.win().Connection().DisconnectClick();
     session.peerClose();
     EXPECT_NE(session.channel("#c"), nullptr);
     // A later connect rejoins it.
-    session.win().ConnectClick();
+    session.win().Connection().ConnectClick();
     session.takeSent();
     RECV(":irc.example.net 001 me :Welcome");
     CHECK_SENT("JOIN #c");
@@ -152,12 +155,12 @@ TEST_F(Connection, DisconnectPressedKeepsChannelWindowsWhenAsked)
 TEST_F(Connection, DisconnectPressedAndTheServerNeverClosesIt)
 {
     session.connect();
-    session.win().DisconnectClick();
-    session.clock->advance(TservWin::kCloseWaitMs - 1);
+    session.win().Connection().DisconnectClick();
+    session.clock->advance(ConnectionManager::kCloseWaitMs - 1);
     EXPECT_TRUE(session.win().IRC.Connected());
     session.clock->advance(1);
     EXPECT_FALSE(session.win().IRC.Connected());
-    EXPECT_TRUE(session.win().ConnectEnabled);
+    EXPECT_TRUE(session.win().Connection().ConnectEnabled());
     EXPECT_THAT(session.serverLines(), Not(Contains(kRestoring)));
 }
 
@@ -167,11 +170,11 @@ TEST_F(Connection, DisconnectPressedDuringARestoreStopsIt)
     session.manualAccept = true;
     session.transport()->manualAccept = true;
     session.peerClose();
-    session.win().DisconnectClick();
+    session.win().Connection().DisconnectClick();
     session.transport()->refuse(QStringLiteral("refused"));
     session.clock->advance(60000);
     EXPECT_EQ(session.transport()->openCount, 2);
-    EXPECT_TRUE(session.win().ConnectEnabled);
+    EXPECT_TRUE(session.win().Connection().ConnectEnabled());
     EXPECT_THAT(session.serverLines(), Contains(QByteArray("[ERROR]: Not connected to server.")));
 }
 
@@ -190,7 +193,7 @@ TEST_F(Connection, ConnectClickClearsQuitSeen)
     RECV(":me!user@host.example QUIT :bye");
     session.peerClose();
     session.connect();
-    EXPECT_FALSE(session.win().QuitSeen);
+    EXPECT_FALSE(session.win().Connection().QuitSeen());
     session.peerClose();
     EXPECT_THAT(session.serverLines(), Contains(kRestoring));
 }
@@ -200,9 +203,9 @@ TEST_F(Connection, PingCheckDownsADeadLineOnTheSecondUnansweredTick)
     session.connect();
     session.clock->advance(120000);
     CHECK_SENT("PING PINGOUTCHECK");
-    EXPECT_TRUE(session.win().PingPending);
+    EXPECT_TRUE(session.win().Connection().PingPending());
     RECV(":irc.example.net PONG irc.example.net :PINGOUTCHECK");
-    EXPECT_FALSE(session.win().PingPending);
+    EXPECT_FALSE(session.win().Connection().PingPending());
     session.clock->advance(120000);
     CHECK_SENT("PING PINGOUTCHECK");
     session.newServerLines();
@@ -218,7 +221,7 @@ TEST_F(Connection, PingCheckDownsADeadLineOnTheSecondUnansweredTick)
     // No disconnect event for the line taken down.
     EXPECT_FALSE(session.scripts.has(QStringLiteral("onDisconnect ")));
     session.transport()->accept();
-    EXPECT_FALSE(session.win().PingPending);
+    EXPECT_FALSE(session.win().Connection().PingPending());
 }
 
 TEST_F(Connection, PingCheckWaitsWhileDisconnected)
@@ -272,10 +275,10 @@ TEST_F(Connection, QueuedLinesAreFlushedOnceWhenTheLineIsDown)
     for (int i = 0; i < 3; ++i)
         session.win().QueueSend(OutputEntry::Action, "#c", "x");
     session.clock->advance(500);
-    EXPECT_EQ(session.win().OutputQueue.size(), 2);
+    EXPECT_EQ(session.win().Connection().OutputQueue().size(), 2);
     session.peerClose();
     session.clock->advance(2000);
-    EXPECT_EQ(session.win().OutputQueue.size(), 0);
+    EXPECT_EQ(session.win().Connection().OutputQueue().size(), 0);
     EXPECT_EQ(session.serverLines().count("** outputbuffer full, link disconnected. flushed outputbuffer"),
               1);
 }
@@ -283,13 +286,13 @@ TEST_F(Connection, QueuedLinesAreFlushedOnceWhenTheLineIsDown)
 TEST_F(Connection, ConnectCommandAndUserhostASecondAfterTheWelcome)
 {
     session.create();
-    session.win().ConnectCommand = "JOIN #chat,#dev";
+    session.win().Connection().setConnectCommand("JOIN #chat,#dev");
     session.connect();
     session.clock->advance(999);
     CHECK_NO_SENT();
     session.clock->advance(1);
     EXPECT_THAT(session.takeSent(), ElementsAre("JOIN #chat,#dev", "USERHOST me"));
-    EXPECT_TRUE(session.win().ConnectCommand.isEmpty());
+    EXPECT_TRUE(session.win().Connection().ConnectCommand().isEmpty());
     session.settings.dcc_autodetectip = false;
     RECV(":irc.example.net 001 me :Welcome");
     session.clock->advance(1000);
@@ -302,7 +305,7 @@ TEST_F(Connection, CloseSendsQuitWaitsForTheServerAndRestoresNothing)
     bool closed = false;
     session.win().OnClosed = [&closed](TservWin &) { closed = true; };
     session.win().Close();
-    CHECK_SENT("QUIT :" + TservWin::DefaultQuitMessage());
+    CHECK_SENT("QUIT :" + ConnectionManager::DefaultQuitMessage());
     EXPECT_FALSE(closed);
     EXPECT_NE(session.channel("#c"), nullptr);
     session.peerClose();
@@ -319,7 +322,7 @@ TEST_F(Connection, CloseStopsWaitingForAServerThatKeepsTheLineOpen)
     bool closed = false;
     session.win().OnClosed = [&closed](TservWin &) { closed = true; };
     session.win().Close();
-    session.clock->advance(TservWin::kCloseWaitMs);
+    session.clock->advance(ConnectionManager::kCloseWaitMs);
     EXPECT_TRUE(closed);
     EXPECT_FALSE(session.win().IRC.Connected());
 }
@@ -338,7 +341,7 @@ TEST_F(Connection, TheCertificateQuestionDecides)
     session.manualAccept = true;
     session.create();
     session.win().UseSsl = true;
-    session.win().ConnectClick();
+    session.win().Connection().ConnectClick();
     // The details themselves are checked against a real server's certificate (integration).
     const QSslCertificate cert;
     ASSERT_TRUE(session.transport()->onSslErrors);
@@ -385,8 +388,8 @@ TEST_F(NetworkDetection, StartsTwoAndAHalfSecondsAfterTheLast005)
         ::testing::IsSupersetOf({QByteArray("* Serverlist load"),
                                  QByteArray("* This server also belongs to this network: irc.example.net"),
                                  QByteArray("* This server also belongs to this network: two.example.net")}));
-    EXPECT_TRUE(session.win().KnowsHost(QStringLiteral("TWO.example.net")));
-    EXPECT_FALSE(session.win().KnowsHost(QStringLiteral("irc.other.example")));
+    EXPECT_TRUE(session.win().Connection().KnowsHost(QStringLiteral("TWO.example.net")));
+    EXPECT_FALSE(session.win().Connection().KnowsHost(QStringLiteral("irc.other.example")));
     EXPECT_EQ(session.host.countStarting("ask-network"), 0); // known host, same network
 }
 
@@ -397,7 +400,7 @@ TEST_F(NetworkDetection, HostTakesTheServersOwnName)
     session.clock->advance(2500);
     EXPECT_EQ(session.win().IRC.Host, QStringLiteral("hub.example.net"));
     EXPECT_EQ(session.win().Caption(), QStringLiteral("me on hub.example.net:6667"));
-    EXPECT_TRUE(session.win().KnowsHost(QStringLiteral("irc.example.net")));
+    EXPECT_TRUE(session.win().Connection().KnowsHost(QStringLiteral("irc.example.net")));
 }
 
 TEST_F(NetworkDetection, ARestoreTheServersOwnNameCannotReachGoesBackToTheHostGiven)

@@ -22,6 +22,7 @@
 
 using namespace kivo;
 using namespace kivo::test;
+using kivo::session::ConnectionManager;
 using kivo::session::TservWin;
 using ::testing::Contains;
 using ::testing::IsEmpty;
@@ -132,7 +133,7 @@ protected:
     {
         TservWin &w = realWindow(true);
         w.IRC.Port = port ? port : server.port();
-        w.ConnectClick();
+        w.Connection().ConnectClick();
         if (!until([&] { return w.IRC.State() == kivo::irc::irsOnline; }))
             return nullptr;
         w.InputEnter(QStringLiteral("/join #kivo"));
@@ -157,9 +158,9 @@ TEST_F(SessionIntegration, ARawClientsMessageReachesTheChannelWindow)
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
     TservWin &w = realWindow();
     w.IRC.Port = server.port();
-    w.ConnectClick();
+    w.Connection().ConnectClick();
     KIVO_TRY_VERIFY(w.IRC.State() == kivo::irc::irsOnline);
-    EXPECT_TRUE(w.DisconnectEnabled);
+    EXPECT_TRUE(w.Connection().DisconnectEnabled());
 
     w.InputEnter(QStringLiteral("/join #kivo"));
     KIVO_TRY_VERIFY(w.FindChannelWindow("#kivo") && w.FindChannelWindow("#kivo")->UserCount == 1);
@@ -178,9 +179,10 @@ TEST_F(SessionIntegration, ARawClientsMessageReachesTheChannelWindow)
     EXPECT_TRUE(session.scripts.has(QStringLiteral("onMessage #kivo|bob|hello from a raw client")));
 
     // Disconnect: the QUIT reaches the server, and no restore follows.
-    w.DisconnectClick();
-    KIVO_TRY_VERIFY(bob.saw(":me!") && bob.saw(" QUIT :") && bob.saw(TservWin::DefaultQuitMessage()));
-    KIVO_TRY_VERIFY(w.ConnectEnabled && !w.IRC.Connected());
+    w.Connection().DisconnectClick();
+    KIVO_TRY_VERIFY(bob.saw(":me!") && bob.saw(" QUIT :") &&
+                    bob.saw(ConnectionManager::DefaultQuitMessage()));
+    KIVO_TRY_VERIFY(w.Connection().ConnectEnabled() && !w.IRC.Connected());
     EXPECT_FALSE(serverShows("[CONNECTION]: Attempting to restore"));
 }
 
@@ -230,7 +232,7 @@ TEST_F(SessionIntegration, ARefusedCertificateNeverSendsAByte)
     w.IRC.Port = server.tlsPort();
     w.UseSsl = true;
     session.host.acceptCertificate = false;
-    w.ConnectClick();
+    w.Connection().ConnectClick();
     KIVO_TRY_VERIFY(serverShows("Socket Reason: "));
     EXPECT_TRUE(serverShows("Server is not responding?? hostname correct?"));
     EXPECT_TRUE(written.isEmpty()) << written.join('\n').toStdString();
@@ -255,7 +257,7 @@ TEST_F(SessionIntegration, AnAcceptedCertificateRegisters)
     w.IRC.Port = server.tlsPort();
     w.UseSsl = true;
     session.host.acceptCertificate = true;
-    w.ConnectClick();
+    w.Connection().ConnectClick();
     KIVO_TRY_VERIFY(w.IRC.State() == kivo::irc::irsOnline);
     EXPECT_TRUE(serverShows("Using SSL"));
     EXPECT_FALSE(w.IRC.PeerCertificate().isNull());
@@ -328,7 +330,7 @@ TEST_P(LostLine, IsRestoredAndTheChannelsRejoined)
     EXPECT_THAT(shown, Contains("[CONNECTION]: Attempting to restore connection with host 127.0.0.1"));
     EXPECT_THAT(shown, Contains("[CONNECTION]: Upping line with 127.0.0.1.. attempt 1 of 5"));
     EXPECT_THAT(shown, Contains("Connected to server 127.0.0.1"));
-    EXPECT_TRUE(w.DisconnectEnabled);
+    EXPECT_TRUE(w.Connection().DisconnectEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, LostLine, ::testing::Values(Loss::CutLine, Loss::KilledByOperator),
@@ -341,7 +343,7 @@ TEST_F(SessionIntegration, AServerGoneForGoodGetsFiveAttemptsAndTheGiveUpLine)
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
     TservWin &w = realWindow(true);
     w.IRC.Port = server.port();
-    w.ConnectClick();
+    w.Connection().ConnectClick();
     TRY(w.IRC.State() == kivo::irc::irsOnline);
     w.InputEnter(QStringLiteral("/join #kivo"));
     TRY(w.FindChannelWindow("#kivo"));
@@ -360,8 +362,8 @@ TEST_F(SessionIntegration, AServerGoneForGoodGetsFiveAttemptsAndTheGiveUpLine)
     // (Late replies to the join may come before the loss.)
     const QByteArrayList shown = session.newServerLines();
     EXPECT_EQ(shown.mid(shown.indexOf("Disconnected from server.")), expected);
-    EXPECT_TRUE(w.ConnectEnabled);
-    EXPECT_FALSE(w.DisconnectEnabled);
+    EXPECT_TRUE(w.Connection().ConnectEnabled());
+    EXPECT_FALSE(w.Connection().DisconnectEnabled());
     EXPECT_FALSE(w.IRC.Connected());
     // The channel window stays for a later connect; nothing tries again by itself.
     EXPECT_TRUE(w.FindChannelWindow("#kivo"));
@@ -379,7 +381,7 @@ TEST_F(SessionIntegration, ThePingCheckKeepsAnAnsweringLineAndRestoresADeadOne)
     LineRelay relay(server.port());
     TservWin &w = realWindow(true);
     w.IRC.Port = relay.port();
-    w.ConnectClick();
+    w.Connection().ConnectClick();
     TRY(w.IRC.State() == kivo::irc::irsOnline);
     w.InputEnter(QStringLiteral("/join #kivo"));
     TRY(w.FindChannelWindow("#kivo"));
@@ -387,14 +389,14 @@ TEST_F(SessionIntegration, ThePingCheckKeepsAnAnsweringLineAndRestoresADeadOne)
     // Answered checks: the server's PONG clears each one.
     for (int tick = 1; tick <= 2; ++tick) {
         session.clock->advance(120000);
-        EXPECT_TRUE(w.PingPending) << tick;
-        TRY(!w.PingPending);
+        EXPECT_TRUE(w.Connection().PingPending()) << tick;
+        TRY(!w.Connection().PingPending());
     }
     EXPECT_EQ(written.count("PING PINGOUTCHECK"), 2);
 
     relay.freeze();
     session.clock->advance(120000); // this check goes unanswered
-    EXPECT_TRUE(w.PingPending);
+    EXPECT_TRUE(w.Connection().PingPending());
     session.newServerLines();
     session.clock->advance(120000);
     EXPECT_THAT(session.newServerLines(),
@@ -405,7 +407,7 @@ TEST_F(SessionIntegration, ThePingCheckKeepsAnAnsweringLineAndRestoresADeadOne)
                     "[CONNECTION]: Upping line with 127.0.0.1.. attempt 1 of 5"));
     TRY(serverShows("* Rejoining #kivo"));
     TRY(session.serverLines().count("Joining of channel #kivo succesfully completed.") == 2);
-    EXPECT_FALSE(w.PingPending);
+    EXPECT_FALSE(w.Connection().PingPending());
     // The dead connection still holds the nick: the new one registered with the other one.
     EXPECT_EQ(w.IRC.GetNick(), "me_");
 }

@@ -48,7 +48,7 @@ TEST_F(Numerics, TheNewRanksApplyToModes)
 TEST_F(Numerics, NetworkNameFromTheWelcome)
 {
     session.create();
-    session.win().ConnectClick();
+    session.win().Connection().ConnectClick();
     RECV(":irc.example.net 001 me :Welcome to the Example IRC Network, me");
     EXPECT_EQ(session.win().NetworkName, "Example IRC");
     CHECK_SRV("* Networkname detected: Example IRC");

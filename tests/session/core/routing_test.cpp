@@ -181,9 +181,9 @@ TEST_F(Routing, AnotherUsersQuitIsNotTheEndOfThisConnection)
 {
     session.join("#c", "me bob");
     RECV(":bob!b@h QUIT :gone");
-    EXPECT_FALSE(session.win().QuitSeen);
+    EXPECT_FALSE(session.win().Connection().QuitSeen());
     RECV(":me!user@host.example QUIT :bye");
-    EXPECT_TRUE(session.win().QuitSeen);
+    EXPECT_TRUE(session.win().Connection().QuitSeen());
 }
 
 struct ModeRow
@@ -431,7 +431,7 @@ TEST_F(Routing, NickInUseAsksForAnother)
 {
     session.create();
     session.host.newNick = QByteArray("third");
-    session.win().ConnectClick();
+    session.win().Connection().ConnectClick();
     RECV(":irc.example.net 433 * me :Nickname is already in use");
     RECV(":irc.example.net 433 * me_ :Nickname is already in use");
     EXPECT_TRUE(session.host.has("ask-nick me_"));

@@ -50,7 +50,7 @@ TEST_F(SessionCommandsTest, UrlConnectWithSslAndChannels)
     TservWin &w = *servers.Windows()[0];
     EXPECT_TRUE(w.UseSsl);
     EXPECT_EQ(w.IRC.Port, 6697);
-    EXPECT_EQ(w.ConnectCommand, "JOIN #chat,#dev");
+    EXPECT_EQ(w.Connection().ConnectCommand(), "JOIN #chat,#dev");
     EXPECT_EQ(session.transports.back()->openedPort, 6697);
     EXPECT_TRUE(session.host.has("opened .."));
     welcome(w);
@@ -64,7 +64,7 @@ TEST_F(SessionCommandsTest, UrlConnectWithoutChannelsOrPort)
     TservWin &w = *servers.Windows().at(0);
     EXPECT_EQ(w.IRC.Port, 6667);
     EXPECT_FALSE(w.UseSsl);
-    EXPECT_TRUE(w.ConnectCommand.isEmpty());
+    EXPECT_TRUE(w.Connection().ConnectCommand().isEmpty());
 }
 
 TEST_F(SessionCommandsTest, UrlConnectWithABadPortLeavesNoWindow)

@@ -95,7 +95,7 @@ TEST_P(Transcript, WindowsShowWhatTheServerSaid)
 
     session.create(QStringLiteral("127.0.0.1"));
     Replay replay(session);
-    session.win().ConnectClick();
+    session.win().Connection().ConnectClick();
     QByteArray shown = "(connect)\n" + replay.step();
     for (const QByteArray &line : transcript.split('\n')) {
         if (line.isEmpty())

@@ -116,7 +116,7 @@ void FakeSession::connect()
 {
     if (!server)
         create();
-    server->ConnectClick();
+    server->Connection().ConnectClick();
     recv(":irc.example.net 001 me :Welcome to the Example IRC Network me");
     takeSent();
     newServerLines();
