@@ -207,7 +207,7 @@ QObject *ScriptSession::WindowWidget(ChildWindow &window)
     return m_form.Hooks.ChildWindowWidget ? m_form.Hooks.ChildWindowWidget(&window) : nullptr;
 }
 
-bool ScriptSession::ExecuteConsoleCommand(const QString &line)
+CommandResult ScriptSession::ExecuteConsoleCommand(const QString &line)
 {
     return m_form.ExecuteConsoleCommand(line);
 }

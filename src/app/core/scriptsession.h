@@ -55,7 +55,7 @@ public:
     QByteArray SelectedNick(ChildWindow &channel) override;
     QByteArray HoverNick(ChildWindow &channel) override;
     QObject *WindowWidget(ChildWindow &window) override;
-    bool ExecuteConsoleCommand(const QString &line) override;
+    CommandResult ExecuteConsoleCommand(const QString &line) override;
     void SetStatusText(int panel, const QString &text) override;
     QString StatusText(int panel) override;
     void HideCompilerMessages() override;

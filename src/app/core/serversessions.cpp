@@ -51,11 +51,8 @@ ServerSessions::ServerSessions(TMainForm &form) : m_form(form)
     m_scripts->SetServers(m_servers.get());
 
     session::registerSessionCommands(
-        [&form](QString word, std::function<bool(const QString &)> action) {
-            form.Interpreter().addCommand(word, [action = std::move(action)](const QString &args) {
-                return action(args) ? ConsoleInterpreter::CommandResult::Stop
-                                    : ConsoleInterpreter::CommandResult::Continue;
-            });
+        [&form](QString word, ConsoleInterpreter::Command action) {
+            form.Interpreter().addCommand(word, std::move(action));
         },
         *m_commands);
     installHooks();
@@ -120,17 +117,16 @@ void ServerSessions::SetAudio(AudioDevice *audio)
     m_form.Hooks.OpenAudioDevice = [audio](int device) { audio->InitDevice(device, false); };
     m_form.Store().setApplyStep(SettingsStore::ApplyStep::Audio,
                                 [this, audio] { audio->InitDevice(m_form.Settings().bass_device, true); });
-    // Both words go on to the script afterwards, as the other rows without a stop do.
     ConsoleInterpreter &console = m_form.Interpreter();
     console.addCommand(QStringLiteral("PLAYSTREAM"), [audio](const QString &arguments) {
         audio->PlayStream(arguments);
         // Handled here: typed in a server window, the line must not go on to the server as a
         // raw command (it would tell the server a local path).
-        return ConsoleInterpreter::CommandResult::Stop;
+        return CommandResult::Handled;
     });
     console.addCommand(QStringLiteral("FREESTREAMS"), [audio](const QString &) {
         audio->StopAllStreams();
-        return ConsoleInterpreter::CommandResult::Stop;
+        return CommandResult::Handled;
     });
 }
 

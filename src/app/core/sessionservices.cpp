@@ -88,7 +88,7 @@ void SessionServices::StatusText(const QString &text)
     m_form.SetStatusText(TMainForm::HintPanel, text);
 }
 
-bool SessionServices::ExecuteConsoleCommand(const QString &line)
+CommandResult SessionServices::ExecuteConsoleCommand(const QString &line)
 {
     return m_form.ExecuteConsoleCommand(line);
 }

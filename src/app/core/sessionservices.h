@@ -38,7 +38,7 @@ public:
     void ConversationActivated(ServerLink &server, ChildWindow &window) override;
     void StatusText(const QString &text) override;
 
-    bool ExecuteConsoleCommand(const QString &line) override;
+    CommandResult ExecuteConsoleCommand(const QString &line) override;
     QString CallScriptForText(const QString &name, const QStringList &arguments) override;
     void ChannelScriptMenu(Tchatwin &channel) override;
     // The console's channel link, then ServerSessions::EchoLine.

@@ -214,7 +214,7 @@ void TMainForm::wireRegistry()
     m_windows.Add(&m_console);
 }
 
-bool TMainForm::ExecuteConsoleCommand(const QString &line)
+CommandResult TMainForm::ExecuteConsoleCommand(const QString &line)
 {
     return m_interpreter.ExecuteConsoleCommand(line);
 }

@@ -86,7 +86,7 @@ public:
     const UnhandledErrorLog &Errors() const { return m_errors; }
 
     // The one entry for the client's own commands.
-    bool ExecuteConsoleCommand(const QString &line);
+    CommandResult ExecuteConsoleCommand(const QString &line);
 
     // Status bar.
     QString StatusText(StatusPanel panel) const { return m_statusTexts[size_t(panel)]; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/colorroles.h"
+#include "base/commandresult.h"
 #include "base/userlistchecks.h"
 #include "textview/core/displaysettings.h"
 
@@ -45,8 +46,8 @@ public:
     virtual DisplaySettings ViewSettings() const = 0;
 
     // The command interpreter (`CommandHandler`): a command text without its "/" and the
-    // plain flag; true when it handled the command.
-    virtual bool ExecuteCommand(const QString &text, bool plain) = 0;
+    // plain flag; PassOn when nothing took the command (the caller then sends it raw).
+    virtual CommandResult ExecuteCommand(const QString &text, bool plain) = 0;
     // Paced output, one line per 500 ms (kind 1 raw line without target, 2 message, 3 action).
     virtual void QueueSend(int kind, const QByteArray &target, const QByteArray &text) = 0;
 

@@ -81,7 +81,7 @@ void Tchatwin::handleEnter()
     } else if (startsWithNoCase(c, "CMODE")) {
         Services().OpenModeEditor(*this);
     } else if (!expandAlias(c)) {
-        if (!ServerWindow().ExecuteCommand(DecodeText(c), true))
+        if (ServerWindow().ExecuteCommand(DecodeText(c), true) == CommandResult::PassOn)
             IRC().SendLine(c);
     }
     ClearInput();

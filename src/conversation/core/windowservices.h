@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/commandresult.h"
+
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QList>
@@ -98,8 +100,8 @@ public:
     virtual void ModeListEnd(Tchatwin &channel, char list);
 
     // ---- the server window's own ----
-    // The console interpreter; false when it did not handle the line.
-    virtual bool ExecuteConsoleCommand(const QString &line) { return false; }
+    // The console interpreter; PassOn when nothing took the line.
+    virtual CommandResult ExecuteConsoleCommand(const QString &line) { return CommandResult::PassOn; }
     // A script call whose text result is used (onCTCP); empty when there is none.
     virtual QString CallScriptForText(const QString &name, const QStringList &arguments) { return {}; }
     // A channel window's "&Script" menu is emptied and onChatMenu raised to fill it.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/commandresult.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -99,7 +101,7 @@ public:
     virtual QObject *WindowWidget(ChildWindow &window) { return nullptr; }
 
     // ---- the main window ----
-    virtual bool ExecuteConsoleCommand(const QString &line) { return false; }
+    virtual CommandResult ExecuteConsoleCommand(const QString &line) { return CommandResult::PassOn; }
     // Status bar panels (1 the compiler state, 4 the hint panel); PanelText reads one back.
     virtual void SetStatusText(int panel, const QString &text) {}
     virtual QString StatusText(int panel) { return {}; }

@@ -30,20 +30,20 @@ void SessionCommands::writeBytes(const QByteArray &text)
 
 // ---- opening server windows ----
 
-bool SessionCommands::Server(const QString &args)
+CommandResult SessionCommands::Server(const QString &args)
 {
     return spawn(args, false);
 }
 
-bool SessionCommands::SslServer(const QString &args)
+CommandResult SessionCommands::SslServer(const QString &args)
 {
     return spawn(args, true);
 }
 
-bool SessionCommands::spawn(const QString &args, bool ssl)
+CommandResult SessionCommands::spawn(const QString &args, bool ssl)
 {
     if (args.isEmpty())
-        return true;
+        return CommandResult::Handled;
     const QString word = ssl ? QStringLiteral("SSLSERVER") : QStringLiteral("SERVER");
     write((ssl ? QStringLiteral("Spawning SSL server window for ")
                : QStringLiteral("Spawning server window for ")) +
@@ -59,26 +59,26 @@ bool SessionCommands::spawn(const QString &args, bool ssl)
             write(QStringLiteral("syntax: /") + word + QStringLiteral(" hostname:port"));
             write(QStringLiteral("example: /") + word + u' ' + QLatin1String(kExampleHost) +
                   QStringLiteral(":6667"));
-            return true;
+            return CommandResult::Handled;
         }
         window.IRC.Port = static_cast<quint16>(port);
     }
     window.UseSsl = ssl;
     m_servers.Show(window);
     window.Connection().ConnectClick();
-    return false;
+    return CommandResult::PassOn;
 }
 
-bool SessionCommands::UrlConnect(const QString &url)
+CommandResult SessionCommands::UrlConnect(const QString &url)
 {
     write(QStringLiteral("URL-connect: ") + url);
     const IrcUrl parsed = parseIrcUrl(url);
     if (parsed.status == IrcUrl::Status::NotIrc) {
         write(QStringLiteral("invalid URL.. Kivo can only accept IRC:// protocols."));
-        return true;
+        return CommandResult::Handled;
     }
     if (parsed.status == IrcUrl::Status::Incomplete)
-        return false;
+        return CommandResult::PassOn;
     if (parsed.ssl)
         write(QStringLiteral("using SSL connectivity"));
 
@@ -90,7 +90,7 @@ bool SessionCommands::UrlConnect(const QString &url)
         if (existing->Connection().KnowsHost(parsed.host)) {
             if (!parsed.channels.isEmpty())
                 existing->IRC.SendLine(bytes(parsed.joinCommand()));
-            return true;
+            return CommandResult::Handled;
         }
     }
 
@@ -102,14 +102,14 @@ bool SessionCommands::UrlConnect(const QString &url)
         write(QStringLiteral("syntax: /URLCONNECT IRC://hostname:(+)port/channel,<channel>"));
         write(QStringLiteral("example: /URLCONNECT IRC://") + QLatin1String(kExampleHost) +
               QStringLiteral(":+6697/ssl"));
-        return true;
+        return CommandResult::Handled;
     }
     window.IRC.Port = parsed.port;
     window.Connection().setConnectCommand(bytes(parsed.joinCommand()));
     window.UseSsl = parsed.ssl;
     m_servers.Show(window);
     window.Connection().ConnectClick();
-    return false;
+    return CommandResult::PassOn;
 }
 
 // ---- channels and the console link ----
@@ -144,7 +144,7 @@ std::vector<Tchatwin *> channelWindows(ServerWindows &servers)
 
 } // namespace
 
-bool SessionCommands::ListChannels(const QString &)
+CommandResult SessionCommands::ListChannels(const QString &)
 {
     write(QStringLiteral("Listing open channels (conversations)"));
     for (Tchatwin *channel : channelWindows(m_servers)) {
@@ -153,38 +153,38 @@ bool SessionCommands::ListChannels(const QString &)
         const QByteArray hostBytes = s && s->parseutf8 ? WideToUtf8(host) : WideToSystemCodePage(host);
         writeBytes('[' + hostBytes + "][" + channel->ChannelName + "] - " + channel->Topic);
     }
-    return false;
+    return CommandResult::PassOn;
 }
 
-bool SessionCommands::LinkChannel(const QString &args)
+CommandResult SessionCommands::LinkChannel(const QString &args)
 {
     const QStringList words = splitDelimited(args, u',');
     if (words.isEmpty()) {
         write(QStringLiteral("CHANNEL LINK: Link destroyed.. nil-linked."));
         m_linked.clear();
-        return true;
+        return CommandResult::Handled;
     }
     if (words.size() != 1)
-        return false;
+        return CommandResult::PassOn;
     const QString wanted = words[0].toLower();
     for (Tchatwin *channel : channelWindows(m_servers)) {
         const QString label = ChannelLabel(*channel);
         if (label.toLower() == wanted) {
             write(QStringLiteral("Window ") + label + QStringLiteral(" selected.."));
             m_linked = channel;
-            return true;
+            return CommandResult::Handled;
         }
     }
-    return false;
+    return CommandResult::PassOn;
 }
 
-bool SessionCommands::Say(const QString &args)
+CommandResult SessionCommands::Say(const QString &args)
 {
     if (Tchatwin *channel = m_linked.data()) {
         channel->CMDInp.SetText(args);
         channel->EnterPressed();
     }
-    return false;
+    return CommandResult::PassOn;
 }
 
 void SessionCommands::LinkedEcho(ChildWindow &window, const QByteArray &plainText)

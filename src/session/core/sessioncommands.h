@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/commandresult.h"
+
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
@@ -19,19 +21,19 @@ class TservWin;
 // The console words of server windows and channels: SERVER, SSLSERVER, URLCONNECT,
 // LISTCHANNELS, LINKCHANNEL and SAY, and the console's link to one channel window.
 //
-// Each word answers whether the console interpreter stops there (true) or goes on to offer
-// the word to the script as a function call (false), as the interpreter's table says.
+// Each word answers whether it took the line (Handled) or lets the console interpreter offer
+// the word to the script as a function call (PassOn).
 class SessionCommands
 {
 public:
     explicit SessionCommands(ServerWindows &servers);
 
-    bool Server(const QString &args);
-    bool SslServer(const QString &args);
-    bool UrlConnect(const QString &url);
-    bool ListChannels(const QString &args);
-    bool LinkChannel(const QString &args);
-    bool Say(const QString &args);
+    CommandResult Server(const QString &args);
+    CommandResult SslServer(const QString &args);
+    CommandResult UrlConnect(const QString &url);
+    CommandResult ListChannels(const QString &args);
+    CommandResult LinkChannel(const QString &args);
+    CommandResult Say(const QString &args);
 
     // The channel window linked to the console, or null (a closed window is no longer linked).
     Tchatwin *LinkedChannel() const { return m_linked.data(); }
@@ -42,7 +44,7 @@ public:
     static QString ChannelLabel(Tchatwin &channel);
 
 private:
-    bool spawn(const QString &args, bool ssl);
+    CommandResult spawn(const QString &args, bool ssl);
     void write(const QString &text);
     void writeBytes(const QByteArray &text);
 
@@ -51,8 +53,8 @@ private:
 };
 
 // Registers the six words with a console command table: `addRow(word, action)`, the action
-// taking the argument text and answering whether the interpreter stops.
-using AddConsoleRow = std::function<void(QString word, std::function<bool(const QString &args)>)>;
+// taking the argument text.
+using AddConsoleRow = std::function<void(QString word, std::function<CommandResult(const QString &args)>)>;
 void registerSessionCommands(const AddConsoleRow &addRow, SessionCommands &commands);
 
 } // namespace kivo::session

@@ -174,11 +174,12 @@ public:
     void Close() { Close(ConnectionManager::DefaultQuitMessage()); }
     void Close(const QByteArray &quitMessage);
 
-    // The interpreter of typed commands (text without its "/"); true when handled. The text is
+    // The interpreter of typed commands (text without its "/"); PassOn when neither its own
+    // keywords, the console nor the script took the command. The text is
     // display text: it becomes bytes as the conversation is encoded (UTF-8 with parseutf8, else
     // Windows-1252). Channel and query windows pass `plain` with text they decoded that same
     // way from their bytes, so both kinds of caller reach the server with the bytes they mean.
-    bool ExecuteCommand(const QString &text, bool plain) override;
+    CommandResult ExecuteCommand(const QString &text, bool plain) override;
     // The input line: Enter, Up, Down. Each returns the text the input shows afterwards (Up:
     // nothing when there is no history, the input stays as it is).
     QString InputEnter(const QString &line);
@@ -259,16 +260,16 @@ private:
     QByteArray decodeReceived(const QByteArray &text) const;
 
     // tservwin_commands.cpp
-    bool cmdMsg(const QByteArray &args);
-    bool cmdDns(const QByteArray &args);
-    bool cmdAlias(const QByteArray &args);
-    bool cmdDcc(const QByteArray &args);
-    bool cmdCtcp(const QByteArray &args);
-    bool cmdIgnore(const QByteArray &args);
-    bool cmdNotice(const QByteArray &args);
-    bool cmdRawDebug(const QByteArray &args);
-    bool cmdRaw(const QByteArray &args);
-    bool cmdSsl(const QByteArray &args);
+    void cmdMsg(const QByteArray &args);
+    void cmdDns(const QByteArray &args);
+    void cmdAlias(const QByteArray &args);
+    void cmdDcc(const QByteArray &args);
+    void cmdCtcp(const QByteArray &args);
+    void cmdIgnore(const QByteArray &args);
+    void cmdNotice(const QByteArray &args);
+    void cmdRawDebug(const QByteArray &args);
+    void cmdRaw(const QByteArray &args);
+    void cmdSsl(const QByteArray &args);
     void writeRaw(const QByteArray &line);
 
     // tservwin_numerics.cpp

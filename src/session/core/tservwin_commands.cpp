@@ -9,7 +9,7 @@
 
 namespace kivo::session {
 
-using CommandHandler = bool (TservWin::*)(const QByteArray &);
+using CommandHandler = void (TservWin::*)(const QByteArray &);
 
 struct ServerCommandRow
 {
@@ -18,7 +18,8 @@ struct ServerCommandRow
 };
 
 // Keywords are matched by their length against the start of the text, in this order, so
-// RAWDEBUG must come before RAW and a longer word ("MSGX") counts as its keyword.
+// RAWDEBUG must come before RAW and a longer word ("MSGX") counts as its keyword. A matched
+// keyword always takes the command, whatever its handler makes of the arguments.
 struct ServerCommandTable
 {
     static constexpr std::array<ServerCommandRow, 10> rows{{
@@ -51,7 +52,7 @@ QByteArray rest(const QByteArrayList &items, qsizetype from)
 
 } // namespace
 
-bool TservWin::ExecuteCommand(const QString &text, bool plain)
+CommandResult TservWin::ExecuteCommand(const QString &text, bool plain)
 {
     // Channel and query windows decode their bytes as the conversation text is decoded before
     // they hand a command over (`plain`); encoding back gives those bytes again.
@@ -60,31 +61,30 @@ bool TservWin::ExecuteCommand(const QString &text, bool plain)
         const qsizetype n = qstrlen(row.keyword);
         if (bytes.left(n).toUpper() == row.keyword) {
             (this->*row.handler)(bytes.mid(n + 1));
-            return true;
+            return CommandResult::Handled;
         }
     }
     return m_services->ExecuteConsoleCommand(QStringLiteral("/") + text);
 }
 
-bool TservWin::cmdMsg(const QByteArray &args)
+void TservWin::cmdMsg(const QByteArray &args)
 {
     const QByteArrayList w = words(args);
     if (w.size() >= 2) {
         IRC.SendPrivmsg(w[0], rest(w, 1));
-        return true;
+        return;
     }
     AddLine("/MSG: Invalid parameters.");
     AddLine("Ex: /MSG someguy Hello! how are you");
-    return true;
 }
 
-bool TservWin::cmdDns(const QByteArray &args)
+void TservWin::cmdDns(const QByteArray &args)
 {
     const QByteArrayList w = words(args);
     if (w.size() < 2) {
         AddLine("/DNS: Invalid parameters.");
         AddLine(QByteArray("Ex: /DNS forward ") + kExampleHost);
-        return true;
+        return;
     }
     const QByteArray subject = w[1];
     const std::weak_ptr<bool> alive = m_alive;
@@ -100,10 +100,9 @@ bool TservWin::cmdDns(const QByteArray &args)
                 AddLine(subject + " reverse resolves to " + name.toUtf8());
         });
     }
-    return true;
 }
 
-bool TservWin::cmdAlias(const QByteArray &args)
+void TservWin::cmdAlias(const QByteArray &args)
 {
     const QByteArrayList items = splitDelimited(args, ',');
     if (items.isEmpty()) {
@@ -113,7 +112,7 @@ bool TservWin::cmdAlias(const QByteArray &args)
         AddLine("/ALIAS +<aliasname> <aliaslines>  - adds an alias ex: /ALIAS +kb \"/mode %channel% +b "
                 "%1\",\"/KICK %1 :You are banned!\"");
         AddLine("/ALIAS -<aliasname>               - removes an alias ex: /ALIAS -kb");
-        return true;
+        return;
     }
     const QByteArray &first = items[0];
     if (first.toUpper() == "LIST") {
@@ -140,28 +139,25 @@ bool TservWin::cmdAlias(const QByteArray &args)
         m_services->RemoveAlias(name);
         AddLine("/ALIAS: Removed alias " + name + " (if available)");
     }
-    return true;
 }
 
-bool TservWin::cmdDcc(const QByteArray &args)
+void TservWin::cmdDcc(const QByteArray &args)
 {
     m_services->DccCommand(*this, args);
-    return true;
 }
 
-bool TservWin::cmdCtcp(const QByteArray &args)
+void TservWin::cmdCtcp(const QByteArray &args)
 {
     const QByteArrayList w = words(args);
     if (w.size() >= 2) {
         IRC.SendCtcpQuery(w[0], w[1], rest(w, 2));
-        return true;
+        return;
     }
     AddLine("/CTCP: Invalid parameters.");
     AddLine("Ex: /CTCP johndoe version");
-    return true;
 }
 
-bool TservWin::cmdIgnore(const QByteArray &args)
+void TservWin::cmdIgnore(const QByteArray &args)
 {
     const QByteArrayList w = words(args);
     if (w.isEmpty()) {
@@ -170,29 +166,29 @@ bool TservWin::cmdIgnore(const QByteArray &args)
                                  "In order to list all ignore rules use:", "/IGNORE LIST",
                                  "To remove a ignore rule use:", "/IGNORE REMOVE <id>"})
             AddLine(line);
-        return true;
+        return;
     }
     const QByteArray first = w[0].toUpper();
     if (w.size() == 1) {
         if (first != "LIST")
-            return true;
+            return;
         const QList<IgnoreRuleText> rules = m_services->IgnoreRules();
         if (rules.isEmpty()) {
             AddLine("No ignore listings..");
-            return true;
+            return;
         }
         AddLine("IGNORE RULE LISTING");
         AddLine(" <id>       <rule>");
         for (qsizetype i = 0; i < rules.size(); ++i)
             AddLine(QByteArray::number(i) + ":      " + rules[i].nick + " (" + rules[i].mask + ')');
-        return true;
+        return;
     }
     if (first == "REMOVE") {
         bool ok = false;
         const int id = w[1].toInt(&ok);
         const QList<IgnoreRuleText> rules = m_services->IgnoreRules();
         if (!ok || id < 0 || id >= rules.size())
-            return true;
+            return;
         AddLine(rules[id].nick + " (" + rules[id].mask + ") has been removed");
         m_services->RemoveIgnoreRule(id);
     } else if (first == "MASK") {
@@ -204,22 +200,20 @@ bool TservWin::cmdIgnore(const QByteArray &args)
         WhoisAction = PendingWhois::IgnoreNick;
         IRC.SendLine(QByteArray("WHOIS " + w[1]));
     }
-    return true;
 }
 
-bool TservWin::cmdNotice(const QByteArray &args)
+void TservWin::cmdNotice(const QByteArray &args)
 {
     const QByteArrayList w = words(args);
     if (w.size() >= 2) {
         IRC.SendNotice(w[0], rest(w, 1));
-        return true;
+        return;
     }
     AddLine("/NOTICE: Invalid parameters.");
     AddLine("Ex: /NOTICE #cool Hello guys at #cool");
-    return true;
 }
 
-bool TservWin::cmdRawDebug(const QByteArray &args)
+void TservWin::cmdRawDebug(const QByteArray &args)
 {
     const QByteArray mode = args.toUpper();
     if (mode == "ON") {
@@ -231,16 +225,14 @@ bool TservWin::cmdRawDebug(const QByteArray &args)
     } else {
         AddLine("Usage: /RAWDEBUG <ON><OFF>");
     }
-    return true;
 }
 
-bool TservWin::cmdRaw(const QByteArray &args)
+void TservWin::cmdRaw(const QByteArray &args)
 {
     IRC.SendLine(args);
-    return true;
 }
 
-bool TservWin::cmdSsl(const QByteArray &args)
+void TservWin::cmdSsl(const QByteArray &args)
 {
     const QByteArray mode = args.toUpper();
     if (mode == "ON") {
@@ -252,7 +244,6 @@ bool TservWin::cmdSsl(const QByteArray &args)
     } else {
         AddLine("Usage: /SSL <ON><OFF>");
     }
-    return true;
 }
 
 // ---- the input line ----
@@ -279,7 +270,7 @@ QString TservWin::InputEnter(const QString &line)
     History.Enter(bytes);
     if (line.startsWith(u'/')) {
         const QString command = line.mid(1);
-        if (!ExecuteCommand(command, false) && IRC.Connected())
+        if (ExecuteCommand(command, false) == CommandResult::PassOn && IRC.Connected())
             writeRaw(encode(command));
     }
     return QString();

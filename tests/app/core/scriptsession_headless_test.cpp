@@ -103,7 +103,7 @@ TEST_F(ScriptSessionHeadlessTest, PreScriptWindowIsUpOnlyWhileTheMainBlockRuns)
     form->Interpreter().addCommand(QStringLiteral("CHECK"), [&](const QString &) {
         seen << (form->Hooks.PreScriptVisible && form->Hooks.PreScriptVisible() ? QStringLiteral("visible")
                                                                                 : QStringLiteral("hidden"));
-        return ConsoleInterpreter::CommandResult::Stop;
+        return kivo::CommandResult::Handled;
     });
     ASSERT_TRUE(runner.Start());
     EXPECT_EQ(seen, QStringList{QStringLiteral("visible")});

@@ -84,7 +84,7 @@ TEST_F(ServerSessionsAudio, OwnOperatorStatusPlaysOnOpsAndAnotherUsersDoesNot)
 TEST_F(ServerSessionsAudio, ConsoleWordsPlayAndFreeStreams)
 {
     // Handled by the console: typed in a server window it never reaches the server.
-    EXPECT_TRUE(form->ExecuteConsoleCommand(QStringLiteral("/PLAYSTREAM ") + sound));
+    EXPECT_EQ(form->ExecuteConsoleCommand(QStringLiteral("/PLAYSTREAM ") + sound), CommandResult::Handled);
     form->ExecuteConsoleCommand(QStringLiteral("/PLAYSTREAM ") + sound);
     EXPECT_EQ(audio->FileIn(1), sound);
     EXPECT_EQ(audio->FileIn(2), sound);
@@ -94,6 +94,20 @@ TEST_F(ServerSessionsAudio, ConsoleWordsPlayAndFreeStreams)
 
     form->ExecuteConsoleCommand(QStringLiteral("/PLAYSTREAM ") + data.path() + QStringLiteral("/none.wav"));
     KIVO_TRY_VERIFY(form->Console().Lines().contains(QStringLiteral("[BASS]: Unable to play the stream.")));
+}
+
+// Every word "/HELP" lists is carried out once the application is composed.
+TEST_F(ServerSessionsAudio, EveryWordTheHelpListsHasItsCommand)
+{
+    int listed = 0;
+    for (const QString &line : ConsoleInterpreter::helpLines()) {
+        if (!line.startsWith(u'/'))
+            continue;
+        const QString word = line.section(u' ', 0, 0).mid(1);
+        ++listed;
+        EXPECT_TRUE(form->Interpreter().hasCommand(word)) << word.toStdString();
+    }
+    EXPECT_EQ(listed, 21);
 }
 
 TEST_F(ServerSessionsAudio, AppliedSettingsReopenTheDeviceWithItsLines)

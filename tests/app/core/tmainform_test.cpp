@@ -250,7 +250,7 @@ TEST_F(TMainFormTest, LanguageModulesBesideTheProgramBecomeMenuItems)
     QStringList commands;
     form->Interpreter().addCommand(QStringLiteral("LANGMODULE"), [&](const QString &arguments) {
         commands.append(arguments);
-        return ConsoleInterpreter::CommandResult::Stop;
+        return kivo::CommandResult::Handled;
     });
     form->ChooseLanguage(QStringLiteral("dutch"));
     EXPECT_THAT(commands, ElementsAre(QStringLiteral("ENABLE"), QStringLiteral("LOADMODULE dutch"),

@@ -250,7 +250,7 @@ TEST_F(EveryApiTest, ABootScriptUsesEveryFamilyOfTheApi)
     // Sends: the queued ones wait for the pacing timer, so the unqueued command the script gave
     // last leaves first; then the queue in order, then the timed ones in the order given.
     peer.lines.clear();
-    ASSERT_TRUE(form->ExecuteConsoleCommand(s("/SENDALL")));
+    ASSERT_EQ(form->ExecuteConsoleCommand(s("/SENDALL")), kivo::CommandResult::Handled);
     using session::OutputEntry;
     const OutputEntry queued[] = {{OutputEntry::Message, "#test", "queued 1"},
                                   {OutputEntry::Action, "#test", "queues 2"},

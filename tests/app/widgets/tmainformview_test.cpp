@@ -222,7 +222,7 @@ TEST_F(MainViewTest, FavoritesMenuListsTheFavoritesAndConnectsThroughTheUrlComma
     QString connected;
     form->Interpreter().addCommand(QStringLiteral("URLCONNECT"), [&](const QString &arguments) {
         connected = arguments;
-        return ConsoleInterpreter::CommandResult::Stop;
+        return kivo::CommandResult::Handled;
     });
     item->trigger();
     EXPECT_EQ(connected, QStringLiteral("irc://h.example:+6697/help"));

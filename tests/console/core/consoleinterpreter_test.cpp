@@ -11,7 +11,9 @@
 
 namespace {
 
+using kivo::CommandResult;
 using kivo::ConsoleInterpreter;
+using enum kivo::CommandResult;
 using kivo::TCon;
 using ::testing::HasSubstr;
 
@@ -51,7 +53,7 @@ struct CommandCase
     const char *name;
     const char *line;
     QStringList scriptFunctions; // what the loaded script has
-    bool result;
+    CommandResult result;
     QStringList console; // lines written after the banner
     QStringList calls;   // script calls made
 };
@@ -78,105 +80,114 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"HelpWithoutScriptFunctionFails",
                     "/help",
                     {},
-                    false,
+                    PassOn,
                     ConsoleInterpreter::helpLines(),
                     list({"HELP()"})},
-        CommandCase{"HelpTakenByScript", "/HELP", list({"HELP"}), true, ConsoleInterpreter::helpLines(),
+        CommandCase{"HelpTakenByScript", "/HELP", list({"HELP"}), Handled, ConsoleInterpreter::helpLines(),
                     list({"HELP()"})},
         CommandCase{"UnknownWordCallsScriptWithWholeArgumentText",
                     "/mycommand one two",
                     list({"MYCOMMAND"}),
-                    true,
+                    Handled,
                     {},
                     list({"MYCOMMAND(one two)"})},
-        CommandCase{"UnknownWordWithoutFunctionFails", "/nosuch x", {}, false, {}, list({"NOSUCH(x)"})},
+        CommandCase{"UnknownWordWithoutFunctionFails", "/nosuch x", {}, PassOn, {}, list({"NOSUCH(x)"})},
         CommandCase{
-            "WordWithoutBlankHasEmptyArgument", "/MyCmd", list({"MYCMD"}), true, {}, list({"MYCMD()"})},
-        CommandCase{
-            "ArgumentTextKeepsItsBlanks", "/echo  a  b ", list({"ECHO"}), true, {}, list({"ECHO( a  b )"})},
-        CommandCase{"LineWithoutSlashIsIgnored", "hello /help", list({"HELP"}), true, {}, {}},
-        CommandCase{"EmptyLineIsIgnored", "", {}, true, {}, {}},
+            "WordWithoutBlankHasEmptyArgument", "/MyCmd", list({"MYCMD"}), Handled, {}, list({"MYCMD()"})},
+        CommandCase{"ArgumentTextKeepsItsBlanks",
+                    "/echo  a  b ",
+                    list({"ECHO"}),
+                    Handled,
+                    {},
+                    list({"ECHO( a  b )"})},
+        CommandCase{"LineWithoutSlashIsIgnored", "hello /help", list({"HELP"}), Handled, {}, {}},
+        CommandCase{"EmptyLineIsIgnored", "", {}, Handled, {}, {}},
         CommandCase{"ProcDebugOn",
                     "/procdebug on",
                     list({"PROCDEBUG"}),
-                    true,
+                    Handled,
                     list({"Script Process Debugger: ON"}),
                     {}},
-        CommandCase{"ProcDebugOff", "/PROCDEBUG Off", {}, true, list({"Script Process Debugger: OFF"}), {}},
         CommandCase{
-            "ProcDebugUsage", "/PROCDEBUG maybe", {}, true, list({"Usage: /PROCDEBUG <ON>/<OFF>"}), {}},
+            "ProcDebugOff", "/PROCDEBUG Off", {}, Handled, list({"Script Process Debugger: OFF"}), {}},
         CommandCase{
-            "ProcDebugWithoutArgument", "/PROCDEBUG", {}, true, list({"Usage: /PROCDEBUG <ON>/<OFF>"}), {}},
+            "ProcDebugUsage", "/PROCDEBUG maybe", {}, Handled, list({"Usage: /PROCDEBUG <ON>/<OFF>"}), {}},
+        CommandCase{"ProcDebugWithoutArgument",
+                    "/PROCDEBUG",
+                    {},
+                    Handled,
+                    list({"Usage: /PROCDEBUG <ON>/<OFF>"}),
+                    {}},
         CommandCase{"ThreadedScriptEnable",
                     "/threadedscript Enable",
                     {},
-                    true,
+                    Handled,
                     list({"Expermintal Script Threading Engine ENABLED"}),
                     {}},
         CommandCase{"ThreadedScriptDisable",
                     "/THREADEDSCRIPT disable",
                     {},
-                    true,
+                    Handled,
                     list({"Expermintal Script Threading Engine DISABLED (default)"}),
                     {}},
-        CommandCase{"ThreadedScriptUsage", "/THREADEDSCRIPT", {}, true, threadedScriptUsage, {}},
-        CommandCase{"OptionWithOneWordDoesNothing", "/OPTION FULLNAME", list({"OPTION"}), true, {}, {}},
+        CommandCase{"ThreadedScriptUsage", "/THREADEDSCRIPT", {}, Handled, threadedScriptUsage, {}},
+        CommandCase{"OptionWithOneWordDoesNothing", "/OPTION FULLNAME", list({"OPTION"}), Handled, {}, {}},
         CommandCase{"OptionUnknownKeyword",
                     "/OPTION NOSUCH x",
                     {},
-                    true,
+                    Handled,
                     list({"/OPTION ERROR: NOSUCH invalid parameter"}),
                     {}},
-        CommandCase{"PolicyWithoutWordsShowsUsage", "/POLICY", list({"POLICY"}), true, policyUsage, {}},
+        CommandCase{"PolicyWithoutWordsShowsUsage", "/POLICY", list({"POLICY"}), Handled, policyUsage, {}},
         CommandCase{"PolicyWordGoesOnToTheScript",
                     "/policy reload",
                     {},
-                    false,
+                    PassOn,
                     list({"Reloading policy (GPO) settings.."}),
                     list({"POLICY(reload)"})},
-        CommandCase{"OptionsDialogGoesOnToTheScript", "/OPTIONS", {}, false, {}, list({"OPTIONS()"})},
+        CommandCase{"OptionsDialogGoesOnToTheScript", "/OPTIONS", {}, PassOn, {}, list({"OPTIONS()"})},
         CommandCase{
-            "ColorsDialogGoesOnToTheScript", "/colors", list({"COLORS"}), true, {}, list({"COLORS()"})},
-        CommandCase{"SlashAloneCallsNoNamedFunction", "/", {}, false, {}, list({"()"})},
+            "ColorsDialogGoesOnToTheScript", "/colors", list({"COLORS"}), Handled, {}, list({"COLORS()"})},
+        CommandCase{"SlashAloneCallsNoNamedFunction", "/", {}, PassOn, {}, list({"()"})},
         // Every RCON line stops: none may reach a server as a raw line.
-        CommandCase{"RconWithoutWordsShowsUsage", "/RCON", list({"RCON"}), true, rconUsage, {}},
-        CommandCase{"RconDisable", "/rcon disable", {}, true, list({"RCON: disabled."}), {}},
+        CommandCase{"RconWithoutWordsShowsUsage", "/RCON", list({"RCON"}), Handled, rconUsage, {}},
+        CommandCase{"RconDisable", "/rcon disable", {}, Handled, list({"RCON: disabled."}), {}},
         CommandCase{"RconEnableWithoutTheServiceFails",
                     "/RCON enable alice secret",
                     {},
-                    true,
+                    Handled,
                     list({"RCON: unable to enable.. serviceport '23' in use."}),
                     {}},
         CommandCase{"RconEnableWithTwoWordsIsASyntaxError",
                     "/RCON ENABLE alice",
                     {},
-                    true,
+                    Handled,
                     list({"RCON: Syntax error."}),
                     {}},
         CommandCase{"RconEnableWithFourWordsIsASyntaxError",
                     "/RCON ENABLE alice pass word",
                     {},
-                    true,
+                    Handled,
                     list({"RCON: Syntax error."}),
                     {}},
         CommandCase{"RconEnableWithAnEmptyPasswordIsASyntaxError",
                     "/RCON ENABLE alice \"\"",
                     {},
-                    true,
+                    Handled,
                     list({"RCON: Syntax error."}),
                     {}},
         CommandCase{
-            "RconUnknownWordIsASyntaxError", "/RCON status", {}, true, list({"RCON: Syntax error."}), {}},
+            "RconUnknownWordIsASyntaxError", "/RCON status", {}, Handled, list({"RCON: Syntax error."}), {}},
         CommandCase{"LangModuleWithoutWordsShowsUsage",
                     "/LANGMODULE",
                     list({"LANGMODULE"}),
-                    true,
+                    Handled,
                     langModuleUsage,
                     {}},
         CommandCase{"LangModuleWordsGoOnToTheScript",
                     "/langmodule enable",
                     {},
-                    false,
+                    PassOn,
                     {},
                     list({"LANGMODULE(enable)"})}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -221,9 +232,9 @@ protected:
 TEST_F(Interpreter, NoScriptMeansScriptCallsFail)
 {
     f.interpreter.setScriptCalls(nullptr);
-    EXPECT_FALSE(f.interpreter.ExecuteConsoleCommand(s("/help")));
+    EXPECT_EQ(f.interpreter.ExecuteConsoleCommand(s("/help")), PassOn);
     EXPECT_EQ(f.linesAfterBanner(), ConsoleInterpreter::helpLines());
-    EXPECT_TRUE(f.interpreter.ExecuteConsoleCommand(s("/CLEARCON")));
+    EXPECT_EQ(f.interpreter.ExecuteConsoleCommand(s("/CLEARCON")), Handled);
 }
 
 // RUNSCRIPT loads (the boot script without a name) and runs what compiled; COMPILE only loads;
@@ -246,7 +257,7 @@ TEST_F(Interpreter, ScriptWordsLoadAndRunTheScript)
     };
     for (const Case &c : cases) {
         f.script.calls.clear();
-        EXPECT_TRUE(f.interpreter.ExecuteConsoleCommand(s(c.line))) << c.line;
+        EXPECT_EQ(f.interpreter.ExecuteConsoleCommand(s(c.line)), Handled) << c.line;
         EXPECT_EQ(f.script.calls, c.calls) << c.line;
     }
 }
@@ -255,14 +266,14 @@ TEST_F(Interpreter, ClearConLeavesOnlyTheBanner)
 {
     f.console.WriteLine(s("some text"));
     f.interpreter.ExecuteConsoleCommand(s("/help"));
-    EXPECT_TRUE(f.interpreter.ExecuteConsoleCommand(s("/clearcon")));
+    EXPECT_EQ(f.interpreter.ExecuteConsoleCommand(s("/clearcon")), Handled);
     EXPECT_EQ(f.console.Lines(), TCon::VersionBanner());
     EXPECT_EQ(f.script.calls, list({"HELP()"}));
 }
 
 TEST_F(Interpreter, OptionSetsTheNickAndWritesKivoIni)
 {
-    EXPECT_TRUE(f.interpreter.ExecuteConsoleCommand(s("/OPTION NICKANAME alice")));
+    EXPECT_EQ(f.interpreter.ExecuteConsoleCommand(s("/OPTION NICKANAME alice")), Handled);
     EXPECT_EQ(f.linesAfterBanner(), list({"/OPTION SET: [NICKANAME] = johndoe ==>> [NICKANAME] = alice"}));
     EXPECT_EQ(f.store.record().nick, s("alice"));
     EXPECT_THAT(f.dataDir.readFile(s("Kivo.ini")).toStdString(), HasSubstr("nick=alice"));
@@ -280,7 +291,7 @@ TEST_F(Interpreter, OptionSetLineComesBeforeWhatTheApplyStepsWrite)
 
 TEST_F(Interpreter, OptionWithoutWordsListsTheOptions)
 {
-    EXPECT_TRUE(f.interpreter.ExecuteConsoleCommand(s("/OPTION")));
+    EXPECT_EQ(f.interpreter.ExecuteConsoleCommand(s("/OPTION")), Handled);
     const QStringList lines = f.linesAfterBanner();
     ASSERT_EQ(lines.size(), 1 + f.store.options().keywords().size());
     EXPECT_EQ(lines.front(), s("/OPTION < current options set >"));
@@ -315,7 +326,7 @@ TEST_F(Interpreter, ThreadedScriptSwitchesTheRuntimeSetting)
 
 TEST_F(Interpreter, DialogHooksRunWhenSet)
 {
-    EXPECT_FALSE(f.interpreter.ExecuteConsoleCommand(s("/FONT"))); // unset: skipped
+    EXPECT_EQ(f.interpreter.ExecuteConsoleCommand(s("/FONT")), PassOn); // unset: skipped
     QStringList opened;
     f.interpreter.OnOptionsDialog = [&] { opened.append(s("options")); };
     f.interpreter.OnColorsDialog = [&] { opened.append(s("colors")); };
@@ -337,10 +348,10 @@ TEST_F(Interpreter, RconEnableSetsTheCredentialsAndStartsTheRemoteConsole)
     };
     f.interpreter.OnRconDisable = [&] { seen.append(s("disable")); };
     f.interpreter.RconPort = [] { return 2323; };
-    EXPECT_TRUE(f.interpreter.ExecuteConsoleCommand(s("/RCON ENABLE alice \"s3cret pass\"")));
-    EXPECT_TRUE(f.interpreter.ExecuteConsoleCommand(s("/RCON DISABLE")));
+    EXPECT_EQ(f.interpreter.ExecuteConsoleCommand(s("/RCON ENABLE alice \"s3cret pass\"")), Handled);
+    EXPECT_EQ(f.interpreter.ExecuteConsoleCommand(s("/RCON DISABLE")), Handled);
     listens = false;
-    EXPECT_TRUE(f.interpreter.ExecuteConsoleCommand(s("/RCON Enable bob pw")));
+    EXPECT_EQ(f.interpreter.ExecuteConsoleCommand(s("/RCON Enable bob pw")), Handled);
     EXPECT_EQ(seen, list({"enable alice s3cret pass", "disable", "enable bob pw"}));
     EXPECT_EQ(f.linesAfterBanner(), list({"RCON: enabled and credentials set.", "RCON: disabled.",
                                           "RCON: unable to enable.. serviceport '2323' in use."}));
@@ -364,15 +375,15 @@ TEST_F(Interpreter, AddedRowsStopOrGoOnToTheScript)
     QStringList seen;
     f.interpreter.addCommand(s("listchannels"), [&](const QString &arguments) {
         seen.append(arguments);
-        return ConsoleInterpreter::CommandResult::Stop;
+        return Handled;
     });
     f.interpreter.addCommand(s("Say"), [&](const QString &arguments) {
         seen.append(arguments);
-        return ConsoleInterpreter::CommandResult::Continue;
+        return PassOn;
     });
     EXPECT_TRUE(f.interpreter.hasCommand(s("LISTCHANNELS")));
-    EXPECT_TRUE(f.interpreter.ExecuteConsoleCommand(s("/LISTCHANNELS")));
-    EXPECT_FALSE(f.interpreter.ExecuteConsoleCommand(s("/say hello there")));
+    EXPECT_EQ(f.interpreter.ExecuteConsoleCommand(s("/LISTCHANNELS")), Handled);
+    EXPECT_EQ(f.interpreter.ExecuteConsoleCommand(s("/say hello there")), PassOn);
     EXPECT_EQ(seen, list({"", "hello there"}));
     EXPECT_EQ(f.script.calls, list({"SAY(hello there)"}));
 }
@@ -382,9 +393,9 @@ TEST_F(Interpreter, ARowCanBeReplaced)
     int runs = 0;
     f.interpreter.addCommand(s("HELP"), [&](const QString &) {
         ++runs;
-        return ConsoleInterpreter::CommandResult::Stop;
+        return Handled;
     });
-    EXPECT_TRUE(f.interpreter.ExecuteConsoleCommand(s("/help")));
+    EXPECT_EQ(f.interpreter.ExecuteConsoleCommand(s("/help")), Handled);
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(f.linesAfterBanner().isEmpty());
 }

@@ -58,10 +58,10 @@ public:
         d.parseutf8 = prefs.parseutf8;
         return d;
     }
-    bool ExecuteCommand(const QString &text, bool plain) override
+    CommandResult ExecuteCommand(const QString &text, bool plain) override
     {
         commands.append(text + (plain ? QString() : QStringLiteral(" [not plain]")));
-        return handles(text);
+        return handles(text) ? CommandResult::Handled : CommandResult::PassOn;
     }
     void QueueSend(int kind, const QByteArray &target, const QByteArray &text) override
     {

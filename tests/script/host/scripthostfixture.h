@@ -83,12 +83,12 @@ public:
     }
     QByteArray OwnNick(ChildWindow &) override { return "me"; }
     std::function<void(const QString &line)> onConsoleCommand;
-    bool ExecuteConsoleCommand(const QString &line) override
+    CommandResult ExecuteConsoleCommand(const QString &line) override
     {
         record(u"ExecuteConsoleCommand", {line});
         if (onConsoleCommand)
             onConsoleCommand(line);
-        return true;
+        return CommandResult::Handled;
     }
     bool WriteText(ChildWindow &window, const QByteArray &line) override
     {

@@ -213,9 +213,9 @@ TEST_F(Commands, UnknownCommandsGoToTheConsoleFirst)
     session.win().InputEnter(QStringLiteral("/urlconnect irc://h"));
     EXPECT_TRUE(session.host.has("console-command /urlconnect irc://h"));
     CHECK_NO_SENT();
-    EXPECT_TRUE(session.win().ExecuteCommand(QStringLiteral("nothing"), false));
+    EXPECT_EQ(session.win().ExecuteCommand(QStringLiteral("nothing"), false), kivo::CommandResult::Handled);
     session.host.consoleHandles = false;
-    EXPECT_FALSE(session.win().ExecuteCommand(QStringLiteral("nothing"), false));
+    EXPECT_EQ(session.win().ExecuteCommand(QStringLiteral("nothing"), false), kivo::CommandResult::PassOn);
 }
 
 TEST_F(Commands, UnknownCommandWhileDisconnectedGoesNowhere)

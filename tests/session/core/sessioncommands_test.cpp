@@ -15,6 +15,7 @@ using kivo::session::SessionCommands;
 using kivo::session::TservWin;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using enum kivo::CommandResult;
 
 namespace {
 
@@ -42,7 +43,7 @@ protected:
 
 TEST_F(SessionCommandsTest, UrlConnectWithSslAndChannels)
 {
-    EXPECT_FALSE(commands.UrlConnect(QStringLiteral("irc://h.example:+6697/chat,#dev")));
+    EXPECT_EQ(commands.UrlConnect(QStringLiteral("irc://h.example:+6697/chat,#dev")), PassOn);
     EXPECT_THAT(console(),
                 ElementsAre("URL-connect: irc://h.example:+6697/chat,#dev", "using SSL connectivity",
                             "Spawning server window for h.example:6697"));
@@ -69,7 +70,7 @@ TEST_F(SessionCommandsTest, UrlConnectWithoutChannelsOrPort)
 
 TEST_F(SessionCommandsTest, UrlConnectWithABadPortLeavesNoWindow)
 {
-    EXPECT_TRUE(commands.UrlConnect(QStringLiteral("IRC://H.EXAMPLE:abc/x")));
+    EXPECT_EQ(commands.UrlConnect(QStringLiteral("IRC://H.EXAMPLE:abc/x")), Handled);
     EXPECT_THAT(console(), ElementsAre("URL-connect: IRC://H.EXAMPLE:abc/x",
                                        "Spawning server window for H.EXAMPLE:abc", "Invalid URL detected..",
                                        "syntax: /URLCONNECT IRC://hostname:(+)port/channel,<channel>",
@@ -80,10 +81,10 @@ TEST_F(SessionCommandsTest, UrlConnectWithABadPortLeavesNoWindow)
 
 TEST_F(SessionCommandsTest, UrlConnectRefusesOtherSchemesAndIgnoresEmptyHosts)
 {
-    EXPECT_TRUE(commands.UrlConnect(QStringLiteral("http://h.example")));
+    EXPECT_EQ(commands.UrlConnect(QStringLiteral("http://h.example")), Handled);
     EXPECT_THAT(console(), ElementsAre("URL-connect: http://h.example",
                                        "invalid URL.. Kivo can only accept IRC:// protocols."));
-    EXPECT_FALSE(commands.UrlConnect(QStringLiteral("irc://:6667")));
+    EXPECT_EQ(commands.UrlConnect(QStringLiteral("irc://:6667")), PassOn);
     EXPECT_THAT(console(), ElementsAre("URL-connect: irc://:6667"));
     EXPECT_THAT(servers.Windows(), IsEmpty());
 }
@@ -95,7 +96,7 @@ TEST_F(SessionCommandsTest, UrlConnectToAKnownNetworkJoinsThere)
     welcome(w);
     session.transports.back()->takeSent();
     console();
-    EXPECT_TRUE(commands.UrlConnect(QStringLiteral("irc://H.Example:+7000/more")));
+    EXPECT_EQ(commands.UrlConnect(QStringLiteral("irc://H.Example:+7000/more")), Handled);
     EXPECT_THAT(session.transports.back()->takeSent(), ElementsAre("JOIN #more"));
     EXPECT_EQ(servers.Windows().size(), 1u);
     EXPECT_THAT(console(), ElementsAre("URL-connect: irc://H.Example:+7000/more", "using SSL connectivity"));
@@ -103,9 +104,9 @@ TEST_F(SessionCommandsTest, UrlConnectToAKnownNetworkJoinsThere)
 
 TEST_F(SessionCommandsTest, ServerAndSslServer)
 {
-    EXPECT_TRUE(commands.Server(QString()));
-    EXPECT_FALSE(commands.Server(QStringLiteral("irc.a.example:7000")));
-    EXPECT_FALSE(commands.SslServer(QStringLiteral("irc.b.example:6697")));
+    EXPECT_EQ(commands.Server(QString()), Handled);
+    EXPECT_EQ(commands.Server(QStringLiteral("irc.a.example:7000")), PassOn);
+    EXPECT_EQ(commands.SslServer(QStringLiteral("irc.b.example:6697")), PassOn);
     EXPECT_THAT(console(), ElementsAre("Spawning server window for irc.a.example:7000",
                                        "Spawning SSL server window for irc.b.example:6697"));
     const auto windows = servers.Windows();
@@ -120,7 +121,7 @@ TEST_F(SessionCommandsTest, ServerAndSslServer)
 
 TEST_F(SessionCommandsTest, ServerWithABadPort)
 {
-    EXPECT_TRUE(commands.SslServer(QStringLiteral("irc.a.example:port")));
+    EXPECT_EQ(commands.SslServer(QStringLiteral("irc.a.example:port")), Handled);
     EXPECT_THAT(console(),
                 ElementsAre("Spawning SSL server window for irc.a.example:port", "Invalid format given.",
                             "syntax: /SSLSERVER hostname:port", "example: /SSLSERVER irc.example.net:6667"));
@@ -133,13 +134,13 @@ TEST_F(SessionCommandsTest, ListLinkAndSay)
     welcome(*servers.Windows().at(0), {"#one", "#two"});
     servers.Windows().at(0)->FindChannelWindow("#two")->Topic = "hello";
     console();
-    EXPECT_FALSE(commands.ListChannels(QString()));
+    EXPECT_EQ(commands.ListChannels(QString()), PassOn);
     EXPECT_THAT(console(), ElementsAre("Listing open channels (conversations)", "[irc.a.example][#one] - ",
                                        "[irc.a.example][#two] - hello"));
 
-    EXPECT_FALSE(commands.LinkChannel(QStringLiteral("[nowhere][#x]")));
+    EXPECT_EQ(commands.LinkChannel(QStringLiteral("[nowhere][#x]")), PassOn);
     EXPECT_EQ(commands.LinkedChannel(), nullptr);
-    EXPECT_TRUE(commands.LinkChannel(QStringLiteral("[IRC.A.EXAMPLE][#TWO]")));
+    EXPECT_EQ(commands.LinkChannel(QStringLiteral("[IRC.A.EXAMPLE][#TWO]")), Handled);
     EXPECT_THAT(console(), ElementsAre("Window [irc.a.example][#two] selected.."));
     Tchatwin *two = servers.Windows().at(0)->FindChannelWindow("#two");
     EXPECT_EQ(commands.LinkedChannel(), two);
@@ -150,15 +151,15 @@ TEST_F(SessionCommandsTest, ListLinkAndSay)
     EXPECT_THAT(console(), ElementsAre("plain text"));
 
     session.transports.back()->takeSent();
-    EXPECT_FALSE(commands.Say(QStringLiteral("hello all")));
+    EXPECT_EQ(commands.Say(QStringLiteral("hello all")), PassOn);
     EXPECT_THAT(session.transports.back()->takeSent(), ElementsAre("PRIVMSG #two :hello all"));
 
-    EXPECT_FALSE(commands.LinkChannel(QStringLiteral("[nowhere][#x]")));
+    EXPECT_EQ(commands.LinkChannel(QStringLiteral("[nowhere][#x]")), PassOn);
     EXPECT_EQ(commands.LinkedChannel(), two); // an unknown name leaves the link
-    EXPECT_TRUE(commands.LinkChannel(QString()));
+    EXPECT_EQ(commands.LinkChannel(QString()), Handled);
     EXPECT_THAT(console(), ElementsAre("CHANNEL LINK: Link destroyed.. nil-linked."));
     EXPECT_EQ(commands.LinkedChannel(), nullptr);
-    EXPECT_FALSE(commands.Say(QStringLiteral("nobody hears")));
+    EXPECT_EQ(commands.Say(QStringLiteral("nobody hears")), PassOn);
     EXPECT_THAT(session.transports.back()->takeSent(), IsEmpty());
 }
 
@@ -198,7 +199,7 @@ TEST_F(SessionCommandsTest, RegistersTheSixWords)
 {
     QStringList words;
     kivo::session::registerSessionCommands(
-        [&words](QString word, std::function<bool(const QString &)> action) {
+        [&words](QString word, std::function<CommandResult(const QString &)> action) {
             words << word;
             EXPECT_TRUE(bool(action));
         },

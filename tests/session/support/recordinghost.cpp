@@ -13,10 +13,10 @@ QByteArray b(const QString &s)
 }
 } // namespace
 
-bool RecordingHost::ExecuteConsoleCommand(const QString &line)
+CommandResult RecordingHost::ExecuteConsoleCommand(const QString &line)
 {
     events << "console-command " + b(line);
-    return consoleHandles;
+    return consoleHandles ? CommandResult::Handled : CommandResult::PassOn;
 }
 
 QString RecordingHost::CallScriptForText(const QString &name, const QStringList &arguments)

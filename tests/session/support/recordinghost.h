@@ -39,7 +39,7 @@ public:
     kivo::session::NetworkUpdateQuestion lastNetworkQuestion;
     QList<kivo::session::ChannelListRow> lastChannelList;
 
-    bool ExecuteConsoleCommand(const QString &line) override;
+    CommandResult ExecuteConsoleCommand(const QString &line) override;
     QString CallScriptForText(const QString &name, const QStringList &arguments) override;
     void ChannelScriptMenu(Tchatwin &channel) override;
     QList<kivo::IgnoreRuleText> IgnoreRules() override { return rules; }
