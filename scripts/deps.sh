@@ -7,7 +7,7 @@ PACKAGES=(
   cmake ninja-build g++ ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-5compat-dev libqt6opengl6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  ngircd openssl
+  ngircd inspircd openssl
   # Proxies the proxy tests start on loopback: SOCKS 5, SOCKS 4/5, HTTP CONNECT.
   microsocks dante-server tinyproxy
   libqscintilla2-qt6-dev

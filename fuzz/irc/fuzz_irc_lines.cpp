@@ -4,7 +4,9 @@
 //
 // The input is split at LF like a socket stream. A first byte selects a starting point: a
 // fresh connection, or one that is online in a channel with members, so that registry
-// paths are reached without the fuzzer having to invent the join.
+// paths are reached without the fuzzer having to invent the join; with or without
+// capability negotiation, and with which SASL mechanism (tags, CAP and AUTHENTICATE lines
+// are then live).
 #include "irc/support/fakeirctransport.h"
 #include "irc/support/irceventrecorder.h"
 #include "irc/tidirc.h"
@@ -77,6 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     kivo::test::IrcEventRecorder recorder(irc);
     recorder.setKeepLines(false);
     steerEvents(irc);
+    static const char *const mechanisms[] = {"", "PLAIN", "EXTERNAL", "SCRAM-SHA-256"};
+    irc.CapNegotiation = data[0] & 2;
+    irc.SaslMechanism = mechanisms[(data[0] >> 2) & 3];
+    irc.SaslAccount = "acct";
+    irc.SaslPassword = "pw";
+    irc.ScramNonce = "nonce";
+    irc.CapTimeout = 0;
     irc.Connect();
     if (data[0] & 1) {
         fake->feed(":irc.example.net 001 me :Welcome");

@@ -25,6 +25,21 @@ void assignBytes(QByteArray &dst, const char *data, qsizetype size)
 
 void IrcLine::SetLine(const char *data, qsizetype size)
 {
+    if (size > 0 && data[0] == '@') {
+        const char *end = data + size;
+        const char *blank = static_cast<const char *>(std::memchr(data, ' ', static_cast<size_t>(size)));
+        const char *tagsEnd = blank ? blank : end;
+        assignBytes(RawTags, data + 1, tagsEnd - data - 1);
+        Tags = IrcTags::Parse(RawTags);
+        const char *rest = tagsEnd;
+        while (rest < end && *rest == ' ')
+            ++rest;
+        size = end - rest;
+        data = rest;
+    } else if (!RawTags.isEmpty()) {
+        assignBytes(RawTags, nullptr, 0);
+        Tags.Clear();
+    }
     assignBytes(CurrentLine, data, size);
     assignBytes(WorkText, data, size);
 }

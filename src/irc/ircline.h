@@ -1,5 +1,7 @@
 #pragma once
 
+#include "irc/irctags.h"
+
 #include <QByteArray>
 
 #include <array>
@@ -18,7 +20,9 @@ public:
     static constexpr int kSlotCount = 30; // slot 0 prefix, 1 command, 2..29 parameters
     static constexpr int kCut = 512;      // "cut to 512": a copy keeps at most this many bytes
 
-    QByteArray CurrentLine;   // the line as received, terminator removed
+    QByteArray CurrentLine;   // the line as received, terminator and tags part removed
+    QByteArray RawTags;       // the tags part without its '@' (empty when the line has none)
+    IrcTags Tags;             // RawTags parsed and unescaped
     QByteArray WorkText;      // scratch copy the tokenizer consumes from the front
     QByteArray SenderNick;    // prefix before its first '!'; empty without '!' or prefix
     QByteArray SenderAddress; // prefix after its first '!'; the whole prefix without '!'
@@ -37,7 +41,9 @@ public:
         return (n >= 0 && n < kSlotCount) ? Params[n] : empty;
     }
 
-    // Copies `line` into CurrentLine and WorkText, reusing their buffers.
+    // Copies `line` into CurrentLine and WorkText, reusing their buffers. A tags part in
+    // front ("@a=b;c :prefix ...") goes to RawTags and Tags first, together with the blanks
+    // after it, so the tokenizer sees the line as a server without tags would send it.
     void SetLine(const char *data, qsizetype size);
 };
 

@@ -1,6 +1,7 @@
 #include "irc/tidirc.h"
 
 #include "irc/ircsockettransport.h"
+#include "irc/scramsha256.h"
 
 #include <cstring>
 #include <exception>
@@ -51,6 +52,8 @@ TIdIRC::TIdIRC() : m_users(this), m_channels(this, &m_users)
 {
     m_connectTimer.setSingleShot(true);
     m_connectTimer.callOnTimeout([this] { guarded([this] { onConnectTimeout(); }); });
+    m_capTimer.setSingleShot(true);
+    m_capTimer.callOnTimeout([this] { guarded([this] { CapTimeoutExpired(); }); });
 }
 
 // Raises no event: the owner may be half torn down by now. The connection is closed (what
@@ -60,6 +63,7 @@ TIdIRC::~TIdIRC()
     if (m_destroyed)
         *m_destroyed = true;
     m_connectTimer.stop();
+    m_capTimer.stop();
     m_ownUser = nullptr;
     if (m_transport) {
         m_transport->onConnected = nullptr;
@@ -161,6 +165,13 @@ void TIdIRC::Connect()
     m_ownUser = m_users.Add(m_nick, {});
     m_currentNick = m_nick;
     m_refusedNicks.clear();
+    m_capTimer.stop();
+    m_capState = CapState::Off;
+    m_capsOffered.clear();
+    m_capsEnabled.clear();
+    m_sasl = SaslState::None;
+    m_scram.reset();
+    m_account.clear();
     m_input.clear();
     m_inputPos = 0;
     ++m_connection;
@@ -231,6 +242,11 @@ void TIdIRC::onTransportConnected()
     const QByteArray local =
         UserLineWord((BoundIP.isEmpty() ? m_transport->localAddress() : BoundIP).toLatin1());
     const QByteArray server = m_serverName.isEmpty() ? local : UserLineWord(m_serverName);
+    if (CapNegotiation) {
+        startCapNegotiation();
+        if (connection != m_connection || !Connected())
+            return;
+    }
     if (!Password.isEmpty())
         SendLine(cat({"PASS ", Password}));
     SendLine(cat({"NICK ", m_nick}));
@@ -255,6 +271,7 @@ void TIdIRC::Disconnect(bool Force)
     // Lines still buffered for this connection are handled no more.
     const quint64 connection = ++m_connection;
     m_connectTimer.stop();
+    m_capTimer.stop();
     m_input.clear();
     m_inputPos = 0;
     releaseOwnUser();
@@ -277,6 +294,7 @@ void TIdIRC::Disconnect(bool Force)
 void TIdIRC::CloseSocket()
 {
     m_connectTimer.stop();
+    m_capTimer.stop();
     ++m_connection;
     m_input.clear();
     m_inputPos = 0;
@@ -291,6 +309,7 @@ void TIdIRC::connectionLost(const QString &error)
 {
     m_lastError = error;
     const quint64 connection = ++m_connection;
+    m_capTimer.stop();
     m_input.clear();
     m_inputPos = 0;
     if (m_transport)
@@ -381,7 +400,9 @@ void TIdIRC::HandleLine(QByteArrayView line)
     if (m_state == irsDisconnected)
         return;
     m_line.SetLine(line.data(), line.size());
-    if (line.isEmpty())
+    if (m_line.CurrentLine.isEmpty())
+        return; // an empty line, or tags alone
+    if (CapNegotiating() && swallowNegotiationReply())
         return;
     if (OnReceive) {
         const quint64 connection = m_connection;

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QDateTime>
+#include <QMap>
 #include <QSslConfiguration>
 #include <QString>
 #include <QTimer>
@@ -19,6 +20,8 @@
 #include <optional>
 
 namespace kivo::irc {
+
+class ScramSha256;
 
 // The IRC client engine: one connection to a server, its registration, the tokenizer and
 // dispatcher of received lines, the user and channel registry, CTCP and DCC decoding, and
@@ -60,6 +63,19 @@ public:
     // 0 leaves it to the system, which may take minutes for a host that drops packets.
     int ConnectTimeout = 0;
 
+    // Capability negotiation: "CAP LS 302" in front of the registration lines, then CAP REQ
+    // for the capabilities the engine understands, SASL when a mechanism is set, CAP END.
+    // Off, registration is the classic PASS/NICK/USER alone.
+    bool CapNegotiation = false;
+    // Milliseconds the negotiation (SASL included) may hold the registration before the
+    // engine ends it (and goes on unauthenticated, or disconnects with SaslRequired).
+    int CapTimeout = 15000;
+    QByteArray SaslMechanism; // "PLAIN", "EXTERNAL", "SCRAM-SHA-256", empty for none
+    QByteArray SaslAccount;
+    QByteArray SaslPassword;
+    bool SaslRequired = false; // a failed authentication ends the connection
+    QByteArray ScramNonce;     // empty: a random one (tests pass a known one)
+
     // The transport the next Connect uses; without one, Connect makes a socket transport
     // (TLS when UseSSL is set).
     void SetTransport(std::unique_ptr<IrcTransport> transport);
@@ -85,6 +101,14 @@ public:
     int ListPosition() const { return m_listPosition; }
     QString LastError() const { return m_lastError; } // why reading stopped, last handler error
     QSslCertificate PeerCertificate() const;
+    // Capabilities the server offers (name and value) and those it acknowledged.
+    const QMap<QByteArray, QByteArray> &OfferedCaps() const { return m_capsOffered; }
+    const QByteArrayList &EnabledCaps() const { return m_capsEnabled; }
+    bool CapEnabled(QByteArrayView name) const;
+    // Whether a negotiation still holds the registration.
+    bool CapNegotiating() const { return m_capState != CapState::Off && m_capState != CapState::Done; }
+    // The account the server says we are logged in to (900), empty when none.
+    const QByteArray &Account() const { return m_account; }
 
     // The current-message fields of the line being handled (kept until the next line).
     const IrcLine &Current() const { return m_line; }
@@ -94,6 +118,7 @@ public:
     const QByteArray &Command() const { return m_line.Command; }
     const QByteArray &RawParams() const { return m_line.RawParams; }
     const QByteArray &Params(int n) const { return m_line.Param(n); }
+    const IrcTags &Tags() const { return m_line.Tags; } // the line's message tags
 
     // ---- operations ----
     void Connect();
@@ -119,6 +144,9 @@ public:
     // gets a "0" in front, so an IPv6 address keeps its meaning ("::1" is sent as "0::1")
     // instead of starting the trailing parameter, which would leave USER a parameter short.
     static QByteArray UserLineWord(QByteArrayView text);
+
+    // Ends a negotiation that has held the registration for CapTimeout (public for tests).
+    void CapTimeoutExpired();
 
     // Handles one received line as the transport hands it over (terminator removed).
     // Public for tests and tools that replay transcripts.
@@ -210,6 +238,14 @@ public:
                        bool &AContinue)>
         OnSslErrors;
     std::function<void(TIdIRC *Sender, const QString &AMessage)> OnHandlerError;
+    // The offered or enabled capabilities changed (LS, ACK, NAK, NEW, DEL).
+    SenderEvent OnCapsChanged;
+    // What the negotiation has to say (a SASL failure and why, a time-out).
+    std::function<void(TIdIRC *Sender, const QString &AText)> OnNegotiationNote;
+    // TAGMSG: a message with tags and no text (typing notifications); AChannel nil for a
+    // private one.
+    std::function<void(TIdIRC *Sender, TIdIRCUser *AUser, TIdIRCChannel *AChannel, const QByteArray &ATarget)>
+        OnTagMessage;
 
     // Longest line accepted from the server; a longer one ends the connection.
     static constexpr qsizetype kMaxLineLength = 16384;
@@ -255,6 +291,27 @@ private:
     void numEndOfNames(TIdIRCUser *u);
     void numMotdStart(TIdIRCUser *u);
     void numError(TIdIRCUser *u);
+
+    // Capabilities and SASL (tidirc_cap.cpp), extension commands (tidirc_commands.cpp).
+    enum class CapState : quint8 { Off, Listing, Requested, Done };
+    enum class SaslState : quint8 { None, Running, Succeeded, Failed };
+    void cmdCap(TIdIRCUser *u);
+    void cmdAuthenticate(TIdIRCUser *u);
+    void cmdChghost(TIdIRCUser *u);
+    void cmdSetname(TIdIRCUser *u);
+    void cmdTagmsg(TIdIRCUser *u);
+    void numSaslDone(TIdIRCUser *u);
+    void numLoggedIn(TIdIRCUser *u);
+    void startCapNegotiation();
+    void endCapNegotiation();
+    void requestWantedCaps(const QByteArrayList &offered);
+    bool swallowNegotiationReply();
+    void capRegistered();
+    void startSasl();
+    void sendSaslResponse(const QByteArray &payload);
+    void saslFailed(const QString &why);
+    void note(const QString &text);
+    void addExtendedNames(TIdIRCChannel *channel, QByteArrayView list);
 
     // Modes (tidirc_modes.cpp).
     bool ParseChannelModes(int slot);
@@ -310,6 +367,18 @@ private:
     QTimer m_connectTimer;         // runs while an attempt with a ConnectTimeout is pending
     quint64 m_connectAttempt = 0;  // m_connection of that attempt
     bool *m_destroyed = nullptr;
+
+    CapState m_capState = CapState::Off;
+    QMap<QByteArray, QByteArray> m_capsOffered;
+    QByteArrayList m_capsEnabled;
+    QByteArrayList m_capLsBuffer; // names of a multi-line LS until its last line
+    int m_capRequested = 0;       // REQ lines not yet answered
+    QTimer m_capTimer;
+    SaslState m_sasl = SaslState::None;
+    int m_saslStep = 0;
+    QByteArray m_saslIn; // base64 chunks of the server's message so far
+    std::unique_ptr<ScramSha256> m_scram;
+    QByteArray m_account;
 };
 
 } // namespace kivo::irc

@@ -224,4 +224,23 @@ void TIdIRC::cmdTopic(TIdIRCUser *u)
         OnTopic(this, u, channel, channel->Name, m_line.Params[3]);
 }
 
+// ---- commands of the capability extensions ----
+
+// CHGHOST <new user> <new host>: the sender's record takes the new address.
+void TIdIRC::cmdChghost(TIdIRCUser *u)
+{
+    if (!m_line.Params[2].isEmpty() && !m_line.Params[3].isEmpty())
+        u->Address = m_line.Params[2] + '@' + m_line.Params[3];
+}
+
+// SETNAME <real name>: the registry keeps no real names; the line is handled here so that it
+// is not reported as unknown.
+void TIdIRC::cmdSetname(TIdIRCUser *) {}
+
+void TIdIRC::cmdTagmsg(TIdIRCUser *u)
+{
+    if (OnTagMessage)
+        OnTagMessage(this, u, m_channels.Find(m_line.Params[2]), m_line.Params[2]);
+}
+
 } // namespace kivo::irc

@@ -60,6 +60,16 @@ struct IrcTables
         {"TOPIC", &TIdIRC::cmdTopic},
     }};
 
+    // Commands of the capability extensions. Only a server that negotiated capabilities
+    // sends them; any other server finds them unknown, as it always did.
+    static constexpr std::array<CommandRow, 5> extensionCommands{{
+        {"CAP", &TIdIRC::cmdCap},
+        {"AUTHENTICATE", &TIdIRC::cmdAuthenticate},
+        {"CHGHOST", &TIdIRC::cmdChghost},
+        {"SETNAME", &TIdIRC::cmdSetname},
+        {"TAGMSG", &TIdIRC::cmdTagmsg},
+    }};
+
     static constexpr NumericRow numerics[] = {
         {1, 4, "WELCOME", TextKind::Raw, nullptr, S(), &TIdIRC::numWelcome, nullptr},
         {6, 7, "MAP", TextKind::Format, "%s", S(3), nullptr, nullptr},
@@ -122,6 +132,11 @@ struct IrcTables
         {401, 502, "", TextKind::None, nullptr, S(), &TIdIRC::numError, nullptr},
         {614, 614, "WHOIS", TextKind::Format, "%s", S(3), nullptr, nullptr},
         {671, 671, "WHOIS", TextKind::Format, "%s %s", S(3, 4), nullptr, nullptr},
+        // SASL (RPL_LOGGEDIN .. RPL_SASLMECHS)
+        {900, 900, "SASL", TextKind::Format, "%s", S(5), &TIdIRC::numLoggedIn, nullptr},
+        {901, 901, "SASL", TextKind::Format, "%s", S(4), &TIdIRC::numLoggedIn, nullptr},
+        {902, 907, "SASL", TextKind::Format, "%s", S(3), nullptr, &TIdIRC::numSaslDone},
+        {908, 908, "SASL", TextKind::Format, "%s %s", S(3, 4), nullptr, nullptr},
     };
     static constexpr int kNumericRows = static_cast<int>(sizeof(numerics) / sizeof(numerics[0]));
     static_assert(kNumericRows < 255);
@@ -138,16 +153,23 @@ struct IrcTables
         return index;
     }();
 
-    static const CommandRow *findCommand(const QByteArray &command)
+    template<std::size_t N>
+    static const CommandRow *findIn(const std::array<CommandRow, N> &table, const QByteArray &command)
     {
         const qsizetype n = command.size();
         const char *data = command.constData();
-        for (const CommandRow &row : commands) {
+        for (const CommandRow &row : table) {
             if (static_cast<qsizetype>(std::strlen(row.keyword)) == n &&
                 std::memcmp(row.keyword, data, n) == 0)
                 return &row;
         }
         return nullptr;
+    }
+    static const CommandRow *findCommand(const QByteArray &command)
+    {
+        if (const CommandRow *row = findIn(commands, command))
+            return row;
+        return findIn(extensionCommands, command);
     }
 };
 

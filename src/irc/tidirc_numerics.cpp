@@ -5,11 +5,13 @@ namespace kivo::irc {
 void TIdIRC::numWelcome(TIdIRCUser *)
 {
     m_serverName = m_line.SenderAddress;
+    capRegistered();
     setState(irsOnline);
 }
 
 void TIdIRC::numMotdStart(TIdIRCUser *)
 {
+    capRegistered();
     setState(irsOnline);
 }
 
@@ -113,9 +115,37 @@ void TIdIRC::numNames(TIdIRCUser *)
         return;
     // Each word of slot 5 is one entry; slot 5 is consumed.
     QByteArray &list = m_line.Params[5];
-    channel->AddNamesList(list);
+    if (CapEnabled("multi-prefix") || CapEnabled("userhost-in-names"))
+        addExtendedNames(channel, list);
+    else
+        channel->AddNamesList(list);
     list.clear();
     channel->Report(cuNames, nullptr, 0);
+}
+
+// Names words of multi-prefix ("@+bob") and userhost-in-names ("@bob!b@host"): the highest
+// prefix stays in front as a classic reply has it, op and voice together become "@bob+"
+// (the form the registry reads as both), and the address goes to the member's record.
+void TIdIRC::addExtendedNames(TIdIRCChannel *channel, QByteArrayView list)
+{
+    static constexpr QByteArrayView prefixes("~&@%+");
+    for (QByteArrayView word : list.toByteArray().split(' ')) {
+        qsizetype n = 0;
+        while (n < word.size() && prefixes.contains(word[n]))
+            ++n;
+        const QByteArrayView marks = word.first(n);
+        QByteArrayView rest = word.sliced(n);
+        QByteArrayView address;
+        if (const qsizetype bang = rest.indexOf('!'); bang >= 0) {
+            address = rest.sliced(bang + 1);
+            rest = rest.first(bang);
+        }
+        QByteArray entry = marks.isEmpty() ? QByteArray() : QByteArray(1, marks[0]);
+        entry += rest;
+        if (marks.startsWith('@') && marks.contains('+'))
+            entry += '+';
+        channel->AddNamesEntry(entry, address);
+    }
 }
 
 void TIdIRC::numLinks(TIdIRCUser *)

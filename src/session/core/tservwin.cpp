@@ -51,6 +51,8 @@ TservWin::TservWin(Environment environment, const QString &host)
 
     const settings &s = Settings();
     IRC.Host = host;
+    // Capabilities are negotiated; a server without them registers as it always did.
+    IRC.CapNegotiation = true;
     IRC.SetNick(encode(s.nick));
     IRC.AltNick = encode(s.altnick);
     IRC.Username = encode(s.email);

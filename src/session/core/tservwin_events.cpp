@@ -50,6 +50,9 @@ void TservWin::bindEngineEvents()
     IRC.OnHandlerError = [this](TIdIRC *, const QString &message) {
         writeConsole("[ERROR]: " + encode(message));
     };
+    IRC.OnNegotiationNote = [this](TIdIRC *, const QString &text) {
+        AddLine("[CONNECTION]: " + encode(text));
+    };
     // Raw lines and numerics (tservwin_numerics.cpp).
     IRC.OnRaw = [this](TIdIRC *, TIdIRCUser *u, B command, B content, bool &suppress) {
         onRaw(u, command, content, suppress);
@@ -132,6 +135,7 @@ void TservWin::unbindEngineEvents()
     IRC.OnSslErrors = nullptr;
     IRC.OnReceive = nullptr;
     IRC.OnHandlerError = nullptr;
+    IRC.OnNegotiationNote = nullptr;
     IRC.OnRaw = nullptr;
     IRC.OnSystem = nullptr;
     IRC.OnList = nullptr;

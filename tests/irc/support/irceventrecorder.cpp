@@ -133,6 +133,9 @@ QByteArray IrcEventRecorder::updateName(TIdIRCChannelUpdateType type)
 //   OnChannelUpdate      channel update-name user info
 //   OnSocketError, OnHandlerError        the message
 //   OnSslErrors          the number of errors
+//   OnCapsChanged        the enabled capabilities, blank-separated
+//   OnNegotiationNote    the text
+//   OnTagMessage         user channel target tags
 IrcEventRecorder::IrcEventRecorder(TIdIRC &irc, const QByteArrayList &leaveOut)
     : m_log(std::make_shared<Log>())
 {
@@ -272,6 +275,15 @@ IrcEventRecorder::IrcEventRecorder(TIdIRC &irc, const QByteArrayList &leaveOut)
            });
     attach(irc.OnHandlerError, "OnHandlerError", [log](TIdIRC *, const QString &m) {
         log->add({"OnHandlerError", m.toUtf8()});
+    });
+    attach(irc.OnCapsChanged, "OnCapsChanged", [log](TIdIRC *s) {
+        log->add({"OnCapsChanged", s->EnabledCaps().join(' ')});
+    });
+    attach(irc.OnNegotiationNote, "OnNegotiationNote", [log](TIdIRC *, const QString &t) {
+        log->add({"OnNegotiationNote", t.toUtf8()});
+    });
+    attach(irc.OnTagMessage, "OnTagMessage", [log](TIdIRC *s, U u, C c, B t) {
+        log->add({"OnTagMessage", userText(u), channelText(c), t, s->Tags().ToText()});
     });
 }
 

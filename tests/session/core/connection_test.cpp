@@ -41,7 +41,8 @@ TEST_F(Connection, ConnectShowsItsStepsAndRegisters)
     EXPECT_THAT(session.newServerLines(),
                 ElementsAre("", "Initializing IRC protocol engine..", "Version: " + QByteArray(qVersion()),
                             "Connected to server irc.example.net"));
-    EXPECT_THAT(session.takeSent(), ElementsAre("NICK me", "USER user 192.0.2.10 192.0.2.10 :Kivo tester"));
+    EXPECT_THAT(session.takeSent(),
+                ElementsAre("CAP LS 302", "NICK me", "USER user 192.0.2.10 192.0.2.10 :Kivo tester"));
     EXPECT_FALSE(session.win().Connection().ConnectEnabled());
     EXPECT_TRUE(session.win().Connection().DisconnectEnabled());
     EXPECT_TRUE(session.scripts.has(QStringLiteral("onConnect ")));

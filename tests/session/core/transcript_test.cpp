@@ -114,6 +114,32 @@ TEST_P(Transcript, WindowsShowWhatTheServerSaid)
     EXPECT_EQ(shown.toStdString(), expected.toStdString()) << "replayed " << name.toStdString();
 }
 
+// The transcripts were recorded from a server that offers no capabilities and ignores CAP.
+// One that refuses it (421) instead must show exactly the same: the refusal raises nothing,
+// and the client sends nothing more than the one "CAP LS 302" it opened with.
+TEST_P(Transcript, AServerRefusingCapShowsTheSame)
+{
+    const QString name = QString::fromLatin1(GetParam());
+    const QByteArray transcript = readFile(name + QStringLiteral(".txt"));
+    const QByteArray expected = readFile(name + QStringLiteral(".expected"));
+    ASSERT_FALSE(transcript.isEmpty());
+
+    session.create(QStringLiteral("127.0.0.1"));
+    Replay replay(session);
+    session.win().Connection().ConnectClick();
+    QByteArray shown = "(connect)\n" + replay.step();
+    ASSERT_THAT(shown.toStdString(), ::testing::HasSubstr("  > CAP LS 302\n"));
+    session.recv(":irc.kivo.test 421 * CAP :Unknown command");
+    EXPECT_EQ(replay.step(), QByteArray()) << "the refusal shows nothing and is answered by nothing";
+    for (const QByteArray &line : transcript.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        session.recv(line);
+        shown += "< " + visible(line) + '\n' + replay.step();
+    }
+    EXPECT_EQ(shown.toStdString(), expected.toStdString()) << "replayed " << name.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Ngircd, Transcript, ::testing::Values("registration", "channel", "errors"),
                          [](const auto &info) { return std::string(info.param); });
 

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+
+#include <utility>
+
+namespace kivo::irc {
+
+// The message tags of one line (the "@key=value;key2 ..." part in front of the prefix), as
+// the message-tags extension defines them:
+//   tags    = tag *( ";" tag )
+//   tag     = key [ "=" escaped-value ]
+//   key     = [ "+" ] [ vendor "/" ] name
+// Values are kept unescaped ("\:" ";", "\s" blank, "\\" backslash, "\r" CR, "\n" LF, a
+// backslash before any other character is dropped, and so is a lone one at the end). A key
+// given twice keeps its last value. A value type: one per line, copied freely.
+class IrcTags
+{
+public:
+    // Bounds on what one line may carry; a tag past them is dropped, never the line.
+    static constexpr qsizetype kMaxTagsBytes = 8191; // server tags plus client tags, without '@'
+    static constexpr int kMaxTags = 64;
+
+    // Parses `text` (the tags part without its leading '@'). Empty keys are skipped.
+    static IrcTags Parse(QByteArrayView text);
+    static QByteArray Unescape(QByteArrayView value);
+    static QByteArray Escape(QByteArrayView value);
+
+    bool IsEmpty() const { return m_tags.isEmpty(); }
+    int Count() const { return static_cast<int>(m_tags.size()); }
+    bool Has(QByteArrayView key) const { return find(key) >= 0; }
+    // The value of `key`; empty when the tag has no value or is missing.
+    QByteArray Value(QByteArrayView key) const
+    {
+        const int i = find(key);
+        return i < 0 ? QByteArray() : m_tags[i].second;
+    }
+    const QList<std::pair<QByteArray, QByteArray>> &Items() const { return m_tags; }
+    void Set(const QByteArray &key, const QByteArray &value);
+    void Clear() { m_tags.clear(); }
+    // The tags written back in wire form (without '@'), values escaped.
+    QByteArray ToText() const;
+
+private:
+    int find(QByteArrayView key) const;
+    QList<std::pair<QByteArray, QByteArray>> m_tags;
+};
+
+} // namespace kivo::irc
