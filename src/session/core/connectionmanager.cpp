@@ -7,8 +7,10 @@
 #include "base/productinfo.h"
 #include "irc/tidirc.h"
 
+#include <QRandomGenerator>
 #include <QSslSocket>
 
+#include <algorithm>
 #include <exception>
 
 namespace kivo::session {
@@ -29,10 +31,12 @@ ConnectionWindow::~ConnectionWindow() = default;
 
 ConnectionManager::ConnectionManager(irc::TIdIRC &engine, SessionClock &clock, const settings &settings,
                                      ConnectionWindow &window, TransportFactory transports,
-                                     const QString &host, const QString &serversIni)
+                                     const QString &host, const QString &serversIni, RandomSource random)
     : m_engine(engine), m_settings(settings), m_window(window), m_transports(std::move(transports)),
-      m_connectHost(host), m_serversIni(serversIni)
+      m_random(std::move(random)), m_connectHost(host), m_serversIni(serversIni)
 {
+    if (!m_random)
+        m_random = [](int bound) { return int(QRandomGenerator::global()->bounded(bound + 1)); };
     // A host that drops packets fails an attempt after this long, as a refusing one does.
     m_engine.ConnectTimeout = kConnectTimeoutMs;
     m_lastCmds = clock.createTimer(1000, true, [this] { lastCmdsTimer(); });
@@ -69,6 +73,7 @@ void ConnectionManager::ConnectClick()
     m_pingPending = false;
     m_nextAttempt->stop();
     m_attempt = 0;
+    m_restoring = false;
     m_window.writeLine("Initializing IRC protocol engine..");
     m_window.writeLine("Version: " + QByteArray(qVersion()));
     if (m_window.useSsl()) {
@@ -96,6 +101,9 @@ void ConnectionManager::startConnect(ConnectPurpose purpose)
 {
     // Only ever called from the user's click or a timer: never from inside a transport call.
     ensureTransport();
+    // Network detection may have put the server's own name in place of the host the window
+    // was opened with: that name need not resolve from here, and the server picked it.
+    m_engine.Host = m_connectHost;
     m_purpose = purpose;
     m_replacingConnection = m_engine.Connected();
     m_engine.Connect(); // drops a live connection first: not a lost line
@@ -107,7 +115,6 @@ void ConnectionManager::engineConnected()
     if (m_purpose == ConnectPurpose::Restore)
         m_pingPending = false;
     m_purpose = ConnectPurpose::None;
-    m_attempt = 0;
     m_quitSent = false; // a new connection: a QUIT of the old one does not count
     m_window.writeLine("Connected to server " + m_engine.Host.toUtf8());
     setToolbar(false, true);
@@ -123,17 +130,7 @@ void ConnectionManager::engineConnectFailed(const QByteArray &error)
         return;
     }
     if (purpose == ConnectPurpose::Restore) {
-        // Network detection put the server's own name in place of the host the window was
-        // opened with, and that name need not resolve from here: the next attempts go to the
-        // host the user gave.
-        if (m_engine.Host != m_connectHost)
-            m_engine.Host = m_connectHost;
-        if (m_attempt < kRestoreAttempts) {
-            m_purpose = ConnectPurpose::Restore;
-            m_nextAttempt->start();
-        } else {
-            giveUpRestore();
-        }
+        attemptFailed();
         return;
     }
     m_window.writeLine("Server is not responding?? hostname correct?");
@@ -159,7 +156,14 @@ void ConnectionManager::engineDisconnected()
             endedByQuit();
             return;
         }
-        startRestore();
+        // The engine dropped the registration because the server refused every nick it had
+        // (the nick question was cancelled, or answered with a refused one): a new connection
+        // would end the same way.
+        if (m_engine.CurrentNick().isEmpty()) {
+            noNickLeft();
+            return;
+        }
+        lineLost();
     } catch (const std::exception &e) {
         m_window.writeConsole("Server Window [" + m_engine.Host.toUtf8() +
                               "] disconnection process executed with Errors!");
@@ -174,13 +178,51 @@ void ConnectionManager::endedByQuit()
     m_window.connectionEnded();
 }
 
+int ConnectionManager::RetryGapMs(int attempt)
+{
+    if (attempt <= 1)
+        return 0;
+    const int doublings = std::min(attempt - 2, 30);
+    return int(std::min<qint64>(qint64(kFirstRetryGapMs) << doublings, kMaxRetryGapMs));
+}
+
+int ConnectionManager::PendingRetryGapMs() const
+{
+    return m_nextAttempt->isActive() ? m_nextAttempt->interval() : -1;
+}
+
+// A line that was up (or an attempt that came up and went before the welcome) is gone.
+void ConnectionManager::lineLost()
+{
+    if (m_restoring)
+        attemptFailed();
+    else
+        startRestore();
+}
+
 void ConnectionManager::startRestore()
 {
-    m_window.writeLine("[CONNECTION]: Attempting to restore connection with host " + m_engine.Host.toUtf8());
+    m_window.writeLine("[CONNECTION]: Attempting to restore connection with host " + m_connectHost.toUtf8());
     m_attempt = 0;
-    m_purpose = ConnectPurpose::Restore;
+    m_restoring = true;
+    scheduleAttempt();
+}
+
+void ConnectionManager::attemptFailed()
+{
+    if (m_attempt < kRestoreAttempts)
+        scheduleAttempt();
+    else
+        giveUpRestore();
+}
+
+void ConnectionManager::scheduleAttempt()
+{
     // The first attempt too starts from the event loop: the transport that reported the loss
     // may still be on the stack.
+    const int gap = RetryGapMs(m_attempt + 1);
+    m_purpose = ConnectPurpose::Restore;
+    m_nextAttempt->setInterval(gap + m_random(gap / 4));
     m_nextAttempt->start();
 }
 
@@ -189,7 +231,7 @@ void ConnectionManager::nextRestoreAttempt()
     if (m_closing || m_purpose != ConnectPurpose::Restore)
         return;
     ++m_attempt;
-    m_window.writeLine("[CONNECTION]: Upping line with " + m_engine.Host.toUtf8() + ".. attempt " +
+    m_window.writeLine("[CONNECTION]: Upping line with " + m_connectHost.toUtf8() + ".. attempt " +
                        number(m_attempt) + " of " + number(kRestoreAttempts));
     startConnect(ConnectPurpose::Restore);
 }
@@ -197,10 +239,23 @@ void ConnectionManager::nextRestoreAttempt()
 void ConnectionManager::giveUpRestore()
 {
     m_purpose = ConnectPurpose::None;
+    m_restoring = false;
     m_window.writeLine("[CONNECTION]: Line failure.. no response from server. server is probably down or "
                        "internet connection has failed.");
     // The window is left disconnected: the toolbar says so, and the liveness poll has nothing
     // more to restore.
+    setToolbar(true, false);
+}
+
+void ConnectionManager::noNickLeft()
+{
+    m_purpose = ConnectPurpose::None;
+    m_restoring = false;
+    m_nextAttempt->stop();
+    const QByteArray text = "[CONNECTION]: Every nick was refused by " + m_connectHost.toUtf8() +
+                            ".. not reconnecting. Choose another nick and connect again.";
+    m_window.writeLine(text);
+    m_window.writeConsole(text);
     setToolbar(true, false);
 }
 
@@ -224,6 +279,7 @@ void ConnectionManager::DisconnectClick()
     m_nextAttempt->stop();
     const bool pending = m_purpose != ConnectPurpose::None;
     m_purpose = ConnectPurpose::None;
+    m_restoring = false;
     if (m_engine.Connected()) {
         m_quitSent = true;
         m_engine.SendQuit(DefaultQuitMessage());
@@ -272,6 +328,7 @@ void ConnectionManager::finishClose()
         return;
     m_closed = true;
     m_purpose = ConnectPurpose::None;
+    m_restoring = false;
     for (SessionTimer *t : {m_lastCmds.get(), m_delayBuf.get(), m_conPoll.get(), m_conManager.get(),
                             m_pingTimeOut.get(), m_nextAttempt.get(), m_closeWait.get()})
         t->stop();
@@ -285,6 +342,9 @@ void ConnectionManager::finishClose()
 
 void ConnectionManager::welcomeReceived()
 {
+    // Only now is a lost line restored.
+    m_restoring = false;
+    m_attempt = 0;
     m_lastCmds->start();
     m_window.rejoinChannels();
 }
@@ -356,7 +416,7 @@ void ConnectionManager::pingTimeOutTimer()
     m_window.writeLine("[CONNECTION]: Downing line.. attempt 1 of " + number(kRestoreAttempts));
     closeLineQuietly();
     m_window.writeLine("[CONNECTION]: Line is down..");
-    startRestore();
+    lineLost();
 }
 
 // ---- network detection ----

@@ -73,6 +73,9 @@ public:
     virtual bool askNetworkUpdate(const NetworkUpdateQuestion &question) = 0;
 };
 
+// A number from 0 to `bound` (both included); the jitter of the gaps between restore attempts.
+using RandomSource = std::function<int(int bound)>;
+
 // The connection manager of one server window: connecting, what follows the welcome,
 // recognising a lost line and restoring it, the ping check, the liveness poll, pacing of
 // queued script lines, network detection, and closing (QUIT, then a bounded wait).
@@ -82,6 +85,15 @@ public:
 // connect attempt ends in engineConnected() or engineConnectFailed(), and the next restore
 // attempt starts only after the previous one failed.
 //
+// Restoring a lost line: every connection goes to the host the window was opened with (never
+// to a name the server gave itself, which need not resolve from here and must not get what
+// the user meant for their own server). The line counts as restored only with the welcome:
+// a server that accepts and then drops the connection (throttle, K-line) costs an attempt
+// like one that refuses, so the limit of attempts holds across such cycles. The first
+// attempt starts at once, each later one after a gap that doubles from kFirstRetryGapMs up
+// to kMaxRetryGapMs, plus up to a quarter of it at random. A registration that ends because
+// no nick is left (both nicks taken, the nick question cancelled) is not restored at all.
+//
 // User-interface thread only. The engine, the clock, the settings and the window must
 // outlive the manager.
 class ConnectionManager
@@ -89,9 +101,10 @@ class ConnectionManager
 public:
     using TransportFactory = std::function<std::unique_ptr<irc::IrcTransport>(bool useSsl)>;
 
+    // `random` unset: the system's generator.
     ConnectionManager(irc::TIdIRC &engine, SessionClock &clock, const settings &settings,
                       ConnectionWindow &window, TransportFactory transports, const QString &host,
-                      const QString &serversIni);
+                      const QString &serversIni, RandomSource random = {});
     ~ConnectionManager();
     ConnectionManager(const ConnectionManager &) = delete;
     ConnectionManager &operator=(const ConnectionManager &) = delete;
@@ -99,6 +112,10 @@ public:
     static constexpr int kRestoreAttempts = 5;
     static constexpr int kCloseWaitMs = 5000;
     static constexpr int kConnectTimeoutMs = 15000;
+    static constexpr int kFirstRetryGapMs = 2000;
+    static constexpr int kMaxRetryGapMs = 300000;
+    // The gap before restore attempt `attempt` (1 = the first), without the jitter.
+    static int RetryGapMs(int attempt);
     static QByteArray DefaultQuitMessage();
 
     // ---- the toolbar ----
@@ -126,6 +143,8 @@ public:
     const QList<OutputEntry> &OutputQueue() const { return m_outputQueue; }
     // Whether `host` (any case) is the engine's host or a host learned for its network.
     bool KnowsHost(const QString &host) const;
+    // The gap (jitter included) before the restore attempt that waits, or -1 when none waits.
+    int PendingRetryGapMs() const;
 
     // ---- engine events ----
     void engineConnected();
@@ -145,8 +164,12 @@ private:
     void setToolbar(bool connectEnabled, bool disconnectEnabled);
     void endedByQuit();
     void startRestore();
+    void lineLost();
+    void attemptFailed();
+    void scheduleAttempt();
     void nextRestoreAttempt();
     void giveUpRestore();
+    void noNickLeft();
     void closeLineQuietly();
     void quitWaitExpired();
     void finishClose();
@@ -160,6 +183,7 @@ private:
     const settings &m_settings;
     ConnectionWindow &m_window;
     TransportFactory m_transports;
+    RandomSource m_random;
     QString m_connectHost; // the host the window was opened with (detection may rename the engine's)
     QString m_serversIni;
 
@@ -170,6 +194,7 @@ private:
 
     ConnectPurpose m_purpose = ConnectPurpose::None;
     int m_attempt = 0;
+    bool m_restoring = false; // from a lost line until the welcome on a new one (or giving up)
     bool m_transportSsl = false;
     bool m_quitSeen = false;
     bool m_quitSent = false; // this client sent QUIT on the current connection

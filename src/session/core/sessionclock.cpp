@@ -22,6 +22,7 @@ public:
     void stop() override { m_timer.stop(); }
     bool isActive() const override { return m_timer.isActive(); }
     int interval() const override { return m_timer.interval(); }
+    void setInterval(int intervalMs) override { m_timer.setInterval(intervalMs); }
 
 private:
     QTimer m_timer;

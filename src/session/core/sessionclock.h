@@ -15,6 +15,8 @@ public:
     virtual void stop() = 0;
     virtual bool isActive() const = 0;
     virtual int interval() const = 0;
+    // The interval of the next start(); set while the timer is stopped.
+    virtual void setInterval(int intervalMs) = 0;
 };
 
 // Where the server windows get their timers from. The application uses the event loop's

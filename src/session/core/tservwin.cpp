@@ -42,7 +42,7 @@ TservWin::TservWin(Environment environment, const QString &host)
                       std::make_unique<LogFlushingTransport>(std::move(transport), *m_env.Checks.logs);
               return transport;
           },
-          host, m_env.ServersIni)
+          host, m_env.ServersIni, m_env.Random)
 {
     m_ownView.SetSettings(m_env.Display.conversation);
     m_ownView.ViewKind = ConversationView::KindServer;

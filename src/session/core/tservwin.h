@@ -73,6 +73,7 @@ public:
         UserListChecks Checks;               // ignores, URL catcher, highlights, aliases, logs, kept text
         std::shared_ptr<SessionClock> Clock; // unset: the event loop's timers
         TransportFactory Transports;         // unset: TCP or TLS sockets
+        RandomSource Random;                 // jitter of restore gaps; unset: the system's generator
         QString ServersIni;                  // servers.ini for network detection; empty: none
         QString DataFolder;                  // kept channel text lives below it
         DisplaySettings Display;             // what new views take from the settings

@@ -1,6 +1,7 @@
-// The connection manager: connecting, restoring a lost line one attempt after the other, the
-// ping check and the liveness poll on a clock moved by hand, pacing of queued lines, what
-// follows the welcome, network detection with servers.ini, closing.
+// The connection manager in its server window: connecting, restoring a lost line one attempt
+// after the other with growing gaps (to the host given, counted until the welcome, not at all
+// when no nick is left), the ping check and the liveness poll on a clock moved by hand, pacing
+// of queued lines, what follows the welcome, network detection with servers.ini, closing.
 #include "session/support/servertest.h"
 
 #include "app/settings/serverlist.h"
@@ -72,7 +73,7 @@ TEST_F(Connection, RefusedConnectIsReportedAndNotRetried)
     EXPECT_EQ(session.transport()->openCount, 1);
 }
 
-TEST_F(Connection, ALostLineIsRestoredOneAttemptAfterTheOther)
+TEST_F(Connection, ALostLineIsRestoredOneAttemptAfterTheOtherWithGrowingGaps)
 {
     session.settings.on_disconnect = QStringLiteral("down.wav");
     session.connect();
@@ -89,7 +90,9 @@ TEST_F(Connection, ALostLineIsRestoredOneAttemptAfterTheOther)
     EXPECT_EQ(t->openCount, 2);
     for (int n = 2; n <= 5; ++n) {
         t->refuse(QStringLiteral("refused"));
-        session.clock->runDue();
+        session.clock->advance(ConnectionManager::RetryGapMs(n) - 1);
+        EXPECT_THAT(session.newServerLines(), IsEmpty()) << n;
+        session.clock->advance(1);
         EXPECT_THAT(session.newServerLines(), ElementsAre(upping(n))) << n;
         EXPECT_EQ(t->openCount, n + 1);
     }
@@ -114,7 +117,7 @@ TEST_F(Connection, ARestoredLineRejoinsTheOpenChannels)
     session.transport()->manualAccept = true;
     session.peerClose();
     session.transport()->refuse(QStringLiteral("refused"));
-    session.clock->runDue();
+    session.clock->advance(ConnectionManager::RetryGapMs(2));
     session.transport()->accept();
     EXPECT_FALSE(session.win().Connection().PingPending());
     EXPECT_THAT(session.newServerLines(), ElementsAre("Disconnected from server.", kRestoring, upping(1),
@@ -352,6 +355,176 @@ TEST_F(Connection, TheCertificateQuestionDecides)
     EXPECT_TRUE(session.transport()->onSslErrors(cert, {}));
 }
 
+// ---- restoring without hammering ----
+
+// The restore lines of the server view, in order.
+QByteArrayList restoreLines(const FakeSession &session)
+{
+    QByteArrayList lines;
+    for (const QByteArray &line : session.serverLines()) {
+        if (line.startsWith("[CONNECTION]"))
+            lines << line;
+    }
+    return lines;
+}
+
+// How a server ends an attempt to restore the line.
+struct AttemptEnd
+{
+    const char *name;
+    void (*end)(FakeIrcTransport &);
+};
+
+class EveryAttemptFails : public ServerWindowTest, public ::testing::WithParamInterface<AttemptEnd>
+{
+};
+
+// A connection that the server takes and drops again is no restored line: only the welcome
+// is. So a throttling or banning server costs the same five attempts as a refusing one, each
+// numbered as it is, with growing gaps, and then the window gives up.
+TEST_P(EveryAttemptFails, CostsOneOfFiveAttemptsWithGrowingGaps)
+{
+    session.connect();
+    session.manualAccept = true;
+    session.transport()->manualAccept = true;
+    session.peerClose();
+    FakeIrcTransport *t = session.transport();
+    for (int n = 1; n <= ConnectionManager::kRestoreAttempts; ++n) {
+        const int gap = ConnectionManager::RetryGapMs(n);
+        if (gap > 0) {
+            EXPECT_EQ(session.win().Connection().PendingRetryGapMs(), gap) << n;
+            session.clock->advance(gap - 1);
+            EXPECT_EQ(t->openCount, n) << n;
+            session.clock->advance(1);
+        }
+        EXPECT_EQ(t->openCount, n + 1) << n;
+        GetParam().end(*t);
+        session.clock->runDue();
+    }
+    const QByteArrayList expected{kRestoring,
+                                  "[CONNECTION]: Upping line with irc.example.net.. attempt 1 of 5",
+                                  "[CONNECTION]: Upping line with irc.example.net.. attempt 2 of 5",
+                                  "[CONNECTION]: Upping line with irc.example.net.. attempt 3 of 5",
+                                  "[CONNECTION]: Upping line with irc.example.net.. attempt 4 of 5",
+                                  "[CONNECTION]: Upping line with irc.example.net.. attempt 5 of 5",
+                                  kLineFailure};
+    EXPECT_EQ(restoreLines(session), expected);
+    EXPECT_TRUE(session.win().Connection().ConnectEnabled());
+    EXPECT_FALSE(session.win().Connection().DisconnectEnabled());
+    session.clock->advance(600000);
+    EXPECT_EQ(t->openCount, 1 + ConnectionManager::kRestoreAttempts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, EveryAttemptFails,
+    ::testing::Values(AttemptEnd{"Refused", [](FakeIrcTransport &t) { t.refuse(QStringLiteral("refused")); }},
+                      AttemptEnd{"AcceptedThenDropped",
+                                 [](FakeIrcTransport &t) {
+                                     t.accept();
+                                     t.peerClose();
+                                 }},
+                      AttemptEnd{
+                          "ClosingLinkBeforeTheWelcome",
+                          [](FakeIrcTransport &t) {
+                              t.accept();
+                              t.feed(":irc.example.net NOTICE * :*** Looking up your hostname...");
+                              t.feed("ERROR :Closing Link: 192.0.2.10 (Throttled: Reconnecting too fast)");
+                              t.peerClose();
+                          }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(RetryGaps, DoubleFromTwoSecondsUpToFiveMinutes)
+{
+    const QList<int> gaps{ConnectionManager::RetryGapMs(1),  ConnectionManager::RetryGapMs(2),
+                          ConnectionManager::RetryGapMs(3),  ConnectionManager::RetryGapMs(4),
+                          ConnectionManager::RetryGapMs(5),  ConnectionManager::RetryGapMs(9),
+                          ConnectionManager::RetryGapMs(10), ConnectionManager::RetryGapMs(100)};
+    EXPECT_EQ(gaps, (QList<int>{0, 2000, 4000, 8000, 16000, 256000, 300000, 300000}));
+}
+
+TEST_F(Connection, TheGapsHaveJitterOfUpToAQuarter)
+{
+    QList<int> bounds;
+    session.random = [&bounds](int bound) {
+        bounds << bound;
+        return bound;
+    };
+    session.connect();
+    session.manualAccept = true;
+    session.transport()->manualAccept = true;
+    session.peerClose();
+    session.transport()->refuse(QStringLiteral("refused"));
+    EXPECT_EQ(session.win().Connection().PendingRetryGapMs(), 2500);
+    session.clock->advance(2499);
+    EXPECT_EQ(session.transport()->openCount, 2);
+    session.clock->advance(1);
+    EXPECT_EQ(session.transport()->openCount, 3);
+    EXPECT_EQ(bounds, (QList<int>{0, 500}));
+}
+
+TEST_F(Connection, OnlyTheWelcomeRestoresTheLineAndStartsTheCountAgain)
+{
+    session.connect();
+    session.manualAccept = true;
+    session.transport()->manualAccept = true;
+    session.peerClose();
+    session.transport()->accept();
+    session.transport()->peerClose(); // taken and dropped: attempt 2 follows
+    session.clock->advance(ConnectionManager::RetryGapMs(2));
+    session.transport()->accept();
+    RECV(":irc.example.net 001 me :Welcome");
+    session.newServerLines();
+    session.peerClose(); // a new loss: a new restore, from attempt 1 and at once
+    EXPECT_THAT(session.newServerLines(), ElementsAre("Disconnected from server.", kRestoring, upping(1)));
+    EXPECT_EQ(session.transport()->openCount, 4);
+}
+
+// Both nicks refused, and the question for another one not answered with a usable nick: the
+// engine gives the registration up, and a new connection would end the same way.
+struct NickEnd
+{
+    const char *name;
+    std::optional<QByteArray> answer; // of the nick question
+    bool duringRestore;
+};
+
+class NoNickLeft : public ServerWindowTest, public ::testing::WithParamInterface<NickEnd>
+{
+};
+
+TEST_P(NoNickLeft, StaysDisconnectedWithAConsoleLine)
+{
+    session.host.newNick = GetParam().answer;
+    if (GetParam().duringRestore) {
+        session.connect();
+        session.peerClose(); // attempt 1 comes up at once
+    } else {
+        session.create();
+        session.win().Connection().ConnectClick();
+    }
+    const int opened = session.transport()->openCount;
+    session.newServerLines();
+    RECV(":irc.example.net 433 * me :Nickname is already in use");
+    RECV(":irc.example.net 433 * me_ :Nickname is already in use");
+    EXPECT_TRUE(session.host.has("ask-nick me_"));
+    const QByteArray text = "[CONNECTION]: Every nick was refused by irc.example.net.. not reconnecting. "
+                            "Choose another nick and connect again.";
+    EXPECT_THAT(session.console.lines, ElementsAre(text));
+    EXPECT_THAT(session.newServerLines(), Contains(text));
+    EXPECT_FALSE(session.win().IRC.Connected());
+    EXPECT_TRUE(session.win().Connection().ConnectEnabled());
+    EXPECT_FALSE(session.win().Connection().DisconnectEnabled());
+    session.clock->advance(600000);
+    EXPECT_EQ(session.transport()->openCount, opened);
+    EXPECT_THAT(session.newServerLines(), Not(Contains(kRestoring)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, NoNickLeft,
+                         ::testing::Values(NickEnd{"QuestionCancelled", std::nullopt, false},
+                                           NickEnd{"AnsweredWithARefusedNick", QByteArray("me"), false},
+                                           NickEnd{"QuestionCancelledDuringARestore", std::nullopt, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // ---- network detection ----
 
 class NetworkDetection : public ServerWindowTest
@@ -404,22 +577,38 @@ TEST_F(NetworkDetection, HostTakesTheServersOwnName)
     EXPECT_TRUE(session.win().Connection().KnowsHost(QStringLiteral("irc.example.net")));
 }
 
-TEST_F(NetworkDetection, ARestoreTheServersOwnNameCannotReachGoesBackToTheHostGiven)
+// The server's own name need not resolve from here, and the server chose it: every attempt,
+// the first too, goes to the host the user gave, and so does the Connect button.
+TEST_F(NetworkDetection, ARestoreGoesToTheHostGivenNotTheServersOwnName)
 {
     session.connect();
     welcome005("hub.example.net", "Example");
     session.clock->advance(2500);
+    ASSERT_EQ(session.win().IRC.Host, QStringLiteral("hub.example.net"));
     session.manualAccept = true;
     session.transport()->manualAccept = true;
     session.newServerLines();
     session.peerClose();
-    EXPECT_THAT(
-        session.newServerLines(),
-        ::testing::Contains(QByteArray("[CONNECTION]: Upping line with hub.example.net.. attempt 1 of 5")));
-    session.transport()->refuse(QStringLiteral("Host not found"));
-    session.clock->runDue();
-    EXPECT_THAT(session.newServerLines(), ElementsAre(upping(2)));
+    EXPECT_THAT(session.newServerLines(), ElementsAre("Disconnected from server.", kRestoring, upping(1)));
+    EXPECT_EQ(session.transport()->openedHost, QStringLiteral("irc.example.net"));
     EXPECT_EQ(session.win().IRC.Host, QStringLiteral("irc.example.net"));
+    session.transport()->refuse(QStringLiteral("refused"));
+    session.clock->advance(ConnectionManager::RetryGapMs(2));
+    EXPECT_THAT(session.newServerLines(), ElementsAre(upping(2)));
+    EXPECT_EQ(session.transport()->openedHost, QStringLiteral("irc.example.net"));
+}
+
+TEST_F(NetworkDetection, ConnectAfterADisconnectGoesToTheHostGiven)
+{
+    session.connect();
+    welcome005("hub.example.net", "Example");
+    session.clock->advance(2500);
+    session.win().Connection().DisconnectClick();
+    session.peerClose();
+    ASSERT_EQ(session.win().IRC.Host, QStringLiteral("hub.example.net"));
+    session.win().Connection().ConnectClick();
+    EXPECT_EQ(session.transport()->openedHost, QStringLiteral("irc.example.net"));
+    EXPECT_THAT(session.serverLines(), Contains(QByteArray("Connected to server irc.example.net")));
 }
 
 TEST_F(NetworkDetection, AnotherNetworkNameAsksForAnUpdate)

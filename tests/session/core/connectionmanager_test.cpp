@@ -86,7 +86,7 @@ protected:
                 ++transportsMade;
                 return transport;
             },
-            QStringLiteral("irc.example.net"), QString());
+            QStringLiteral("irc.example.net"), QString(), [](int) { return 0; });
         window.manager = manager.get();
         window.engine = &engine;
         engine.OnConnect = [this](irc::TIdIRC *) { manager->engineConnected(); };
@@ -148,7 +148,7 @@ TEST_F(ConnectionManagerTest, ConnectBringsTheLineUpAndTheToolbarAlong)
     EXPECT_EQ(engine.ConnectTimeout, ConnectionManager::kConnectTimeoutMs);
 }
 
-TEST_F(ConnectionManagerTest, ALostLineIsRestoredOneAttemptAfterAnotherThenGivenUp)
+TEST_F(ConnectionManagerTest, ALostLineIsRestoredOneAttemptAfterAnotherWithGrowingGapsThenGivenUp)
 {
     connectOnline();
     loseLine();
@@ -158,7 +158,10 @@ TEST_F(ConnectionManagerTest, ALostLineIsRestoredOneAttemptAfterAnotherThenGiven
     EXPECT_EQ(fake->openCount, 2);
     for (int n = 2; n <= ConnectionManager::kRestoreAttempts; ++n) {
         fake->refuse(QStringLiteral("refused"));
-        clock->runDue();
+        EXPECT_EQ(manager->PendingRetryGapMs(), ConnectionManager::RetryGapMs(n));
+        clock->advance(ConnectionManager::RetryGapMs(n) - 1);
+        EXPECT_THAT(window.take(), IsEmpty()) << n;
+        clock->advance(1);
         EXPECT_THAT(window.take(), ElementsAre(upping(n))) << n;
     }
     fake->refuse(QStringLiteral("refused"));

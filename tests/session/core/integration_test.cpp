@@ -4,7 +4,8 @@
 // registers); a line lost while the server stays up (cut, or killed by an operator) is
 // restored and the channels rejoined; a server gone for good ends in five failed attempts and
 // the give-up line; the ping check against the server's real PONG and over a dead link;
-// closing a window on a live connection.
+// closing a window on a live connection. Without ngircd: a listener that drops every
+// connection it takes gets five attempts with growing gaps, and no more.
 #include "session/support/servertest.h"
 
 #include "conversation/core/chanmodesmodel.h"
@@ -87,6 +88,29 @@ private:
     QTcpServer m_listener; // last: the sockets it owns go before the lists they are in
 };
 
+// A listener on a free loopback port that closes every connection as soon as it has accepted
+// it, as a throttling or banning server does.
+class ClosingListener
+{
+public:
+    ClosingListener()
+    {
+        m_listener.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_listener, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket *client = m_listener.nextPendingConnection()) {
+                ++accepted;
+                client->close();
+                client->deleteLater();
+            }
+        });
+    }
+    quint16 port() const { return m_listener.serverPort(); }
+    int accepted = 0;
+
+private:
+    QTcpServer m_listener;
+};
+
 class SessionIntegration : public ServerWindowTest
 {
 protected:
@@ -126,6 +150,30 @@ protected:
             session.clock->runDue();
             return done();
         });
+    }
+    // The same, and whenever a restore attempt waits, the clock moves on by its gap (noted in
+    // `gaps`).
+    bool untilRetrying(QList<int> &gaps, const std::function<bool()> &done)
+    {
+        return waitUntil([&] {
+            const int gap = session.win().Connection().PendingRetryGapMs();
+            if (gap > 0) {
+                gaps << gap;
+                session.clock->advance(gap);
+            } else {
+                session.clock->runDue();
+            }
+            return done();
+        });
+    }
+    QByteArrayList restoreLines() const
+    {
+        QByteArrayList lines;
+        for (const QByteArray &line : session.serverLines()) {
+            if (line.startsWith("[CONNECTION]"))
+                lines << line;
+        }
+        return lines;
     }
     // A window on the manual clock as "me" on the server (through `port` when given), in
     // #kivo with bob; null when that fails.
@@ -353,7 +401,9 @@ TEST_F(SessionIntegration, AServerGoneForGoodGetsFiveAttemptsAndTheGiveUpLine)
     const QByteArray giveUp =
         "[CONNECTION]: Line failure.. no response from server. server is probably down or "
         "internet connection has failed.";
-    TRY(serverShows(giveUp));
+    QList<int> gaps;
+    ASSERT_TRUE(untilRetrying(gaps, [&] { return serverShows(giveUp); }));
+    EXPECT_EQ(gaps, (QList<int>{2000, 4000, 8000, 16000}));
     QByteArrayList expected{"Disconnected from server.",
                             "[CONNECTION]: Attempting to restore connection with host 127.0.0.1"};
     for (int n = 1; n <= 5; ++n)
@@ -374,10 +424,9 @@ TEST_F(SessionIntegration, AServerGoneForGoodGetsFiveAttemptsAndTheGiveUpLine)
 
 TEST_F(SessionIntegration, ThePingCheckKeepsAnAnsweringLineAndRestoresADeadOne)
 {
-    NgircdServer::Options options;
-    // Network detection makes the server's own name the host that a restore connects to.
-    options.serverName = "127.0.0.1";
-    ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+    // The server's own name (irc.kivo.test) does not resolve: network detection makes it the
+    // window's host, and the restore still goes to the host given.
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
     LineRelay relay(server.port());
     TservWin &w = realWindow(true);
     w.IRC.Port = relay.port();
@@ -393,6 +442,7 @@ TEST_F(SessionIntegration, ThePingCheckKeepsAnAnsweringLineAndRestoresADeadOne)
         TRY(!w.Connection().PingPending());
     }
     EXPECT_EQ(written.count("PING PINGOUTCHECK"), 2);
+    EXPECT_EQ(w.IRC.Host, QStringLiteral("irc.kivo.test"));
 
     relay.freeze();
     session.clock->advance(120000); // this check goes unanswered
@@ -410,6 +460,36 @@ TEST_F(SessionIntegration, ThePingCheckKeepsAnAnsweringLineAndRestoresADeadOne)
     EXPECT_FALSE(w.Connection().PingPending());
     // The dead connection still holds the nick: the new one registered with the other one.
     EXPECT_EQ(w.IRC.GetNick(), "me_");
+}
+
+// A server that takes every connection and drops it at once is not hammered: the line never
+// counts as restored without the welcome, so the attempts keep their numbers, the gaps grow,
+// and after the fifth the window gives up and connects no more.
+TEST_F(SessionIntegration, AServerThatDropsEveryConnectionGetsFiveAttemptsWithGrowingGaps)
+{
+    ClosingListener listener;
+    TservWin &w = realWindow(true);
+    w.IRC.Port = listener.port();
+    w.Connection().ConnectClick();
+    const QByteArray giveUp =
+        "[CONNECTION]: Line failure.. no response from server. server is probably down or "
+        "internet connection has failed.";
+    QList<int> gaps;
+    ASSERT_TRUE(untilRetrying(gaps, [&] { return serverShows(giveUp); }));
+    EXPECT_EQ(gaps, (QList<int>{2000, 4000, 8000, 16000}));
+    QByteArrayList expected{"[CONNECTION]: Attempting to restore connection with host 127.0.0.1"};
+    for (int n = 1; n <= 5; ++n)
+        expected << "[CONNECTION]: Upping line with 127.0.0.1.. attempt " + QByteArray::number(n) + " of 5";
+    expected << giveUp;
+    EXPECT_EQ(restoreLines(), expected);
+    EXPECT_EQ(listener.accepted, 6);
+    EXPECT_TRUE(w.Connection().ConnectEnabled());
+
+    session.clock->advance(600000);
+    EXPECT_EQ(w.Connection().PendingRetryGapMs(), -1);
+    EXPECT_FALSE(w.IRC.Connected());
+    EXPECT_EQ(restoreLines(), expected);
+    EXPECT_EQ(listener.accepted, 6);
 }
 
 } // namespace

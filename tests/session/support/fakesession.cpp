@@ -94,6 +94,7 @@ TservWin::Environment FakeSession::environment()
     env.Checks.keptText = keptText;
     env.Display = display;
     env.Clock = clock;
+    env.Random = [this](int bound) { return random(bound); };
     env.ServersIni = serversIni;
     env.DataFolder = dataFolder;
     env.Transports = [this](bool) -> std::unique_ptr<kivo::irc::IrcTransport> {

@@ -49,6 +49,8 @@ public:
     QString serversIni;                // network detection's servers.ini (empty: none)
     QString dataFolder;
     bool manualAccept = false; // connections come up only with transport()->accept()
+    // The jitter of restore gaps (default: none, so the gaps are exact).
+    kivo::session::RandomSource random = [](int) { return 0; };
 
     std::unique_ptr<kivo::session::TservWin> server;
     kivo::session::TservWin &win() { return *server; }

@@ -28,6 +28,7 @@ public:
     void stop() override { active = false; }
     bool isActive() const override { return active; }
     int interval() const override { return intervalMs; }
+    void setInterval(int ms) override { intervalMs = ms; }
 
     ManualClock *clock;
     int intervalMs;
