@@ -22,9 +22,9 @@
 
 namespace kivo::script {
 
-// The routines implemented here, by name as declared; every other row of the declaration
-// table is registered as "not available".
-const ScriptApi::Row ScriptApi::s_rows[] = {
+// The routines implemented here, by name exactly as declared. The declarations on the
+// not-available list have no row; rowsMatchTheDeclarations() below holds the two together.
+constexpr ScriptApi::Row ScriptApi::s_rows[] = {
     {"ReturnSystemTime", &ScriptApi::ReturnSystemTime},
     {"writecon", &ScriptApi::writecon},
     {"showmessage", &ScriptApi::showmessage},
@@ -84,6 +84,37 @@ const ScriptApi::Row ScriptApi::s_rows[] = {
     {"var_debug", &ScriptApi::var_debug},
 };
 
+constexpr bool ScriptApi::rowsMatchTheDeclarations()
+{
+    const auto rowsNamed = [](std::string_view name) {
+        int n = 0;
+        for (const Row &row : s_rows)
+            n += row.name == name ? 1 : 0;
+        return n;
+    };
+    const auto declared = [](std::string_view name) {
+        for (std::string_view declaration : ScriptApiDeclarations) {
+            if (ScriptApiRoutineName(declaration) == name)
+                return true;
+        }
+        return false;
+    };
+    for (std::string_view declaration : ScriptApiDeclarations) {
+        const std::string_view name = ScriptApiRoutineName(declaration);
+        if (rowsNamed(name) + (ScriptApiIsNotAvailable(name) ? 1 : 0) != 1)
+            return false;
+    }
+    for (const Row &row : s_rows) {
+        if (!declared(row.name))
+            return false;
+    }
+    for (std::string_view name : ScriptApiNotAvailable) {
+        if (!declared(name))
+            return false;
+    }
+    return true;
+}
+
 namespace {
 
 bool sameName(std::string_view a, std::string_view b)
@@ -106,8 +137,11 @@ std::int32_t handleOf(const Variant &value)
 
 bool ScriptApi::IsImplemented(std::string_view name)
 {
+    static_assert(rowsMatchTheDeclarations(),
+                  "every declared script routine needs exactly one row in ScriptApi::s_rows or a place on "
+                  "ScriptApiNotAvailable, spelt as declared");
     return std::any_of(std::begin(s_rows), std::end(s_rows),
-                       [&](const Row &r) { return r.available && sameName(r.name, name); });
+                       [&](const Row &r) { return sameName(r.name, name); });
 }
 
 bool ScriptApi::RegisterWith(Engine &engine)

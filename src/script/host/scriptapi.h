@@ -18,12 +18,12 @@ namespace kivo::script {
 class ScriptHost;
 
 // The client's script API: registers every row of the declaration table (scriptapitable.h)
-// with the engine and carries out the calls. Rows without a native implementation here (DCC and
-// audio: they wait for their subsystems) write
+// with the engine and carries out the calls. The routines on the table's not-available list
+// (DCC and audio: they wait for their subsystems) write
 // "[Execute Error]: KSI: <name> is not available in this client yet." and return an empty or
-// zero result. Misuse (a void or wrong window handle, a full timer buffer ...) gives the
-// console line of its function and an empty or zero result; nothing raises into the script.
-// User-interface thread only.
+// zero result; every other declaration has its row here, which the build checks. Misuse (a void or wrong
+// window handle, a full timer buffer ...) gives the console line of its function and an empty or zero result;
+// nothing raises into the script. User-interface thread only.
 class ScriptApi
 {
 public:
@@ -117,13 +117,16 @@ private:
     struct Converted;
     Converted convertedObject(std::int32_t handle);
 
+    // A routine carried out here, by its name exactly as declared.
     struct Row
     {
         std::string_view name;
         Handler handler;
-        bool available = true; // false: says it is not available, with the result of a failure
     };
     static const Row s_rows[];
+    // True when every declaration has exactly one row or is on the not-available list, and
+    // every row and every listed name is a declaration (checked at compile time).
+    static constexpr bool rowsMatchTheDeclarations();
 
     ScriptHost &m_host;
     // ObjectConvert: the user's answer is remembered for the rest of the script's session when

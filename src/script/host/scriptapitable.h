@@ -5,7 +5,6 @@
 #pragma once
 
 #include <array>
-#include <cctype>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -113,19 +112,60 @@ inline constexpr std::array<ScriptApiConstant, 4> ScriptApiConstants = {{
     {"STREAM_PRESCAN", 0x20000},
 }};
 
-// The routine name of a declaration ("function\tSendDCC (..." gives "SendDCC").
-inline std::string ScriptApiName(std::string_view declaration)
+// The declared routines that this client does not carry out yet (they wait for their
+// subsystems), by name as declared. Every other declaration has its implementation in
+// ScriptApi, which checks at compile time that each declaration is on exactly one side.
+inline constexpr std::array<std::string_view, 15> ScriptApiNotAvailable = {
+    // DCC
+    "SendDCC",
+    "DCCPending",
+    "GetNrOfDCCs",
+    "GetDCCList",
+    "StopDCC",
+    "GetDCCSpeed",
+    // audio
+    "GetStreamTime",
+    "GetStreamTotalTime",
+    "StopAllStreams",
+    "StopStream",
+    "PauseStream",
+    "ResumeStream",
+    "PlayStream",
+    "PlayStreamAt",
+    "GetTagInfoFormatted",
+};
+
+// The routine name of a declaration ("function\tSendDCC (..." gives "SendDCC"): the word after
+// the leading keyword and its blanks.
+constexpr std::string_view ScriptApiRoutineName(std::string_view declaration)
 {
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     size_t k = 0;
-    while (k < declaration.size() && std::isalpha(static_cast<unsigned char>(declaration[k])))
+    while (k < declaration.size() && letter(declaration[k]))
         ++k;
-    while (k < declaration.size() && std::isspace(static_cast<unsigned char>(declaration[k])))
+    while (k < declaration.size() && (declaration[k] == ' ' || declaration[k] == '\t'))
         ++k;
     size_t end = k;
     while (end < declaration.size() &&
-           (std::isalnum(static_cast<unsigned char>(declaration[end])) || declaration[end] == '_'))
+           (letter(declaration[end]) || digit(declaration[end]) || declaration[end] == '_'))
         ++end;
-    return std::string(declaration.substr(k, end - k));
+    return declaration.substr(k, end - k);
+}
+
+inline std::string ScriptApiName(std::string_view declaration)
+{
+    return std::string(ScriptApiRoutineName(declaration));
+}
+
+// Whether a routine is on the not-available list (exact spelling).
+constexpr bool ScriptApiIsNotAvailable(std::string_view name)
+{
+    for (std::string_view listed : ScriptApiNotAvailable) {
+        if (listed == name)
+            return true;
+    }
+    return false;
 }
 
 } // namespace kivo::script

@@ -88,10 +88,12 @@ TEST(ScriptApiTable, EveryRowIsCallableAndSaysWhatItCannotDo)
         ASSERT_TRUE(g.host->RunUserInit()) << g.consoleText().join(u'\n').toStdString();
         const QString missing = s("[Execute Error]: KSI: ") + QString::fromStdString(name) +
                                 s(" is not available in this client yet.");
-        if (ScriptApi::IsImplemented(name))
-            EXPECT_THAT(g.consoleText(), ::testing::Not(Contains(missing)));
-        else
+        // The not-available routines are a named list: a routine missing from it must do its work.
+        EXPECT_EQ(ScriptApi::IsImplemented(name), !ScriptApiIsNotAvailable(name));
+        if (ScriptApiIsNotAvailable(name))
             EXPECT_THAT(g.consoleText(), Contains(missing));
+        else
+            EXPECT_THAT(g.consoleText(), ::testing::Not(Contains(missing)));
     }
 }
 
