@@ -598,6 +598,22 @@ TEST_F(NetworkDetection, ARestoreGoesToTheHostGivenNotTheServersOwnName)
     EXPECT_EQ(session.transport()->openedHost, QStringLiteral("irc.example.net"));
 }
 
+// A password meant for the user's server goes nowhere else.
+TEST_F(NetworkDetection, ThePasswordGoesOnlyToTheHostGiven)
+{
+    session.create();
+    session.win().IRC.Password = "sesame";
+    session.connect();
+    welcome005("hub.example.net", "Example");
+    session.clock->advance(2500);
+    ASSERT_EQ(session.win().IRC.Host, QStringLiteral("hub.example.net"));
+    session.takeSent();
+    session.peerClose();
+    ASSERT_EQ(session.transport()->openCount, 2);
+    EXPECT_EQ(session.transport()->openedHost, QStringLiteral("irc.example.net"));
+    EXPECT_THAT(session.takeSent(), Contains(QByteArray("PASS sesame")));
+}
+
 TEST_F(NetworkDetection, ConnectAfterADisconnectGoesToTheHostGiven)
 {
     session.connect();
