@@ -155,7 +155,7 @@ int runWindowed(int argc, char **argv)
     TMainForm form(options);
     app.OnUnhandledError = [&form](const QString &message) { form.HandleUnhandledError(message); };
     AudioDevice audio(form.Console(), form.Settings());
-    form.Hooks.AudioDeviceDescriptions = [&audio] { return audio.DeviceDescriptions(); };
+    form.Services.AudioDeviceDescriptions = [&audio] { return audio.DeviceDescriptions(); };
     TMainFormView view(form);
     installDialogHooks(form, &view);
     ServerSessions sessions(form);
@@ -169,10 +169,10 @@ int runWindowed(int argc, char **argv)
     installScriptUserViews(view, sessions);
     if (options.quitAfterShow) {
         // Start-up measurements answer no question: boxes go to standard error.
-        form.Hooks.ShowMessage = [](const QString &title, const QString &text, MessageIcon) {
+        form.Prompts.ShowMessage = [](const QString &title, const QString &text, MessageIcon) {
             writeTo(stderr, title + QStringLiteral(": ") + text);
         };
-        form.Hooks.ShowWizard = nullptr;
+        form.Prompts.ShowWizard = nullptr;
     }
 
     int exitCode = 0;

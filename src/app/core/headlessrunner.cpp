@@ -18,11 +18,10 @@ HeadlessRunner::HeadlessRunner(TMainForm &form, std::function<void(const QString
     : QObject(parent), m_form(form), m_writeLine(std::move(writeLine)),
       m_writeMessage(std::move(writeMessage))
 {
-    MainFormHooks &hooks = m_form.Hooks;
-    hooks.ShowMessage = [this](const QString &title, const QString &text, MessageIcon) {
+    m_form.Prompts.ShowMessage = [this](const QString &title, const QString &text, MessageIcon) {
         m_writeMessage(title + QStringLiteral(": ") + oneLine(text));
     };
-    hooks.ShowErrorReport = [this](const QStringList &messages) {
+    m_form.Prompts.ShowErrorReport = [this](const QStringList &messages) {
         m_writeMessage(QStringLiteral("Kivo Core Component Faulty **System Failure** Bug-report:"));
         for (const QString &message : messages)
             m_writeMessage(message);

@@ -22,46 +22,41 @@ ScriptSession::ScriptSession(TMainForm &form) : m_form(form)
     env.ScriptsFolder = form.Folders().scripts;
     env.DataFolder = form.Folders().data;
     env.ProgramFolder = form.Folders().program;
-    env.RegisterControls = form.Hooks.RegisterScriptControls;
+    env.RegisterControls = form.Layout.RegisterScriptControls;
     m_host = std::make_unique<script::ScriptHost>(std::move(env));
 
     ConsoleInterpreter &interpreter = form.Interpreter();
     interpreter.setScriptCalls(m_host.get());
     m_host->ProcDebug = interpreter.ProcDebug();
     interpreter.OnProcDebugChanged = [this](bool on) { m_host->ProcDebug = on; };
-    form.Hooks.StartScriptHost = [this] {
+    // The script commands are this session's, all of them, as long as it lives.
+    ScriptCommands &commands = form.Scripts;
+    commands.StartScriptHost = [this] {
         m_host->Modules().SetChosenLibraries(ChosenLibraries());
         m_host->InitModules(); // the plug-in modules' routines are there for the boot script
         if (m_host->LoadScript(QStringLiteral("boot")))
             m_host->RunUserInit();
     };
-    form.Hooks.StopSubsystemTimers = [this] { m_host->Heartbeat().stop(); };
-    form.Hooks.LoadScript = [this](const QString &name) { return m_host->LoadScript(name); };
-    form.Hooks.RunUserInit = [this] { return m_host->RunUserInit(); };
-    form.Hooks.SaveEncipheredSource = [this](const QString &file) {
+    commands.LoadScript = [this](const QString &name) { return m_host->LoadScript(name); };
+    commands.RunUserInit = [this] { return m_host->RunUserInit(); };
+    commands.SaveEncipheredSource = [this](const QString &file) {
         return m_host->SaveEncipheredSource(file);
     };
-    form.Hooks.ComputeCrc32 = [this](const QString &path) { m_host->ComputeCrc32(path); };
-    form.Hooks.CompileScriptFile = [this](const QString &file) { return CompileScriptFile(file); };
-    form.Hooks.PreScriptVisible = [this] { return m_host->PreScript().Visible(); };
-    form.Hooks.CallScriptText = [this](const QString &name, const QStringList &arguments) {
+    commands.ComputeCrc32 = [this](const QString &path) { m_host->ComputeCrc32(path); };
+    commands.CompileScriptFile = [this](const QString &file) { return CompileScriptFile(file); };
+    commands.PreScriptVisible = [this] { return m_host->PreScript().Visible(); };
+    commands.CallScriptText = [this](const QString &name, const QStringList &arguments) {
         return CallScriptText(name, arguments);
     };
+    m_stopTimers = form.Services.StopSubsystemTimers.Add([this] { m_host->Heartbeat().stop(); });
 }
 
 ScriptSession::~ScriptSession()
 {
     m_form.Interpreter().setScriptCalls(nullptr);
     m_form.Interpreter().OnProcDebugChanged = nullptr;
-    m_form.Hooks.StartScriptHost = nullptr;
-    m_form.Hooks.StopSubsystemTimers = nullptr;
-    m_form.Hooks.LoadScript = nullptr;
-    m_form.Hooks.RunUserInit = nullptr;
-    m_form.Hooks.SaveEncipheredSource = nullptr;
-    m_form.Hooks.ComputeCrc32 = nullptr;
-    m_form.Hooks.CompileScriptFile = nullptr;
-    m_form.Hooks.PreScriptVisible = nullptr;
-    m_form.Hooks.CallScriptText = nullptr;
+    m_form.Scripts = {};
+    m_form.Services.StopSubsystemTimers.Remove(m_stopTimers);
 }
 
 QStringList ScriptSession::ChosenLibraries() const
@@ -204,7 +199,7 @@ QByteArray ScriptSession::HoverNick(ChildWindow &channel)
 
 QObject *ScriptSession::WindowWidget(ChildWindow &window)
 {
-    return m_form.Hooks.ChildWindowWidget ? m_form.Hooks.ChildWindowWidget(&window) : nullptr;
+    return m_form.Layout.ChildWindowWidget ? m_form.Layout.ChildWindowWidget(&window) : nullptr;
 }
 
 CommandResult ScriptSession::ExecuteConsoleCommand(const QString &line)
@@ -241,53 +236,53 @@ void ScriptSession::ShowCompilerMessages(const std::vector<script::CompilerMessa
 
 void ScriptSession::ShowMessage(const QString &text)
 {
-    if (m_form.Hooks.ShowMessage)
-        m_form.Hooks.ShowMessage(TMainForm::ApplicationTitle(), text, MessageIcon::Information);
+    if (m_form.Prompts.ShowMessage)
+        m_form.Prompts.ShowMessage(TMainForm::ApplicationTitle(), text, MessageIcon::Information);
 }
 
 bool ScriptSession::AskYesNo(const QString &title, const QString &text)
 {
     // Headless (no question can be asked) the answer is no.
-    return m_form.Hooks.AskYesNo && m_form.Hooks.AskYesNo(title, text);
+    return m_form.Prompts.AskYesNo && m_form.Prompts.AskYesNo(title, text);
 }
 
 std::optional<QString> ScriptSession::InputQuery(const QString &caption, const QString &prompt,
                                                  const QString &value)
 {
     // Headless the dialog counts as cancelled.
-    if (!m_form.Hooks.InputQuery)
+    if (!m_form.Prompts.InputQuery)
         return std::nullopt;
-    return m_form.Hooks.InputQuery(caption, prompt, value);
+    return m_form.Prompts.InputQuery(caption, prompt, value);
 }
 
 QString ScriptSession::SelectFolder(const QString &caption)
 {
-    return m_form.Hooks.SelectFolder ? m_form.Hooks.SelectFolder(caption) : QString();
+    return m_form.Prompts.SelectFolder ? m_form.Prompts.SelectFolder(caption) : QString();
 }
 
 void ScriptSession::CancelHint()
 {
-    if (m_form.Hooks.CancelHint)
-        m_form.Hooks.CancelHint();
+    if (m_form.Layout.CancelHint)
+        m_form.Layout.CancelHint();
 }
 
 void ScriptSession::SetHintWait(int msec)
 {
-    if (m_form.Hooks.SetHintWait)
-        m_form.Hooks.SetHintWait(msec);
+    if (m_form.Layout.SetHintWait)
+        m_form.Layout.SetHintWait(msec);
 }
 
 void ScriptSession::SetHintHideWait(int msec)
 {
-    if (m_form.Hooks.SetHintHideWait)
-        m_form.Hooks.SetHintHideWait(msec);
+    if (m_form.Layout.SetHintHideWait)
+        m_form.Layout.SetHintHideWait(msec);
 }
 
 bool ScriptSession::ConfirmObjectConversion(std::uint32_t address, const QString &typeName, bool *makeDefault)
 {
     // Headless (no question can be asked) the answer is no.
-    return m_form.Hooks.ConfirmObjectConversion &&
-           m_form.Hooks.ConfirmObjectConversion(address, typeName, makeDefault);
+    return m_form.Prompts.ConfirmObjectConversion &&
+           m_form.Prompts.ConfirmObjectConversion(address, typeName, makeDefault);
 }
 
 std::optional<QByteArray> ScriptSession::FetchHttp(const QString &url, QString *error)

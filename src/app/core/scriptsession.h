@@ -78,6 +78,7 @@ private:
     std::unique_ptr<script::ScriptHost> m_host;
     script::ActiveState m_state;
     std::vector<script::CompilerMessageRow> m_lastMessages; // of the last compile
+    int m_stopTimers = 0; // this session's entry in the main window's StopSubsystemTimers
 };
 
 } // namespace kivo

@@ -55,22 +55,21 @@ ServerSessions::ServerSessions(TMainForm &form) : m_form(form)
             form.Interpreter().addCommand(word, std::move(action));
         },
         *m_commands);
-    installHooks();
+    installServices();
 }
 
 ServerSessions::~ServerSessions()
 {
-    MainFormHooks &hooks = m_form.Hooks;
-    hooks.DisplaySettingsChanged = nullptr;
-    hooks.QuitServer = nullptr;
-    hooks.StoreSession = nullptr;
-    hooks.RestoreSession = nullptr;
-    hooks.LoadUserLists = nullptr;
-    hooks.CurrentConversationInfo = nullptr;
+    m_form.Services.DisplaySettingsChanged = nullptr;
+    m_form.Services.QuitServer = nullptr;
+    m_form.Services.StoreSession = nullptr;
+    m_form.Services.RestoreSession = nullptr;
+    m_form.Services.LoadUserLists = nullptr;
+    m_form.Services.CurrentConversationInfo = nullptr;
     m_form.Store().loadHooks().reloadHighlights = nullptr;
     m_form.Store().setApplyStep(SettingsStore::ApplyStep::Highlights, nullptr);
     if (m_audio) {
-        hooks.OpenAudioDevice = nullptr;
+        m_form.Services.OpenAudioDevice = nullptr;
         m_form.Store().setApplyStep(SettingsStore::ApplyStep::Audio, nullptr);
     }
     // The windows go while the registry, the console and the script host still exist.
@@ -79,33 +78,32 @@ ServerSessions::~ServerSessions()
     m_scripts.reset();
 }
 
-void ServerSessions::installHooks()
+void ServerSessions::installServices()
 {
-    MainFormHooks &hooks = m_form.Hooks;
     // The lists write their files whenever they change: nothing is left to save at shutdown.
-    hooks.LoadUserLists = [this] {
+    m_form.Services.LoadUserLists = [this] {
         m_urls->load();
         m_aliases->load();
         m_ignores->load();
     };
-    hooks.CurrentConversationInfo = [this] { return Current(); };
+    m_form.Services.CurrentConversationInfo = [this] { return Current(); };
     const auto reloadHighlights = [this] { m_highlights->reload(m_form.Store().kept().highlights); };
     m_form.Store().loadHooks().reloadHighlights = reloadHighlights;
     m_form.Store().setApplyStep(SettingsStore::ApplyStep::Highlights, reloadHighlights);
     reloadHighlights();
-    hooks.DisplaySettingsChanged = [this](const DisplaySettings &display) {
+    m_form.Services.DisplaySettingsChanged = [this](const DisplaySettings &display) {
         m_servers->Environment().Display = display;
         for (TservWin *server : m_servers->Windows())
             server->SettingsChanged(display);
     };
-    hooks.QuitServer = [this](ChildWindow *window, const QString &reason) {
+    m_form.Services.QuitServer = [this](ChildWindow *window, const QString &reason) {
         for (TservWin *server : m_servers->Windows()) {
             if (server == window)
                 server->Close(reason.toUtf8());
         }
     };
-    hooks.StoreSession = [this] { storeSession(); };
-    hooks.RestoreSession = [this] { restoreSession(); };
+    m_form.Services.StoreSession = [this] { storeSession(); };
+    m_form.Services.RestoreSession = [this] { restoreSession(); };
 }
 
 void ServerSessions::SetAudio(AudioDevice *audio)
@@ -114,7 +112,7 @@ void ServerSessions::SetAudio(AudioDevice *audio)
     if (!audio)
         return;
     // Start-up opens the device silently; applied settings reopen it and say so.
-    m_form.Hooks.OpenAudioDevice = [audio](int device) { audio->InitDevice(device, false); };
+    m_form.Services.OpenAudioDevice = [audio](int device) { audio->InitDevice(device, false); };
     m_form.Store().setApplyStep(SettingsStore::ApplyStep::Audio,
                                 [this, audio] { audio->InitDevice(m_form.Settings().bass_device, true); });
     ConsoleInterpreter &console = m_form.Interpreter();
@@ -134,7 +132,7 @@ session::SessionStore::Question ServerSessions::askUser()
 {
     // Unset (headless): the answer is no.
     return [this](const QString &title, const QString &text) {
-        return m_form.Hooks.AskYesNo && m_form.Hooks.AskYesNo(title, text);
+        return m_form.Prompts.AskYesNo && m_form.Prompts.AskYesNo(title, text);
     };
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/mainformhooks.h"
+#include "app/core/mainformproviders.h"
 #include "app/core/sessionservices.h"
 #include "session/core/serverwindows.h"
 #include "session/core/sessioncommands.h"
@@ -74,7 +74,7 @@ public:
     std::function<void(ChildWindow &window, const QByteArray &plainText)> EchoLine;
 
 private:
-    void installHooks();
+    void installServices();
     session::SessionStore::Question askUser();
     void storeSession();
     void restoreSession();

@@ -49,25 +49,17 @@ void TMainForm::wireSettings()
         message(title, text, MessageIcon::Information);
     };
     store.loadHooks().recolour = [this] { recolour(); };
-    store.loadHooks().applyLanguage = [this] {
-        if (Hooks.ApplyLanguageModule)
-            Hooks.ApplyLanguageModule();
-    };
 
     using Step = SettingsStore::ApplyStep;
     store.setApplyStep(Step::TrayIcon, [this] {
-        if (Hooks.ShowTrayIcon)
-            Hooks.ShowTrayIcon(Settings().highlights_balloon);
+        if (Layout.ShowTrayIcon)
+            Layout.ShowTrayIcon(Settings().highlights_balloon);
     });
-    store.setApplyStep(Step::Smileys, [this] {
-        if (Settings().smileys_enabled && Hooks.LoadSmileyPack)
-            Hooks.LoadSmileyPack();
-        PushDisplaySettings();
-    });
+    store.setApplyStep(Step::Smileys, [this] { PushDisplaySettings(); });
     store.setApplyStep(Step::Utf8, [this] { PushDisplaySettings(); });
     store.setApplyStep(Step::PanelToolbar, [this] {
-        if (Hooks.ArrangeView)
-            Hooks.ArrangeView();
+        if (Layout.ArrangeView)
+            Layout.ArrangeView();
     });
     store.setApplyStep(Step::Fonts, [this] { applyFont(); });
     store.setApplyStep(Step::RecolourWindows, [this] {
@@ -75,8 +67,8 @@ void TMainForm::wireSettings()
         RefreshTimerTick();
     });
     store.setApplyStep(Step::CompactToolbar, [this] {
-        if (Hooks.ArrangeView)
-            Hooks.ArrangeView();
+        if (Layout.ArrangeView)
+            Layout.ArrangeView();
     });
 }
 
@@ -90,16 +82,16 @@ void TMainForm::wireConsole()
 
 void TMainForm::ShowOptionsDialog()
 {
-    if (Hooks.ShowOptions)
-        Hooks.ShowOptions();
+    if (Prompts.ShowOptions)
+        Prompts.ShowOptions();
     else
         dialogMissing(QStringLiteral("options"));
 }
 
 void TMainForm::ShowServerbook()
 {
-    if (Hooks.ShowServerbook)
-        Hooks.ShowServerbook();
+    if (Prompts.ShowServerbook)
+        Prompts.ShowServerbook();
     else
         dialogMissing(QStringLiteral("serverbook"));
 }
@@ -121,8 +113,8 @@ void TMainForm::ConnectToServer(const ServerEntry &entry)
 void TMainForm::SetFavorites(const FavoritesList &favorites)
 {
     m_store->saveFavorites(favorites.texts());
-    if (Hooks.BuildFavoritesMenu)
-        Hooks.BuildFavoritesMenu();
+    if (Layout.BuildFavoritesMenu)
+        Layout.BuildFavoritesMenu();
 }
 
 void TMainForm::ShowNewFavorite()
@@ -132,7 +124,7 @@ void TMainForm::ShowNewFavorite()
     QString port;
     QString channel;
     const CurrentConversation current =
-        Hooks.CurrentConversationInfo ? Hooks.CurrentConversationInfo() : CurrentConversation();
+        Services.CurrentConversationInfo ? Services.CurrentConversationInfo() : CurrentConversation();
     if (current.hasServer) {
         host = current.host;
         port = (current.ssl ? QStringLiteral("+") : QString()) + QString::number(current.port);
@@ -141,8 +133,8 @@ void TMainForm::ShowNewFavorite()
         channel = current.channel.mid(1);
         description = current.channel;
     }
-    if (Hooks.ShowNewFavorite)
-        Hooks.ShowNewFavorite(description, host, port, channel);
+    if (Prompts.ShowNewFavorite)
+        Prompts.ShowNewFavorite(description, host, port, channel);
     else
         dialogMissing(QStringLiteral("favorite"));
 }
@@ -158,8 +150,8 @@ void TMainForm::ShowManageFavorites()
 {
     if (Favorites().isEmpty())
         return;
-    if (Hooks.ShowManageFavorites)
-        Hooks.ShowManageFavorites();
+    if (Prompts.ShowManageFavorites)
+        Prompts.ShowManageFavorites();
     else
         dialogMissing(QStringLiteral("favorites"));
 }
@@ -173,24 +165,24 @@ void TMainForm::ChooseFavorite(int index)
 
 void TMainForm::ShowColorsDialog()
 {
-    if (Hooks.ShowColors)
-        Hooks.ShowColors();
+    if (Prompts.ShowColors)
+        Prompts.ShowColors();
     else
         dialogMissing(QStringLiteral("colour"));
 }
 
 void TMainForm::ShowFontDialog()
 {
-    if (Hooks.ShowFontDialog)
-        Hooks.ShowFontDialog();
+    if (Prompts.ShowFontDialog)
+        Prompts.ShowFontDialog();
     else
         dialogMissing(QStringLiteral("font"));
 }
 
 void TMainForm::ShowBackgroundDialog()
 {
-    if (Hooks.ShowBackgroundDialog)
-        Hooks.ShowBackgroundDialog();
+    if (Prompts.ShowBackgroundDialog)
+        Prompts.ShowBackgroundDialog();
     else
         dialogMissing(QStringLiteral("background picture"));
 }
@@ -198,6 +190,11 @@ void TMainForm::ShowBackgroundDialog()
 void TMainForm::dialogMissing(const QString &name)
 {
     m_console.WriteLine(u"The " + name + u" dialog is not available here; use /OPTION to change a setting.");
+}
+
+void TMainForm::notAvailable(const QString &feature)
+{
+    m_console.WriteLine(feature + QStringLiteral(" is not available in this client yet."));
 }
 
 void TMainForm::wireRegistry()
@@ -229,14 +226,14 @@ void TMainForm::SetStatusText(StatusPanel panel, const QString &text)
 
 void TMainForm::RefreshTimerTick()
 {
-    if (Hooks.PreScriptVisible && Hooks.PreScriptVisible())
+    if (Scripts.PreScriptVisible && Scripts.PreScriptVisible())
         return;
     const int connections = m_windowList.Refresh();
     SetStatusText(ConnectionsPanel, QString::number(connections) + QStringLiteral(" connection(s)"));
     qint64 down = 0;
     qint64 up = 0;
-    if (Hooks.CurrentTransferRates) {
-        const TransferRates rates = Hooks.CurrentTransferRates();
+    if (Services.CurrentTransferRates) {
+        const TransferRates rates = Services.CurrentTransferRates();
         for (qint64 speed : rates.incoming)
             down += speed / 1024;
         up = rates.outgoing / 1024;
@@ -270,8 +267,8 @@ void TMainForm::ChooseTransparency(int index)
     const TransparencyChoice &choice = transparencyChoices[size_t(index)];
     const int level = choice.alpha >= 0 ? choice.alpha : Settings().transparency_level;
     m_store->saveTransparency(level, choice.enabled);
-    if (Hooks.SetOpacity)
-        Hooks.SetOpacity(Opacity());
+    if (Layout.SetOpacity)
+        Layout.SetOpacity(Opacity());
 }
 
 double TMainForm::Opacity() const
@@ -299,8 +296,8 @@ void TMainForm::ApplyFontChoice(const QFont &font)
 
 void TMainForm::applyFont()
 {
-    if (Hooks.ApplyFont)
-        Hooks.ApplyFont();
+    if (Layout.ApplyFont)
+        Layout.ApplyFont();
     PushDisplaySettings();
 }
 
@@ -328,8 +325,6 @@ void TMainForm::loadBackground()
     m_background = QImage();
     if (Settings().background_orientation >= 0)
         m_background = BackgroundPictureModel::LoadPicture(Settings().background_image);
-    if (Hooks.BackgroundChanged)
-        Hooks.BackgroundChanged();
 }
 
 DisplaySettings TMainForm::CurrentDisplaySettings() const
@@ -339,8 +334,8 @@ DisplaySettings TMainForm::CurrentDisplaySettings() const
 
 void TMainForm::PushDisplaySettings()
 {
-    if (Hooks.DisplaySettingsChanged)
-        Hooks.DisplaySettingsChanged(CurrentDisplaySettings());
+    if (Services.DisplaySettingsChanged)
+        Services.DisplaySettingsChanged(CurrentDisplaySettings());
     // A copy: a window may close while it takes the settings.
     const std::vector<ChildWindow *> windows = m_windows.Windows();
     for (ChildWindow *window : windows) {
@@ -359,14 +354,14 @@ void TMainForm::SetSmileyTable(std::shared_ptr<const SmileyTable> smileys)
 void TMainForm::recolour()
 {
     m_windowList.SetTextColour(QColor::fromRgb(PaletteRgb(m_store->colorRoles()[cEdit])));
-    if (Hooks.Recolour)
-        Hooks.Recolour();
+    if (Layout.Recolour)
+        Layout.Recolour();
 }
 
 void TMainForm::message(const QString &title, const QString &text, MessageIcon icon)
 {
-    if (Hooks.ShowMessage)
-        Hooks.ShowMessage(title, text, icon);
+    if (Prompts.ShowMessage)
+        Prompts.ShowMessage(title, text, icon);
 }
 
 void TMainForm::guarded(const std::function<void()> &step)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/infopanelmodel.h"
-#include "app/core/mainformhooks.h"
+#include "app/core/mainformproviders.h"
 #include "app/core/startoptions.h"
 #include "app/core/unhandlederrorlog.h"
 #include "app/core/windowlistmodel.h"
@@ -33,9 +33,10 @@ class UrlHandlerRegistration;
 // policy, folders), the console with its command interpreter, the registry of child windows
 // with the window list, the info panel lists and the unhandled-error log, and runs the
 // start-up, first showing and shutdown in their order. It has no widget: TMainFormView shows
-// it, the headless runner drives it without any. What later parts add (script host, DCC
-// server, ident, proxy, audio, favorites, language module, smileys, sessions) plugs in
-// through Hooks; so do the view's questions to the user.
+// it, the headless runner drives it without any. What it asks of others comes in four parts by
+// provider (mainformproviders.h): the view's questions and dialogs (Prompts) and its
+// arrangement (Layout), the script session's commands (Scripts) and the application's services
+// around the windows (Services: connections, user lists, audio, transfers).
 //
 // User-interface thread only.
 class TMainForm : public QObject
@@ -55,7 +56,10 @@ public:
     explicit TMainForm(StartOptions options, QObject *parent = nullptr);
     ~TMainForm() override;
 
-    MainFormHooks Hooks;
+    MainFormPrompts Prompts;
+    MainFormLayout Layout;
+    ScriptCommands Scripts;
+    ApplicationServices Services;
 
     // Main window creation, in order: language modules, status text, folders, user lists,
     // data folder and migration, current directory, policy and settings, background picture,
@@ -211,6 +215,9 @@ private:
     void quitServerWindows();
     void registerUrlHandler();
     void dialogMissing(const QString &name);
+    // "<feature> is not available in this client yet." on the console: what a command the user
+    // gave says when the part that would carry it out is not there.
+    void notAvailable(const QString &feature);
 
     StartOptions m_options;
     AppFolders m_folders;

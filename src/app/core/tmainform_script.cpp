@@ -10,13 +10,13 @@ namespace kivo {
 
 void TMainForm::RunCustomScript()
 {
-    if (!Hooks.ChooseCustomScript) {
+    if (!Prompts.ChooseCustomScript) {
         m_console.WriteLine(
             QStringLiteral("The script dialog is not available here; use /COMPILE and /RUN."));
         return;
     }
     // The names are looked up in the scripts folder itself: the current directory stays as it is.
-    const std::optional<QString> name = Hooks.ChooseCustomScript(customScriptNames(m_folders.scripts));
+    const std::optional<QString> name = Prompts.ChooseCustomScript(customScriptNames(m_folders.scripts));
     if (!name || name->isEmpty())
         return;
     for (const QString &command : customScriptCommands(m_folders.scripts, *name))
@@ -25,43 +25,57 @@ void TMainForm::RunCustomScript()
 
 void TMainForm::CompileOnly()
 {
-    if (Hooks.LoadScript)
-        Hooks.LoadScript(QStringLiteral("boot"));
+    if (Scripts.LoadScript)
+        Scripts.LoadScript(QStringLiteral("boot"));
+    else
+        notAvailable(QStringLiteral("The script host"));
 }
 
 void TMainForm::CompileExecuteScript()
 {
-    if (!Hooks.LoadScript || !Hooks.RunUserInit)
+    if (!Scripts.LoadScript || !Scripts.RunUserInit) {
+        notAvailable(QStringLiteral("The script host"));
         return;
-    Hooks.LoadScript(QStringLiteral("boot"));
-    Hooks.RunUserInit();
+    }
+    Scripts.LoadScript(QStringLiteral("boot"));
+    Scripts.RunUserInit();
 }
 
 void TMainForm::ExecuteScript()
 {
-    if (Hooks.RunUserInit)
-        Hooks.RunUserInit();
+    if (Scripts.RunUserInit)
+        Scripts.RunUserInit();
+    else
+        notAvailable(QStringLiteral("The script host"));
 }
 
 void TMainForm::SaveEncryptedSource()
 {
-    if (!Hooks.AskSaveFileName || !Hooks.SaveEncipheredSource) {
+    if (!Scripts.SaveEncipheredSource) {
+        notAvailable(QStringLiteral("The script host"));
+        return;
+    }
+    if (!Prompts.AskSaveFileName) {
         dialogMissing(QStringLiteral("file"));
         return;
     }
-    const QString file = Hooks.AskSaveFileName(QStringLiteral("Save encrypted"), QStringLiteral("cps"),
-                                               QStringLiteral("Ciphered Kivo Script|*.cps"));
+    const QString file = Prompts.AskSaveFileName(QStringLiteral("Save encrypted"), QStringLiteral("cps"),
+                                                 QStringLiteral("Ciphered Kivo Script|*.cps"));
     if (!file.isEmpty())
-        Hooks.SaveEncipheredSource(file);
+        Scripts.SaveEncipheredSource(file);
 }
 
 void TMainForm::ComputeCrc32OfFile()
 {
-    if (!Hooks.AskOpenFileName || !Hooks.ComputeCrc32) {
+    if (!Scripts.ComputeCrc32) {
+        notAvailable(QStringLiteral("The script host"));
+        return;
+    }
+    if (!Prompts.AskOpenFileName) {
         dialogMissing(QStringLiteral("file"));
         return;
     }
-    const QString path = Hooks.AskOpenFileName(
+    const QString path = Prompts.AskOpenFileName(
         QStringLiteral("&Select File"),
         QStringLiteral(
             "All Files (*.*)|*.*|Matroska Files (*.mkv)|*.mkv|Audio Video Interleave (*.avi)|*.avi|"
@@ -71,42 +85,44 @@ void TMainForm::ComputeCrc32OfFile()
             "Graphics Interleave Format (*.gif)|*.gif|Binary Files (*.bin)|*.bin|"
             "ISO Image (*.iso)|*.iso"));
     if (!path.isEmpty())
-        Hooks.ComputeCrc32(path);
+        Scripts.ComputeCrc32(path);
 }
 
 void TMainForm::OpenScriptEditor()
 {
-    if (!Hooks.OpenScriptEditor) {
+    if (!Prompts.OpenScriptEditor) {
         dialogMissing(QStringLiteral("editor"));
         return;
     }
     const QString boot = m_folders.dataFile(u"boot.ps");
-    Hooks.OpenScriptEditor(QFileInfo::exists(boot) ? boot : QString());
+    Prompts.OpenScriptEditor(QFileInfo::exists(boot) ? boot : QString());
 }
 
 void TMainForm::ExecuteFunction()
 {
-    if (!Hooks.CallScriptText)
+    if (!Scripts.CallScriptText) {
+        notAvailable(QStringLiteral("The script host"));
         return;
+    }
     // Headless (no question can be asked) counts as cancelled.
-    if (!Hooks.InputQuery)
+    if (!Prompts.InputQuery)
         return;
     const std::optional<QString> command =
-        Hooks.InputQuery(QStringLiteral("give Kivo script CMD"), QStringLiteral("Command"), QString());
+        Prompts.InputQuery(QStringLiteral("give Kivo script CMD"), QStringLiteral("Command"), QString());
     if (!command)
         return;
     const std::optional<QString> parameter =
-        Hooks.InputQuery(QStringLiteral("give Kivo parameters"), QStringLiteral("KivoParam"), QString());
+        Prompts.InputQuery(QStringLiteral("give Kivo parameters"), QStringLiteral("KivoParam"), QString());
     if (!parameter)
         return;
-    Hooks.CallScriptText(command->toUpper(), {*parameter});
+    Scripts.CallScriptText(command->toUpper(), {*parameter});
 }
 
 QString TMainForm::ScriptVersion()
 {
     std::optional<QString> version;
-    if (Hooks.CallScriptText)
-        version = Hooks.CallScriptText(QStringLiteral("onScriptVersion"), {});
+    if (Scripts.CallScriptText)
+        version = Scripts.CallScriptText(QStringLiteral("onScriptVersion"), {});
     return version ? *version : QStringLiteral("onScriptVersion: String function not available");
 }
 

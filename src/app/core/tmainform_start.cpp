@@ -18,8 +18,8 @@ bool TMainForm::Create()
     SetStatusText(VersionPanel, VersionText());
     // 4. Folders: resolved when this object was made (the settings store needs them).
     // 5. User lists.
-    if (Hooks.LoadUserLists)
-        Hooks.LoadUserLists();
+    if (Services.LoadUserLists)
+        Services.LoadUserLists();
     // 6, 7. The data folder with its parents, and the files of an older install beside the
     // program.
     m_migration = prepareDataFolder(m_folders);
@@ -35,46 +35,31 @@ bool TMainForm::Create()
     // 10. Background picture.
     loadBackground();
     // 11. Tray icon.
-    if (Hooks.ShowTrayIcon)
-        Hooks.ShowTrayIcon(Settings().highlights_balloon);
+    if (Layout.ShowTrayIcon)
+        Layout.ShowTrayIcon(Settings().highlights_balloon);
     // 12. The administrator may forbid running the program at all.
     if (m_store->currentPolicy().prohibit) {
         m_refreshTimer.stop();
-        if (Hooks.StopSubsystemTimers)
-            Hooks.StopSubsystemTimers();
+        Services.StopSubsystemTimers.Run();
         message(policyProhibitedTitle.toString(), policyProhibitedText, MessageIcon::Error);
         return false;
     }
     // 13. Application events (hints, minimizing, unhandled errors) are the view's and the
     // application object's.
-    // 14. Services, each failure ignored.
+    // 14. Services (DCC server, ident, proxy): none in this client yet.
+    // 15. Audio device, its failure ignored.
     const settings &s = Settings();
     guarded([&] {
-        if (Hooks.SetDccServer)
-            Hooks.SetDccServer(s.dcc_port, !s.dcc_disabled);
+        if (Services.OpenAudioDevice)
+            Services.OpenAudioDevice(s.bass_device);
     });
-    guarded([&] {
-        if (Hooks.SetIdentServer)
-            Hooks.SetIdentServer(s.IDENTD_enable);
-    });
-    guarded([&] {
-        if (Hooks.SetProxyServer)
-            Hooks.SetProxyServer(s.proxy_enabled);
-    });
-    // 15. Audio device.
-    guarded([&] {
-        if (Hooks.OpenAudioDevice)
-            Hooks.OpenAudioDevice(s.bass_device);
-    });
-    // 16. Language module.
-    if (Hooks.ApplyLanguageModule)
-        Hooks.ApplyLanguageModule();
+    // 16. Language module: none in this client yet.
     // 17-19. Info panel and toolbar, spectrum, compact toolbar, font, dock sizes.
-    if (Hooks.ArrangeView)
-        Hooks.ArrangeView();
+    if (Layout.ArrangeView)
+        Layout.ArrangeView();
     applyFont();
-    if (Hooks.ApplyDockSizes)
-        Hooks.ApplyDockSizes();
+    if (Layout.ApplyDockSizes)
+        Layout.ApplyDockSizes();
     m_refreshTimer.start();
     return true;
 }
@@ -82,23 +67,23 @@ bool TMainForm::Create()
 void TMainForm::FirstShown()
 {
     // 1. Script host and boot script.
-    if (Hooks.StartScriptHost)
-        Hooks.StartScriptHost();
+    if (Scripts.StartScriptHost)
+        Scripts.StartScriptHost();
     // 2. Window list, favorites menu, console colours.
     m_windowList.Rebuild(&m_console, m_transferWindow);
     RefreshTimerTick();
-    if (Hooks.BuildFavoritesMenu)
-        Hooks.BuildFavoritesMenu();
+    if (Layout.BuildFavoritesMenu)
+        Layout.BuildFavoritesMenu();
     recolour();
     // 3. Transparency.
-    if (Hooks.SetOpacity)
-        Hooks.SetOpacity(Opacity());
+    if (Layout.SetOpacity)
+        Layout.SetOpacity(Opacity());
     // 4. Command-line arguments, as console commands.
     for (const QString &argument : m_options.arguments) {
         ExecuteConsoleCommand(argument);
         if (argument.compare(QStringLiteral("/RUNWIZARD"), Qt::CaseInsensitive) == 0) {
-            if (Hooks.ShowWizard)
-                Hooks.ShowWizard();
+            if (Prompts.ShowWizard)
+                Prompts.ShowWizard();
             emit firstShowFinished();
             emit exitRequested(0);
             return;
@@ -106,8 +91,8 @@ void TMainForm::FirstShown()
     }
     // 5, 6. (The update hand-over of the Windows build has no counterpart here.)
     // 7. First-time wizard.
-    if (!Settings().WIZARD_executed && Hooks.ShowWizard) {
-        if (!Hooks.ShowWizard()) {
+    if (!Settings().WIZARD_executed && Prompts.ShowWizard) {
+        if (!Prompts.ShowWizard()) {
             Settings().WIZARD_executed = true;
             ShowOptionsDialog();
         }
@@ -115,9 +100,7 @@ void TMainForm::FirstShown()
     // 8. The irc: link handler.
     if (m_options.registerUrlHandler)
         registerUrlHandler();
-    // 9. Smileys.
-    if (Settings().smileys_enabled && Hooks.LoadSmileyPack)
-        Hooks.LoadSmileyPack();
+    // 9. Smileys: no smiley pack in this client yet.
     // 10. The migration box.
     if (m_migration.migrated) {
         message(QStringLiteral("Settings migrated"),
@@ -126,8 +109,8 @@ void TMainForm::FirstShown()
                 MessageIcon::Information);
     }
     // 11. Offer to restore the last session.
-    if (Hooks.RestoreSession)
-        Hooks.RestoreSession();
+    if (Services.RestoreSession)
+        Services.RestoreSession();
     emit firstShowFinished();
 }
 

@@ -14,15 +14,15 @@ void TMainForm::Shutdown()
         return;
     m_shutDown = true;
     // 1. User lists.
-    if (Hooks.SaveUserLists)
-        Hooks.SaveUserLists();
+    if (Services.SaveUserLists)
+        Services.SaveUserLists();
     // 2. Session.
-    if (Hooks.StoreSession)
-        Hooks.StoreSession();
+    if (Services.StoreSession)
+        Services.StoreSession();
     // 3. Dock sizes, only those two keys.
-    if (Hooks.LeftDockWidth && Hooks.TransferDockHeight && m_migration.dataFolderReady) {
-        Settings().leftdocksize = Hooks.LeftDockWidth();
-        Settings().dccdocksize = Hooks.TransferDockHeight();
+    if (Layout.LeftDockWidth && Layout.TransferDockHeight && m_migration.dataFolderReady) {
+        Settings().leftdocksize = Layout.LeftDockWidth();
+        Settings().dccdocksize = Layout.TransferDockHeight();
         IniFile(m_store->iniPath()).update([&](IniDocument &doc) {
             doc.writeInteger(u"general", u"leftdocksize", Settings().leftdocksize);
             doc.writeInteger(u"general", u"dccdocksize", Settings().dccdocksize);
@@ -39,8 +39,8 @@ void TMainForm::Shutdown()
             (*it)->RequestClose();
     }
     // 7. The error report, unless it already ended the program.
-    if (m_errors.Occurred() && !m_reportShown && Hooks.ShowErrorReport)
-        Hooks.ShowErrorReport(m_errors.Messages());
+    if (m_errors.Occurred() && !m_reportShown && Prompts.ShowErrorReport)
+        Prompts.ShowErrorReport(m_errors.Messages());
 }
 
 void TMainForm::quitServerWindows()
@@ -51,8 +51,8 @@ void TMainForm::quitServerWindows()
             ChildWindow *window = *it;
             if (!m_windows.Contains(window) || window->WindowKind() != ChildWindow::Kind::Server)
                 continue;
-            if (Hooks.QuitServer)
-                Hooks.QuitServer(window, QuitReason());
+            if (Services.QuitServer)
+                Services.QuitServer(window, QuitReason());
             QCoreApplication::processEvents();
             if (m_windows.Contains(window))
                 window->RequestClose();
@@ -69,8 +69,8 @@ void TMainForm::HandleUnhandledError(const QString &message)
     if (!m_errors.Full() || m_reportShown)
         return;
     m_reportShown = true;
-    if (Hooks.ShowErrorReport)
-        Hooks.ShowErrorReport(m_errors.Messages());
+    if (Prompts.ShowErrorReport)
+        Prompts.ShowErrorReport(m_errors.Messages());
     // Too many errors came together: the program ends, and says so by its exit code.
     emit exitRequested(1);
 }

@@ -27,50 +27,49 @@ namespace kivo {
 void installDialogHooks(TMainForm &form, QWidget *parent)
 {
     QPointer<QWidget> owner(parent);
-    MainFormHooks &hooks = form.Hooks;
-    hooks.ShowMessage = [owner](const QString &title, const QString &text, MessageIcon icon) {
+    form.Prompts.ShowMessage = [owner](const QString &title, const QString &text, MessageIcon icon) {
         QString shown = text;
         shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         QMessageBox box(icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::Information, title,
                         shown, QMessageBox::Ok, owner);
         box.exec();
     };
-    hooks.AskYesNo = [owner](const QString &title, const QString &text) {
+    form.Prompts.AskYesNo = [owner](const QString &title, const QString &text) {
         QString shown = text;
         shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         return QMessageBox::question(owner, title, shown, QMessageBox::Yes | QMessageBox::No) ==
                QMessageBox::Yes;
     };
-    hooks.InputQuery = [owner](const QString &caption, const QString &prompt,
-                               const QString &value) -> std::optional<QString> {
+    form.Prompts.InputQuery = [owner](const QString &caption, const QString &prompt,
+                                      const QString &value) -> std::optional<QString> {
         bool ok = false;
         const QString text = QInputDialog::getText(owner, caption, prompt, QLineEdit::Normal, value, &ok);
         if (!ok)
             return std::nullopt;
         return text;
     };
-    hooks.SelectFolder = [owner](const QString &caption) {
+    form.Prompts.SelectFolder = [owner](const QString &caption) {
         return QFileDialog::getExistingDirectory(owner, caption);
     };
-    hooks.CancelHint = [] { QToolTip::hideText(); };
+    form.Layout.CancelHint = [] { QToolTip::hideText(); };
     auto *hints = new script::HintTiming(parent);
-    hooks.SetHintWait = [hints = QPointer<script::HintTiming>(hints)](int msec) {
+    form.Layout.SetHintWait = [hints = QPointer<script::HintTiming>(hints)](int msec) {
         if (hints)
             hints->SetWaitMs(msec);
     };
-    hooks.SetHintHideWait = [hints = QPointer<script::HintTiming>(hints)](int msec) {
+    form.Layout.SetHintHideWait = [hints = QPointer<script::HintTiming>(hints)](int msec) {
         if (hints)
             hints->SetHideWaitMs(msec);
     };
-    hooks.ConfirmObjectConversion = [owner](std::uint32_t address, const QString &typeName,
-                                            bool *makeDefault) {
+    form.Prompts.ConfirmObjectConversion = [owner](std::uint32_t address, const QString &typeName,
+                                                   bool *makeDefault) {
         return script::TWinConfirm::Ask(owner, address, typeName, makeDefault);
     };
-    hooks.ShowWizard = [&form, owner] {
+    form.Prompts.ShowWizard = [&form, owner] {
         FirstRunWizard wizard(form.Store(), owner);
         return wizard.exec() == QDialog::Accepted;
     };
-    hooks.ShowErrorReport = [owner](const QStringList &messages) {
+    form.Prompts.ShowErrorReport = [owner](const QStringList &messages) {
         ErrorReportDialog dialog(messages, owner);
         dialog.exec();
     };
@@ -83,8 +82,8 @@ void installDialogHooks(TMainForm &form, QWidget *parent)
         sources.saveHighlights = [&form](const QStringList &texts) {
             return form.Store().saveHighlights(texts);
         };
-        if (form.Hooks.AudioDeviceDescriptions)
-            sources.audioDevices = form.Hooks.AudioDeviceDescriptions();
+        if (form.Services.AudioDeviceDescriptions)
+            sources.audioDevices = form.Services.AudioDeviceDescriptions();
         sources.programFolder = form.Folders().program;
         TOptionWin dialog(form.Settings(), std::move(sources), mode, owner);
         const int result = dialog.exec();
@@ -93,26 +92,26 @@ void installDialogHooks(TMainForm &form, QWidget *parent)
         else if (result == QDialog::Accepted && mode == TOptionWin::Mode::Options)
             form.ApplyOptions(dialog.Model());
     };
-    hooks.ShowOptions = [showOptions] { showOptions(TOptionWin::Mode::Options); };
-    hooks.ShowServerbook = [showOptions] { showOptions(TOptionWin::Mode::Serverbook); };
-    hooks.ShowNewFavorite = [&form, owner](const QString &description, const QString &host,
-                                           const QString &port, const QString &channel) {
+    form.Prompts.ShowOptions = [showOptions] { showOptions(TOptionWin::Mode::Options); };
+    form.Prompts.ShowServerbook = [showOptions] { showOptions(TOptionWin::Mode::Serverbook); };
+    form.Prompts.ShowNewFavorite = [&form, owner](const QString &description, const QString &host,
+                                                  const QString &port, const QString &channel) {
         NewFavoriteDialog dialog({description, host, port, channel}, owner);
         if (dialog.exec() == QDialog::Accepted)
             form.AddFavorite(dialog.Result());
     };
-    hooks.ShowManageFavorites = [&form, owner] {
+    form.Prompts.ShowManageFavorites = [&form, owner] {
         FavoritesList favorites = form.Favorites();
         ManageFavoritesDialog dialog(favorites, owner);
         dialog.exec();
         form.SetFavorites(favorites);
     };
-    hooks.ShowColors = [&form, owner] {
+    form.Prompts.ShowColors = [&form, owner] {
         TColorWin dialog(form.Store().colorsPath(), form.Settings().colorscheme, owner);
         if (dialog.exec() == QDialog::Accepted)
             form.ApplyColorScheme(dialog.SchemeText());
     };
-    hooks.ShowFontDialog = [&form, owner] {
+    form.Prompts.ShowFontDialog = [&form, owner] {
         bool ok = false;
         const QFont font = QFontDialog::getFont(&ok, form.SettingsFont(), owner);
         if (ok)
@@ -120,7 +119,7 @@ void installDialogHooks(TMainForm &form, QWidget *parent)
     };
     if (auto *view = qobject_cast<TMainFormView *>(parent))
         installScriptHooks(form, *view);
-    hooks.ShowBackgroundDialog = [&form, owner] {
+    form.Prompts.ShowBackgroundDialog = [&form, owner] {
         BackgroundPictureDialog dialog(form.Settings().background_image,
                                        form.Settings().background_orientation, owner);
         if (dialog.exec() == QDialog::Accepted)

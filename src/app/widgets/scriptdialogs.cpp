@@ -15,7 +15,7 @@ namespace kivo {
 void installScriptDialogs(TMainFormView &view, ServerSessions &sessions)
 {
     TMainForm &form = view.Form();
-    form.Hooks.ChooseCustomScript = [&view](const QStringList &names) -> std::optional<QString> {
+    form.Prompts.ChooseCustomScript = [&view](const QStringList &names) -> std::optional<QString> {
         RunCustomScriptDialog dialog(names, &view);
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;

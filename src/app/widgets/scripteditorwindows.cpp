@@ -15,7 +15,8 @@ namespace kivo {
 void installScriptHooks(TMainForm &form, TMainFormView &view)
 {
     QPointer<TMainFormView> owner(&view);
-    form.Hooks.AskSaveFileName = [owner](const QString &title, const QString &suffix, const QString &filter) {
+    form.Prompts.AskSaveFileName = [owner](const QString &title, const QString &suffix,
+                                           const QString &filter) {
         QFileDialog dialog(owner, title, QString(), script::QtFileFilter(filter));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(suffix);
@@ -23,13 +24,13 @@ void installScriptHooks(TMainForm &form, TMainFormView &view)
                    ? dialog.selectedFiles().constFirst()
                    : QString();
     };
-    form.Hooks.AskOpenFileName = [owner](const QString &title, const QString &filter) {
+    form.Prompts.AskOpenFileName = [owner](const QString &title, const QString &filter) {
         // "&" of a title is not a mnemonic here.
         QString shown = title;
         shown.remove(u'&');
         return QFileDialog::getOpenFileName(owner, shown, QString(), script::QtFileFilter(filter));
     };
-    form.Hooks.OpenScriptEditor = [&form, owner](const QString &file) {
+    form.Prompts.OpenScriptEditor = [&form, owner](const QString &file) {
         if (owner)
             openScriptEditor(form, *owner, file);
     };
@@ -44,9 +45,9 @@ script::TScriptEditor *openScriptEditor(TMainForm &form, TMainFormView &view, co
         editor->LoadFile(file);
     editor->Compile = [&form](const QString &path) {
         std::vector<script::EditorMessage> messages;
-        if (!form.Hooks.CompileScriptFile)
+        if (!form.Scripts.CompileScriptFile)
             return messages;
-        for (const script::CompilerMessageRow &row : form.Hooks.CompileScriptFile(path))
+        for (const script::CompilerMessageRow &row : form.Scripts.CompileScriptFile(path))
             messages.push_back({row.FileName, row.Row, row.Column, row.Message});
         return messages;
     };

@@ -70,7 +70,7 @@ TMainFormView::TMainFormView(TMainForm &form, QWidget *parent) : QMainWindow(par
     buildToolBar();
     buildDocks();
     buildStatusBar();
-    installHooks();
+    installLayout();
 
     connect(&form, &TMainForm::windowAdded, this, &TMainFormView::addChildView);
     SetViewFactory(ChildWindow::Kind::Console, [this](ChildWindow *) {
@@ -104,17 +104,16 @@ TMainFormView::TMainFormView(TMainForm &form, QWidget *parent) : QMainWindow(par
 TMainFormView::~TMainFormView()
 {
     // The form outlives the view: nothing of it may call back into destroyed widgets.
-    MainFormHooks &hooks = m_form.Hooks;
-    hooks.ArrangeView = nullptr;
-    hooks.ApplyDockSizes = nullptr;
-    hooks.Recolour = nullptr;
-    hooks.ApplyFont = nullptr;
-    hooks.ShowTrayIcon = nullptr;
-    hooks.SetOpacity = nullptr;
-    hooks.LeftDockWidth = nullptr;
-    hooks.TransferDockHeight = nullptr;
-    hooks.BuildFavoritesMenu = nullptr;
-    hooks.ChildWindowWidget = nullptr;
+    m_form.Layout.ArrangeView = nullptr;
+    m_form.Layout.ApplyDockSizes = nullptr;
+    m_form.Layout.Recolour = nullptr;
+    m_form.Layout.ApplyFont = nullptr;
+    m_form.Layout.ShowTrayIcon = nullptr;
+    m_form.Layout.SetOpacity = nullptr;
+    m_form.Layout.LeftDockWidth = nullptr;
+    m_form.Layout.TransferDockHeight = nullptr;
+    m_form.Layout.BuildFavoritesMenu = nullptr;
+    m_form.Layout.ChildWindowWidget = nullptr;
     disconnect(&m_form, nullptr, this, nullptr);
     disconnect(&m_form.RefreshTimer(), nullptr, this, nullptr);
     // The children go after the members: nothing they signal may reach this object.
@@ -173,20 +172,21 @@ void TMainFormView::buildStatusBar()
             });
 }
 
-void TMainFormView::installHooks()
+void TMainFormView::installLayout()
 {
-    MainFormHooks &hooks = m_form.Hooks;
-    hooks.RegisterScriptControls = &script::ScriptControlLibrary::Register;
-    hooks.ArrangeView = [this] { ArrangeView(); };
-    hooks.ApplyDockSizes = [this] { ApplyDockSizes(); };
-    hooks.Recolour = [this] { Recolour(); };
-    hooks.ApplyFont = [this] { ApplyFont(); };
-    hooks.ShowTrayIcon = [this](bool visible) { ShowTrayIcon(visible); };
-    hooks.SetOpacity = [this](double opacity) { setWindowOpacity(opacity); };
-    hooks.LeftDockWidth = [this] { return WindowListDock->width(); };
-    hooks.TransferDockHeight = [this] { return TransferDock->height(); };
-    hooks.BuildFavoritesMenu = [this] { RebuildFavoritesMenu(); };
-    hooks.ChildWindowWidget = [this](const ChildWindow *window) -> QObject * { return SubWindowFor(window); };
+    m_form.Layout.RegisterScriptControls = &script::ScriptControlLibrary::Register;
+    m_form.Layout.ArrangeView = [this] { ArrangeView(); };
+    m_form.Layout.ApplyDockSizes = [this] { ApplyDockSizes(); };
+    m_form.Layout.Recolour = [this] { Recolour(); };
+    m_form.Layout.ApplyFont = [this] { ApplyFont(); };
+    m_form.Layout.ShowTrayIcon = [this](bool visible) { ShowTrayIcon(visible); };
+    m_form.Layout.SetOpacity = [this](double opacity) { setWindowOpacity(opacity); };
+    m_form.Layout.LeftDockWidth = [this] { return WindowListDock->width(); };
+    m_form.Layout.TransferDockHeight = [this] { return TransferDock->height(); };
+    m_form.Layout.BuildFavoritesMenu = [this] { RebuildFavoritesMenu(); };
+    m_form.Layout.ChildWindowWidget = [this](const ChildWindow *window) -> QObject * {
+        return SubWindowFor(window);
+    };
 }
 
 void TMainFormView::ArrangeView()

@@ -100,7 +100,7 @@ public:
     void TileWindowsHorizontally();
     void TileWindowsVertically();
 
-    // Hooks of TMainForm.
+    // What TMainForm asks of its view (its MainFormLayout).
     void ArrangeView();
     void ApplyDockSizes();
     void Recolour();
@@ -148,7 +148,7 @@ private:
     void buildToolBar();
     void buildDocks();
     void buildStatusBar();
-    void installHooks();
+    void installLayout();
     void rebuildLanguageMenu();
     void addChildView(ChildWindow *window);
     void removeChildView(ChildWindow *window);

@@ -38,12 +38,11 @@ std::unique_ptr<TMainForm> MainFormFixture::makeForm(QStringList arguments)
 
 void MainFormFixture::recordHooks(TMainForm &form)
 {
-    MainFormHooks &hooks = form.Hooks;
-    hooks.ShowMessage = [this](const QString &title, const QString &text, MessageIcon icon) {
+    form.Prompts.ShowMessage = [this](const QString &title, const QString &text, MessageIcon icon) {
         events.append(QStringLiteral("message:") + title);
         messages.append(text + (icon == MessageIcon::Error ? QStringLiteral(" [error]") : QString()));
     };
-    hooks.ShowWizard = [this, &form] {
+    form.Prompts.ShowWizard = [this, &form] {
         events.append(QStringLiteral("wizard"));
         if (!wizardFinishes)
             return false;
@@ -51,8 +50,8 @@ void MainFormFixture::recordHooks(TMainForm &form)
         form.Store().SaveSettings();
         return true;
     };
-    hooks.ShowOptions = [this] { events.append(QStringLiteral("options")); };
-    hooks.ShowErrorReport = [this](const QStringList &list) {
+    form.Prompts.ShowOptions = [this] { events.append(QStringLiteral("options")); };
+    form.Prompts.ShowErrorReport = [this](const QStringList &list) {
         events.append(QStringLiteral("report:") + QString::number(list.size()));
     };
 }

@@ -55,6 +55,30 @@ TEST_F(ScriptSessionHeadlessTest, BootScriptRunsAndAnswersConsoleWords)
     runner.EndOfInput();
 }
 
+TEST_F(ScriptSessionHeadlessTest, TheScriptHostsHeartbeatStopsBesideAnotherSubsystemsTimers)
+{
+    const QString policy = data.dataFolder() + QStringLiteral("/policy.ini");
+    QFile file(policy);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Policy]\nProhibitKivo=1\n");
+    file.close();
+    auto form = makeForm();
+    form->Store().setPolicyFile(policy);
+    bool otherStopped = false;
+    form->Services.StopSubsystemTimers.Add([&] { otherStopped = true; }); // added before the script's
+    {
+        ScriptSession scripts(*form);
+        scripts.Host().Heartbeat().start();
+        EXPECT_FALSE(form->Create());
+        EXPECT_TRUE(otherStopped);
+        EXPECT_FALSE(scripts.Host().Heartbeat().isActive());
+    }
+    // The session took its step away with it; the other subsystem's stays.
+    otherStopped = false;
+    form->Services.StopSubsystemTimers.Run();
+    EXPECT_TRUE(otherStopped);
+}
+
 TEST_F(ScriptSessionHeadlessTest, ChosenLibrariesAreKeptAndReachTheHost)
 {
     const QString library = data.dataFolder() + QStringLiteral("/libchosen.so");
@@ -101,14 +125,15 @@ TEST_F(ScriptSessionHeadlessTest, PreScriptWindowIsUpOnlyWhileTheMainBlockRuns)
     ServerSessions sessions(*form);
     QStringList seen;
     form->Interpreter().addCommand(QStringLiteral("CHECK"), [&](const QString &) {
-        seen << (form->Hooks.PreScriptVisible && form->Hooks.PreScriptVisible() ? QStringLiteral("visible")
-                                                                                : QStringLiteral("hidden"));
+        seen << (form->Scripts.PreScriptVisible && form->Scripts.PreScriptVisible()
+                     ? QStringLiteral("visible")
+                     : QStringLiteral("hidden"));
         return kivo::CommandResult::Handled;
     });
     ASSERT_TRUE(runner.Start());
     EXPECT_EQ(seen, QStringList{QStringLiteral("visible")});
-    ASSERT_TRUE(form->Hooks.PreScriptVisible);
-    EXPECT_FALSE(form->Hooks.PreScriptVisible());
+    ASSERT_TRUE(form->Scripts.PreScriptVisible);
+    EXPECT_FALSE(form->Scripts.PreScriptVisible());
     EXPECT_EQ(sessions.Scripts().Host().PreScript().Lines(), QStringList());
     runner.EndOfInput();
 }
@@ -125,10 +150,10 @@ TEST_F(ScriptSessionHeadlessTest, HintTimesAndConversionQuestionsGoThroughTheHoo
                 "end.\n");
     auto form = makeForm();
     QStringList hooks;
-    form->Hooks.SetHintWait = [&](int msec) {
+    form->Layout.SetHintWait = [&](int msec) {
         hooks.append(QStringLiteral("wait ") + QString::number(msec));
     };
-    form->Hooks.SetHintHideWait = [&](int msec) {
+    form->Layout.SetHintHideWait = [&](int msec) {
         hooks.append(QStringLiteral("hide ") + QString::number(msec));
     };
     QStringList out;
@@ -147,7 +172,7 @@ TEST_F(ScriptSessionHeadlessTest, HintTimesAndConversionQuestionsGoThroughTheHoo
                          "[ObjectConvert]: Requires Advanced Scripting Functions to be confirmed.")));
     EXPECT_THAT(out, Contains(QStringLiteral("refused")));
 
-    form->Hooks.ConfirmObjectConversion = [&](std::uint32_t, const QString &typeName, bool *makeDefault) {
+    form->Prompts.ConfirmObjectConversion = [&](std::uint32_t, const QString &typeName, bool *makeDefault) {
         hooks.append(typeName);
         *makeDefault = true;
         return true;

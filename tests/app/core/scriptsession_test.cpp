@@ -78,7 +78,7 @@ TEST_F(ScriptSessionWebTest, RemoteIncludeAfterConsentAndGetHttp)
     ASSERT_TRUE(form->Create());
     QStringList asked;
     bool answer = false;
-    form->Hooks.AskYesNo = [&](const QString &, const QString &text) {
+    form->Prompts.AskYesNo = [&](const QString &, const QString &text) {
         asked << text;
         return answer;
     };

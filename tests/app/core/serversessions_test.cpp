@@ -97,10 +97,10 @@ TEST_F(ServerSessionsTest, AFavoriteOfTheCurrentChannelIsStoredAndConnects)
     auto form = startForm();
     auto sessions = std::make_unique<ServerSessions>(*form);
     int menuBuilt = 0;
-    form->Hooks.BuildFavoritesMenu = [&] { ++menuBuilt; };
+    form->Layout.BuildFavoritesMenu = [&] { ++menuBuilt; };
     QStringList draft;
-    form->Hooks.ShowNewFavorite = [&](const QString &description, const QString &host, const QString &port,
-                                      const QString &channel) {
+    form->Prompts.ShowNewFavorite = [&](const QString &description, const QString &host, const QString &port,
+                                        const QString &channel) {
         draft = {description, host, port, channel};
     };
     Watcher watcher(server.port());

@@ -23,29 +23,29 @@ protected:
     // Fake host and dialogs: every call is recorded in `calls`.
     void fakeHooks(TMainForm &form)
     {
-        form.Hooks.LoadScript = [this](const QString &name) {
+        form.Scripts.LoadScript = [this](const QString &name) {
             calls << QStringLiteral("load ") + name;
             return true;
         };
-        form.Hooks.RunUserInit = [this] {
+        form.Scripts.RunUserInit = [this] {
             calls << QStringLiteral("run");
             return true;
         };
-        form.Hooks.SaveEncipheredSource = [this](const QString &file) {
+        form.Scripts.SaveEncipheredSource = [this](const QString &file) {
             calls << QStringLiteral("cipher ") + file;
             return true;
         };
-        form.Hooks.ComputeCrc32 = [this](const QString &path) { calls << QStringLiteral("crc ") + path; };
-        form.Hooks.AskSaveFileName = [this](const QString &title, const QString &suffix,
-                                            const QString &filter) {
+        form.Scripts.ComputeCrc32 = [this](const QString &path) { calls << QStringLiteral("crc ") + path; };
+        form.Prompts.AskSaveFileName = [this](const QString &title, const QString &suffix,
+                                              const QString &filter) {
             calls << QStringLiteral("save dialog ") + title + u'|' + suffix + u'|' + filter;
             return fileAnswer;
         };
-        form.Hooks.AskOpenFileName = [this](const QString &title, const QString &filter) {
+        form.Prompts.AskOpenFileName = [this](const QString &title, const QString &filter) {
             calls << QStringLiteral("open dialog ") + title + u'|' + filter.section(u'|', 0, 1);
             return fileAnswer;
         };
-        form.Hooks.OpenScriptEditor = [this](const QString &file) {
+        form.Prompts.OpenScriptEditor = [this](const QString &file) {
             calls << QStringLiteral("editor ") + file;
         };
     }
@@ -142,7 +142,7 @@ TEST_F(MainFormScriptTest, MenuCommandsReachTheScriptHost)
     EXPECT_THAT(out, Contains(QStringLiteral("boot ran")));
 
     const QString cipherFile = data.dataFolder() + QStringLiteral("/boot.cps");
-    form->Hooks.AskSaveFileName = [&](const QString &, const QString &, const QString &) {
+    form->Prompts.AskSaveFileName = [&](const QString &, const QString &, const QString &) {
         return cipherFile;
     };
     out.clear();
@@ -155,7 +155,7 @@ TEST_F(MainFormScriptTest, MenuCommandsReachTheScriptHost)
     ASSERT_TRUE(check.open(QIODevice::WriteOnly));
     check.write("123456789");
     check.close();
-    form->Hooks.AskOpenFileName = [&](const QString &, const QString &) { return checked; };
+    form->Prompts.AskOpenFileName = [&](const QString &, const QString &) { return checked; };
     out.clear();
     form->ComputeCrc32OfFile();
     EXPECT_THAT(out, Contains(QStringLiteral("equals [CBF43926]")));
@@ -193,7 +193,7 @@ TEST_F(MainFormScriptTest, RunCustomScriptCompilesAndRunsTheChosenScript)
     form->Interpreter().setScriptCalls(&scripts);
     QStringList offered;
     std::optional<QString> answer;
-    form->Hooks.ChooseCustomScript = [&](const QStringList &names) {
+    form->Prompts.ChooseCustomScript = [&](const QStringList &names) {
         offered = names;
         return answer;
     };
@@ -219,7 +219,7 @@ TEST_F(MainFormScriptTest, RunCustomScriptRunsItInTheScriptHost)
     ServerSessions sessions(*form);
     ASSERT_TRUE(runner.Start());
     const QString before = QDir::currentPath();
-    form->Hooks.ChooseCustomScript = [](const QStringList &names) -> std::optional<QString> {
+    form->Prompts.ChooseCustomScript = [](const QStringList &names) -> std::optional<QString> {
         return names.contains(QStringLiteral("other")) ? std::optional<QString>(QStringLiteral("other"))
                                                        : std::nullopt;
     };
@@ -239,11 +239,11 @@ TEST_F(MainFormScriptTest, CompileScriptFileGivesTheCompilerMessages)
         *form, [](const QString &) {}, [](const QString &) {});
     ServerSessions sessions(*form);
     ASSERT_TRUE(runner.Start());
-    ASSERT_TRUE(form->Hooks.CompileScriptFile);
-    const auto rows = form->Hooks.CompileScriptFile(data.dataFolder() + QStringLiteral("/scripts/bad.ps"));
+    ASSERT_TRUE(form->Scripts.CompileScriptFile);
+    const auto rows = form->Scripts.CompileScriptFile(data.dataFolder() + QStringLiteral("/scripts/bad.ps"));
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.front().Row, 2);
-    EXPECT_TRUE(form->Hooks.CompileScriptFile(QStringLiteral("/tmp/x.txt")).size() == 1);
+    EXPECT_TRUE(form->Scripts.CompileScriptFile(QStringLiteral("/tmp/x.txt")).size() == 1);
 }
 
 // "Debugger" › "Execute function": two questions, then the upper-cased routine with the second
@@ -253,12 +253,12 @@ TEST_F(MainFormScriptTest, ExecuteFunctionAsksForTheRoutineAndItsParameter)
     auto form = makeForm();
     QStringList asked;
     QList<std::optional<QString>> answers;
-    form->Hooks.InputQuery = [&](const QString &caption, const QString &prompt,
-                                 const QString &value) -> std::optional<QString> {
+    form->Prompts.InputQuery = [&](const QString &caption, const QString &prompt,
+                                   const QString &value) -> std::optional<QString> {
         asked << caption + u'|' + prompt + u'|' + value;
         return answers.isEmpty() ? std::nullopt : answers.takeFirst();
     };
-    form->Hooks.CallScriptText = [this](const QString &name, const QStringList &arguments) {
+    form->Scripts.CallScriptText = [this](const QString &name, const QStringList &arguments) {
         calls << name + u'(' + arguments.join(u',') + u')';
         return std::optional<QString>(QString());
     };
@@ -293,7 +293,7 @@ TEST_F(MainFormScriptTest, ScriptVersionIsTheScriptsAnswerOrSaysThereIsNone)
     const QString none = QStringLiteral("onScriptVersion: String function not available");
     EXPECT_EQ(form->ScriptVersion(), none); // no script host at all
     std::optional<QString> answer;
-    form->Hooks.CallScriptText = [&](const QString &name, const QStringList &arguments) {
+    form->Scripts.CallScriptText = [&](const QString &name, const QStringList &arguments) {
         calls << name + u'(' + arguments.join(u',') + u')';
         return answer;
     };
@@ -337,14 +337,14 @@ end.
     ASSERT_TRUE(runner.Start());
     const QString none = QStringLiteral("onScriptVersion: String function not available");
     EXPECT_EQ(form->ScriptVersion(), none);
-    ASSERT_TRUE(form->Hooks.LoadScript(QStringLiteral("failing")));
+    ASSERT_TRUE(form->Scripts.LoadScript(QStringLiteral("failing")));
     EXPECT_EQ(form->ScriptVersion(), none);
-    ASSERT_TRUE(form->Hooks.LoadScript(QStringLiteral("versioned")));
+    ASSERT_TRUE(form->Scripts.LoadScript(QStringLiteral("versioned")));
     EXPECT_EQ(form->ScriptVersion(), QStringLiteral("versioned 1.0"));
 
     QStringList answers{QStringLiteral("greet"), QStringLiteral("you")};
-    form->Hooks.InputQuery = [&](const QString &, const QString &,
-                                 const QString &) -> std::optional<QString> { return answers.takeFirst(); };
+    form->Prompts.InputQuery = [&](const QString &, const QString &,
+                                   const QString &) -> std::optional<QString> { return answers.takeFirst(); };
     out.clear();
     form->Interpreter().setProcDebug(true);
     form->ExecuteFunction();

@@ -9,6 +9,7 @@
 #include "support/wait.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <functional>
@@ -82,12 +83,11 @@ TEST_F(TMainFormTest, ShutdownRunsItsStepsInOrder)
 {
     auto form = startedForm();
     events.clear();
-    MainFormHooks &hooks = form->Hooks;
-    hooks.SaveUserLists = [this] { events.append(QStringLiteral("save lists")); };
-    hooks.StoreSession = [this] { events.append(QStringLiteral("store session")); };
-    hooks.LeftDockWidth = [] { return 240; };
-    hooks.TransferDockHeight = [] { return 300; };
-    hooks.QuitServer = [this](ChildWindow *server, const QString &reason) {
+    form->Services.SaveUserLists = [this] { events.append(QStringLiteral("save lists")); };
+    form->Services.StoreSession = [this] { events.append(QStringLiteral("store session")); };
+    form->Layout.LeftDockWidth = [] { return 240; };
+    form->Layout.TransferDockHeight = [] { return 300; };
+    form->Services.QuitServer = [this](ChildWindow *server, const QString &reason) {
         events.append(QStringLiteral("quit:") + server->Caption() + QStringLiteral(" (") + reason +
                       QStringLiteral(")"));
     };
@@ -117,7 +117,7 @@ TEST_F(TMainFormTest, AFailingQuitSkipsTheRemainingServerWindows)
 {
     auto form = startedForm();
     events.clear();
-    form->Hooks.QuitServer = [this](ChildWindow *server, const QString &) {
+    form->Services.QuitServer = [this](ChildWindow *server, const QString &) {
         events.append(QStringLiteral("quit:") + server->Caption());
         throw std::runtime_error("socket gone");
     };
@@ -133,7 +133,7 @@ TEST_F(TMainFormTest, TransparencyChoicesStoreLevelAndSwitchAtOnce)
 {
     auto form = startedForm();
     double opacity = -1;
-    form->Hooks.SetOpacity = [&](double value) { opacity = value; };
+    form->Layout.SetOpacity = [&](double value) { opacity = value; };
     form->ChooseTransparency(3); // 30%
     EXPECT_DOUBLE_EQ(opacity, 200 / 255.0);
     std::string ini = data.readFile(QStringLiteral("Kivo.ini")).toStdString();
@@ -159,7 +159,7 @@ TEST_F(TMainFormTest, SettingsReachEveryOpenViewWhenTheyChange)
     auto server = addWindow(*form, ChildWindow::Kind::Server, "irc.example");
     EXPECT_EQ(server->applied, 0);
     DisplaySettings kept;
-    form->Hooks.DisplaySettingsChanged = [&](const DisplaySettings &display) { kept = display; };
+    form->Services.DisplaySettingsChanged = [&](const DisplaySettings &display) { kept = display; };
 
     form->ExecuteConsoleCommand(QStringLiteral("/OPTION UTF8 ON"));
     EXPECT_GE(server->applied, 1);
@@ -176,7 +176,7 @@ TEST_F(TMainFormTest, TheFontDialogsChoiceIsSavedAndApplied)
     auto form = startedForm();
     auto channel = addWindow(*form, ChildWindow::Kind::Channel, "#chat");
     int fontApplied = 0;
-    form->Hooks.ApplyFont = [&] { ++fontApplied; };
+    form->Layout.ApplyFont = [&] { ++fontApplied; };
     QFont font(QStringLiteral("DejaVu Sans Mono"));
     font.setPointSize(12);
     font.setBold(true);
@@ -199,13 +199,57 @@ TEST_F(TMainFormTest, ConsoleDialogCommandsWithoutADialogSaySo)
     EXPECT_THAT(events, ElementsAre(QStringLiteral("options")));
 }
 
+TEST_F(TMainFormTest, ScriptCommandsWithoutTheScriptHostSaySo)
+{
+    auto form = startedForm();
+    const QString notThere = QStringLiteral("The script host is not available in this client yet.");
+    const struct
+    {
+        const char *name;
+        void (TMainForm::*command)();
+    } cases[] = {
+        {"Compile only", &TMainForm::CompileOnly},
+        {"Compile/Execute script", &TMainForm::CompileExecuteScript},
+        {"Execute script", &TMainForm::ExecuteScript},
+        {"Execute function", &TMainForm::ExecuteFunction},
+        {"Save encrypted source", &TMainForm::SaveEncryptedSource},
+        {"CRC32 of a file", &TMainForm::ComputeCrc32OfFile},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = form->Console().Lines().count(notThere);
+        (form.get()->*c.command)();
+        EXPECT_EQ(form->Console().Lines().count(notThere), before + 1);
+    }
+}
+
+TEST_F(TMainFormTest, APolicyThatForbidsRunningStopsTheTimersOfEverySubsystem)
+{
+    const QString policy = data.dataFolder() + QStringLiteral("/policy.ini");
+    QFile file(policy);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Policy]\nProhibitKivo=1\n");
+    file.close();
+    auto form = makeForm();
+    form->Store().setPolicyFile(policy);
+    QStringList stopped;
+    form->Services.StopSubsystemTimers.Add([&] { stopped << QStringLiteral("scripts"); });
+    const int gone = form->Services.StopSubsystemTimers.Add([&] { stopped << QStringLiteral("gone"); });
+    form->Services.StopSubsystemTimers.Add([&] { stopped << QStringLiteral("dcc"); });
+    form->Services.StopSubsystemTimers.Remove(gone);
+
+    EXPECT_FALSE(form->Create());
+    EXPECT_THAT(stopped, ElementsAre(QStringLiteral("scripts"), QStringLiteral("dcc")));
+    EXPECT_FALSE(form->RefreshTimer().isActive());
+}
+
 TEST_F(TMainFormTest, RefreshCountsConnectionsAndTransferSpeeds)
 {
     auto form = startedForm();
     auto up = addWindow(*form, ChildWindow::Kind::Server, "up");
     auto down = addWindow(*form, ChildWindow::Kind::Server, "down");
     up->connected = true;
-    form->Hooks.CurrentTransferRates = [] {
+    form->Services.CurrentTransferRates = [] {
         TransferRates rates;
         rates.incoming = {2047, 2048}; // 1 + 2 kB/s, each rounded down
         rates.outgoing = 4096;
@@ -342,11 +386,11 @@ TEST_F(FavoritesTest, NewFavoriteStartsFromTheCurrentSslChannel)
     auto form = makeForm();
     ASSERT_TRUE(form->Create());
     QStringList draft;
-    form->Hooks.ShowNewFavorite = [&](const QString &description, const QString &host, const QString &port,
-                                      const QString &channel) {
+    form->Prompts.ShowNewFavorite = [&](const QString &description, const QString &host, const QString &port,
+                                        const QString &channel) {
         draft = {description, host, port, channel};
     };
-    form->Hooks.CurrentConversationInfo = [] {
+    form->Services.CurrentConversationInfo = [] {
         CurrentConversation current;
         current.hasServer = true;
         current.host = QStringLiteral("h.example");
@@ -359,7 +403,7 @@ TEST_F(FavoritesTest, NewFavoriteStartsFromTheCurrentSslChannel)
     EXPECT_EQ(draft, (QStringList{QStringLiteral("#chat"), QStringLiteral("h.example"),
                                   QStringLiteral("+6697"), QStringLiteral("chat")}));
 
-    form->Hooks.CurrentConversationInfo = nullptr;
+    form->Services.CurrentConversationInfo = nullptr;
     form->ShowNewFavorite();
     EXPECT_EQ(draft, (QStringList{QString(), QString(), QString(), QString()}))
         << "nothing current: empty fields";

@@ -65,24 +65,24 @@ TEST_F(ScriptMenuTest, CommandsAreEnabledAndReachTheirHooks)
 {
     start();
     QStringList calls;
-    form->Hooks.LoadScript = [&calls](const QString &name) {
+    form->Scripts.LoadScript = [&calls](const QString &name) {
         calls << QStringLiteral("load ") + name;
         return true;
     };
-    form->Hooks.RunUserInit = [&calls] {
+    form->Scripts.RunUserInit = [&calls] {
         calls << QStringLiteral("run");
         return true;
     };
-    form->Hooks.AskSaveFileName = [&calls](const QString &title, const QString &, const QString &) {
+    form->Prompts.AskSaveFileName = [&calls](const QString &title, const QString &, const QString &) {
         calls << title;
         return QString();
     };
-    form->Hooks.AskOpenFileName = [&calls](const QString &title, const QString &) {
+    form->Prompts.AskOpenFileName = [&calls](const QString &title, const QString &) {
         calls << title;
         return QString();
     };
-    form->Hooks.SaveEncipheredSource = [](const QString &) { return true; };
-    form->Hooks.ComputeCrc32 = [](const QString &) {};
+    form->Scripts.SaveEncipheredSource = [](const QString &) { return true; };
+    form->Scripts.ComputeCrc32 = [](const QString &) {};
     using Command = TMainFormView::Command;
     for (Command command : {Command::CompileOnly, Command::CompileExecuteScript, Command::ExecuteScript,
                             Command::SaveEncryptedSource, Command::ComputeCrc32, Command::Editor})

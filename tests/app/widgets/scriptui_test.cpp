@@ -214,7 +214,7 @@ TEST_F(ScriptUiTest, TheAboutBoxShowsTheScriptsVersionOrThatItHasNone)
     box->OkButton->click();
     KIVO_TRY_VERIFY(view->findChildren<AboutBox *>().isEmpty());
 
-    ASSERT_TRUE(form->Hooks.LoadScript(QStringLiteral("plain")));
+    ASSERT_TRUE(form->Scripts.LoadScript(QStringLiteral("plain")));
     box = openAbout();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->ScriptVersionLabel->text(),
@@ -230,8 +230,8 @@ TEST_F(ScriptUiTest, ExecuteFunctionCallsTheRoutineTheUserNames)
     ASSERT_TRUE(action->isEnabled());
     QStringList answers{QStringLiteral("greet"), QStringLiteral("you")};
     QStringList asked;
-    form->Hooks.InputQuery = [&](const QString &caption, const QString &prompt,
-                                 const QString &) -> std::optional<QString> {
+    form->Prompts.InputQuery = [&](const QString &caption, const QString &prompt,
+                                   const QString &) -> std::optional<QString> {
         asked << caption + u'|' + prompt;
         return answers.takeFirst();
     };

@@ -206,7 +206,7 @@ TEST_F(MainViewTest, FavoritesMenuListsTheFavoritesAndConnectsThroughTheUrlComma
               QStringLiteral("Add the active channel to the favorites menu"));
 
     int manager = 0;
-    form->Hooks.ShowManageFavorites = [&] { ++manager; };
+    form->Prompts.ShowManageFavorites = [&] { ++manager; };
     view->Action(TMainFormView::Command::ManageFavorites)->trigger();
     EXPECT_EQ(manager, 0) << "nothing happens while the list is empty";
 
@@ -228,7 +228,7 @@ TEST_F(MainViewTest, FavoritesMenuListsTheFavoritesAndConnectsThroughTheUrlComma
     EXPECT_EQ(connected, QStringLiteral("irc://h.example:+6697/help"));
 
     int serverbook = 0;
-    form->Hooks.ShowServerbook = [&] { ++serverbook; };
+    form->Prompts.ShowServerbook = [&] { ++serverbook; };
     ASSERT_TRUE(view->Action(TMainFormView::Command::Serverbook)->isEnabled());
     view->Action(TMainFormView::Command::Serverbook)->trigger();
     EXPECT_EQ(serverbook, 1);
