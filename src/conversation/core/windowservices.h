@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/commandresult.h"
+#include "irc/dccrequest.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -15,14 +16,6 @@ namespace kivo {
 class ChildWindow;
 class ServerLink;
 class Tchatwin;
-
-// A DCC request decoded by the engine, handed on to DCC negotiation.
-struct DccRequest
-{
-    enum class Kind { Send, Chat, Resume, Accept };
-    Kind kind = Kind::Send;
-    QByteArray nick, ip, port, fileName, fileSize, id, position;
-};
 
 // One ignore rule as the IGNORE command lists it; a mask-only rule has the nick ">maskonly".
 struct IgnoreRuleText
