@@ -4,11 +4,13 @@
 #include "textview/core/displaysettings.h"
 #include "textview/core/formatcodes.h"
 #include "textview/core/smileytable.h"
-#include "textview/widgets/tircrtfview.h"
+#include "textview/core/tircrtfview.h"
+#include "textview/widgets/conversationframe.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -138,6 +140,25 @@ DisplaySettings benchSettings()
     return s;
 }
 
+// A conversation window's text as the program shows it: the frame's text box handed over to
+// a conversation view, and the window's 300 ms burst timer.
+struct WindowText
+{
+    ConversationFrame frame;
+    Tircrtfview view;
+    QTimer rndropti;
+    explicit WindowText(const DisplaySettings &s)
+    {
+        frame.ApplyDisplaySettings(s);
+        view.SetSettings(s.conversation);
+        view.ViewKind = Tircrtfview::KindConversation;
+        view.AttachTextBox(frame.IRCTextBox1, &frame.IRCTextBox1->Buffer());
+        rndropti.setInterval(300);
+        QObject::connect(&rndropti, &QTimer::timeout, [this] { view.rndroptiTimer(); });
+        rndropti.start();
+    }
+};
+
 void BM_AddLineFlood(benchmark::State &state)
 {
     ensureApplication();
@@ -146,11 +167,10 @@ void BM_AddLineFlood(benchmark::State &state)
     for (const QByteArray &l : lines)
         bytes += l.size();
     for (auto _ : state) {
-        Tircrtfview view;
-        view.ApplyDisplaySettings(benchSettings());
-        view.SetViewKind(ConversationView::KindConversation);
-        view.resize(1280, 800);
-        view.show();
+        WindowText text(benchSettings());
+        Tircrtfview &view = text.view;
+        text.frame.resize(1280, 800);
+        text.frame.show();
         QApplication::processEvents();
         QElapsedTimer t;
         t.start();
@@ -163,7 +183,7 @@ void BM_AddLineFlood(benchmark::State &state)
         view.rndroptiTimer();
         QApplication::processEvents();
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-        benchmark::DoNotOptimize(view.IRCTextBox1->MaxScroll());
+        benchmark::DoNotOptimize(text.frame.IRCTextBox1->MaxScroll());
     }
     state.counters["lines/s"] =
         benchmark::Counter(double(lines.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
@@ -192,7 +212,7 @@ BENCHMARK(BM_ReferenceListAppend)->Unit(benchmark::kMillisecond);
 struct FullView
 {
     bool applicationReady = (ensureApplication(), true); // before the first widget
-    Tircrtfview view;
+    ConversationFrame view;
     // mixed: the mixed-script corpus with UTF-8 on, else Latin text in the system code page.
     explicit FullView(bool mixed = false)
     {
@@ -279,21 +299,20 @@ void BM_MemoryPerBufferedLine(benchmark::State &state)
     double perLine = 0, avgBytes = 0;
     {
         // Warm-up: the font engine's glyph caches are shared by all views; fill them first.
-        Tircrtfview warm;
-        warm.ApplyDisplaySettings(benchSettings());
-        warm.resize(1280, 800);
-        warm.show();
+        WindowText warm(benchSettings());
+        warm.view.ViewKind = Tircrtfview::KindNone;
+        warm.frame.resize(1280, 800);
+        warm.frame.show();
         for (const QByteArray &l : lines)
-            warm.AddLine(l);
-        warm.rndroptiTimer();
+            warm.view.AddLine(l);
+        warm.view.rndroptiTimer();
         QApplication::processEvents();
     }
     for (auto _ : state) {
-        Tircrtfview view;
-        view.ApplyDisplaySettings(benchSettings());
-        view.SetViewKind(ConversationView::KindConversation);
-        view.resize(1280, 800);
-        view.show();
+        WindowText text(benchSettings());
+        Tircrtfview &view = text.view;
+        text.frame.resize(1280, 800);
+        text.frame.show();
         QApplication::processEvents();
         // 600 lines, each a copy of its own as a line read from the network would be; what the
         // heap holds more once the view has them (and the copies are let go) is their cost,

@@ -12,15 +12,15 @@
 namespace kivo {
 
 ConversationWindow::ConversationWindow(ServerLink &server, QObject *parent)
-    : QObject(parent), m_server(server), m_view(std::make_unique<ConversationView>(m_ownBox))
+    : QObject(parent), m_server(server)
 {
     // A new view: the display settings of the connection, then one empty line.
     const DisplaySettings display = server.ViewSettings();
-    m_view->SetSettings(display.conversation);
-    m_view->ViewKind = ConversationView::KindConversation;
-    m_lines->Clear();
-    m_lines->Append(QByteArray());
-    m_box->ScrollToBottom();
+    m_view.SetSettings(display.conversation);
+    m_view.ViewKind = Tircrtfview::KindConversation;
+    m_view.Lines().Clear();
+    m_view.Lines().Append(QByteArray());
+    m_view.TextBox().ScrollToBottom();
 
     MultiLine = new QTimer(this);
     MultiLine->setInterval(1000);
@@ -62,41 +62,6 @@ irc::TIdIRC &ConversationWindow::IRC() const
     return m_server.Engine();
 }
 
-void ConversationWindow::AttachTextBox(TextBoxPort *box, LineBuffer *lines)
-{
-    TextBoxPort *newBox = box ? box : &m_ownBox;
-    LineBuffer *newLines = (box && lines) ? lines : &m_ownBox.Buffer();
-    if (newBox == m_box && newLines == m_lines)
-        return;
-    if (newLines != m_lines) {
-        const int limit = newLines->BufferLimit;
-        newLines->SetLines(m_lines->Lines());
-        // A smaller limit on the new side keeps the newest lines, as appending would.
-        const qsizetype extra = newLines->Count() - limit;
-        if (limit > 0 && extra > 0) {
-            QList<QByteArray> kept = newLines->Lines().mid(extra);
-            newLines->SetLines(kept);
-        }
-        newLines->MarkLine = m_lines->MarkLine - int(std::max<qsizetype>(extra, 0));
-        newLines->Mark2Line = m_lines->Mark2Line - int(std::max<qsizetype>(extra, 0));
-        if (newLines->MarkLine < -1)
-            newLines->MarkLine = -1;
-        if (newLines->Mark2Line < -1)
-            newLines->Mark2Line = -1;
-    }
-    auto view = std::make_unique<ConversationView>(*newBox);
-    view->SetSettings(m_view->Settings());
-    view->Clock = m_view->Clock;
-    view->OnConsoleLine = m_view->OnConsoleLine;
-    view->ViewKind = m_view->ViewKind;
-    view->LogFileName = m_view->LogFileName;
-    m_view = std::move(view);
-    m_box = newBox;
-    m_lines = newLines;
-    m_box->ScrollToBottom();
-    m_box->Repaint();
-}
-
 void ConversationWindow::UpPressed()
 {
     if (const auto line = History.Up()) {
@@ -134,7 +99,7 @@ void ConversationWindow::Activate()
 
 void ConversationWindow::SettingsChanged()
 {
-    m_view->SetSettings(m_server.ViewSettings().conversation);
+    m_view.SetSettings(m_server.ViewSettings().conversation);
 }
 
 bool ConversationWindow::ParseUtf8() const

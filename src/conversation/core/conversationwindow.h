@@ -3,8 +3,7 @@
 #include "base/childwindow.h"
 #include "conversation/core/inputhistory.h"
 #include "conversation/core/inputline.h"
-#include "textview/core/conversationview.h"
-#include "textview/core/headlesstextbox.h"
+#include "textview/core/tircrtfview.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -52,16 +51,12 @@ public:
     WindowServices &Services() const;
     irc::TIdIRC &IRC() const;
 
-    // The conversation view (`IRCchat` / `IRCChat`) and the text box it writes into. A window
-    // starts with a text box of its own that draws nothing; its view hands over the real one
-    // with AttachTextBox (the lines and marks so far move over), and null hands back; a view
-    // hands back before its text box is destroyed.
-    ConversationView &View() { return *m_view; }
-    LineBuffer &Lines() { return *m_lines; }
-    const LineBuffer &Lines() const { return *m_lines; }
-    TextBoxPort &TextBox() { return *m_box; }
-    void AttachTextBox(TextBoxPort *box, LineBuffer *lines);
-    void AddLine(const QByteArray &line) { m_view->AddLine(line); }
+    // The conversation view (`IRCchat` / `IRCChat`); the window's widget hands its text box
+    // over to it (View().AttachTextBox) and back.
+    Tircrtfview &View() { return m_view; }
+    LineBuffer &Lines() { return m_view.Lines(); }
+    const LineBuffer &Lines() const { return m_view.Lines(); }
+    void AddLine(const QByteArray &line) { m_view.AddLine(line); }
 
     // The input line and what was sent from it.
     InputLine CMDInp;
@@ -83,7 +78,7 @@ public:
     QTimer *MultiLine = nullptr;
     QTimer *rndropti = nullptr;
     virtual void MultiLineTimer() = 0;
-    void rndroptiTimer() { m_view->rndroptiTimer(); }
+    void rndroptiTimer() { m_view.rndroptiTimer(); }
 
     // Activation: the node text goes back to the name; the input takes the focus.
     void Activate() override;
@@ -119,10 +114,7 @@ protected:
 
 private:
     ServerLink &m_server;
-    HeadlessTextBox m_ownBox;
-    TextBoxPort *m_box = &m_ownBox;
-    LineBuffer *m_lines = &m_ownBox.Buffer();
-    std::unique_ptr<ConversationView> m_view;
+    Tircrtfview m_view;
     QString m_caption;
     QString m_nodeText;
 };

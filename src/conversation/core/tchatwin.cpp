@@ -233,8 +233,8 @@ bool Tchatwin::LoadKeptText()
     Lines().SetLines(lines);
     Lines().MarkLine = -1;
     Lines().Mark2Line = -1;
-    TextBox().ScrollToBottom();
-    TextBox().Repaint();
+    View().TextBox().ScrollToBottom();
+    View().TextBox().Repaint();
     return true;
 }
 

@@ -5,7 +5,7 @@
 #include "conversation/core/serverlink.h"
 #include "conversation/widgets/conversationinput.h"
 #include "textview/core/ircpalette.h"
-#include "textview/widgets/tircrtfview.h"
+#include "textview/widgets/conversationframe.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -14,17 +14,14 @@
 namespace kivo {
 
 ConversationPane::ConversationPane(ConversationWindow &window, QWidget *parent)
-    : QWidget(parent), m_window(&window), m_chat(new Tircrtfview(this)),
+    : QWidget(parent), m_window(&window), m_chat(new ConversationFrame(this)),
       m_input(new ConversationInput(window, this))
 {
     m_chat->setObjectName(QStringLiteral("IRCchat"));
-    // The window's own burst timer drives the view it writes into.
-    m_chat->rndropti->stop();
     m_chat->ApplyDisplaySettings(window.ServerWindow().ViewSettings());
-    m_chat->SetViewKind(ConversationView::KindConversation);
     TIRCTextBox *box = m_chat->IRCTextBox1;
     box->setCursor(Qt::IBeamCursor);
-    window.AttachTextBox(box, &box->Buffer());
+    window.View().AttachTextBox(box, &box->Buffer());
     ApplySettings();
 
     connect(box, &TIRCTextBox::mouseMoved, this, [this](QMouseEvent *e) { textPointerMoved(e); });
@@ -43,13 +40,13 @@ ConversationPane::ConversationPane(ConversationWindow &window, QWidget *parent)
 ConversationPane::~ConversationPane()
 {
     if (m_window)
-        m_window->AttachTextBox(nullptr, nullptr);
+        m_window->View().AttachTextBox(nullptr, nullptr);
 }
 
 QFont ConversationPane::SettingsFont(const settings &config)
 {
-    return Tircrtfview::FixedPitchFont(config.font, config.fontsize, config.font_bold, config.font_italic,
-                                       config.font_underline);
+    return ConversationFrame::FixedPitchFont(config.font, config.fontsize, config.font_bold,
+                                             config.font_italic, config.font_underline);
 }
 
 void ConversationPane::ApplySettings()

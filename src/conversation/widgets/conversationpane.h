@@ -12,11 +12,11 @@ namespace kivo {
 
 class ConversationInput;
 class ConversationWindow;
-class Tircrtfview;
+class ConversationFrame;
 struct settings;
 
-// What the views of channel and query windows share: the conversation view that the window
-// writes into (its text box replaces the window's headless one while the view lives), the
+// What the views of channel and query windows share: the conversation frame whose text box the
+// window's conversation view writes into while this view lives (instead of its headless one), the
 // input line, the caption, the clipboard copy of a selection, and the fonts and colours of the
 // settings. The derived view lays the parts out.
 //
@@ -30,7 +30,7 @@ public:
     ~ConversationPane() override;
 
     ConversationWindow *Conversation() const { return m_window; }
-    Tircrtfview *ConversationFrame() const { return m_chat; }
+    ConversationFrame *Frame() const { return m_chat; }
     ConversationInput *Input() const { return m_input; }
 
     // The settings or the colour scheme changed: the text box, the input (and the derived
@@ -49,7 +49,7 @@ protected:
     virtual void textPointerReleased(QMouseEvent *event);
 
     QPointer<ConversationWindow> m_window;
-    Tircrtfview *m_chat = nullptr;
+    ConversationFrame *m_chat = nullptr;
     ConversationInput *m_input = nullptr;
     std::shared_ptr<const QList<QPixmap>> m_smileyImages;
 };

@@ -6,7 +6,7 @@
 #include "conversation/widgets/nicklistdelegate.h"
 #include "conversation/widgets/ownermenustyle.h"
 #include "textview/core/ircpalette.h"
-#include "textview/widgets/tircrtfview.h"
+#include "textview/widgets/conversationframe.h"
 
 #include <QIcon>
 #include <QListView>

@@ -1,7 +1,7 @@
 #include "conversation/widgets/tquerywinview.h"
 
 #include "conversation/widgets/conversationinput.h"
-#include "textview/widgets/tircrtfview.h"
+#include "textview/widgets/conversationframe.h"
 
 #include <QVBoxLayout>
 

@@ -2,6 +2,16 @@
 
 namespace kivo::script {
 
+TusrForm::TusrForm(const QString &caption, const QString &formName) : FormName(formName), m_caption(caption)
+{
+    // A new view holds one empty line.
+    m_view.ViewKind = Tircrtfview::KindNone;
+    m_view.Lines().Append(QByteArray());
+    m_rndropti.setInterval(300);
+    QObject::connect(&m_rndropti, &QTimer::timeout, [this] { rndroptiTimer(); });
+    m_rndropti.start();
+}
+
 void TusrForm::SetCaption(const QString &caption)
 {
     m_caption = caption;
@@ -18,15 +28,13 @@ void TusrForm::RequestClose()
 void TusrForm::AddLine(const QByteArray &line)
 {
     m_lines.append(line);
-    if (OnLineAdded)
-        OnLineAdded(line);
+    m_view.AddLine(line);
 }
 
 void TusrForm::ClearText()
 {
     m_lines.clear();
-    if (OnTextReplaced)
-        OnTextReplaced();
+    showLines();
 }
 
 bool TusrForm::ModifyText(int line, const QByteArray &text)
@@ -34,9 +42,15 @@ bool TusrForm::ModifyText(int line, const QByteArray &text)
     if (line < 0 || line >= m_lines.size())
         return false;
     m_lines[line] = text;
-    if (OnTextReplaced)
-        OnTextReplaced();
+    showLines();
     return true;
+}
+
+void TusrForm::showLines()
+{
+    m_view.Lines().SetLines(m_lines);
+    m_view.TextBox().ScrollToBottom();
+    m_view.TextBox().Repaint();
 }
 
 } // namespace kivo::script

@@ -2,7 +2,7 @@
 
 #include "script/host/scriptuserwindows.h"
 #include "script/host/tusrform.h"
-#include "textview/widgets/tircrtfview.h"
+#include "textview/widgets/conversationframe.h"
 
 #include <QCloseEvent>
 #include <QVBoxLayout>
@@ -17,17 +17,18 @@ TusrFormView::TusrFormView(TusrForm &form, ScriptUserWindows &windows, const Dis
     setWindowTitle(form.Caption());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    ircviewer1 = new Tircrtfview(this);
-    layout->addWidget(ircviewer1);
-    ircviewer1->ApplyDisplaySettings(display);
+    Frame = new ConversationFrame(this);
+    Frame->setObjectName(QStringLiteral("ircviewer1"));
+    layout->addWidget(Frame);
+    Frame->ApplyDisplaySettings(display);
     resize(480, 300);
-    for (const QByteArray &line : form.Lines())
-        ircviewer1->AddLine(line);
+    // The smileys of the settings the window is shown with.
+    form.View().SetSettings(display.conversation);
+    TIRCTextBox *box = Frame->IRCTextBox1;
+    form.View().AttachTextBox(box, &box->Buffer());
 
     form.OnCaptionChanged = [this] { setWindowTitle(m_form->Caption()); };
-    form.OnLineAdded = [this](const QByteArray &line) { ircviewer1->AddLine(line); };
-    form.OnTextReplaced = [this] { showLines(); };
-    connect(ircviewer1->IRCTextBox1, &TIRCTextBox::mousePressed, this, [this] { TextPressed(); });
+    connect(box, &TIRCTextBox::mousePressed, this, [this] { TextPressed(); });
 }
 
 TusrFormView::~TusrFormView()
@@ -40,32 +41,21 @@ void TusrFormView::detach()
     if (!m_form)
         return;
     m_form->OnCaptionChanged = nullptr;
-    m_form->OnLineAdded = nullptr;
-    m_form->OnTextReplaced = nullptr;
+    m_form->View().AttachTextBox(nullptr, nullptr);
     m_form = nullptr;
-}
-
-void TusrFormView::showLines()
-{
-    if (!m_form)
-        return;
-    TIRCTextBox *box = ircviewer1->IRCTextBox1;
-    box->SetLines(m_form->Lines());
-    box->ScrollToBottom();
-    box->Repaint();
 }
 
 void TusrFormView::ApplySettings(const DisplaySettings &display)
 {
-    ircviewer1->ReapplyDisplaySettings(display);
+    Frame->ReapplyDisplaySettings(display);
 }
 
 void TusrFormView::TextPressed()
 {
     if (!m_form)
         return;
-    const int line = ircviewer1->IRCTextBox1->RowUnderPointer();
-    const int column = line >= 0 ? ircviewer1->IRCTextBox1->CharUnderPointer() : 0;
+    const int line = Frame->IRCTextBox1->RowUnderPointer();
+    const int column = line >= 0 ? Frame->IRCTextBox1->CharUnderPointer() : 0;
     m_windows.Clicked(*m_form, column, line);
 }
 

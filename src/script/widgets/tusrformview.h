@@ -6,7 +6,7 @@
 #include <QWidget>
 
 namespace kivo {
-class Tircrtfview;
+class ConversationFrame;
 }
 
 namespace kivo::script {
@@ -14,10 +14,11 @@ namespace kivo::script {
 class ScriptUserWindows;
 class TusrForm;
 
-// The view of a script's user window: its whole client area is a conversation view drawing the
-// form's text. It forwards the close (the form's close event, then the form is gone) and mouse
-// presses in the text (the click event with the character and row under the pointer). It lets
-// go of the form when the form is destroyed (destroywindow) and closes itself then.
+// The view of a script's user window: its whole client area is a conversation frame whose text
+// box the form's conversation view writes into while this view lives. It forwards the close (the
+// form's close event, then the form is gone) and mouse presses in the text (the click event with
+// the character and row under the pointer). It lets go of the form when the form is destroyed
+// (destroywindow) and closes itself then.
 class TusrFormView : public QWidget
 {
     Q_OBJECT
@@ -26,7 +27,7 @@ public:
                  QWidget *parent = nullptr);
     ~TusrFormView() override;
 
-    Tircrtfview *ircviewer1 = nullptr;
+    ConversationFrame *Frame = nullptr;
     TusrForm *Form() const { return m_form; }
     // The press forwarded as the form's click (the text box calls it on any mouse button).
     void TextPressed();
@@ -38,7 +39,6 @@ protected:
 
 private:
     void detach();
-    void showLines();
 
     TusrForm *m_form;
     ScriptUserWindows &m_windows;

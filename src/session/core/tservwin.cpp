@@ -31,7 +31,6 @@ TservWin::TservWin(Environment environment, const QString &host)
     : m_env(withDefaults(std::move(environment))),
       m_services(m_env.Services ? m_env.Services : &m_noServices),
       m_prompts(m_env.Prompts ? m_env.Prompts : &m_noPrompts), m_texts(*m_env.Settings, *m_env.Roles),
-      m_ownView(m_box), m_view(&m_ownView),
       m_connection(
           IRC, *m_env.Clock, *m_env.Settings, *this,
           [this](bool useSsl) {
@@ -44,10 +43,12 @@ TservWin::TservWin(Environment environment, const QString &host)
           },
           host, m_env.ServersIni, m_env.Random)
 {
-    m_ownView.SetSettings(m_env.Display.conversation);
-    m_ownView.ViewKind = ConversationView::KindServer;
-    m_ownView.LogFileName = host.toUtf8() + ".log";
-    m_box.Buffer().Append(QByteArray()); // every view starts with one empty line
+    m_mainIRC.SetSettings(m_env.Display.conversation);
+    m_mainIRC.ViewKind = Tircrtfview::KindServer;
+    m_mainIRC.LogFileName = host.toUtf8() + ".log";
+    m_mainIRC.Lines().Append(QByteArray()); // every view starts with one empty line
+    m_rndropti = m_env.Clock->createTimer(300, false, [this] { rndroptiTimer(); });
+    m_rndropti->start();
 
     const settings &s = Settings();
     IRC.Host = host;
@@ -80,18 +81,11 @@ TservWin::~TservWin()
         m_env.Windows->Remove(this);
 }
 
-void TservWin::AttachView(ConversationView *view)
-{
-    m_view = view ? view : &m_ownView;
-}
-
 void TservWin::SettingsChanged(const DisplaySettings &display)
 {
     m_env.Display = display;
     m_env.Display.conversation.log = m_env.Checks.logs;
-    m_ownView.SetSettings(m_env.Display.conversation);
-    if (m_view != &m_ownView)
-        m_view->SetSettings(m_env.Display.conversation);
+    m_mainIRC.SetSettings(m_env.Display.conversation);
     for (Tchatwin *w : m_channels)
         w->SettingsChanged();
     for (TQueryWin *w : m_queries)

@@ -15,9 +15,8 @@
 #include "session/core/serverparams.h"
 #include "session/core/serverprompts.h"
 #include "session/core/sessionclock.h"
-#include "textview/core/conversationview.h"
 #include "textview/core/displaysettings.h"
-#include "textview/core/headlesstextbox.h"
+#include "textview/core/tircrtfview.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -47,8 +46,8 @@ namespace kivo::session {
 // interpreter and the numeric replies. Its connection manager (Connection(): connect,
 // restore a lost line, pacing, liveness and ping checks, network detection, closing) is a
 // class of its own that asks this window for lines, rejoins and the windows around it. No
-// widget: the view draws MainIRC's lines and forwards the toolbar and the input line to the
-// public operations.
+// widget: the view hands its text box to MainIRC, and forwards the toolbar and the input line
+// to the public operations.
 //
 // Split by concern: tservwin.cpp (life, windows, settings, what the connection manager asks
 // of the window), tservwin_events.cpp (engine events to lines), tservwin_commands.cpp (typed
@@ -94,11 +93,11 @@ public:
 
     // ---- parts ----
     irc::TIdIRC IRC;
-    ConversationView &MainIRC() { return *m_view; }
-    // Lines go to `view` from now on (the widget's view); nullptr goes back to the headless one.
-    void AttachView(ConversationView *view);
-    // The headless text box behind MainIRC while no widget view is attached.
-    HeadlessTextBox &HeadlessBox() { return m_box; }
+    // The server view and its burst timer (`rndropti`, 300 ms, running from creation): the
+    // window's widget hands its text box over to the view (MainIRC().AttachTextBox) and back.
+    Tircrtfview &MainIRC() { return m_mainIRC; }
+    SessionTimer &rndropti() { return *m_rndropti; }
+    void rndroptiTimer() { m_mainIRC.rndroptiTimer(); }
     // The application's services and the questions to the user, from the environment. The
     // owner replaces them while the window lives (a view comes or goes); null: the defaults.
     ServerPrompts &Prompts() const { return *m_prompts; }
@@ -149,7 +148,7 @@ public:
     void CloseConversation(ChildWindow &window) override;
     WindowServices &Services() override { return *m_services; }
     // The line the view shows, as display bytes.
-    void AddLine(const QByteArray &line) { m_view->AddLine(line); }
+    void AddLine(const QByteArray &line) { m_mainIRC.AddLine(line); }
     void AddLine(const char *line) { AddLine(QByteArray(line)); }
 
     // The settings or the colour scheme changed (ApplySettings): new views and every open one
@@ -306,9 +305,8 @@ private:
     ServerPrompts m_noPrompts;
     ServerPrompts *m_prompts;
     EventTexts m_texts;
-    HeadlessTextBox m_box;
-    ConversationView m_ownView;
-    ConversationView *m_view;
+    Tircrtfview m_mainIRC;
+    std::unique_ptr<SessionTimer> m_rndropti;
     QString m_caption = QStringLiteral("..");
     // After IRC and m_env: it uses both, and goes (with its timers) before them.
     ConnectionManager m_connection;

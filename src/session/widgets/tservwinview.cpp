@@ -4,9 +4,8 @@
 #include "session/core/tservwin.h"
 #include "session/widgets/serverinput.h"
 #include "textview/core/ircpalette.h"
-#include "textview/core/linebuffer.h"
 #include "textview/core/textdecoding.h"
-#include "textview/widgets/tircrtfview.h"
+#include "textview/widgets/conversationframe.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -33,29 +32,10 @@ const std::array<ToolEntry, TservWinView::ToolCount> kTools = {{
     {u"Server Params", [](TservWin &w) { w.ServerParamsClick(); }},
 }};
 
-// The lines, their limit and the marks go from one buffer to the other.
-void moveLines(const LineBuffer &from, LineBuffer &to)
-{
-    to.BufferLimit = from.BufferLimit;
-    to.SetLines(from.Lines());
-    to.MarkLine = from.MarkLine;
-    to.Mark2Line = from.Mark2Line;
-}
-
-// What the window's view did with lines carries on in the other view.
-void copyViewState(const ConversationView &from, ConversationView &to)
-{
-    to.SetSettings(from.Settings());
-    to.Clock = from.Clock;
-    to.OnConsoleLine = from.OnConsoleLine;
-    to.ViewKind = from.ViewKind;
-    to.LogFileName = from.LogFileName;
-}
-
 } // namespace
 
 TservWinView::TservWinView(TservWin &window, QWidget *parent)
-    : QWidget(parent), m_window(&window), m_chat(new Tircrtfview(this)),
+    : QWidget(parent), m_window(&window), m_chat(new ConversationFrame(this)),
       m_input(new ServerInput(window, this)), m_toolBar(new QToolBar(this))
 {
     m_toolBar->setObjectName(QStringLiteral("ToolBar"));
@@ -75,14 +55,7 @@ TservWinView::TservWinView(TservWin &window, QWidget *parent)
     m_chat->ApplyDisplaySettings(window.ViewSettings());
     TIRCTextBox *box = m_chat->IRCTextBox1;
     box->setCursor(Qt::IBeamCursor);
-    copyViewState(window.MainIRC(), m_chat->View());
-    const LineBuffer &kept = window.HeadlessBox().Buffer();
-    box->SetBufferLimit(kept.BufferLimit);
-    box->SetMarkLine(kept.MarkLine);
-    box->SetMark2Line(kept.Mark2Line);
-    box->SetLines(kept.Lines());
-    box->ScrollToBottom();
-    window.AttachView(&m_chat->View());
+    window.MainIRC().AttachTextBox(box, &box->Buffer());
     connect(box, &TIRCTextBox::mouseReleased, this, &TservWinView::textPointerReleased);
 
     auto *layout = new QVBoxLayout(this);
@@ -116,9 +89,8 @@ void TservWinView::Detach()
     m_window = nullptr;
     m_input->Detach();
     window.OnStateChanged = std::move(m_previousOnStateChanged);
-    // Lines added from now on go to the window's own view, after the ones shown so far.
-    moveLines(m_chat->IRCTextBox1->Buffer(), window.HeadlessBox().Buffer());
-    window.AttachView(nullptr);
+    // Lines added from now on go to the view's headless box, after the ones shown so far.
+    window.MainIRC().AttachTextBox(nullptr, nullptr);
     setEnabled(false);
 }
 
@@ -137,7 +109,7 @@ void TservWinView::ApplySettings()
         return;
     m_chat->ReapplyDisplaySettings(m_window->ViewSettings());
     const ColorRoles &colors = m_window->Colors();
-    m_input->setFont(Tircrtfview::DisplayFont(m_window->ViewSettings()));
+    m_input->setFont(ConversationFrame::DisplayFont(m_window->ViewSettings()));
     QPalette p = m_input->palette();
     p.setColor(QPalette::Base, QColor::fromRgb(PaletteRgb(colors[cEditBack])));
     p.setColor(QPalette::Text, QColor::fromRgb(PaletteRgb(colors[cEdit])));

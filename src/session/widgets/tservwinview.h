@@ -13,7 +13,7 @@ class QMouseEvent;
 class QToolBar;
 
 namespace kivo {
-class Tircrtfview;
+class ConversationFrame;
 }
 
 namespace kivo::session {
@@ -24,8 +24,9 @@ class TservWin;
 // The view of a server window: the toolbar ("&Connect", "&Disconnect", "Channel List",
 // "SSL Certificate", "Server Params"), the conversation text filling the window and the input
 // line below it. While the view lives, the window's MainIRC writes into its text box (the lines
-// so far move over, and move back when the view goes); the toolbar follows ConnectEnabled and
-// DisconnectEnabled and the title follows the caption whenever the window reports a change.
+// so far move over, and move back to MainIRC's headless box when the view goes); the toolbar
+// follows ConnectEnabled and DisconnectEnabled and the title follows the caption whenever the
+// window reports a change.
 // Releasing the left button over the text copies the selection.
 //
 // The view takes the window's OnStateChanged and calls the handler that was there before
@@ -49,7 +50,7 @@ public:
 
     // Null once detached.
     TservWin *Window() const { return m_window; }
-    Tircrtfview *ConversationFrame() const { return m_chat; }
+    ConversationFrame *Frame() const { return m_chat; }
     ServerInput *Input() const { return m_input; }
     QToolBar *ToolBar() const { return m_toolBar; }
     QAction *ToolAction(Tool tool) const { return m_tools[tool]; }
@@ -68,7 +69,7 @@ private:
     void textPointerReleased(QMouseEvent *event);
 
     TservWin *m_window;
-    Tircrtfview *m_chat = nullptr;
+    ConversationFrame *m_chat = nullptr;
     ServerInput *m_input = nullptr;
     QToolBar *m_toolBar = nullptr;
     std::array<QAction *, ToolCount> m_tools{};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "textview/core/conversationview.h"
+#include "textview/core/tircrtfview.h"
 
 #include <QString>
 

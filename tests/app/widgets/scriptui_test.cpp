@@ -18,7 +18,7 @@
 #include "script/widgets/tusrformview.h"
 #include "session/support/fakesession.h"
 #include "textview/core/ircpalette.h"
-#include "textview/widgets/tircrtfview.h"
+#include "textview/widgets/conversationframe.h"
 
 #include "support/grab.h"
 #include "support/qtprinters.h"
@@ -296,7 +296,7 @@ TEST_F(ScriptUiTest, UserWindowsTakeNewFontsAndColoursLikeTheConversations)
 {
     auto *user = viewOf<script::TusrFormView>(firstOfKind(ChildWindow::Kind::ScriptUser));
     ASSERT_NE(user, nullptr);
-    TIRCTextBox *userText = user->ircviewer1->IRCTextBox1;
+    TIRCTextBox *userText = user->Frame->IRCTextBox1;
     const QList<QByteArray> lines = userText->Lines();
     // Colours the settings would never give: the next push must replace them.
     userText->SetBackGroundColor(QColor(1, 2, 3));
@@ -305,7 +305,7 @@ TEST_F(ScriptUiTest, UserWindowsTakeNewFontsAndColoursLikeTheConversations)
     form->ExecuteConsoleCommand(QStringLiteral("/OPTION FONTSIZE 15"));
     const DisplaySettings display = form->CurrentDisplaySettings();
     EXPECT_EQ(userText->Font().pointSize(), 15);
-    EXPECT_EQ(userText->Font().family(), Tircrtfview::DisplayFont(display).family());
+    EXPECT_EQ(userText->Font().family(), ConversationFrame::DisplayFont(display).family());
     EXPECT_EQ(userText->BackGroundColor(), QColor::fromRgb(PaletteRgb(display.cWinBack)));
     EXPECT_EQ(userText->FontColor(), QColor::fromRgb(PaletteRgb(display.cMsg)));
     EXPECT_EQ(userText->Lines(), lines) << "the text stays";

@@ -472,12 +472,12 @@ TEST_F(ChatWindow, TextBoxHandOver)
     const int mark = win->Lines().MarkLine;
 
     HeadlessTextBox box;
-    win->AttachTextBox(&box, &box.Buffer());
+    win->View().AttachTextBox(&box, &box.Buffer());
     EXPECT_EQ(box.Buffer().Lines(), before);
     EXPECT_EQ(box.Buffer().MarkLine, mark);
     win->AddMessageLine("bob", "after");
     EXPECT_EQ(StripCodes(box.Buffer().Lines().last()), QByteArray("<bob> after"));
-    win->AttachTextBox(nullptr, nullptr);
+    win->View().AttachTextBox(nullptr, nullptr);
     EXPECT_EQ(win->Lines().Count(), box.Buffer().Count());
 }
 

@@ -6,8 +6,9 @@
 #include "conversation/widgets/formatbuttons.h"
 #include "conversation/widgets/nicklistdelegate.h"
 #include "conversation/widgets/tchatwinview.h"
+#include "support/wait.h"
 #include "textview/core/ircpalette.h"
-#include "textview/widgets/tircrtfview.h"
+#include "textview/widgets/conversationframe.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -51,7 +52,7 @@ protected:
     }
 
     ConversationInput *input() const { return view->Input(); }
-    TIRCTextBox *box() const { return view->ConversationFrame()->IRCTextBox1; }
+    TIRCTextBox *box() const { return view->Frame()->IRCTextBox1; }
     QByteArray lastBoxLine() const { return StripCodes(box()->Lines().constLast()); }
     int rowOf(const QByteArray &entry) const
     {
@@ -409,6 +410,19 @@ TEST_F(ChatView, PointerOverANickInTheTextSelectsItAndOffersTheNickMenu)
             EXPECT_EQ(win->UsermenuTitle, c.selected) << c.name;
         }
     }
+}
+
+// The window's own 300 ms timer ends a burst in the text box its view handed over.
+TEST_F(ChatView, BurstTimerTicksOnItsOwn)
+{
+    open();
+    win->rndropti->start();
+    EXPECT_EQ(win->rndropti->interval(), 300);
+    win->AddLine("a");
+    win->AddLine("b");
+    EXPECT_FALSE(box()->PaintingEnabled());
+    KIVO_TRY_VERIFY(box()->PaintingEnabled());
+    EXPECT_EQ(box()->DisplayedRows().last(), QByteArray("b"));
 }
 
 TEST_F(ChatView, ReleasingTheLeftButtonCopiesTheSelection)

@@ -2,7 +2,7 @@
 #include "conversation/support/conversationtest.h"
 #include "conversation/widgets/conversationinput.h"
 #include "conversation/widgets/tquerywinview.h"
-#include "textview/widgets/tircrtfview.h"
+#include "textview/widgets/conversationframe.h"
 
 #include <QDir>
 #include <QTest>
@@ -30,7 +30,7 @@ protected:
     }
 
     ConversationInput *input() const { return view->Input(); }
-    TIRCTextBox *box() const { return view->ConversationFrame()->IRCTextBox1; }
+    TIRCTextBox *box() const { return view->Frame()->IRCTextBox1; }
 
     TQueryWin *win = nullptr;
     std::unique_ptr<TQueryWinView> view;

@@ -10,8 +10,8 @@
 #include "script/widgets/tusrformview.h"
 #include "support/qtprinters.h"
 #include "support/wait.h"
+#include "textview/widgets/conversationframe.h"
 #include "textview/widgets/irctextbox.h"
-#include "textview/widgets/tircrtfview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -374,10 +374,10 @@ end.)"));
     TusrFormView *view = views[0];
     ASSERT_TRUE(view);
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Script news"));
-    KIVO_TRY_VERIFY(view->ircviewer1->IRCTextBox1->Lines().size() >= 3);
-    EXPECT_THAT(view->ircviewer1->IRCTextBox1->Lines(), Contains("third line, replaced"));
+    KIVO_TRY_VERIFY(view->Frame->IRCTextBox1->Lines().size() >= 3);
+    EXPECT_THAT(view->Frame->IRCTextBox1->Lines(), Contains("third line, replaced"));
     view->TextPressed();
-    KIVO_TRY_VERIFY(!view->ircviewer1->View().Burst); // the 300 ms burst throttle has painted
+    KIVO_TRY_VERIFY(!view->Form()->View().Burst); // the 300 ms burst throttle has painted
     savePicture(*view, QStringLiteral("user_window.png"));
 
     view->close();

@@ -141,6 +141,27 @@ TEST_F(Routing, NoticeInServerViewInfoPanelAndActiveChannel)
     EXPECT_TRUE(session.scripts.has(QStringLiteral("onNotice bob|\u0002hi\u0002")));
 }
 
+// Without a widget, the server view's own 300 ms timer ends a burst of lines: painting comes
+// back on and everything added is painted.
+TEST_F(Routing, ServerViewEndsItsBurstWithItsOwnTimer)
+{
+    session.connect();
+    HeadlessTextBox &box = session.win().MainIRC().HeadlessBox();
+    EXPECT_TRUE(session.win().rndropti().isActive());
+    EXPECT_EQ(session.win().rndropti().interval(), 300);
+    RECV(":bob!b@h NOTICE me :one");
+    RECV(":bob!b@h NOTICE me :two");
+    EXPECT_TRUE(session.win().MainIRC().Burst);
+    EXPECT_FALSE(box.PaintingEnabled());
+    session.clock->advance(300);
+    EXPECT_FALSE(session.win().MainIRC().Burst);
+    EXPECT_TRUE(box.PaintingEnabled());
+    EXPECT_EQ(box.PaintedLineCount(), box.Buffer().Count());
+    const int paints = box.RepaintCount();
+    session.clock->advance(300); // a quiet tick paints nothing
+    EXPECT_EQ(box.RepaintCount(), paints);
+}
+
 TEST_F(Routing, JoinTemplateWithANickTwiceAndAnUnknownPlaceholder)
 {
     session.settings._joinmsg = QStringLiteral("%nick% -> %channel% (%nick%) %foo%");

@@ -170,7 +170,7 @@ QByteArrayList FakeSession::serverLines() const
 {
     if (!server)
         return {};
-    return server->HeadlessBox().Buffer().Lines();
+    return server->MainIRC().HeadlessBox().Buffer().Lines();
 }
 
 Tchatwin *FakeSession::channel(const QByteArray &name) const

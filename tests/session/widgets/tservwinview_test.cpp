@@ -4,7 +4,7 @@
 #include "session/widgets/serverinput.h"
 #include "session/widgets/shots.h"
 #include "session/widgets/tservwinview.h"
-#include "textview/widgets/tircrtfview.h"
+#include "textview/widgets/conversationframe.h"
 
 #include <QAction>
 #include <QTest>
@@ -32,7 +32,7 @@ protected:
     }
 
     QAction *tool(TservWinView::Tool t) const { return view->ToolAction(t); }
-    QList<QByteArray> shownLines() const { return view->ConversationFrame()->IRCTextBox1->Buffer().Lines(); }
+    QList<QByteArray> shownLines() const { return view->Frame()->IRCTextBox1->Buffer().Lines(); }
     void type(const QString &text, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         view->Input()->setText(text);
@@ -58,7 +58,7 @@ TEST_F(ServerView, ToolbarFollowsTheConnection)
     EXPECT_FALSE(tool(TservWinView::ConnectTool)->isEnabled());
     EXPECT_TRUE(tool(TservWinView::DisconnectTool)->isEnabled());
     EXPECT_EQ(view->windowTitle(), "me on irc.example.net:6667");
-    view->ConversationFrame()->rndroptiTimer(); // the burst of lines ends: paint
+    session.win().rndroptiTimer(); // the burst of lines ends: paint
     saveShot(*view, QStringLiteral("servwinview_connected"));
 
     session.takeSent();

@@ -1,8 +1,9 @@
 // Shaped text in the text box: each line of one table drawn by the box and compared with the
 // same text laid out by QTextLayout alone; clusters under wrapping, selection and the pointer.
+#include "textview/core/tircrtfview.h"
+#include "textview/widgets/conversationframe.h"
 #include "textview/widgets/fixedfont.h"
 #include "textview/widgets/irctextbox.h"
-#include "textview/widgets/tircrtfview.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -442,11 +443,14 @@ TEST_F(Shaping, ConversationViewShowsTheTable)
     // nick, some coloured and bold. KIVO_SHAPING_PNG names a file to keep a picture of it in.
     DisplaySettings s;
     s.parseutf8 = true;
+    ConversationFrame frame;
+    frame.ApplyDisplaySettings(s);
     Tircrtfview view;
-    view.ApplyDisplaySettings(s);
-    view.rndropti->stop();
-    view.resize(640, 26 * view.IRCTextBox1->RowHeight());
-    view.show();
+    view.SetSettings(s.conversation);
+    view.Lines().Append(QByteArray()); // a new view holds one empty line
+    view.AttachTextBox(frame.IRCTextBox1, &frame.IRCTextBox1->Buffer());
+    frame.resize(640, 26 * frame.IRCTextBox1->RowHeight());
+    frame.show();
     int n = 0;
     for (const Line &l : Table) {
         QByteArray line = "\00312<nick>\003 " + QByteArray(l.name) + ": " + l.utf8;
@@ -458,12 +462,12 @@ TEST_F(Shaping, ConversationViewShowsTheTable)
                  Table[9].utf8 + " " + Table[10].utf8 + " " + Table[11].utf8 + " " + Table[2].utf8 + " " +
                  Table[0].utf8 + " " + Table[4].utf8 + " " + Table[5].utf8 + " " + Table[6].utf8);
     view.rndroptiTimer();
-    TIRCTextBox &box = *view.IRCTextBox1;
+    TIRCTextBox &box = *frame.IRCTextBox1;
     box.ScrollToBottom();
     EXPECT_GE(box.DisplayedRows().size(), int(std::size(Table)) + 1);
     const QString png = qEnvironmentVariable("KIVO_SHAPING_PNG");
     if (!png.isEmpty()) {
-        EXPECT_TRUE(view.grab().save(png));
+        EXPECT_TRUE(frame.grab().save(png));
     }
 }
 

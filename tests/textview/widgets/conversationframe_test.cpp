@@ -1,13 +1,16 @@
 #include "support/qtprinters.h"
 #include "support/wait.h"
+#include "textview/core/tircrtfview.h"
+#include "textview/widgets/conversationframe.h"
 #include "textview/widgets/fixedfont.h"
-#include "textview/widgets/tircrtfview.h"
 
 #include <gtest/gtest.h>
 
 namespace kivo {
 namespace {
 
+// A frame whose text box a conversation view writes into, as a window's widget hands it over;
+// the tests tick the view by hand.
 class View : public ::testing::Test
 {
 protected:
@@ -15,19 +18,23 @@ protected:
     {
         DisplaySettings s;
         s.font = QStringLiteral("DejaVu Sans Mono");
-        view.ApplyDisplaySettings(s);
-        view.rndropti->stop(); // the tests tick by hand
-        view.resize(400, 300);
-        view.show();
+        frame.ApplyDisplaySettings(s);
+        view.SetSettings(s.conversation);
+        view.Lines().Append(QByteArray()); // a new view holds one empty line
+        view.AttachTextBox(frame.IRCTextBox1, &frame.IRCTextBox1->Buffer());
+        frame.resize(400, 300);
+        frame.show();
     }
-    TIRCTextBox &box() { return *view.IRCTextBox1; }
+    ~View() override { view.AttachTextBox(nullptr, nullptr); }
+    TIRCTextBox &box() { return *frame.IRCTextBox1; }
+    ConversationFrame frame;
     Tircrtfview view;
 };
 
 TEST_F(View, NewViewHoldsOneEmptyLineInTheSchemeColours)
 {
     EXPECT_EQ(box().Lines(), QList<QByteArray>{QByteArray()});
-    EXPECT_EQ(view.ViewKind(), 0);
+    EXPECT_EQ(view.ViewKind, 0);
     EXPECT_EQ(box().BackGroundColor(), QColor(255, 255, 255)); // cWinBack 0
     EXPECT_EQ(box().FontColor(), QColor(0, 0, 0));             // cMsg 1
     EXPECT_EQ(box().Font().family(), QStringLiteral("DejaVu Sans Mono"));
@@ -40,11 +47,11 @@ TEST(ViewFont, FaceNamesInAnyScriptReachTheTextBox)
     const QString faces[] = {QStringLiteral("文泉驿等宽微米黑"), QStringLiteral("Noto Sans Devanagari"),
                              QStringLiteral("लोहित देवनागरी"), QStringLiteral("Lucida Console")};
     for (const QString &face : faces) {
-        Tircrtfview view;
+        ConversationFrame frame;
         DisplaySettings s;
         s.font = face;
-        view.ApplyDisplaySettings(s);
-        EXPECT_EQ(view.IRCTextBox1->Font().family(), face);
+        frame.ApplyDisplaySettings(s);
+        EXPECT_EQ(frame.IRCTextBox1->Font().family(), face);
     }
 }
 
@@ -73,17 +80,6 @@ TEST_F(View, ScrolledUpViewIsStillScrolledUpAfterTheBurst)
     view.rndroptiTimer();
     EXPECT_EQ(box().ScrollPos(), pos);
     EXPECT_FALSE(box().IsAtBottom());
-}
-
-TEST_F(View, TimerTicksOnItsOwn)
-{
-    view.rndropti->start();
-    EXPECT_EQ(view.rndropti->interval(), 300);
-    view.AddLine("a");
-    view.AddLine("b");
-    EXPECT_FALSE(box().PaintingEnabled());
-    KIVO_TRY_VERIFY(box().PaintingEnabled());
-    EXPECT_EQ(box().DisplayedRows().last(), QByteArray("b"));
 }
 
 } // namespace

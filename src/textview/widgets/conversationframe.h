@@ -1,30 +1,27 @@
 #pragma once
 
-#include "textview/core/conversationview.h"
 #include "textview/core/displaysettings.h"
 #include "textview/widgets/irctextbox.h"
 
 #include <QFrame>
-#include <QTimer>
 
 #include <memory>
 
 namespace kivo {
 
-// The frame every conversation window embeds: one IRC text box filling it, the one entry for
-// new lines (AddLine: smileys, time stamp, log, console link) and the 300 ms burst timer that
-// paints a flood of lines once per tick.
-class Tircrtfview : public QFrame
+// The frame every conversation window's widget embeds: one IRC text box filling it, in the fonts
+// and colours of the settings. It draws; the window's conversation view (Tircrtfview) decides
+// what goes into the box once the widget has handed the box over to it.
+class ConversationFrame : public QFrame
 {
     Q_OBJECT
 public:
-    explicit Tircrtfview(QWidget *parent = nullptr);
+    explicit ConversationFrame(QWidget *parent = nullptr);
 
     TIRCTextBox *IRCTextBox1 = nullptr;
-    QTimer *rndropti = nullptr;
 
-    // Prepares a new view: font, smooth scrolling, UTF-8, colours, the shared background
-    // picture, then one empty line at the bottom. ViewKind is back to none.
+    // Prepares a new text box: font, smooth scrolling, UTF-8, colours, the shared background
+    // picture, then one empty line at the bottom.
     void ApplyDisplaySettings(const DisplaySettings &settings,
                               std::shared_ptr<const QPixmap> backgroundPicture = nullptr);
     // The settings or the colour scheme changed: font (fixed-pitch fallback), smooth
@@ -39,22 +36,11 @@ public:
     // Text colour of the box from the scheme's message colour.
     void ApplyTextColour(int cMsg);
 
-    void AddLine(const QByteArray &line) { m_view.AddLine(line); }
-    void WriteLogLine(const QByteArray &line) { m_view.WriteLogLine(line); }
-    void rndroptiTimer() { m_view.rndroptiTimer(); }
-
-    ConversationView &View() { return m_view; }
-    int ViewKind() const { return m_view.ViewKind; }
-    void SetViewKind(int kind) { m_view.ViewKind = kind; }
-    QByteArray LogFileName() const { return m_view.LogFileName; }
-    void SetLogFileName(const QByteArray &name) { m_view.LogFileName = name; }
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void FrameResize();
-    ConversationView m_view;
 };
 
 } // namespace kivo

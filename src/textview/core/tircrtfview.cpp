@@ -1,4 +1,4 @@
-#include "textview/core/conversationview.h"
+#include "textview/core/tircrtfview.h"
 
 #include "base/safefilename.h"
 #include "base/userlistchecks.h"
@@ -9,11 +9,11 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 namespace kivo {
 
-ConversationView::ConversationView(TextBoxPort &box) : m_box(box) {}
-
-QByteArray ConversationView::SubstituteSmileys(const QByteArray &line) const
+QByteArray Tircrtfview::SubstituteSmileys(const QByteArray &line) const
 {
     const auto &table = m_settings.smileys;
     if (!table || table->isEmpty() || !m_settings.smileysEnabled || !m_settings.smileyPackLoaded)
@@ -21,7 +21,7 @@ QByteArray ConversationView::SubstituteSmileys(const QByteArray &line) const
     return table->Substitute(line);
 }
 
-QByteArray ConversationView::TimeStampFor(int kind) const
+QByteArray Tircrtfview::TimeStampFor(int kind) const
 {
     const bool stamp = (kind == KindServer && m_settings.add_time_before_servermessages) ||
                        (kind == KindConversation && m_settings.add_time_before_messages);
@@ -30,7 +30,7 @@ QByteArray ConversationView::TimeStampFor(int kind) const
     return TimeStampPrefix(m_settings.cTimeStmp, FormatDateTime(m_settings._timeform, Clock()));
 }
 
-void ConversationView::AddLine(const QByteArray &line)
+void Tircrtfview::AddLine(const QByteArray &line)
 {
     const QByteArray text = SubstituteSmileys(line);
     const QByteArray prefix = TimeStampFor(ViewKind);
@@ -41,29 +41,52 @@ void ConversationView::AddLine(const QByteArray &line)
         (ViewKind == KindConversation && m_settings.loggingChannel))
         WriteLogLine(shown);
 
-    if (Burst && m_box.PaintingEnabled())
-        m_box.SetPaintingEnabled(false);
-    m_box.AppendLine(shown);
+    if (Burst && m_box->PaintingEnabled())
+        m_box->SetPaintingEnabled(false);
+    m_box->AppendLine(shown);
     if (!Burst)
-        WasAtBottom = m_box.IsAtBottom();
+        WasAtBottom = m_box->IsAtBottom();
 
     if (OnConsoleLine)
         OnConsoleLine(StripCodes(shown));
     Burst = true;
 }
 
-void ConversationView::rndroptiTimer()
+void Tircrtfview::rndroptiTimer()
 {
     if (Burst) {
-        m_box.SetPaintingEnabled(true);
-        m_box.Repaint();
+        m_box->SetPaintingEnabled(true);
+        m_box->Repaint();
         if (WasAtBottom)
-            m_box.ScrollToBottom();
+            m_box->ScrollToBottom();
     }
     Burst = false;
 }
 
-QString ConversationView::LogFilePath() const
+void Tircrtfview::AttachTextBox(TextBoxPort *box, LineBuffer *lines)
+{
+    TextBoxPort *newBox = box ? box : &m_ownBox;
+    LineBuffer *newLines = (box && lines) ? lines : &m_ownBox.Buffer();
+    if (newBox == m_box && newLines == m_lines)
+        return;
+    if (newLines != m_lines) {
+        // A smaller limit on the new side keeps the newest lines, as appending would, and the
+        // marks move up with them.
+        newLines->SetLines(m_lines->Lines());
+        const qint64 dropped = m_lines->Count() - newLines->Count();
+        newLines->MarkLine = int(std::max<qint64>(m_lines->MarkLine - dropped, -1));
+        newLines->Mark2Line = int(std::max<qint64>(m_lines->Mark2Line - dropped, -1));
+    }
+    m_box = newBox;
+    m_lines = newLines;
+    // A burst on the old box ends with it: the new one is painted now.
+    Burst = false;
+    WasAtBottom = false;
+    m_box->ScrollToBottom();
+    m_box->Repaint();
+}
+
+QString Tircrtfview::LogFilePath() const
 {
     if (LogFileName.isEmpty())
         return {};
@@ -72,7 +95,7 @@ QString ConversationView::LogFilePath() const
     return m_settings.loggingPath + u'/' + SafeFileName(Utf8ToWide(LogFileName));
 }
 
-const QString &ConversationView::logName()
+const QString &Tircrtfview::logName()
 {
     if (LogFileName != m_logNameSource) {
         m_logNameSource = LogFileName;
@@ -81,7 +104,7 @@ const QString &ConversationView::logName()
     return m_logName;
 }
 
-void ConversationView::WriteLogLine(const QByteArray &line)
+void Tircrtfview::WriteLogLine(const QByteArray &line)
 {
     if (LogFileName.isEmpty() || !m_settings.loggingEnable || m_settings.loggingPath.isEmpty())
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "textview/core/headlesstextbox.h"
 #include "textview/core/smileytable.h"
 #include "textview/core/textboxport.h"
 
@@ -14,7 +15,7 @@ namespace kivo {
 
 class ConversationLog;
 
-// The display settings a conversation view reads when it adds a line.
+// The display settings a conversation view (Tircrtfview) reads when it adds a line.
 struct ConversationSettings
 {
     bool add_time_before_messages = false;
@@ -34,15 +35,22 @@ struct ConversationSettings
     std::shared_ptr<const SmileyTable> smileys;
 };
 
-// What a conversation view does with a line before the text box draws it: smileys, time
-// stamp, log file, console link, and the burst throttle that keeps a flood of lines from
-// painting once per line. Owned by one window; user-interface thread only.
-class ConversationView
+// The conversation view every conversation window owns (`MainIRC` of a server window, `IRCchat`
+// of a channel window, `IRCChat` of a query window, `ircviewer1` of a script user window): what
+// it does with a line before the text box draws it (smileys, time stamp, log file, console
+// link) and the burst throttle that keeps a flood of lines from painting once per line.
+//
+// The lines live in a text box: the view's own headless one (draws nothing) until the window's
+// widget hands over its box with AttachTextBox. The window owns the view and the 300 ms timer
+// that calls rndroptiTimer(). User-interface thread only.
+class Tircrtfview
 {
 public:
     enum Kind { KindNone = 0, KindServer = 1, KindConversation = 2 };
 
-    explicit ConversationView(TextBoxPort &box);
+    Tircrtfview() = default;
+    Tircrtfview(const Tircrtfview &) = delete;
+    Tircrtfview &operator=(const Tircrtfview &) = delete;
 
     ConversationSettings &Settings() { return m_settings; }
     const ConversationSettings &Settings() const { return m_settings; }
@@ -66,6 +74,17 @@ public:
     // Every 300 ms: ends a burst (paints, follows the newest line when the burst began at it).
     void rndroptiTimer();
 
+    // The text box lines go to from now on, and its lines; null goes back to the headless
+    // box. The lines and both marks so far move over (a smaller limit on the new side keeps the
+    // newest lines, as appending would), and the new box starts quiet: scrolled to the bottom
+    // and painted. A widget hands back before its text box is destroyed.
+    void AttachTextBox(TextBoxPort *box, LineBuffer *lines);
+    TextBoxPort &TextBox() { return *m_box; }
+    LineBuffer &Lines() { return *m_lines; }
+    const LineBuffer &Lines() const { return *m_lines; }
+    // The box behind the view while no widget has handed over its own.
+    HeadlessTextBox &HeadlessBox() { return m_ownBox; }
+
     QByteArray SubstituteSmileys(const QByteArray &line) const;
     QByteArray TimeStampFor(int kind) const;
     // The file WriteLogLine writes to (empty when there is no name): LogFileName made safe
@@ -75,7 +94,9 @@ public:
 private:
     const QString &logName();
 
-    TextBoxPort &m_box;
+    HeadlessTextBox m_ownBox;
+    TextBoxPort *m_box = &m_ownBox;
+    LineBuffer *m_lines = &m_ownBox.Buffer();
     ConversationSettings m_settings;
     // LogFileName decoded, kept while LogFileName stays the same.
     QByteArray m_logNameSource;

@@ -1,4 +1,4 @@
-#include "textview/widgets/tircrtfview.h"
+#include "textview/widgets/conversationframe.h"
 
 #include "textview/core/ircpalette.h"
 
@@ -6,21 +6,17 @@
 
 namespace kivo {
 
-Tircrtfview::Tircrtfview(QWidget *parent)
-    : QFrame(parent), IRCTextBox1(new TIRCTextBox(this)), rndropti(new QTimer(this)), m_view(*IRCTextBox1)
+ConversationFrame::ConversationFrame(QWidget *parent) : QFrame(parent), IRCTextBox1(new TIRCTextBox(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(IRCTextBox1);
     IRCTextBox1->PictureOrientation = 0;
     IRCTextBox1->Mark2Color = QColor(0, 255, 0);
-    rndropti->setInterval(300);
-    connect(rndropti, &QTimer::timeout, this, &Tircrtfview::rndroptiTimer);
-    rndropti->start();
 }
 
-void Tircrtfview::ApplyDisplaySettings(const DisplaySettings &s,
-                                       std::shared_ptr<const QPixmap> backgroundPicture)
+void ConversationFrame::ApplyDisplaySettings(const DisplaySettings &s,
+                                             std::shared_ptr<const QPixmap> backgroundPicture)
 {
     QFont font(s.font);
     font.setPointSize(s.fontsize > 0 ? s.fontsize : 10);
@@ -32,8 +28,6 @@ void Tircrtfview::ApplyDisplaySettings(const DisplaySettings &s,
     IRCTextBox1->SetUseUTF8(s.parseutf8);
     IRCTextBox1->SetBackGroundColor(QColor::fromRgb(PaletteRgb(s.cWinBack)));
     IRCTextBox1->SetFontColor(QColor::fromRgb(PaletteRgb(s.cMsg)));
-    m_view.SetSettings(s.conversation);
-    m_view.ViewKind = ConversationView::KindNone;
     IRCTextBox1->ClearLines();
     if (s.backgroundOrientation >= 0) {
         IRCTextBox1->PictureOrientation = s.backgroundOrientation;
@@ -43,12 +37,13 @@ void Tircrtfview::ApplyDisplaySettings(const DisplaySettings &s,
     IRCTextBox1->ScrollToBottom();
 }
 
-QFont Tircrtfview::DisplayFont(const DisplaySettings &s)
+QFont ConversationFrame::DisplayFont(const DisplaySettings &s)
 {
     return FixedPitchFont(s.font, s.fontsize, s.font_bold, s.font_italic, s.font_underline);
 }
 
-QFont Tircrtfview::FixedPitchFont(const QString &face, int pointSize, bool bold, bool italic, bool underline)
+QFont ConversationFrame::FixedPitchFont(const QString &face, int pointSize, bool bold, bool italic,
+                                        bool underline)
 {
     // The face is usually a fixed-pitch one that Linux lacks: the fallback is fixed-pitch too,
     // the same as the input's and the nick list's.
@@ -61,7 +56,7 @@ QFont Tircrtfview::FixedPitchFont(const QString &face, int pointSize, bool bold,
     return font;
 }
 
-void Tircrtfview::ReapplyDisplaySettings(const DisplaySettings &s)
+void ConversationFrame::ReapplyDisplaySettings(const DisplaySettings &s)
 {
     const QFont font = DisplayFont(s);
     TIRCTextBox *box = IRCTextBox1;
@@ -75,18 +70,18 @@ void Tircrtfview::ReapplyDisplaySettings(const DisplaySettings &s)
     box->Paint();
 }
 
-void Tircrtfview::ApplyTextColour(int cMsg)
+void ConversationFrame::ApplyTextColour(int cMsg)
 {
     IRCTextBox1->SetFontColor(QColor::fromRgb(PaletteRgb(cMsg)));
 }
 
-void Tircrtfview::resizeEvent(QResizeEvent *event)
+void ConversationFrame::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
     FrameResize();
 }
 
-void Tircrtfview::FrameResize()
+void ConversationFrame::FrameResize()
 {
     IRCTextBox1->ScrollToBottom();
 }

@@ -1,8 +1,8 @@
-#include "textview/core/conversationview.h"
 #include "textview/core/formatcodes.h"
 #include "textview/core/headlesstextbox.h"
 #include "textview/core/smileytable.h"
 #include "textview/core/timeformat.h"
+#include "textview/core/tircrtfview.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,29 +67,29 @@ TEST(FormatDateTime, Fields)
     EXPECT_EQ(FormatDateTime("'at' hh", t), B("at 14"));
 }
 
-class ConversationViewTest : public ::testing::Test
+class TircrtfviewTest : public ::testing::Test
 {
 protected:
-    ConversationViewTest() : view(box)
+    TircrtfviewTest()
     {
         view.Clock = [] { return QDateTime(QDate(2024, 3, 9), QTime(14, 5)); };
         view.Settings().loggingPath = dir.path() + QStringLiteral("/logs/deep");
     }
     QTemporaryDir dir;
-    HeadlessTextBox box;
-    ConversationView view;
+    Tircrtfview view;
+    HeadlessTextBox &box = view.HeadlessBox();
 };
 
-TEST_F(ConversationViewTest, TimeStampOnlyForTheKindThatAsksForIt)
+TEST_F(TircrtfviewTest, TimeStampOnlyForTheKindThatAsksForIt)
 {
     view.Settings().add_time_before_messages = true;
-    view.ViewKind = ConversationView::KindConversation;
+    view.ViewKind = Tircrtfview::KindConversation;
     view.AddLine("hi");
-    view.ViewKind = ConversationView::KindServer;
+    view.ViewKind = Tircrtfview::KindServer;
     view.AddLine("server");
     view.Settings().add_time_before_servermessages = true;
     view.AddLine("stamped");
-    view.ViewKind = ConversationView::KindNone;
+    view.ViewKind = Tircrtfview::KindNone;
     view.AddLine("none");
     const auto &lines = box.Buffer().Lines();
     ASSERT_EQ(lines.size(), 4);
@@ -99,7 +99,7 @@ TEST_F(ConversationViewTest, TimeStampOnlyForTheKindThatAsksForIt)
     EXPECT_EQ(lines[3], B("none"));
 }
 
-TEST_F(ConversationViewTest, SmileysNeedTheSettingAndALoadedPack)
+TEST_F(TircrtfviewTest, SmileysNeedTheSettingAndALoadedPack)
 {
     auto table = std::make_shared<SmileyTable>(QList<QByteArray>{B(":)")});
     view.Settings().smileys = table;
@@ -114,9 +114,9 @@ TEST_F(ConversationViewTest, SmileysNeedTheSettingAndALoadedPack)
     EXPECT_EQ(lines[2], B("c \0070"));
 }
 
-TEST_F(ConversationViewTest, LogsLinesAsShownWhenLoggingIsOn)
+TEST_F(TircrtfviewTest, LogsLinesAsShownWhenLoggingIsOn)
 {
-    view.ViewKind = ConversationView::KindConversation;
+    view.ViewKind = Tircrtfview::KindConversation;
     view.LogFileName = "#test.log";
     view.Settings().add_time_before_messages = true;
     view.AddLine("not logged: logging off");
@@ -131,15 +131,15 @@ TEST_F(ConversationViewTest, LogsLinesAsShownWhenLoggingIsOn)
     f.close();
 
     // Server views follow LOGGING/Server instead.
-    view.ViewKind = ConversationView::KindServer;
+    view.ViewKind = Tircrtfview::KindServer;
     view.LogFileName = "irc.example.org.log";
     view.AddLine("server line");
     EXPECT_FALSE(QFile::exists(view.Settings().loggingPath + QStringLiteral("/irc.example.org.log")));
 }
 
-TEST_F(ConversationViewTest, ReadOnlyLogFileIsLeftAloneAndNoErrorReachesTheView)
+TEST_F(TircrtfviewTest, ReadOnlyLogFileIsLeftAloneAndNoErrorReachesTheView)
 {
-    view.ViewKind = ConversationView::KindConversation;
+    view.ViewKind = Tircrtfview::KindConversation;
     view.LogFileName = "#ro.log";
     view.Settings().loggingEnable = true;
     view.Settings().loggingChannel = true;
@@ -169,7 +169,7 @@ TEST_F(ConversationViewTest, ReadOnlyLogFileIsLeftAloneAndNoErrorReachesTheView)
     EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
-TEST_F(ConversationViewTest, LogFileNameCannotLeaveTheLogFolder)
+TEST_F(TircrtfviewTest, LogFileNameCannotLeaveTheLogFolder)
 {
     view.Settings().loggingEnable = true;
     view.LogFileName = "../../escape.log";
@@ -178,7 +178,7 @@ TEST_F(ConversationViewTest, LogFileNameCannotLeaveTheLogFolder)
     EXPECT_TRUE(QFile::exists(view.Settings().loggingPath + QStringLiteral("/.._.._escape.log")));
 }
 
-TEST_F(ConversationViewTest, BurstPaintsFirstLineAtOnceAndTheRestAtTheTick)
+TEST_F(TircrtfviewTest, BurstPaintsFirstLineAtOnceAndTheRestAtTheTick)
 {
     view.AddLine("first");
     EXPECT_EQ(box.RepaintCount(), 1);
@@ -197,7 +197,7 @@ TEST_F(ConversationViewTest, BurstPaintsFirstLineAtOnceAndTheRestAtTheTick)
     EXPECT_EQ(box.RepaintCount(), paints);
 }
 
-TEST_F(ConversationViewTest, ScrolledUpViewIsNotFollowed)
+TEST_F(TircrtfviewTest, ScrolledUpViewIsNotFollowed)
 {
     box.SetAtBottom(false);
     view.AddLine("a");
@@ -207,15 +207,48 @@ TEST_F(ConversationViewTest, ScrolledUpViewIsNotFollowed)
     EXPECT_FALSE(box.IsAtBottom());
 }
 
-TEST_F(ConversationViewTest, ConsoleGetsPlainText)
+TEST_F(TircrtfviewTest, ConsoleGetsPlainText)
 {
     QList<QByteArray> seen;
     view.OnConsoleLine = [&](const QByteArray &t) { seen.append(t); };
     view.Settings().add_time_before_messages = true;
-    view.ViewKind = ConversationView::KindConversation;
+    view.ViewKind = Tircrtfview::KindConversation;
     view.AddLine("\0034hi \002there");
     ASSERT_EQ(seen.size(), 1);
     EXPECT_EQ(seen[0], B("[14:05] hi there"));
+}
+
+// A widget hands its text box over and back: the lines and marks move with the view, a smaller
+// limit keeps the newest lines, and the new box starts quiet (painted, at its newest line).
+TEST_F(TircrtfviewTest, TextBoxHandOverMovesTheLines)
+{
+    view.AddLine("a");
+    view.AddLine("b");
+    view.AddLine("c");
+    box.Buffer().MarkLine = 1;
+    box.Buffer().Mark2Line = 0;
+    ASSERT_TRUE(view.Burst);
+
+    HeadlessTextBox widget;
+    widget.Buffer().BufferLimit = 2;
+    widget.SetAtBottom(false);
+    view.AttachTextBox(&widget, &widget.Buffer());
+    EXPECT_EQ(&view.Lines(), &widget.Buffer());
+    EXPECT_EQ(widget.Buffer().Lines(), (QList<QByteArray>{B("b"), B("c")}));
+    EXPECT_EQ(widget.Buffer().MarkLine, 0);
+    EXPECT_EQ(widget.Buffer().Mark2Line, -1);
+    EXPECT_TRUE(widget.IsAtBottom());
+    EXPECT_EQ(widget.PaintedLineCount(), 2);
+    EXPECT_FALSE(view.Burst);
+
+    view.AddLine("d");
+    EXPECT_EQ(widget.Buffer().Lines().last(), B("d"));
+    EXPECT_EQ(box.Buffer().Lines().last(), B("c")) << "the headless box holds no new line";
+    view.AttachTextBox(nullptr, nullptr);
+    EXPECT_EQ(&view.Lines(), &box.Buffer());
+    EXPECT_EQ(box.Buffer().Lines(), (QList<QByteArray>{B("c"), B("d")}));
+    view.AttachTextBox(nullptr, nullptr); // already back: nothing moves
+    EXPECT_EQ(box.Buffer().Count(), 2);
 }
 
 TEST(LineBuffer, DropsOldestAndMovesMarks)
