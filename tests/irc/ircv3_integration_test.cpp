@@ -1,0 +1,148 @@
+// The engine against a real InspIRCd 3 on 127.0.0.1 with its IRCv3 modules: capability
+// negotiation, server-time, multi-prefix and userhost-in-names, chghost and setname; and
+// against ngircd, which offers multi-prefix only.
+#include "irc/support/irceventrecorder.h"
+#include "irc/tidirc.h"
+#include "support/inspircdserver.h"
+#include "support/ngircdserver.h"
+#include "support/rawircclient.h"
+#include "support/wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+#include <memory>
+
+using namespace kivo::irc;
+using kivo::test::InspircdServer;
+using kivo::test::IrcEventRecorder;
+using kivo::test::RawIrcClient;
+using kivo::test::waitUntil;
+
+namespace {
+
+class Ircv3Server : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!InspircdServer::isAvailable())
+            GTEST_SKIP() << "inspircd is not installed";
+        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+        irc->Host = QStringLiteral("127.0.0.1");
+        irc->Port = server.port();
+        irc->SetNick("kivo");
+        irc->AltNick = "kivo_";
+        irc->Username = "kivo";
+        irc->RealName = "Kivo test";
+        irc->CapNegotiation = true;
+        irc->OnMessage = [this](TIdIRC *s, TIdIRCUser *u, TIdIRCChannel *, const QByteArray &text) {
+            messages.append(u->Nick + ' ' + text + " time=" + s->Tags().Value("time"));
+            addresses.append(u->Address);
+        };
+    }
+    void TearDown() override
+    {
+        if (HasFailure())
+            std::cout << events.dump().toStdString() << server.output().toStdString();
+        irc.reset();
+        server.stop();
+    }
+
+    bool connectAndJoin(const QByteArray &channel)
+    {
+        irc->Connect();
+        if (!waitUntil([&] { return irc->State() == irsOnline; }))
+            return false;
+        irc->SendJoin(channel);
+        return waitUntil([&] { return events.has("OnNames " + channel); });
+    }
+
+    InspircdServer server;
+    std::unique_ptr<TIdIRC> irc = std::make_unique<TIdIRC>();
+    IrcEventRecorder events{*irc, {"OnReceive", "OnRaw", "OnMessage"}};
+    QByteArrayList messages;
+    QByteArrayList addresses; // of each message's sender
+};
+
+TEST_F(Ircv3Server, NegotiatesWhatItUnderstandsAndMessagesCarryTheServersTime)
+{
+    ASSERT_TRUE(connectAndJoin("#v"));
+    const QByteArrayList sent = events.of("OnSend");
+    ASSERT_GE(sent.size(), 5);
+    EXPECT_EQ(sent[0], "CAP LS 302");
+    EXPECT_TRUE(sent.contains("CAP END"));
+    for (const char *cap : {"account-tag", "cap-notify", "chghost", "extended-join", "message-tags",
+                            "multi-prefix", "server-time", "setname", "userhost-in-names"})
+        EXPECT_TRUE(irc->CapEnabled(cap)) << cap;
+    EXPECT_FALSE(irc->CapEnabled("echo-message")) << "not asked for";
+
+    RawIrcClient bob(server.port());
+    ASSERT_TRUE(bob.registerAs("bob", "#v"));
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-5);
+    bob.send("PRIVMSG #v :hello from bob");
+    ASSERT_TRUE(waitUntil([&] { return !messages.isEmpty(); }));
+    const QByteArray line = messages.first();
+    ASSERT_TRUE(line.startsWith("bob hello from bob time=")) << line.toStdString();
+    const QDateTime when = QDateTime::fromString(QString::fromLatin1(line.mid(24)), Qt::ISODateWithMs);
+    EXPECT_TRUE(when.isValid()) << line.toStdString();
+    EXPECT_GE(when, before);
+}
+
+TEST_F(Ircv3Server, NamesWithEveryPrefixAndAddressFillTheRegistry)
+{
+    ASSERT_TRUE(connectAndJoin("#n"));
+    RawIrcClient bob(server.port());
+    ASSERT_TRUE(bob.registerAs("bob", "#n"));
+    irc->SendMode("#n", "+vv", "kivo bob");
+    ASSERT_TRUE(waitUntil([&] { return events.has("OnVoice kivo #n bob"); }));
+    events.clear();
+    irc->SendLine("NAMES #n");
+    ASSERT_TRUE(waitUntil([&] { return events.has("OnNames #n"); }));
+    TIdIRCChannel *channel = irc->Channels().Find("#n");
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(channel->Names.FlagsOf("kivo"), IrcNames::FlagOp | IrcNames::FlagVoice);
+    EXPECT_EQ(channel->Names.FlagsOf("bob"), IrcNames::FlagVoice);
+    EXPECT_EQ(channel->Names.Count(), 2) << "no member named after a prefix or an address";
+}
+
+TEST_F(Ircv3Server, ChghostChangesTheAddressAndSetnameIsNoUnknownCommand)
+{
+    ASSERT_TRUE(connectAndJoin("#h"));
+    RawIrcClient bob(server.port());
+    ASSERT_TRUE(bob.registerAs("bob", "#h"));
+    bob.send("OPER root rootpw");
+    ASSERT_TRUE(bob.waitFor(" 381 bob "));
+    bob.send("CHGHOST bob changed.example");
+    bob.send("SETNAME :Robert");
+    bob.send("PRIVMSG #h :after setname");
+    ASSERT_TRUE(waitUntil([&] { return !messages.isEmpty(); }));
+    EXPECT_EQ(addresses.value(0), "bob@changed.example");
+    for (const QByteArray &line : events.lines())
+        EXPECT_FALSE(line.startsWith("OnUnknownCommand bob")) << line.toStdString();
+}
+
+// ngircd offers multi-prefix; the registration with negotiation ends with the same welcome.
+TEST(Ircv3Ngircd, NegotiatesMultiPrefixAndRegisters)
+{
+    kivo::test::NgircdServer ngircd;
+    if (!kivo::test::NgircdServer::isAvailable())
+        GTEST_SKIP() << "ngircd is not installed";
+    ASSERT_TRUE(ngircd.start());
+    TIdIRC irc;
+    IrcEventRecorder events(irc, {"OnReceive", "OnRaw"});
+    irc.Host = QStringLiteral("127.0.0.1");
+    irc.Port = ngircd.port();
+    irc.SetNick("kivo");
+    irc.CapNegotiation = true;
+    irc.Connect();
+    ASSERT_TRUE(waitUntil([&] { return irc.State() == irsOnline; })) << events.dump().toStdString();
+    EXPECT_EQ(irc.EnabledCaps(), QByteArrayList{"multi-prefix"});
+    const QByteArrayList sent = events.of("OnSend");
+    EXPECT_EQ(sent.mid(0, 2), (QByteArrayList{"CAP LS 302", "NICK kivo"}));
+    EXPECT_TRUE(sent.contains("CAP REQ :multi-prefix"));
+    EXPECT_TRUE(sent.contains("CAP END"));
+}
+
+} // namespace
