@@ -47,6 +47,14 @@ void IrcSocketTransport::open(const QString &host, quint16 port, const QString &
         m_socket->connectToHost(host, port);
 }
 
+void IrcSocketTransport::setClientCertificate(const QSslCertificate &certificate, const QSslKey &key)
+{
+    if (!m_ssl)
+        return;
+    m_ssl->setLocalCertificate(certificate);
+    m_ssl->setPrivateKey(key);
+}
+
 void IrcSocketTransport::close()
 {
     const bool wasReady = m_ready;

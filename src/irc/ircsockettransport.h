@@ -38,6 +38,7 @@ public:
     void write(QByteArrayView data) override;
     QString localAddress() const override;
     QSslCertificate peerCertificate() const override;
+    void setClientCertificate(const QSslCertificate &certificate, const QSslKey &key) override;
 
 private:
     void deliverWritten();

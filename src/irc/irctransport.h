@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSslCertificate>
 #include <QSslError>
+#include <QSslKey>
 #include <QString>
 
 #include <functional>
@@ -31,6 +32,13 @@ public:
     virtual QString localAddress() const = 0;
     // The peer's certificate of a TLS connection (null for plain connections).
     virtual QSslCertificate peerCertificate() const { return QSslCertificate(); }
+    // The certificate (and its key) a TLS connection opened from now on shows the server; a
+    // null certificate shows none. Plain connections ignore it.
+    virtual void setClientCertificate(const QSslCertificate &certificate, const QSslKey &key)
+    {
+        (void)certificate;
+        (void)key;
+    }
 
     std::function<void()> onConnected;                         // ready to write (TLS: encrypted)
     std::function<void(const QString &error)> onConnectFailed; // the connection never came up

@@ -203,6 +203,7 @@ void TIdIRC::Connect()
         m_connectAttempt = attempt;
         m_connectTimer.start(ConnectTimeout);
     }
+    m_transport->setClientCertificate(ClientCertificate, ClientKey);
     m_transport->open(Host, Port, BoundIP);
 }
 

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QMap>
 #include <QSslConfiguration>
+#include <QSslKey>
 #include <QString>
 #include <QTimer>
 
@@ -75,6 +76,12 @@ public:
     QByteArray SaslPassword;
     bool SaslRequired = false; // a failed authentication ends the connection
     QByteArray ScramNonce;     // empty: a random one (tests pass a known one)
+    // The certificate a TLS connection shows the server (SASL EXTERNAL); null for none.
+    QSslCertificate ClientCertificate;
+    QSslKey ClientKey;
+    // Reads a PEM file holding a certificate and its unencrypted private key (RSA or EC).
+    static bool ReadClientCertificate(const QString &file, QSslCertificate &certificate, QSslKey &key,
+                                      QString &error);
 
     // The transport the next Connect uses; without one, Connect makes a socket transport
     // (TLS when UseSSL is set).

@@ -8,6 +8,8 @@
 #include "irc/scramsha256.h"
 #include "irc/tidirc.h"
 
+#include <QFile>
+
 namespace kivo::irc {
 
 namespace {
@@ -312,6 +314,28 @@ void TIdIRC::numSaslDone(TIdIRCUser *)
         if (m_sasl == SaslState::Running)
             saslFailed(QStringLiteral("SASL authentication failed: ") + QString::fromUtf8(m_line.Params[3]));
     }
+}
+
+bool TIdIRC::ReadClientCertificate(const QString &file, QSslCertificate &certificate, QSslKey &key,
+                                   QString &error)
+{
+    QFile f(file);
+    if (f.size() > 1024 * 1024 || !f.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("the client certificate file %1 cannot be read").arg(file);
+        return false;
+    }
+    const QByteArray pem = f.readAll();
+    const QList<QSslCertificate> certificates = QSslCertificate::fromData(pem, QSsl::Pem);
+    QSslKey found(pem, QSsl::Rsa, QSsl::Pem);
+    if (found.isNull())
+        found = QSslKey(pem, QSsl::Ec, QSsl::Pem);
+    if (certificates.isEmpty() || found.isNull()) {
+        error = QStringLiteral("the client certificate file %1 holds no certificate with its key").arg(file);
+        return false;
+    }
+    certificate = certificates.first();
+    key = found;
+    return true;
 }
 
 void TIdIRC::numLoggedIn(TIdIRCUser *)

@@ -44,6 +44,9 @@ ServerSessions::ServerSessions(TMainForm &form) : m_form(form)
     env.Console = &form.Console();
     env.Scripts = &m_scripts->Host();
     env.ServersIni = form.Folders().dataFile(u"servers.ini");
+    env.ServerEntryFor = [&form](const QString &host, quint16 port) {
+        return form.Store().openServerList().entryFor(host, port);
+    };
     env.DataFolder = form.Folders().data;
     env.Display = form.CurrentDisplaySettings();
     m_servers = std::make_unique<session::ServerWindows>(std::move(env));

@@ -5,6 +5,7 @@
 #include "base/inifile.h"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 namespace kivo {
@@ -78,6 +79,18 @@ bool ServerList::reload()
     return file.errorString().isEmpty();
 }
 
+// A password item as stored: the plain text, and whether it is protected with a key we lack.
+std::pair<QString, bool> ServerList::readPasswordItem(const QString &item) const
+{
+    if (item == QString(emptyPasswordPlaceholder))
+        return {QString(), false};
+    if (SecretBox::isProtected(item)) {
+        std::optional<QString> plain = m_secrets ? m_secrets->unprotect(item) : std::nullopt;
+        return {plain.value_or(QString()), !plain};
+    }
+    return {item, false}; // found unprotected: plain text
+}
+
 ServerEntry ServerList::parseEntry(int key, const QString &value) const
 {
     const QStringList items = splitDelimited(value, u' ', u'|');
@@ -88,18 +101,31 @@ ServerEntry ServerList::parseEntry(int key, const QString &value) const
     e.host = items.value(1);
     e.port = items.value(2);
     e.group = items.value(3);
-    const QString password = items.value(4);
-    if (password == QString(emptyPasswordPlaceholder)) {
-        e.password.clear();
-    } else if (SecretBox::isProtected(password)) {
-        std::optional<QString> plain = m_secrets ? m_secrets->unprotect(password) : std::nullopt;
-        e.passwordUnreadable = !plain;
-        e.password = plain.value_or(QString());
-    } else {
-        e.password = password; // found unprotected: plain text
-    }
+    std::tie(e.password, e.passwordUnreadable) = readPasswordItem(items.value(4));
     e.nick = items.value(5);
+    e.saslMechanism = items.value(6).toUpper();
+    e.saslAccount = items.value(7);
+    std::tie(e.saslPassword, e.saslPasswordUnreadable) = readPasswordItem(items.value(8));
+    e.clientCertificate = items.value(9);
+    e.saslRequired = items.value(10) == u"1";
     return e;
+}
+
+QString ServerList::passwordItem(const QString &plain, const QString &previousItem,
+                                 const std::optional<QString> &previousPlain, bool previousUnreadable,
+                                 bool &refused) const
+{
+    if (plain.isEmpty()) {
+        // A password we cannot read shows as empty in the editor: leaving it empty keeps it.
+        return previousUnreadable ? previousItem : QString();
+    }
+    if (previousPlain && !previousUnreadable && *previousPlain == plain &&
+        (SecretBox::isProtected(previousItem) || !m_secrets))
+        return previousItem; // unchanged: stays as stored (one found in the clear gets protected once we can)
+    if (m_secrets)
+        return m_secrets->protect(plain);
+    refused = true;
+    return previousItem;
 }
 
 QString ServerList::formatEntry(const ServerEntry &e, const std::optional<QString> &previousValue,
@@ -107,33 +133,35 @@ QString ServerList::formatEntry(const ServerEntry &e, const std::optional<QStrin
 {
     refused = false;
     std::optional<ServerEntry> previous;
-    QString previousItem; // the password item exactly as stored before
+    QStringList previousItems; // the items exactly as stored before
     if (previousValue && *previousValue != deletedMarker) {
         previous = parseEntry(e.key, *previousValue);
-        previousItem = splitDelimited(*previousValue, u' ', u'|').value(4);
-        if (previousItem == QString(emptyPasswordPlaceholder))
-            previousItem.clear();
+        previousItems = splitDelimited(*previousValue, u' ', u'|');
     }
-
-    QString item;
-    if (e.password.isEmpty()) {
-        // A password we cannot read shows as empty in the editor: leaving it empty keeps it.
-        if (previous && previous->passwordUnreadable)
-            item = previousItem;
-    } else if (previous && !previous->passwordUnreadable && previous->password == e.password &&
-               (SecretBox::isProtected(previousItem) || !m_secrets)) {
-        item = previousItem; // unchanged: stays as stored (one found in the clear gets protected once we can)
-    } else if (m_secrets) {
-        item = m_secrets->protect(e.password);
-    } else {
-        refused = true;
-        item = previousItem;
-    }
+    const auto stored = [&](int index) {
+        const QString item = previousItems.value(index);
+        return item == QString(emptyPasswordPlaceholder) ? QString() : item;
+    };
+    const QString item = passwordItem(e.password, stored(4),
+                                      previous ? std::optional<QString>(previous->password) : std::nullopt,
+                                      previous && previous->passwordUnreadable, refused);
+    const QString saslItem = passwordItem(
+        e.saslPassword, stored(8), previous ? std::optional<QString>(previous->saslPassword) : std::nullopt,
+        previous && previous->saslPasswordUnreadable, refused);
 
     QStringList items = {e.description, e.host, e.port, e.group};
-    if (e.itemCount > 4 || !item.isEmpty() || !e.nick.isEmpty()) {
+    const bool login = e.hasLogin() || !saslItem.isEmpty();
+    if (e.itemCount > 4 || !item.isEmpty() || !e.nick.isEmpty() || login) {
         items.append(item.isEmpty() ? QString(emptyPasswordPlaceholder) : item);
         items.append(e.nick);
+    }
+    if (login) {
+        items.append(e.saslMechanism);
+        items.append(e.saslAccount);
+        items.append(saslItem.isEmpty() ? QString(emptyPasswordPlaceholder) : saslItem);
+        items.append(e.clientCertificate);
+        if (e.saslRequired)
+            items.append(QStringLiteral("1"));
     }
     return joinDelimited(items, u' ', u'|');
 }
@@ -314,6 +342,17 @@ std::optional<ServerEntry> ServerList::fromEditor(const QString &description, co
     e.nick = nick;
     e.itemCount = 6;
     return e;
+}
+
+std::optional<ServerEntry> ServerList::entryFor(const QString &host, quint16 port) const
+{
+    for (const ServerEntry &e : m_entries) {
+        bool ok = false;
+        const uint number = e.portNumber().toUInt(&ok);
+        if (ok && number == port && e.host.compare(host, Qt::CaseInsensitive) == 0)
+            return e;
+    }
+    return std::nullopt;
 }
 
 QString ServerList::connectCommand(const ServerEntry &entry)

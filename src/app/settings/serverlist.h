@@ -15,8 +15,14 @@ struct settings;
 
 // One server of the serverbook: the value of key <key> in section [SERVERS] of servers.ini,
 // a list of items separated by blanks, items with blanks enclosed in "|":
-//   description host port group [password [nickname]]
+//   description host port group [password [nickname [mechanism account saslpassword
+//   certificate [required]]]]
 // A port starting with "+" means SSL. Entries written by network detection have four items.
+// Items 6 to 10 carry the SASL login: the mechanism ("PLAIN", "EXTERNAL", "SCRAM-SHA-256",
+// empty for none), the account, its password (stored protected as the server password is),
+// the client certificate file (PEM with certificate and key, for EXTERNAL) and "1" when a
+// failed login ends the connection. Entries with six items read as before and are written
+// back with six as long as no login is set.
 struct ServerEntry
 {
     int key = -1;
@@ -26,9 +32,20 @@ struct ServerEntry
     QString group;
     QString password; // plain text; empty when there is none (or when it cannot be read)
     QString nick;
+    QString saslMechanism;
+    QString saslAccount;
+    QString saslPassword; // plain text, as password
+    QString clientCertificate;
+    bool saslRequired = false;
     int itemCount = 0;               // items found when read (missing ones read as empty)
     bool passwordUnreadable = false; // protected with a key we do not have
+    bool saslPasswordUnreadable = false;
 
+    bool hasLogin() const
+    {
+        return !saslMechanism.isEmpty() || !saslAccount.isEmpty() || !saslPassword.isEmpty() ||
+               !clientCertificate.isEmpty() || saslRequired || saslPasswordUnreadable;
+    }
     bool isSsl() const { return port.startsWith(u'+'); }
     QString portNumber() const { return isSsl() ? port.mid(1) : port; }
     bool operator==(const ServerEntry &) const = default;
@@ -113,6 +130,9 @@ public:
                                                  const QString &password, const QString &nick);
     // The console command that connects to the entry: "/SSLSERVER host:port" or "/SERVER host:port".
     static QString connectCommand(const ServerEntry &entry);
+    // The first listed entry for `host` (letter case ignored) and `port` (its number; SSL or
+    // not does not matter): the one whose login a connection there uses.
+    std::optional<ServerEntry> entryFor(const QString &host, quint16 port) const;
 
     ServerEntry parseEntry(int key, const QString &value) const;
 
@@ -121,6 +141,12 @@ private:
     // Sets `refused` when a new password could not be stored protected.
     QString formatEntry(const ServerEntry &entry, const std::optional<QString> &previous,
                         bool &refused) const;
+    // The stored form of a password item: `plain` protected, or the item as it was when it is
+    // unchanged or cannot be read; `refused` when a new one could not be stored protected.
+    QString passwordItem(const QString &plain, const QString &previousItem,
+                         const std::optional<QString> &previousPlain, bool previousUnreadable,
+                         bool &refused) const;
+    std::pair<QString, bool> readPasswordItem(const QString &item) const;
     void reportRefused(const ServerEntry &entry, bool hadPassword) const;
     QString keyProblem() const;
 

@@ -1,5 +1,6 @@
 #include "options/widgets/tserveditor.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -32,6 +33,28 @@ TServEditor::TServEditor(Purpose purpose, const QStringList &groups, QWidget *pa
     form->addRow("Group:", GroupBox);
     form->addRow("Password:", PasswordEdit);
     form->addRow("Nickname:", NickEdit);
+    MechanismBox = new QComboBox(this);
+    MechanismBox->addItems({"None", "PLAIN", "EXTERNAL", "SCRAM-SHA-256"});
+    AccountEdit = new QLineEdit(this);
+    SaslPasswordEdit = new QLineEdit(this);
+    SaslPasswordEdit->setEchoMode(QLineEdit::Password);
+    CertificateEdit = new QLineEdit(this);
+    CertificateEdit->setPlaceholderText("PEM file with certificate and key");
+    RequiredBox = new QCheckBox("Disconnect when the login fails", this);
+    form->addRow("SASL login:", MechanismBox);
+    form->addRow("Account:", AccountEdit);
+    form->addRow("SASL password:", SaslPasswordEdit);
+    form->addRow("Client certificate:", CertificateEdit);
+    form->addRow(QString(), RequiredBox);
+    const auto enableLogin = [this] {
+        const QString mechanism = MechanismBox->currentText();
+        const bool login = MechanismBox->currentIndex() > 0;
+        AccountEdit->setEnabled(login);
+        SaslPasswordEdit->setEnabled(login && mechanism != u"EXTERNAL");
+        RequiredBox->setEnabled(login);
+    };
+    connect(MechanismBox, &QComboBox::currentIndexChanged, this, enableLogin);
+    enableLogin();
 
     OkButton =
         new QPushButton(purpose == Purpose::Add ? QStringLiteral("Ok") : QStringLiteral("&Edit"), this);
@@ -59,6 +82,12 @@ void TServEditor::SetEntry(const ServerEntry &entry)
     const bool placeholder = entry.password == QString(ServerList::emptyPasswordPlaceholder);
     PasswordEdit->setText(placeholder ? QString() : entry.password);
     NickEdit->setText(entry.nick);
+    const int mechanism = MechanismBox->findText(entry.saslMechanism);
+    MechanismBox->setCurrentIndex(mechanism > 0 ? mechanism : 0);
+    AccountEdit->setText(entry.saslAccount);
+    SaslPasswordEdit->setText(entry.saslPassword);
+    CertificateEdit->setText(entry.clientCertificate);
+    RequiredBox->setChecked(entry.saslRequired);
 }
 
 void TServEditor::OkClick()
@@ -69,6 +98,11 @@ void TServEditor::OkClick()
     if (!entry)
         return;
     m_entry = *entry;
+    m_entry.saslMechanism = MechanismBox->currentIndex() > 0 ? MechanismBox->currentText() : QString();
+    m_entry.saslAccount = AccountEdit->text();
+    m_entry.saslPassword = SaslPasswordEdit->text();
+    m_entry.clientCertificate = CertificateEdit->text();
+    m_entry.saslRequired = RequiredBox->isChecked() && !m_entry.saslMechanism.isEmpty();
     accept();
 }
 

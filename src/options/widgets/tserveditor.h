@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -31,6 +32,13 @@ public:
     QComboBox *GroupBox = nullptr;
     QLineEdit *PasswordEdit = nullptr;
     QLineEdit *NickEdit = nullptr;
+    // The SASL login: mechanism ("None" for no login), account, password, client certificate
+    // file (EXTERNAL), and whether a failed login ends the connection.
+    QComboBox *MechanismBox = nullptr;
+    QLineEdit *AccountEdit = nullptr;
+    QLineEdit *SaslPasswordEdit = nullptr;
+    QLineEdit *CertificateEdit = nullptr;
+    QCheckBox *RequiredBox = nullptr;
     QPushButton *OkButton = nullptr;
     QPushButton *CancelButton = nullptr;
 

@@ -75,4 +75,9 @@ QSslCertificate LogFlushingTransport::peerCertificate() const
     return m_inner->peerCertificate();
 }
 
+void LogFlushingTransport::setClientCertificate(const QSslCertificate &certificate, const QSslKey &key)
+{
+    m_inner->setClientCertificate(certificate, key);
+}
+
 } // namespace kivo::session

@@ -28,6 +28,7 @@ public:
     void write(QByteArrayView data) override;
     QString localAddress() const override;
     QSslCertificate peerCertificate() const override;
+    void setClientCertificate(const QSslCertificate &certificate, const QSslKey &key) override;
 
     irc::IrcTransport &Inner() { return *m_inner; }
 

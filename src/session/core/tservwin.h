@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/settings/serverlist.h"
 #include "base/commandhistory.h"
 
 #include "base/childwindow.h"
@@ -74,8 +75,10 @@ public:
         TransportFactory Transports;         // unset: TCP or TLS sockets
         RandomSource Random;                 // jitter of restore gaps; unset: the system's generator
         QString ServersIni;                  // servers.ini for network detection; empty: none
-        QString DataFolder;                  // kept channel text lives below it
-        DisplaySettings Display;             // what new views take from the settings
+        // The serverbook entry whose SASL login a connection to host and port uses; unset: none.
+        std::function<std::optional<ServerEntry>(const QString &host, quint16 port)> ServerEntryFor;
+        QString DataFolder;      // kept channel text lives below it
+        DisplaySettings Display; // what new views take from the settings
     };
 
     TservWin(Environment environment, const QString &host);
@@ -227,6 +230,8 @@ private:
 
     // tservwin_events.cpp
     void bindEngineEvents();
+    // Sets the engine's SASL login from the serverbook entry of the host and port it connects to.
+    void applyServerLogin();
     void unbindEngineEvents();
     void closeConversationWindows();
     QByteArrayList channelWindowNames() const;

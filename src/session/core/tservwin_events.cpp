@@ -53,6 +53,10 @@ void TservWin::bindEngineEvents()
     IRC.OnNegotiationNote = [this](TIdIRC *, const QString &text) {
         AddLine("[CONNECTION]: " + encode(text));
     };
+    IRC.OnStateChange = [this](TIdIRC *engine) {
+        if (engine->State() == irc::irsConnecting)
+            applyServerLogin();
+    };
     // Raw lines and numerics (tservwin_numerics.cpp).
     IRC.OnRaw = [this](TIdIRC *, TIdIRCUser *u, B command, B content, bool &suppress) {
         onRaw(u, command, content, suppress);
@@ -125,6 +129,29 @@ void TservWin::bindEngineEvents()
     };
 }
 
+void TservWin::applyServerLogin()
+{
+    IRC.SaslMechanism.clear();
+    IRC.SaslAccount.clear();
+    IRC.SaslPassword.clear();
+    IRC.SaslRequired = false;
+    IRC.ClientCertificate = QSslCertificate();
+    IRC.ClientKey = QSslKey();
+    const std::optional<ServerEntry> entry =
+        m_env.ServerEntryFor ? m_env.ServerEntryFor(IRC.Host, IRC.Port) : std::nullopt;
+    if (!entry || entry->saslMechanism.isEmpty())
+        return;
+    IRC.SaslMechanism = entry->saslMechanism.toLatin1();
+    IRC.SaslAccount = entry->saslAccount.toUtf8();
+    IRC.SaslPassword = entry->saslPassword.toUtf8();
+    IRC.SaslRequired = entry->saslRequired;
+    if (entry->clientCertificate.isEmpty())
+        return;
+    QString error;
+    if (!TIdIRC::ReadClientCertificate(entry->clientCertificate, IRC.ClientCertificate, IRC.ClientKey, error))
+        AddLine("[CONNECTION]: " + encode(error));
+}
+
 void TservWin::unbindEngineEvents()
 {
     IRC.OnConnect = nullptr;
@@ -136,6 +163,7 @@ void TservWin::unbindEngineEvents()
     IRC.OnReceive = nullptr;
     IRC.OnHandlerError = nullptr;
     IRC.OnNegotiationNote = nullptr;
+    IRC.OnStateChange = nullptr;
     IRC.OnRaw = nullptr;
     IRC.OnSystem = nullptr;
     IRC.OnList = nullptr;

@@ -199,6 +199,67 @@ TEST_F(ServerListTest, PasswordsAreStoredProtected)
     EXPECT_EQ(kivo::ServerList(path(), box).entry(0)->password, s("plain"));
 }
 
+// Items 6 to 10: the SASL login. Its password is protected as the server password is; an
+// entry of six items reads as before and stays six items when saved without a login.
+TEST_F(ServerListTest, SaslLoginItemsFollowTheSixClassicOnes)
+{
+    const kivo::SecretBox box(QByteArray(32, 'k'));
+    write("[SERVERS]\n0=Six six.example 6667 Net \xc2\xa0 bob\n"
+          "1=Plain plain.example +6697 Net \xc2\xa0 || plain acct |clear pass| || 1\n");
+    kivo::ServerList list(path(), box);
+    const kivo::ServerEntry six = *list.entry(0);
+    EXPECT_EQ(six.itemCount, 6);
+    EXPECT_FALSE(six.hasLogin());
+    EXPECT_EQ(six.nick, s("bob"));
+    const kivo::ServerEntry plain = *list.entry(1);
+    EXPECT_EQ(plain.saslMechanism, s("PLAIN")) << "the mechanism reads in capitals";
+    EXPECT_EQ(plain.saslAccount, s("acct"));
+    EXPECT_EQ(plain.saslPassword, s("clear pass")) << "a password found in the clear is plain text";
+    EXPECT_EQ(plain.clientCertificate, s(""));
+    EXPECT_TRUE(plain.saslRequired);
+    EXPECT_EQ(plain.nick, s(""));
+
+    ASSERT_TRUE(list.update(0, six));
+    EXPECT_THAT(read().toStdString(), HasSubstr("0=Six six.example 6667 Net \xc2\xa0 bob\n"));
+
+    kivo::ServerEntry login = six;
+    login.saslMechanism = s("SCRAM-SHA-256");
+    login.saslAccount = s("bob");
+    login.saslPassword = s("scram secret");
+    login.clientCertificate = s("/home/me/my cert.pem");
+    ASSERT_TRUE(list.update(0, login));
+    const QByteArray file = read();
+    EXPECT_FALSE(file.contains("scram secret"));
+    EXPECT_THAT(file.toStdString(),
+                HasSubstr("0=Six six.example 6667 Net \xc2\xa0 bob SCRAM-SHA-256 bob kivo1$"));
+    EXPECT_THAT(file.toStdString(), HasSubstr(" |/home/me/my cert.pem|\n"));
+    const kivo::ServerEntry back = *kivo::ServerList(path(), box).entry(0);
+    EXPECT_EQ(back.saslPassword, s("scram secret"));
+    EXPECT_EQ(back.clientCertificate, s("/home/me/my cert.pem"));
+    EXPECT_FALSE(back.saslRequired);
+    // Another key cannot read it, and an edit that leaves it empty keeps it.
+    kivo::ServerList stranger(path(), kivo::SecretBox(QByteArray(32, 'x')));
+    kivo::ServerEntry seen = *stranger.entry(0);
+    EXPECT_TRUE(seen.saslPasswordUnreadable);
+    seen.saslPassword.clear();
+    seen.saslAccount = s("robert");
+    ASSERT_TRUE(stranger.update(0, seen));
+    EXPECT_EQ(kivo::ServerList(path(), box).entry(0)->saslPassword, s("scram secret"));
+    EXPECT_EQ(kivo::ServerList(path(), box).entry(0)->saslAccount, s("robert"));
+}
+
+TEST_F(ServerListTest, AConnectionFindsTheEntryOfItsHostAndPort)
+{
+    write("[SERVERS]\n0=A a.example 6667 Net\n1=B B.Example +6697 Net \xc2\xa0 || PLAIN b pw\n"
+          "2=C b.example 6697 Net \xc2\xa0 || EXTERNAL\n");
+    kivo::ServerList list(path());
+    ASSERT_TRUE(list.entryFor(s("b.example"), 6697));
+    EXPECT_EQ(list.entryFor(s("b.example"), 6697)->key, 1) << "the first match, letter case ignored";
+    EXPECT_EQ(list.entryFor(s("b.example"), 6697)->saslMechanism, s("PLAIN"));
+    EXPECT_FALSE(list.entryFor(s("b.example"), 6667));
+    EXPECT_FALSE(list.entryFor(s("c.example"), 6697));
+}
+
 // A password the key in use cannot decrypt shows as empty in the editor; saving the entry with
 // the field left empty must not drop it, typing a new one replaces it.
 TEST_F(ServerListTest, UnreadablePasswordSurvivesAnEdit)

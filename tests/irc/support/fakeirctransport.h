@@ -20,6 +20,10 @@ public:
     bool isConnected() const override { return m_connected; }
     void write(QByteArrayView data) override;
     QString localAddress() const override { return m_localAddress; }
+    void setClientCertificate(const QSslCertificate &certificate, const QSslKey &) override
+    {
+        clientCertificate = certificate;
+    }
 
     // The server side.
     void accept();                      // completes a pending open()
@@ -40,6 +44,7 @@ public:
     QString openedBind;
     int openCount = 0;
     int closeCount = 0;
+    QSslCertificate clientCertificate; // as the last open() had it
 
 private:
     bool m_connected = false;

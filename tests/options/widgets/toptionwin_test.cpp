@@ -339,6 +339,43 @@ TEST(TServEditorTest, RefusesOkWithoutPort)
     EXPECT_EQ(editor.PasswordEdit->echoMode(), QLineEdit::Password);
 }
 
+TEST(TServEditorTest, TheSaslLoginRoundTrips)
+{
+    ServerEntry entry;
+    entry.description = QStringLiteral("d");
+    entry.host = QStringLiteral("h.example");
+    entry.port = QStringLiteral("+6697");
+    entry.group = QStringLiteral("Net");
+    entry.saslMechanism = QStringLiteral("SCRAM-SHA-256");
+    entry.saslAccount = QStringLiteral("bob");
+    entry.saslPassword = QStringLiteral("secret");
+    entry.clientCertificate = QStringLiteral("/tmp/c.pem");
+    entry.saslRequired = true;
+    TServEditor editor(TServEditor::Purpose::Edit, {QStringLiteral("Net")});
+    editor.SetEntry(entry);
+    editor.show();
+    EXPECT_EQ(editor.MechanismBox->currentText(), QStringLiteral("SCRAM-SHA-256"));
+    EXPECT_EQ(editor.SaslPasswordEdit->echoMode(), QLineEdit::Password);
+    editor.OkButton->click();
+    ASSERT_EQ(editor.result(), QDialog::Accepted);
+    EXPECT_EQ(editor.Entry().saslMechanism, QStringLiteral("SCRAM-SHA-256"));
+    EXPECT_EQ(editor.Entry().saslAccount, QStringLiteral("bob"));
+    EXPECT_EQ(editor.Entry().saslPassword, QStringLiteral("secret"));
+    EXPECT_EQ(editor.Entry().clientCertificate, QStringLiteral("/tmp/c.pem"));
+    EXPECT_TRUE(editor.Entry().saslRequired);
+
+    // "None" is no login, whatever the other fields hold; EXTERNAL needs no password.
+    TServEditor none(TServEditor::Purpose::Edit, {});
+    none.SetEntry(entry);
+    none.MechanismBox->setCurrentIndex(2);
+    EXPECT_FALSE(none.SaslPasswordEdit->isEnabled());
+    none.MechanismBox->setCurrentIndex(0);
+    EXPECT_FALSE(none.AccountEdit->isEnabled());
+    none.OkButton->click();
+    EXPECT_EQ(none.Entry().saslMechanism, QString());
+    EXPECT_FALSE(none.Entry().saslRequired);
+}
+
 TEST(FavoriteDialogsTest, NewFavoriteBuildsTheTarget)
 {
     NewFavoriteDialog dialog({QStringLiteral("#chat"), QStringLiteral("h.example"), QStringLiteral("+6697"),

@@ -7,6 +7,7 @@
 #include "app/settings/serverlist.h"
 #include "conversation/core/tchatwin.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace kivo;
@@ -49,6 +50,68 @@ TEST_F(Connection, ConnectShowsItsStepsAndRegisters)
     EXPECT_TRUE(session.scripts.has(QStringLiteral("onConnect ")));
     EXPECT_TRUE(session.host.has("sound connect.wav"));
     EXPECT_EQ(session.transport()->openedPort, 6667);
+}
+
+// A connection to a host and port of the serverbook logs in with that entry's SASL login, and
+// with its client certificate; a certificate file that cannot be read is said once.
+TEST_F(Connection, TheServerbookEntryOfTheHostAndPortGivesTheLogin)
+{
+    QTemporaryDir dir;
+    const QString pem = dir.filePath(QStringLiteral("client.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+                   QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=kivo"),
+                   QStringLiteral("-keyout"), pem, QStringLiteral("-out"),
+                   dir.filePath(QStringLiteral("cert.pem"))});
+    ASSERT_TRUE(openssl.waitForFinished(60000) && openssl.exitCode() == 0);
+    QFile cert(dir.filePath(QStringLiteral("cert.pem")));
+    QFile key(pem);
+    ASSERT_TRUE(cert.open(QIODevice::ReadOnly) && key.open(QIODevice::Append));
+    key.write(cert.readAll());
+    key.close();
+
+    kivo::ServerEntry entry;
+    entry.host = QStringLiteral("irc.example.net");
+    entry.port = QStringLiteral("6667");
+    entry.saslMechanism = QStringLiteral("EXTERNAL");
+    entry.clientCertificate = pem;
+    QList<std::pair<QString, quint16>> asked;
+    session.serverEntryFor = [&](const QString &host, quint16 port) -> std::optional<kivo::ServerEntry> {
+        asked.append({host, port});
+        if (host == entry.host && QString::number(port) == entry.port)
+            return entry;
+        return std::nullopt;
+    };
+    session.create();
+    session.win().Connection().ConnectClick();
+    EXPECT_EQ(asked.value(0), (std::pair<QString, quint16>{QStringLiteral("irc.example.net"), 6667}));
+    EXPECT_FALSE(session.transport()->clientCertificate.isNull())
+        << session.serverLines().join('\n').toStdString();
+    session.takeSent();
+    session.recv(":irc.example.net CAP * LS :sasl=EXTERNAL");
+    session.recv(":irc.example.net CAP me ACK :sasl");
+    session.recv("AUTHENTICATE +");
+    EXPECT_THAT(session.takeSent(), ElementsAre("CAP REQ :sasl", "AUTHENTICATE EXTERNAL", "AUTHENTICATE +"));
+    session.recv(":irc.example.net 904 me :SASL authentication failed");
+    EXPECT_THAT(session.takeSent(), ElementsAre("CAP END"));
+    EXPECT_THAT(session.serverLines(),
+                Contains(QByteArray("[CONNECTION]: SASL authentication failed: SASL authentication failed")));
+
+    // Another port: no login; a certificate file that is gone: said, and no certificate.
+    session.win().IRC.Port = 7000;
+    session.win().Connection().ConnectClick();
+    EXPECT_TRUE(session.transport()->clientCertificate.isNull());
+    EXPECT_TRUE(session.win().IRC.SaslMechanism.isEmpty());
+    entry.port = QStringLiteral("7000");
+    entry.clientCertificate = dir.filePath(QStringLiteral("missing.pem"));
+    session.newServerLines();
+    session.win().Connection().ConnectClick();
+    EXPECT_TRUE(session.transport()->clientCertificate.isNull());
+    EXPECT_EQ(session.win().IRC.SaslMechanism, "EXTERNAL");
+    EXPECT_THAT(session.newServerLines(), Contains("[CONNECTION]: the client certificate file " +
+                                                   entry.clientCertificate.toUtf8() + " cannot be read"));
 }
 
 TEST_F(Connection, SslConnectSaysSoAndUsesATlsTransport)

@@ -57,6 +57,10 @@ public:
     bool isConnected() const override { return m_fake.isConnected(); }
     void write(QByteArrayView data) override { m_fake.write(data); }
     QString localAddress() const override { return m_fake.localAddress(); }
+    void setClientCertificate(const QSslCertificate &certificate, const QSslKey &key) override
+    {
+        m_fake.setClientCertificate(certificate, key);
+    }
 
 private:
     FakeIrcTransport &m_fake;
@@ -96,6 +100,7 @@ TservWin::Environment FakeSession::environment()
     env.Clock = clock;
     env.Random = [this](int bound) { return random(bound); };
     env.ServersIni = serversIni;
+    env.ServerEntryFor = serverEntryFor;
     env.DataFolder = dataFolder;
     env.Transports = [this](bool) -> std::unique_ptr<kivo::irc::IrcTransport> {
         m_ownedTransports.push_back(std::make_unique<FakeIrcTransport>());

@@ -47,6 +47,8 @@ public:
     KeptTextStore *keptText = nullptr; // the kept channel text (none: nothing is kept)
     DisplaySettings display;           // what the views take (logging, time stamps)
     QString serversIni;                // network detection's servers.ini (empty: none)
+    // The serverbook entry whose login a connection uses (unset: none).
+    std::function<std::optional<kivo::ServerEntry>(const QString &host, quint16 port)> serverEntryFor;
     QString dataFolder;
     bool manualAccept = false; // connections come up only with transport()->accept()
     // The jitter of restore gaps (default: none, so the gaps are exact).
