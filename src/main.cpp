@@ -20,6 +20,7 @@
 #include "app/widgets/tinfobar.h"
 #include "app/widgets/tmainformview.h"
 #include "app/widgets/userlistwindows.h"
+#include "base/productversion.h"
 #include "conversation/core/tchatwin.h"
 #include "conversation/core/tquerywin.h"
 #include "features/core/audiodevice.h"
@@ -95,7 +96,7 @@ std::unique_ptr<TimerLatenessProbe> startTimerProbe()
 void setIdentity()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Kivo"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.8.0"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KIVO_VERSION));
 }
 
 int runHeadless(int argc, char **argv)

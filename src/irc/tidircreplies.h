@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/productversion.h"
+
 #include <QByteArray>
 
 namespace kivo::irc {
@@ -8,7 +10,7 @@ namespace kivo::irc {
 struct TIdIRCReplies
 {
     QByteArray Finger;
-    QByteArray Version = QByteArrayLiteral("Kivo version 1.8.0");
+    QByteArray Version = QByteArrayLiteral("Kivo version " KIVO_VERSION);
     QByteArray UserInfo;
     QByteArray ClientInfo = QByteArrayLiteral("Kivo x86-32 private b\xC3\xA8ta build");
 };

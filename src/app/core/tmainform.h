@@ -10,6 +10,7 @@
 #include "app/settings/settingsstore.h"
 #include "base/childwindow.h"
 #include "base/commandhistory.h"
+#include "base/productversion.h"
 #include "console/core/consoleinterpreter.h"
 #include "console/core/tcon.h"
 #include "textview/core/displaysettings.h"
@@ -47,7 +48,7 @@ public:
     enum StatusPanel { VersionPanel, CompilerPanel, ConnectionsPanel, TransferPanel, HintPanel };
     static constexpr int statusPanelCount = 5;
 
-    static QString VersionText() { return QStringLiteral("x86-32 1.8.0"); }
+    static QString VersionText() { return QStringLiteral("x86-32 " KIVO_VERSION); }
     static QString ApplicationTitle() { return QStringLiteral("Kivo x86-32"); }
     static QString Caption() { return QStringLiteral("VostrelIRC x86-32"); }
     // "Kivo! " + the product's download address: the reason of the QUIT sent at shutdown.

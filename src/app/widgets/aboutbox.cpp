@@ -1,6 +1,7 @@
 #include "app/widgets/aboutbox.h"
 
 #include "app/core/tmainform.h"
+#include "base/productversion.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,7 +18,7 @@ AboutBox::AboutBox(const QString &scriptVersion, QWidget *parent) : QDialog(pare
     large.setBold(true);
     large.setPointSizeF(large.pointSizeF() * 1.5);
     ProductLabel->setFont(large);
-    VersionLabel = new QLabel(QStringLiteral("version 1.8.0"), this);
+    VersionLabel = new QLabel(QStringLiteral("version " KIVO_VERSION), this);
     // The script's text is shown as it is, never as markup.
     ScriptVersionLabel = new QLabel(this);
     ScriptVersionLabel->setObjectName(QStringLiteral("ScriptVersion"));

@@ -1,6 +1,7 @@
 #include "console/core/tcon.h"
 
 #include "app/settings/settings.h"
+#include "base/productversion.h"
 #include "textview/core/textdecoding.h"
 
 #include <QDir>
@@ -17,7 +18,8 @@ TCon::TCon(const settings &config) : m_settings(config)
 
 QStringList TCon::VersionBanner()
 {
-    return {QStringLiteral("Kivo x86-32 console"), QStringLiteral("System running binary version: 1.8.0"),
+    return {QStringLiteral("Kivo x86-32 console"),
+            QStringLiteral("System running binary version: " KIVO_VERSION),
             QStringLiteral("Type /HELP for the list of console commands.")};
 }
 
