@@ -45,7 +45,7 @@ class CountingClient : public ScriptClient
 {
 public:
     int sent = 0;
-    void QueueSend(ChildWindow &, int, const QByteArray &, const QByteArray &text) override
+    void QueueSend(ChildWindow &, SendKind, const QByteArray &, const QByteArray &text) override
     {
         sent += int(text.size());
     }

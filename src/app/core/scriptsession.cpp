@@ -101,13 +101,14 @@ void ScriptSession::ChannelActivated(ChildWindow &server, ChildWindow &channel)
     m_state = {server.Handle(), chat->ChannelName, channel.Handle()};
 }
 
-void ScriptSession::QueueSend(ChildWindow &server, int kind, const QByteArray &target, const QByteArray &text)
+void ScriptSession::QueueSend(ChildWindow &server, SendKind kind, const QByteArray &target,
+                              const QByteArray &text)
 {
     if (auto *window = dynamic_cast<TservWin *>(&server))
         window->QueueSend(kind, target, text);
 }
 
-void ScriptSession::ShowOwnText(ChildWindow &server, int kind, const QByteArray &target,
+void ScriptSession::ShowOwnText(ChildWindow &server, SendKind kind, const QByteArray &target,
                                 const QByteArray &text)
 {
     auto *window = dynamic_cast<TservWin *>(&server);
@@ -115,7 +116,7 @@ void ScriptSession::ShowOwnText(ChildWindow &server, int kind, const QByteArray 
         return;
     const QByteArray nick = window->OwnNick();
     if (Tchatwin *chat = window->FindChannelWindow(target)) {
-        if (kind == SendAction)
+        if (kind == SendKind::Action)
             chat->AddActionLine(nick, text);
         else
             chat->AddMessageLine(nick, text);
@@ -123,7 +124,7 @@ void ScriptSession::ShowOwnText(ChildWindow &server, int kind, const QByteArray 
     }
     for (TQueryWin *query : window->QueryWindows()) {
         if (irc::nickfold::equals(query->Nick, target)) {
-            if (kind == SendAction)
+            if (kind == SendKind::Action)
                 query->AddActionLine(nick, text);
             else
                 query->AddMessageLine(nick, text);

@@ -43,8 +43,9 @@ public:
     std::optional<QString> CallScriptText(const QString &name, const QStringList &arguments);
 
     // ---- ScriptClient ----
-    void QueueSend(ChildWindow &server, int kind, const QByteArray &target, const QByteArray &text) override;
-    void ShowOwnText(ChildWindow &server, int kind, const QByteArray &target,
+    void QueueSend(ChildWindow &server, SendKind kind, const QByteArray &target,
+                   const QByteArray &text) override;
+    void ShowOwnText(ChildWindow &server, SendKind kind, const QByteArray &target,
                      const QByteArray &text) override;
     void ExecuteServerCommand(ChildWindow &server, const QString &command) override;
     QByteArray OwnNick(ChildWindow &server) override;

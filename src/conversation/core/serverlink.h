@@ -2,6 +2,7 @@
 
 #include "base/colorroles.h"
 #include "base/commandresult.h"
+#include "base/sendkind.h"
 #include "base/userlistchecks.h"
 #include "textview/core/displaysettings.h"
 
@@ -29,9 +30,6 @@ class TIdIRC;
 class ServerLink
 {
 public:
-    // Kinds of QueueSend.
-    enum QueueKind { QueueRaw = 1, QueueMessage = 2, QueueAction = 3 };
-
     virtual ~ServerLink() = default;
 
     // The server window itself: the owner window of its channel and query windows, and the
@@ -48,8 +46,8 @@ public:
     // The command interpreter (`CommandHandler`): a command text without its "/" and the
     // plain flag; PassOn when nothing took the command (the caller then sends it raw).
     virtual CommandResult ExecuteCommand(const QString &text, bool plain) = 0;
-    // Paced output, one line per 500 ms (kind 1 raw line without target, 2 message, 3 action).
-    virtual void QueueSend(int kind, const QByteArray &target, const QByteArray &text) = 0;
+    // Paced output, one line per 500 ms (a raw line without target, a message or an action).
+    virtual void QueueSend(SendKind kind, const QByteArray &target, const QByteArray &text) = 0;
 
     // The nick-prefix symbol of a mode letter ("@" for 'o' by default), empty when the letter
     // is not a prefix mode.

@@ -495,12 +495,12 @@ Variant ScriptApi::EnableUTF8onListBox(NativeArgs &a)
 
 // ---- server connections ----
 
-void ScriptApi::send(int kind, NativeArgs &a)
+void ScriptApi::send(SendKind kind, NativeArgs &a)
 {
     ChildWindow *server = serverWindow(a[0]);
     if (!server)
         return;
-    if (kind == ScriptClient::SendRaw) {
+    if (kind == SendKind::Raw) {
         m_host.Client().QueueSend(*server, kind, QByteArray(), bytes(a[1]));
         return;
     }
@@ -512,19 +512,19 @@ void ScriptApi::send(int kind, NativeArgs &a)
 
 Variant ScriptApi::SendRaw(NativeArgs &a)
 {
-    send(ScriptClient::SendRaw, a);
+    send(SendKind::Raw, a);
     return {};
 }
 
 Variant ScriptApi::SendMsg(NativeArgs &a)
 {
-    send(ScriptClient::SendMessage, a);
+    send(SendKind::Message, a);
     return {};
 }
 
 Variant ScriptApi::SendAction(NativeArgs &a)
 {
-    send(ScriptClient::SendAction, a);
+    send(SendKind::Action, a);
     return {};
 }
 
@@ -552,7 +552,7 @@ Variant ScriptApi::GetNickFromCon(NativeArgs &a)
     return {};
 }
 
-void ScriptApi::timedSend(int kind, const Variant &window, const Variant &target, const Variant &content,
+void ScriptApi::timedSend(SendKind kind, const Variant &window, const Variant &target, const Variant &content,
                           const Variant &seconds)
 {
     timedMsgObj send;
@@ -567,26 +567,26 @@ void ScriptApi::timedSend(int kind, const Variant &window, const Variant &target
 
 Variant ScriptApi::TimedSendRaw(NativeArgs &a)
 {
-    timedSend(timedMsgObj::RawLine, a[0], Variant(std::string()), a[1], a[2]);
+    timedSend(SendKind::Raw, a[0], Variant(std::string()), a[1], a[2]);
     return {};
 }
 
 Variant ScriptApi::TimedSendMsg(NativeArgs &a)
 {
-    timedSend(timedMsgObj::Message, a[0], a[1], a[2], a[3]);
+    timedSend(SendKind::Message, a[0], a[1], a[2], a[3]);
     return {};
 }
 
 Variant ScriptApi::TimedSendAction(NativeArgs &a)
 {
-    timedSend(timedMsgObj::Action, a[0], a[1], a[2], a[3]);
+    timedSend(SendKind::Action, a[0], a[1], a[2], a[3]);
     return {};
 }
 
 void ScriptApi::CarryOutTimedSend(const timedMsgObj &timed)
 {
     NativeArgs args{Variant(static_cast<std::int64_t>(timed.Window))};
-    if (timed.Kind == timedMsgObj::RawLine) {
+    if (timed.Kind == SendKind::Raw) {
         args.push_back(text(timed.Content));
     } else {
         args.push_back(text(timed.Target));

@@ -108,8 +108,8 @@ private:
     Variant GetMaximumChannelID(NativeArgs &a);
     Variant var_debug(NativeArgs &a);
 
-    void send(int kind, NativeArgs &a);
-    void timedSend(int kind, const Variant &window, const Variant &target, const Variant &content,
+    void send(SendKind kind, NativeArgs &a);
+    void timedSend(SendKind kind, const Variant &window, const Variant &target, const Variant &content,
                    const Variant &seconds);
     QString scriptFilePath(const Variant &fileName) const;
     ChildWindow *channelWindow(const Variant &handle, const char *function);

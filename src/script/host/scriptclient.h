@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/commandresult.h"
+#include "base/sendkind.h"
 
 #include <QByteArray>
 #include <QString>
@@ -69,17 +70,17 @@ struct ActiveState
 class ScriptClient
 {
 public:
-    // Kinds of QueueSend.
-    enum SendKind { SendRaw = 1, SendMessage = 2, SendAction = 3 };
-
     virtual ~ScriptClient() = default;
 
     // ---- server windows ----
     // The server window's paced output (one line per 500 ms).
-    virtual void QueueSend(ChildWindow &server, int kind, const QByteArray &target, const QByteArray &text) {}
+    virtual void QueueSend(ChildWindow &server, SendKind kind, const QByteArray &target,
+                           const QByteArray &text)
+    {}
     // A message or action a script sends shows at once as the user's own: in the channel window
     // when target is a joined channel with a window, else in the query window of target.
-    virtual void ShowOwnText(ChildWindow &server, int kind, const QByteArray &target, const QByteArray &text)
+    virtual void ShowOwnText(ChildWindow &server, SendKind kind, const QByteArray &target,
+                             const QByteArray &text)
     {}
     // The server window's command interpreter, as if typed (command without its "/").
     virtual void ExecuteServerCommand(ChildWindow &server, const QString &command) {}

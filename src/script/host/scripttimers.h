@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/sendkind.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -22,8 +24,7 @@ struct timerobj
 // One delayed send of a script.
 struct timedMsgObj
 {
-    enum Kinds { RawLine = 1, Message = 2, Action = 3 };
-    int Kind = RawLine;
+    SendKind Kind = SendKind::Raw;
     QByteArray Content;
     QByteArray Target; // empty for a raw line
     int Ticks = 0;     // heartbeat ticks still to wait

@@ -363,7 +363,7 @@ void ConnectionManager::lastCmdsTimer()
 
 // ---- timers ----
 
-void ConnectionManager::QueueSend(int kind, const QByteArray &target, const QByteArray &text)
+void ConnectionManager::QueueSend(SendKind kind, const QByteArray &target, const QByteArray &text)
 {
     m_outputQueue.append(OutputEntry{kind, target, text});
 }
@@ -379,13 +379,13 @@ void ConnectionManager::delayBufTimer()
     }
     const OutputEntry entry = m_outputQueue.takeFirst();
     switch (entry.kind) {
-    case OutputEntry::Raw:
+    case SendKind::Raw:
         m_engine.SendLine(entry.text);
         break;
-    case OutputEntry::Message:
+    case SendKind::Message:
         m_engine.SendPrivmsg(entry.target, entry.text);
         break;
-    case OutputEntry::Action:
+    case SendKind::Action:
         m_engine.SendAction(entry.target, entry.text);
         break;
     default:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/sendkind.h"
 #include "irc/irctransport.h"
 #include "session/core/serverprompts.h"
 #include "session/core/sessionclock.h"
@@ -25,8 +26,7 @@ namespace kivo::session {
 // One line a script queued for paced sending.
 struct OutputEntry
 {
-    enum Kind { Raw = 1, Message = 2, Action = 3 };
-    int kind = Raw;
+    SendKind kind = SendKind::Raw;
     QByteArray target;
     QByteArray text;
 };
@@ -139,7 +139,7 @@ public:
     QByteArray ConnectCommand() const { return m_connectCommand; }
     void setConnectCommand(const QByteArray &line) { m_connectCommand = line; }
     // Paced output of scripts: one line per DelayBuf tick.
-    void QueueSend(int kind, const QByteArray &target, const QByteArray &text);
+    void QueueSend(SendKind kind, const QByteArray &target, const QByteArray &text);
     const QList<OutputEntry> &OutputQueue() const { return m_outputQueue; }
     // Whether `host` (any case) is the engine's host or a host learned for its network.
     bool KnowsHost(const QString &host) const;

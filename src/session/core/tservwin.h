@@ -190,7 +190,7 @@ public:
     QString HistoryDown();
 
     // Paced output of scripts (the connection manager's queue).
-    void QueueSend(int kind, const QByteArray &target, const QByteArray &text) override
+    void QueueSend(SendKind kind, const QByteArray &target, const QByteArray &text) override
     {
         m_connection.QueueSend(kind, target, text);
     }

@@ -252,9 +252,9 @@ TEST_F(EveryApiTest, ABootScriptUsesEveryFamilyOfTheApi)
     peer.lines.clear();
     ASSERT_EQ(form->ExecuteConsoleCommand(s("/SENDALL")), kivo::CommandResult::Handled);
     using session::OutputEntry;
-    const OutputEntry queued[] = {{OutputEntry::Message, "#test", "queued 1"},
-                                  {OutputEntry::Action, "#test", "queues 2"},
-                                  {OutputEntry::Raw, "", "PRIVMSG #test :queued 3"}};
+    const OutputEntry queued[] = {{kivo::SendKind::Message, "#test", "queued 1"},
+                                  {kivo::SendKind::Action, "#test", "queues 2"},
+                                  {kivo::SendKind::Raw, "", "PRIVMSG #test :queued 3"}};
     ASSERT_EQ(servWin->Connection().OutputQueue().size(), std::size(queued));
     for (size_t k = 0; k < std::size(queued); ++k) {
         EXPECT_EQ(servWin->Connection().OutputQueue()[qsizetype(k)].kind, queued[k].kind) << k;

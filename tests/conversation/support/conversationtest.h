@@ -63,9 +63,9 @@ public:
         commands.append(text + (plain ? QString() : QStringLiteral(" [not plain]")));
         return handles(text) ? CommandResult::Handled : CommandResult::PassOn;
     }
-    void QueueSend(int kind, const QByteArray &target, const QByteArray &text) override
+    void QueueSend(SendKind kind, const QByteArray &target, const QByteArray &text) override
     {
-        queued.append(QByteArray::number(kind) + ' ' + target + ' ' + text);
+        queued.append(QByteArray::number(int(kind)) + ' ' + target + ' ' + text);
     }
     QByteArray PrefixSymbolFor(char letter) const override
     {

@@ -67,14 +67,16 @@ public:
     std::vector<CompilerMessageRow> compilerRows;
     bool compilerMessagesShown = false;
 
-    void QueueSend(ChildWindow &server, int kind, const QByteArray &target, const QByteArray &text) override
+    void QueueSend(ChildWindow &server, SendKind kind, const QByteArray &target,
+                   const QByteArray &text) override
     {
-        record(u"QueueSend", {QString::number(server.Handle()), QString::number(kind),
+        record(u"QueueSend", {QString::number(server.Handle()), QString::number(int(kind)),
                               QString::fromUtf8(target), QString::fromUtf8(text)});
     }
-    void ShowOwnText(ChildWindow &server, int kind, const QByteArray &target, const QByteArray &text) override
+    void ShowOwnText(ChildWindow &server, SendKind kind, const QByteArray &target,
+                     const QByteArray &text) override
     {
-        record(u"ShowOwnText", {QString::number(server.Handle()), QString::number(kind),
+        record(u"ShowOwnText", {QString::number(server.Handle()), QString::number(int(kind)),
                                 QString::fromUtf8(target), QString::fromUtf8(text)});
     }
     void ExecuteServerCommand(ChildWindow &server, const QString &command) override

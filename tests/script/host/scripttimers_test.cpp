@@ -55,8 +55,8 @@ TEST(ScriptTimers, DueSendsLeaveOnePerTickInOrder)
 {
     ScriptTimers timers;
     for (const char *text : {"a", "b", "c"})
-        timers.AddTimedSend({timedMsgObj::RawLine, text, {}, 1, 1});
-    timers.AddTimedSend({timedMsgObj::Message, "zero", "#c", 0, 1}); // 0 seconds: the next tick
+        timers.AddTimedSend({kivo::SendKind::Raw, text, {}, 1, 1});
+    timers.AddTimedSend({kivo::SendKind::Message, "zero", "#c", 0, 1}); // 0 seconds: the next tick
     QByteArrayList sent;
     for (int t = 0; t < 5; ++t) {
         if (auto send = timers.Heartbeat().send)

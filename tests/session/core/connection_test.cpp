@@ -13,7 +13,6 @@
 using namespace kivo;
 using namespace kivo::test;
 using kivo::session::ConnectionManager;
-using kivo::session::OutputEntry;
 using kivo::session::TservWin;
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -315,9 +314,9 @@ TEST_F(Connection, QueuedLinesLeaveEveryHalfSecond)
     session.settings.dcc_autodetectip = false;
     session.connect();
     TservWin &w = session.win();
-    w.QueueSend(OutputEntry::Action, "#c", "one");
-    w.QueueSend(OutputEntry::Message, "bob", "two");
-    w.QueueSend(OutputEntry::Raw, {}, "MODE #c +m");
+    w.QueueSend(kivo::SendKind::Action, "#c", "one");
+    w.QueueSend(kivo::SendKind::Message, "bob", "two");
+    w.QueueSend(kivo::SendKind::Raw, {}, "MODE #c +m");
     const qint64 start = session.clock->now();
     QList<qint64> times;
     QByteArrayList lines;
@@ -340,7 +339,7 @@ TEST_F(Connection, QueuedLinesAreFlushedOnceWhenTheLineIsDown)
     session.manualAccept = true;
     session.transport()->manualAccept = true;
     for (int i = 0; i < 3; ++i)
-        session.win().QueueSend(OutputEntry::Action, "#c", "x");
+        session.win().QueueSend(kivo::SendKind::Action, "#c", "x");
     session.clock->advance(500);
     EXPECT_EQ(session.win().Connection().OutputQueue().size(), 2);
     session.peerClose();

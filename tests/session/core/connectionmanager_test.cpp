@@ -16,7 +16,6 @@
 using namespace kivo;
 using namespace kivo::test;
 using kivo::session::ConnectionManager;
-using kivo::session::OutputEntry;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -245,10 +244,10 @@ TEST_F(ConnectionManagerTest, PingCheckDownsADeadLineOnTheSecondUnansweredTick)
 TEST_F(ConnectionManagerTest, QueuedLinesLeaveEveryHalfSecondAndAreFlushedOnceWhenTheLineIsDown)
 {
     connectOnline();
-    manager->QueueSend(OutputEntry::Action, "#c", "one");
-    manager->QueueSend(OutputEntry::Message, "bob", "two");
-    manager->QueueSend(OutputEntry::Raw, {}, "MODE #c +m");
-    manager->QueueSend(OutputEntry::Raw, {}, "MODE #c -m");
+    manager->QueueSend(kivo::SendKind::Action, "#c", "one");
+    manager->QueueSend(kivo::SendKind::Message, "bob", "two");
+    manager->QueueSend(kivo::SendKind::Raw, {}, "MODE #c +m");
+    manager->QueueSend(kivo::SendKind::Raw, {}, "MODE #c -m");
     clock->advance(500 - clock->now() % 500); // the next tick
     EXPECT_THAT(fake->takeSent(), ElementsAre("PRIVMSG #c :\001ACTION one\001"));
     clock->advance(499);
