@@ -30,7 +30,7 @@ ServerSessions::ServerSessions(TMainForm &form) : m_form(form)
     m_scripts = std::make_unique<ScriptSession>(form);
     m_logs = std::make_unique<LogFiles>(&form.Console());
     m_logs->EncodeConsole = [&form](const QString &text) {
-        return form.Settings().parseutf8 ? WideToUtf8(text) : WideToSystemCodePage(text);
+        return EncodeDisplayText(text, form.Settings().parseutf8);
     };
     m_keptText = std::make_unique<KeptTextFiles>(data);
     m_services = std::make_unique<SessionServices>(*this, form);

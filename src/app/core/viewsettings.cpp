@@ -8,7 +8,7 @@ namespace {
 
 QByteArray displayBytes(const QString &text, bool utf8)
 {
-    return utf8 ? text.toUtf8() : WideToSystemCodePage(text);
+    return EncodeDisplayText(text, utf8);
 }
 
 // The font face field is a byte string in older views and a text in newer ones.

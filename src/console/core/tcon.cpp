@@ -37,7 +37,7 @@ void TCon::WriteLine(const QByteArray &text)
 
 void TCon::WriteLine(const QString &text)
 {
-    WriteLine(m_settings.parseutf8 ? WideToUtf8(text) : WideToSystemCodePage(text));
+    WriteLine(EncodeDisplayText(text, m_settings.parseutf8));
 }
 
 void TCon::WriteLines(const QStringList &lines)

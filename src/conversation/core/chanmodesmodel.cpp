@@ -75,7 +75,7 @@ void ChanModesModel::SetChecked(char letter, bool on)
 
 QByteArray ChanModesModel::encode(const QString &text) const
 {
-    return m_channel && m_channel->ParseUtf8() ? WideToUtf8(text) : WideToSystemCodePage(text);
+    return EncodeDisplayText(text, m_channel && m_channel->ParseUtf8());
 }
 
 ChannelModeState ChanModesModel::channelState() const

@@ -109,7 +109,7 @@ bool ConversationWindow::ParseUtf8() const
 
 QByteArray ConversationWindow::EncodeText(const QString &text) const
 {
-    return ParseUtf8() ? WideToUtf8(text) : WideToSystemCodePage(text);
+    return EncodeDisplayText(text, ParseUtf8());
 }
 
 QString ConversationWindow::DecodeText(QByteArrayView bytes) const

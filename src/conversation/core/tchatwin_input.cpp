@@ -70,9 +70,8 @@ void Tchatwin::handleEnter()
         return;
     }
 
-    const QString commandText = input.mid(1);
-    const QByteArray c =
-        ParseUtf8() ? cutUtf8(WideToUtf8(commandText), kMaxCommandBytes) : WideToSystemCodePage(commandText);
+    const QByteArray encoded = EncodeText(input.mid(1));
+    const QByteArray c = ParseUtf8() ? cutUtf8(encoded, kMaxCommandBytes) : encoded;
     if (startsWithNoCase(c, "ME ")) {
         const QByteArray action = c.mid(3);
         IRC().SendAction(ChannelName, action);

@@ -16,7 +16,7 @@ QByteArray EventTexts::Coloured(ColorRole role, const QByteArray &text) const
 
 QByteArray EventTexts::Bytes(const QString &text) const
 {
-    return m_settings.parseutf8 ? WideToUtf8(text) : WideToSystemCodePage(text);
+    return EncodeDisplayText(text, m_settings.parseutf8);
 }
 
 QByteArray EventTexts::Expand(const QString &templ, ColorRole role,

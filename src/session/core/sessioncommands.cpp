@@ -16,10 +16,15 @@ constexpr const char kExampleHost[] = "irc.example.net";
 
 SessionCommands::SessionCommands(ServerWindows &servers) : m_servers(servers) {}
 
-void SessionCommands::write(const QString &text)
+QByteArray SessionCommands::encode(const QString &text) const
 {
     const settings *s = m_servers.Environment().Settings;
-    writeBytes(s && s->parseutf8 ? WideToUtf8(text) : WideToSystemCodePage(text));
+    return EncodeDisplayText(text, s && s->parseutf8);
+}
+
+void SessionCommands::write(const QString &text)
+{
+    writeBytes(encode(text));
 }
 
 void SessionCommands::writeBytes(const QByteArray &text)
@@ -82,14 +87,10 @@ CommandResult SessionCommands::UrlConnect(const QString &url)
     if (parsed.ssl)
         write(QStringLiteral("using SSL connectivity"));
 
-    const settings *s = m_servers.Environment().Settings;
-    const auto bytes = [s](const QString &text) {
-        return s && s->parseutf8 ? WideToUtf8(text) : WideToSystemCodePage(text);
-    };
     for (TservWin *existing : m_servers.Windows()) {
         if (existing->Connection().KnowsHost(parsed.host)) {
             if (!parsed.channels.isEmpty())
-                existing->IRC.SendLine(bytes(parsed.joinCommand()));
+                existing->IRC.SendLine(encode(parsed.joinCommand()));
             return CommandResult::Handled;
         }
     }
@@ -105,7 +106,7 @@ CommandResult SessionCommands::UrlConnect(const QString &url)
         return CommandResult::Handled;
     }
     window.IRC.Port = parsed.port;
-    window.Connection().setConnectCommand(bytes(parsed.joinCommand()));
+    window.Connection().setConnectCommand(encode(parsed.joinCommand()));
     window.UseSsl = parsed.ssl;
     m_servers.Show(window);
     window.Connection().ConnectClick();
@@ -148,10 +149,8 @@ CommandResult SessionCommands::ListChannels(const QString &)
 {
     write(QStringLiteral("Listing open channels (conversations)"));
     for (Tchatwin *channel : channelWindows(m_servers)) {
-        const settings *s = m_servers.Environment().Settings;
-        const QString host = channel->ServerWindow().ServerHost();
-        const QByteArray hostBytes = s && s->parseutf8 ? WideToUtf8(host) : WideToSystemCodePage(host);
-        writeBytes('[' + hostBytes + "][" + channel->ChannelName + "] - " + channel->Topic);
+        writeBytes('[' + encode(channel->ServerWindow().ServerHost()) + "][" + channel->ChannelName + "] - " +
+                   channel->Topic);
     }
     return CommandResult::PassOn;
 }

@@ -45,6 +45,7 @@ public:
 
 private:
     CommandResult spawn(const QString &args, bool ssl);
+    QByteArray encode(const QString &text) const;
     void write(const QString &text);
     void writeBytes(const QByteArray &text);
 

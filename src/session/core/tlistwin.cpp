@@ -67,7 +67,7 @@ void TListWin::SetFilter(const QString &text, int minUsers)
         return;
     m_filterText = text;
     m_filterMinUsers = minUsers;
-    const QByteArray bytes = ParseUtf8() ? text.toUtf8() : WideToSystemCodePage(text);
+    const QByteArray bytes = EncodeDisplayText(text, ParseUtf8());
     relayout([&] { m_rows.SetFilter(bytes, minUsers); });
 }
 

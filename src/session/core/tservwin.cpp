@@ -118,7 +118,7 @@ void TservWin::setCaptionFromConnection()
 
 QByteArray TservWin::encode(const QString &text) const
 {
-    return Settings().parseutf8 ? WideToUtf8(text) : WideToSystemCodePage(text);
+    return EncodeDisplayText(text, Settings().parseutf8);
 }
 
 QString TservWin::decode(const QByteArray &bytes) const

@@ -183,7 +183,7 @@ bool SessionPrompts::AskNewNick(TservWin &server, QByteArray &nick)
     const QString answer = dialog->textValue().trimmed();
     if (dialog->result() != QDialog::Accepted || answer.isEmpty())
         return false;
-    nick = parseUtf8(server) ? WideToUtf8(answer) : WideToSystemCodePage(answer);
+    nick = EncodeDisplayText(answer, parseUtf8(server));
     return true;
 }
 

@@ -35,4 +35,11 @@ inline QString DecodeDisplayText(QByteArrayView bytes, bool useUtf8)
     return useUtf8 ? Utf8ToWide(bytes) : SystemCodePageToWide(bytes);
 }
 
+// The bytes of a text as conversation and console text keep them, and as they go to the
+// server: UTF-8 when `useUtf8` (the setting parseutf8), else the system code page.
+inline QByteArray EncodeDisplayText(QStringView text, bool useUtf8)
+{
+    return useUtf8 ? WideToUtf8(text) : WideToSystemCodePage(text);
+}
+
 } // namespace kivo
