@@ -7,6 +7,7 @@
 #include "script/host/esimodules.h"
 #include "script/host/scripthttp.h"
 #include "session/core/tservwin.h"
+#include "textview/core/textdecoding.h"
 
 namespace kivo {
 
@@ -136,7 +137,7 @@ void ScriptSession::ShowOwnText(ChildWindow &server, SendKind kind, const QByteA
 void ScriptSession::ExecuteServerCommand(ChildWindow &server, const QString &command)
 {
     if (auto *window = dynamic_cast<TservWin *>(&server))
-        window->ExecuteCommand(command, false);
+        window->ExecuteCommand(EncodeDisplayText(command, window->Settings().parseutf8));
 }
 
 QByteArray ScriptSession::OwnNick(ChildWindow &server)

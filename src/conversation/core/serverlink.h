@@ -43,9 +43,10 @@ public:
     // What a new conversation view takes (fonts, colours, time stamps, logging, smileys).
     virtual DisplaySettings ViewSettings() const = 0;
 
-    // The command interpreter (`CommandHandler`): a command text without its "/" and the
-    // plain flag; PassOn when nothing took the command (the caller then sends it raw).
-    virtual CommandResult ExecuteCommand(const QString &text, bool plain) = 0;
+    // The command interpreter (`CommandHandler`): a command without its "/", as the bytes to
+    // send (encoded as the conversation is); PassOn when nothing took the command (the caller
+    // then sends it raw).
+    virtual CommandResult ExecuteCommand(const QByteArray &command) = 0;
     // Paced output, one line per 500 ms (a raw line without target, a message or an action).
     virtual void QueueSend(SendKind kind, const QByteArray &target, const QByteArray &text) = 0;
 

@@ -80,7 +80,7 @@ void Tchatwin::handleEnter()
     } else if (startsWithNoCase(c, "CMODE")) {
         Services().OpenModeEditor(*this);
     } else if (!expandAlias(c)) {
-        if (ServerWindow().ExecuteCommand(DecodeText(c), true) == CommandResult::PassOn)
+        if (ServerWindow().ExecuteCommand(c) == CommandResult::PassOn)
             IRC().SendLine(c);
     }
     ClearInput();

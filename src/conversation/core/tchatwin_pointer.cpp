@@ -208,7 +208,7 @@ void Tchatwin::NickMenuCommand(NickMenuItem item)
     case NickMenuItem::Ignore:
         if (AskYesNo && AskYesNo(QStringLiteral("About to ignore this user"),
                                  QStringLiteral("Are you sure you wish to ignore this user?")))
-            ServerWindow().ExecuteCommand(QStringLiteral("IGNORE NICK ") + DecodeText(nick), true);
+            ServerWindow().ExecuteCommand("IGNORE NICK " + nick);
         break;
     }
 }

@@ -63,7 +63,7 @@ void TQueryWin::EnterPressed()
             const QByteArray action = c.mid(3);
             IRC().SendAction(Nick, action);
             AddActionLine(ServerWindow().OwnNick(), action);
-        } else if (ServerWindow().ExecuteCommand(DecodeText(c), true) == CommandResult::PassOn) {
+        } else if (ServerWindow().ExecuteCommand(c) == CommandResult::PassOn) {
             IRC().SendLine(c);
         }
         ClearInput();

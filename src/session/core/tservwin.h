@@ -177,12 +177,11 @@ public:
     void Close() { Close(ConnectionManager::DefaultQuitMessage()); }
     void Close(const QByteArray &quitMessage);
 
-    // The interpreter of typed commands (text without its "/"); PassOn when neither its own
-    // keywords, the console nor the script took the command. The text is
-    // display text: it becomes bytes as the conversation is encoded (UTF-8 with parseutf8, else
-    // Windows-1252). Channel and query windows pass `plain` with text they decoded that same
-    // way from their bytes, so both kinds of caller reach the server with the bytes they mean.
-    CommandResult ExecuteCommand(const QString &text, bool plain) override;
+    // The interpreter of typed commands (without the "/"); PassOn when neither its own
+    // keywords, the console nor the script took the command. The command is the bytes to send,
+    // encoded as the conversation is (UTF-8 with parseutf8, else Windows-1252): the keywords and
+    // the raw line use them as they are, and only the console gets them decoded as text.
+    CommandResult ExecuteCommand(const QByteArray &command) override;
     // The input line: Enter, Up, Down. Each returns the text the input shows afterwards (Up:
     // nothing when there is no history, the input stays as it is).
     QString InputEnter(const QString &line);

@@ -52,19 +52,17 @@ QByteArray rest(const QByteArrayList &items, qsizetype from)
 
 } // namespace
 
-CommandResult TservWin::ExecuteCommand(const QString &text, bool plain)
+CommandResult TservWin::ExecuteCommand(const QByteArray &command)
 {
-    // Channel and query windows decode their bytes as the conversation text is decoded before
-    // they hand a command over (`plain`); encoding back gives those bytes again.
-    const QByteArray bytes = encode(text);
     for (const ServerCommandRow &row : ServerCommandTable::rows) {
         const qsizetype n = qstrlen(row.keyword);
-        if (bytes.left(n).toUpper() == row.keyword) {
-            (this->*row.handler)(bytes.mid(n + 1));
+        if (command.left(n).toUpper() == row.keyword) {
+            (this->*row.handler)(command.mid(n + 1));
             return CommandResult::Handled;
         }
     }
-    return m_services->ExecuteConsoleCommand(QStringLiteral("/") + text);
+    // The console works on text: the one place the command is decoded.
+    return m_services->ExecuteConsoleCommand(u'/' + decode(command));
 }
 
 void TservWin::cmdMsg(const QByteArray &args)
@@ -268,10 +266,10 @@ QString TservWin::InputEnter(const QString &line)
         return line;
     const QByteArray bytes = encode(line);
     History.Enter(bytes);
-    if (line.startsWith(u'/')) {
-        const QString command = line.mid(1);
-        if (ExecuteCommand(command, false) == CommandResult::PassOn && IRC.Connected())
-            writeRaw(encode(command));
+    if (bytes.startsWith('/')) {
+        const QByteArray command = bytes.mid(1);
+        if (ExecuteCommand(command) == CommandResult::PassOn && IRC.Connected())
+            writeRaw(command);
     }
     return QString();
 }

@@ -306,6 +306,19 @@ TEST_F(ChatWindow, NickMenuCommands)
     EXPECT_THAT(fake->takeSent(), ElementsAre(QByteArray("KICK #chat bob :bye \xE9")));
 }
 
+// The nick goes to the command interpreter as its own bytes, also when they are not UTF-8
+// under parseutf8 (decoding and encoding again would name another nick).
+TEST_F(ChatWindow, NickMenuIgnoreHandsOverTheNickAsItsBytes)
+{
+    link.prefs.parseutf8 = true;
+    auto win = channelWindow("@carl bj\xF6rn");
+    win->SettingsChanged();
+    win->NickListMenuOpened(win->NameList().IndexOfNick("bj\xF6rn"));
+    win->AskYesNo = [](const QString &, const QString &) { return true; };
+    win->NickMenuCommand(Tchatwin::NickMenuItem::Ignore);
+    EXPECT_THAT(link.commandBytes, ElementsAre(QByteArray("IGNORE NICK bj\xF6rn")));
+}
+
 TEST_F(ChatWindow, NickMenuIgnoreAndDcc)
 {
     auto win = channelWindow("@carl bob");

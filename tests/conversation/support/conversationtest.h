@@ -13,6 +13,7 @@
 #include "support/qtprinters.h"
 #include "textview/core/formatcodes.h"
 #include "textview/core/linebuffer.h"
+#include "textview/core/textdecoding.h"
 
 #include <QByteArrayList>
 #include <QStringList>
@@ -58,9 +59,12 @@ public:
         d.parseutf8 = prefs.parseutf8;
         return d;
     }
-    CommandResult ExecuteCommand(const QString &text, bool plain) override
+    CommandResult ExecuteCommand(const QByteArray &command) override
     {
-        commands.append(text + (plain ? QString() : QStringLiteral(" [not plain]")));
+        // Recorded as text, decoded as the conversation is.
+        const QString text = DecodeDisplayText(command, prefs.parseutf8);
+        commands.append(text);
+        commandBytes.append(command);
         return handles(text) ? CommandResult::Handled : CommandResult::PassOn;
     }
     void QueueSend(SendKind kind, const QByteArray &target, const QByteArray &text) override
@@ -122,6 +126,7 @@ public:
     ColorRoles colors = defaultColorRoles();
     std::function<bool(const QString &)> handles = [](const QString &) { return false; };
     QStringList commands;
+    QByteArrayList commandBytes; // the same, as handed over
     QByteArrayList queued;
     QString host = QStringLiteral("irc.example.net");
     QString dataFolder;

@@ -213,9 +213,9 @@ TEST_F(Commands, UnknownCommandsGoToTheConsoleFirst)
     session.win().InputEnter(QStringLiteral("/urlconnect irc://h"));
     EXPECT_TRUE(session.host.has("console-command /urlconnect irc://h"));
     CHECK_NO_SENT();
-    EXPECT_EQ(session.win().ExecuteCommand(QStringLiteral("nothing"), false), kivo::CommandResult::Handled);
+    EXPECT_EQ(session.win().ExecuteCommand("nothing"), kivo::CommandResult::Handled);
     session.host.consoleHandles = false;
-    EXPECT_EQ(session.win().ExecuteCommand(QStringLiteral("nothing"), false), kivo::CommandResult::PassOn);
+    EXPECT_EQ(session.win().ExecuteCommand("nothing"), kivo::CommandResult::PassOn);
 }
 
 TEST_F(Commands, UnknownCommandWhileDisconnectedGoesNowhere)
@@ -245,12 +245,12 @@ TEST_F(Commands, TypedQuitIsNoLostLine)
     EXPECT_TRUE(session.win().Connection().ConnectEnabled());
 }
 
-TEST_F(Commands, ChannelWindowsHandTheirTextOverDecoded)
+TEST_F(Commands, ChannelWindowsHandTheirBytesOver)
 {
     session.settings.parseutf8 = true;
     session.connect();
-    // A channel window decodes its UTF-8 bytes before handing a command over.
-    session.win().ExecuteCommand(QStringLiteral("msg bob gr\u00fc\u00df"), true);
+    // A channel window hands a command over as the UTF-8 bytes it sends.
+    session.win().ExecuteCommand("msg bob gr\xc3\xbc\xc3\x9f");
     CHECK_SENT("PRIVMSG bob :gr\xc3\xbc\xc3\x9f");
 }
 
