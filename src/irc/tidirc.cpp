@@ -169,6 +169,7 @@ void TIdIRC::Connect()
     m_capState = CapState::Off;
     m_capsOffered.clear();
     m_capsEnabled.clear();
+    m_batches.clear();
     m_sasl = SaslState::None;
     m_scram.reset();
     m_account.clear();
@@ -405,6 +406,12 @@ void TIdIRC::HandleLine(QByteArrayView line)
         return; // an empty line, or tags alone
     if (CapNegotiating() && swallowNegotiationReply())
         return;
+    struct Handling
+    {
+        bool &flag;
+        ~Handling() { flag = false; }
+    } handling{m_handlingLine};
+    m_handlingLine = true;
     if (OnReceive) {
         const quint64 connection = m_connection;
         OnReceive(this, m_line.CurrentLine);

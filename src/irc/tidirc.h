@@ -126,6 +126,12 @@ public:
     const QByteArray &RawParams() const { return m_line.RawParams; }
     const QByteArray &Params(int n) const { return m_line.Param(n); }
     const IrcTags &Tags() const { return m_line.Tags; } // the line's message tags
+    // When the line being handled was said: the server's time of it (server-time) while a line
+    // with a valid "time" tag is handled, otherwise Now(). Views stamp lines with it.
+    QDateTime LineTime() const;
+    // The type of the batch the line being handled belongs to ("netsplit", "chathistory", ...),
+    // empty outside a batch.
+    QByteArray CurrentBatchType() const;
 
     // ---- operations ----
     void Connect();
@@ -307,6 +313,9 @@ private:
     void cmdChghost(TIdIRCUser *u);
     void cmdSetname(TIdIRCUser *u);
     void cmdTagmsg(TIdIRCUser *u);
+    void cmdBatch(TIdIRCUser *u);
+    void cmdStandardReply(TIdIRCUser *u);
+    bool isOwnEcho() const;
     void numSaslDone(TIdIRCUser *u);
     void numLoggedIn(TIdIRCUser *u);
     void startCapNegotiation();
@@ -386,6 +395,8 @@ private:
     QByteArray m_saslIn; // base64 chunks of the server's message so far
     std::unique_ptr<ScramSha256> m_scram;
     QByteArray m_account;
+    bool m_handlingLine = false;
+    QMap<QByteArray, QByteArray> m_batches; // open batches: reference and type
 };
 
 } // namespace kivo::irc

@@ -17,8 +17,8 @@ namespace {
 // The capabilities this engine understands, asked for whenever a server offers them.
 // "sasl" is asked for only when a mechanism is configured.
 constexpr const char *kWantedCaps[] = {
-    "account-tag",  "cap-notify",  "chghost", "extended-join",     "message-tags",
-    "multi-prefix", "server-time", "setname", "userhost-in-names",
+    "account-tag",  "batch",        "cap-notify",  "chghost", "echo-message",      "extended-join",
+    "message-tags", "multi-prefix", "server-time", "setname", "userhost-in-names",
 };
 
 constexpr qsizetype kAuthenticateChunk = 400;
@@ -336,6 +336,28 @@ bool TIdIRC::ReadClientCertificate(const QString &file, QSslCertificate &certifi
     certificate = certificates.first();
     key = found;
     return true;
+}
+
+QDateTime TIdIRC::LineTime() const
+{
+    if (m_handlingLine && !m_line.RawTags.isEmpty()) {
+        const QByteArray stamp = m_line.Tags.Value("time");
+        // "2027-01-04T14:39:08.155Z": UTC with milliseconds, as server-time writes it.
+        if (stamp.size() >= 20 && stamp.size() <= 40) {
+            const QDateTime when = QDateTime::fromString(QString::fromLatin1(stamp), Qt::ISODateWithMs);
+            if (when.isValid())
+                return when.toLocalTime();
+        }
+    }
+    return Now();
+}
+
+QByteArray TIdIRC::CurrentBatchType() const
+{
+    if (m_line.RawTags.isEmpty())
+        return {};
+    const QByteArray ref = m_line.Tags.Value("batch");
+    return ref.isEmpty() ? QByteArray() : m_batches.value(ref);
 }
 
 void TIdIRC::numLoggedIn(TIdIRCUser *)

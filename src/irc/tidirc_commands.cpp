@@ -22,6 +22,8 @@ bool isChannelName(const QByteArray &name)
 
 void TIdIRC::cmdPrivmsg(TIdIRCUser *u)
 {
+    if (isOwnEcho() && m_line.Params[2] != m_currentNick)
+        return;
     if (startsWithCtcp(m_line.Params[3])) {
         DecodeCtcpQuery();
         return;
@@ -32,6 +34,8 @@ void TIdIRC::cmdPrivmsg(TIdIRCUser *u)
 
 void TIdIRC::cmdNotice(TIdIRCUser *u)
 {
+    if (isOwnEcho() && m_line.Params[2] != m_currentNick)
+        return;
     if (startsWithCtcp(m_line.Params[3])) {
         DecodeCtcpReply();
         return;
@@ -241,6 +245,39 @@ void TIdIRC::cmdTagmsg(TIdIRCUser *u)
 {
     if (OnTagMessage)
         OnTagMessage(this, u, m_channels.Find(m_line.Params[2]), m_line.Params[2]);
+}
+
+// BATCH +ref type [params] opens a batch, BATCH -ref closes it; lines of the batch carry
+// "batch=ref". Batches nest; a reference is forgotten when it closes.
+void TIdIRC::cmdBatch(TIdIRCUser *)
+{
+    constexpr int kMaxOpenBatches = 64;
+    const QByteArray &ref = m_line.Params[2];
+    if (ref.size() < 2)
+        return;
+    if (ref.startsWith('+') && m_batches.size() < kMaxOpenBatches)
+        m_batches.insert(ref.mid(1), m_line.Params[3]);
+    else if (ref.startsWith('-'))
+        m_batches.remove(ref.mid(1));
+}
+
+// FAIL / WARN / NOTE <command> <code> [<context>...] <description>: shown as the server
+// window shows a numeric reply, the words in order.
+void TIdIRC::cmdStandardReply(TIdIRCUser *u)
+{
+    if (!OnSystem)
+        return;
+    QByteArray text = m_line.Command;
+    for (int n = 2; n < IrcLine::kSlotCount && !m_line.Params[n].isEmpty(); ++n)
+        text += ' ' + m_line.Params[n];
+    OnSystem(this, u, 0, m_line.Command, text);
+}
+
+// With echo-message the server sends our own PRIVMSG and NOTICE back; the client showed them
+// when it sent them, so the echo is not raised again.
+bool TIdIRC::isOwnEcho() const
+{
+    return !m_currentNick.isEmpty() && m_line.SenderNick == m_currentNick && CapEnabled("echo-message");
 }
 
 } // namespace kivo::irc

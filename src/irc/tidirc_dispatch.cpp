@@ -63,12 +63,16 @@ struct IrcTables
 
     // Commands of the capability extensions. Only a server that negotiated capabilities
     // sends them; any other server finds them unknown, as it always did.
-    static constexpr std::array<CommandRow, 5> extensionCommands{{
+    static constexpr std::array<CommandRow, 9> extensionCommands{{
         {"CAP", &TIdIRC::cmdCap},
         {"AUTHENTICATE", &TIdIRC::cmdAuthenticate},
         {"CHGHOST", &TIdIRC::cmdChghost},
         {"SETNAME", &TIdIRC::cmdSetname},
         {"TAGMSG", &TIdIRC::cmdTagmsg},
+        {"BATCH", &TIdIRC::cmdBatch},
+        {"FAIL", &TIdIRC::cmdStandardReply},
+        {"WARN", &TIdIRC::cmdStandardReply},
+        {"NOTE", &TIdIRC::cmdStandardReply},
     }};
 
     static constexpr NumericRow numerics[] = {
@@ -180,11 +184,13 @@ struct IrcTables
         }
         return nullptr;
     }
-    static const CommandRow *findCommand(const QByteArray &command)
+    // The extension commands count only on a connection that negotiated capabilities: for
+    // any other server they stay unknown commands, as they always were.
+    static const CommandRow *findCommand(const QByteArray &command, bool negotiated)
     {
         if (const CommandRow *row = findIn(commands, command))
             return row;
-        return findIn(extensionCommands, command);
+        return negotiated ? findIn(extensionCommands, command) : nullptr;
     }
 };
 
@@ -280,7 +286,8 @@ void TIdIRC::Dispatch()
 
 void TIdIRC::dispatchCommand(TIdIRCUser *user)
 {
-    if (const CommandRow *row = IrcTables::findCommand(m_line.Command)) {
+    const bool negotiated = !m_capsOffered.isEmpty() || CapNegotiating();
+    if (const CommandRow *row = IrcTables::findCommand(m_line.Command, negotiated)) {
         (this->*row->handler)(user);
         return;
     }

@@ -180,6 +180,89 @@ TEST_F(Caps, TagsReachTheHandlersAndChghostChangesTheAddress)
                         "OnReceive :bob!b@h CHGHOST bee new.host", "OnReceive :bob!b@h SETNAME :New Name"}));
 }
 
+TEST_F(Caps, ALineCarriesTheServersTimeWhileItIsHandled)
+{
+    const QDateTime now(QDate(2027, 1, 4), QTime(15, 0), Qt::UTC);
+    irc.Now = [now] { return now; };
+    connectOffering("server-time");
+    fake->feed(":irc.example.net CAP me ACK :server-time");
+    fake->feed(":irc.example.net 001 me :Welcome");
+    QList<QDateTime> seen;
+    irc.OnMessage = [&](TIdIRC *s, TIdIRCUser *, TIdIRCChannel *, const QByteArray &) {
+        seen.append(s->LineTime());
+    };
+    fake->feed("@time=2027-01-04T10:11:12.345Z :bob!b@h PRIVMSG me :said earlier");
+    fake->feed("@time=yesterday :bob!b@h PRIVMSG me :a time that does not read");
+    fake->feed(":bob!b@h PRIVMSG me :no tags");
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen[0].toUTC(), QDateTime(QDate(2027, 1, 4), QTime(10, 11, 12, 345), Qt::UTC));
+    EXPECT_EQ(seen[1], now);
+    EXPECT_EQ(seen[2], now);
+    EXPECT_EQ(irc.LineTime(), now) << "outside a line: now, whatever the last line said";
+}
+
+TEST_F(Caps, BatchesNameTheirLinesAndAreNoUnknownCommands)
+{
+    recordEvents({"OnSend", "OnRaw", "OnReceive", "OnChannelUpdate", "OnCapsChanged"});
+    connectOffering("batch");
+    fake->feed(":irc.example.net CAP me ACK :batch");
+    fake->feed(":irc.example.net 001 me :Welcome");
+    events->clear();
+    QByteArrayList types;
+    irc.OnQuit = [&](TIdIRC *s, TIdIRCUser *u) { types.append(u->Nick + ':' + s->CurrentBatchType()); };
+    fake->feed(":irc.example.net BATCH +ns1 netsplit hub.example leaf.example");
+    fake->feed("@batch=ns1 :bob!b@h QUIT :hub.example leaf.example");
+    fake->feed("@batch=ns1 :carol!c@h QUIT :hub.example leaf.example");
+    fake->feed(":irc.example.net BATCH -ns1");
+    fake->feed("@batch=ns1 :dave!d@h QUIT :bye");
+    EXPECT_EQ(types, (QByteArrayList{"bob:netsplit", "carol:netsplit", "dave:"}));
+    EXPECT_EQ(events->take(), QByteArrayList{}) << "BATCH lines raise nothing";
+}
+
+TEST_F(Caps, AnEchoedOwnMessageIsNotRaisedAgain)
+{
+    auto &recorder = recordEvents({"OnSend", "OnRaw", "OnReceive", "OnChannelUpdate", "OnCapsChanged"});
+    connectOffering("echo-message");
+    fake->feed(":irc.example.net CAP me ACK :echo-message");
+    fake->feed(":irc.example.net 001 me :Welcome");
+    recorder.clear();
+    fake->feed(":me!u@h PRIVMSG #c :my own line");
+    fake->feed(":me!u@h NOTICE bob :my own notice");
+    fake->feed(":me!u@h PRIVMSG #c :\001ACTION waves\001");
+    fake->feed(":me!u@h PRIVMSG me :to myself");
+    fake->feed(":bob!b@h PRIVMSG #c :from bob");
+    EXPECT_EQ(recorder.take(), (QByteArrayList{"OnMessage me nil to myself", "OnMessage bob nil from bob"}));
+}
+
+// FAIL, WARN and NOTE show as a numeric reply does; a server that negotiated nothing has them
+// unknown, as before.
+TEST_F(Caps, StandardRepliesAreShownLikeNumerics)
+{
+    auto &recorder = recordEvents({"OnSend", "OnRaw", "OnReceive", "OnChannelUpdate", "OnCapsChanged"});
+    connectOffering("message-tags");
+    fake->feed(":irc.example.net CAP me ACK :message-tags");
+    fake->feed(":irc.example.net 001 me :Welcome");
+    recorder.clear();
+    fake->feed(":irc.example.net FAIL JOIN CHANNEL_FULL #c :Cannot join, the channel is full");
+    fake->feed(":irc.example.net WARN REHASH CERTS_EXPIRED :Certificate [xyz] has expired");
+    EXPECT_EQ(
+        recorder.take(),
+        (QByteArrayList{
+            "OnSystem srv:irc.example.net 0 FAIL [FAIL JOIN CHANNEL_FULL #c Cannot join, the channel is "
+            "full]",
+            "OnSystem srv:irc.example.net 0 WARN [WARN REHASH CERTS_EXPIRED Certificate [xyz] has "
+            "expired]"}));
+    irc.CapNegotiation = false;
+    irc.Connect();
+    fake->feed(":irc.example.net 001 me :Welcome");
+    recorder.clear();
+    fake->feed(":irc.example.net FAIL JOIN CHANNEL_FULL #c :full");
+    fake->feed(":irc.example.net CAP me NEW :batch");
+    EXPECT_EQ(recorder.take(),
+              (QByteArrayList{"OnUnknownCommand srv:irc.example.net FAIL [JOIN CHANNEL_FULL #c :full]",
+                              "OnUnknownCommand srv:irc.example.net CAP [me NEW :batch]"}));
+}
+
 // ---- SASL ----
 
 class Sasl : public Caps

@@ -73,16 +73,20 @@ TEST_F(Ircv3Server, NegotiatesWhatItUnderstandsAndMessagesCarryTheServersTime)
     ASSERT_GE(sent.size(), 5);
     EXPECT_EQ(sent[0], "CAP LS 302");
     EXPECT_TRUE(sent.contains("CAP END"));
-    for (const char *cap : {"account-tag", "cap-notify", "chghost", "extended-join", "message-tags",
-                            "multi-prefix", "server-time", "setname", "userhost-in-names"})
+    for (const char *cap : {"account-tag", "batch", "cap-notify", "chghost", "echo-message", "extended-join",
+                            "message-tags", "multi-prefix", "server-time", "setname", "userhost-in-names"})
         EXPECT_TRUE(irc->CapEnabled(cap)) << cap;
-    EXPECT_FALSE(irc->CapEnabled("echo-message")) << "not asked for";
+    EXPECT_FALSE(irc->CapEnabled("labeled-response")) << "not asked for";
 
     RawIrcClient bob(server.port());
     ASSERT_TRUE(bob.registerAs("bob", "#v"));
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-5);
+    // Our own line comes back (echo-message) and is not raised a second time.
+    irc->SendPrivmsg("#v", "my own line");
+    ASSERT_TRUE(bob.waitFor("my own line"));
     bob.send("PRIVMSG #v :hello from bob");
     ASSERT_TRUE(waitUntil([&] { return !messages.isEmpty(); }));
+    EXPECT_EQ(messages.size(), 1);
     const QByteArray line = messages.first();
     ASSERT_TRUE(line.startsWith("bob hello from bob time=")) << line.toStdString();
     const QDateTime when = QDateTime::fromString(QString::fromLatin1(line.mid(24)), Qt::ISODateWithMs);

@@ -46,7 +46,8 @@ TservWin::TservWin(Environment environment, const QString &host)
     m_mainIRC.SetSettings(m_env.Display.conversation);
     m_mainIRC.ViewKind = Tircrtfview::KindServer;
     m_mainIRC.LogFileName = host.toUtf8() + ".log";
-    m_mainIRC.Lines().Append(QByteArray()); // every view starts with one empty line
+    m_mainIRC.Clock = [this] { return IRC.LineTime(); }; // the server's time of a line (server-time)
+    m_mainIRC.Lines().Append(QByteArray());              // every view starts with one empty line
     m_rndropti = m_env.Clock->createTimer(300, false, [this] { rndroptiTimer(); });
     m_rndropti->start();
 

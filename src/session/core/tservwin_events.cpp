@@ -653,6 +653,8 @@ TQueryWin *TservWin::OpenQueryWindow(const QByteArray &nick, const QByteArray &a
 void TservWin::registerConversation(ConversationWindow *window)
 {
     ChildWindow *child = window;
+    // A line is stamped with the time the server says it was said (server-time).
+    window->View().Clock = [this] { return IRC.LineTime(); };
     window->View().OnConsoleLine = [this, child](const QByteArray &text) {
         m_services->LinkedEcho(*child, text);
     };

@@ -6,6 +6,7 @@
 
 #include "app/settings/serverlist.h"
 #include "conversation/core/tchatwin.h"
+#include "textview/core/timeformat.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -111,6 +112,28 @@ TEST_F(Connection, TheServerbookEntryOfTheHostAndPortGivesTheLogin)
     EXPECT_EQ(session.win().IRC.SaslMechanism, "EXTERNAL");
     EXPECT_THAT(session.newServerLines(), Contains("[CONNECTION]: the client certificate file " +
                                                    entry.clientCertificate.toUtf8() + " cannot be read"));
+}
+
+// server-time: a channel line is stamped with the time the server says it was said.
+TEST_F(Connection, LinesAreStampedWithTheServersTime)
+{
+    session.display.conversation.add_time_before_messages = true;
+    session.display.conversation._timeform = "[hh:nn:ss]";
+    session.create();
+    session.win().Connection().ConnectClick();
+    session.recv(":irc.example.net CAP * LS :server-time");
+    session.recv(":irc.example.net CAP me ACK :server-time");
+    session.recv(":irc.example.net 001 me :Welcome");
+    session.recv(":me!u@h JOIN #c");
+    ASSERT_EQ(session.win().ChannelWindows().size(), 1u);
+    Tchatwin *channel = session.win().ChannelWindows().front();
+    const QDateTime said(QDate(2027, 1, 4), QTime(10, 11, 12), Qt::UTC);
+    session.recv("@time=2027-01-04T10:11:12.000Z :bob!b@h PRIVMSG #c :said a while ago");
+    const QByteArray stamp = FormatDateTime("[hh:nn:ss]", said.toLocalTime());
+    EXPECT_THAT(channel->Lines().Lines(), Contains(::testing::Truly([&](const QByteArray &line) {
+                    return line.contains(stamp) && line.contains("said a while ago");
+                })))
+        << stamp.toStdString();
 }
 
 TEST_F(Connection, SslConnectSaysSoAndUsesATlsTransport)
