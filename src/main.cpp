@@ -6,6 +6,7 @@
 #include "app/core/instanceserver.h"
 #include "app/core/kivocoreapplication.h"
 #include "app/core/linereader.h"
+#include "app/core/localserviceslink.h"
 #include "app/core/serversessions.h"
 #include "app/core/startoptions.h"
 #include "app/core/timerlatenessprobe.h"
@@ -114,6 +115,8 @@ int runHeadless(int argc, char **argv)
     AudioDevice audio(form.Console(), form.Settings());
     ServerSessions sessions(form);
     sessions.SetAudio(&audio);
+    // Remote console, ident server, firewall proxy, IRC through the proxy.
+    LocalServicesLink services(form, sessions);
     sessions.EchoLine = [](ChildWindow &window, const QByteArray &text) {
         if (!text.isEmpty())
             writeTo(stdout, u'[' + windowLabel(window) + QStringLiteral("] ") + QString::fromUtf8(text));
@@ -161,6 +164,8 @@ int runWindowed(int argc, char **argv)
     installDialogHooks(form, &view);
     ServerSessions sessions(form);
     sessions.SetAudio(&audio);
+    // Remote console, ident server, firewall proxy, IRC through the proxy.
+    LocalServicesLink services(form, sessions);
     view.InfoBar->AudioTab->SetAudio(&audio);
     view.InfoBar->AudioTab->Backdrop = [&form] { return form.BackgroundPicture(); };
     SessionViews sessionViews(view, sessions);

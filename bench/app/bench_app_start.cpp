@@ -171,6 +171,7 @@ int main(int argc, char **argv)
     ::setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::setenv("KIVO_QUIT_AFTER_SHOW", "1", 1);
+    ::setenv("KIVO_IDENT_LISTEN", "127.0.0.1:0", 1);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -3,6 +3,8 @@
 #include <QDeadlineTimer>
 #include <QHostAddress>
 
+#include <utility>
+
 #include <sys/socket.h>
 
 namespace kivo::irc {
@@ -22,8 +24,8 @@ IrcSocketTransport::IrcSocketTransport(bool useTls, const std::optional<QSslConf
         m_socket = std::move(ssl);
     } else {
         m_socket = std::make_unique<QTcpSocket>();
-        connect(m_socket.get(), &QTcpSocket::connected, this, &IrcSocketTransport::onReady);
     }
+    connect(m_socket.get(), &QTcpSocket::connected, this, &IrcSocketTransport::onSocketConnected);
     m_socket->setReadBufferSize(kReadBufferSize);
     connect(m_socket.get(), &QTcpSocket::readyRead, this, &IrcSocketTransport::onReadyRead);
     connect(m_socket.get(), &QTcpSocket::disconnected, this, &IrcSocketTransport::onDisconnected);
@@ -39,8 +41,19 @@ void IrcSocketTransport::open(const QString &host, quint16 port, const QString &
 {
     m_closing = false;
     m_ready = false;
+    m_handshake.reset();
+    m_early.clear();
+    m_proxied = false;
+    m_host = host;
     if (!bindAddress.isEmpty())
         m_socket->bind(QHostAddress(bindAddress));
+    if (m_proxy) {
+        // The socket first talks to the proxy in the clear; TLS starts inside the tunnel.
+        m_proxied = true;
+        m_handshake.emplace(*m_proxy, host, port);
+        m_socket->connectToHost(m_proxy->host, m_proxy->port);
+        return;
+    }
     if (m_ssl)
         m_ssl->connectToHostEncrypted(host, port);
     else
@@ -109,21 +122,69 @@ QSslCertificate IrcSocketTransport::peerCertificate() const
     return m_ssl ? m_ssl->peerCertificate() : QSslCertificate();
 }
 
+void IrcSocketTransport::onSocketConnected()
+{
+    if (m_handshake) {
+        const ProxyHandshake::Step step = m_handshake->start();
+        if (step.state == ProxyHandshake::State::Failed)
+            return proxyFailed(step.error);
+        m_socket->write(step.send);
+        return;
+    }
+    if (!m_ssl)
+        onReady();
+}
+
+void IrcSocketTransport::proxyData()
+{
+    const ProxyHandshake::Step step = m_handshake->feed(m_socket->readAll());
+    if (!step.send.isEmpty())
+        m_socket->write(step.send);
+    if (step.state == ProxyHandshake::State::Failed)
+        return proxyFailed(step.error);
+    if (step.state != ProxyHandshake::State::Done)
+        return;
+    m_handshake.reset();
+    if (m_ssl) {
+        // A TLS server says nothing before the client's hello: early bytes are not its own.
+        if (!step.rest.isEmpty())
+            return proxyFailed(QStringLiteral("The proxy sent more than its answer"));
+        m_ssl->setPeerVerifyName(m_host);
+        m_ssl->startClientEncryption();
+        return;
+    }
+    m_early = step.rest;
+    onReady();
+}
+
+void IrcSocketTransport::proxyFailed(const QString &error)
+{
+    m_handshake.reset();
+    m_closing = true; // report once
+    m_socket->abort();
+    if (onConnectFailed)
+        onConnectFailed(error);
+}
+
 void IrcSocketTransport::onReady()
 {
     m_ready = true;
     if (onConnected)
         onConnected();
     // Bytes that came with the handshake are waiting already.
-    if (m_ready && m_socket->bytesAvailable() > 0)
+    if (m_ready && (m_socket->bytesAvailable() > 0 || !m_early.isEmpty()))
         onReadyRead();
 }
 
 void IrcSocketTransport::onReadyRead()
 {
+    if (m_handshake && !m_closing)
+        return proxyData();
     if (!m_ready || m_closing)
         return;
-    const QByteArray bytes = m_socket->readAll();
+    QByteArray bytes = m_socket->readAll();
+    if (!m_early.isEmpty())
+        bytes.prepend(std::exchange(m_early, QByteArray()));
     if (!bytes.isEmpty() && onData)
         onData(bytes);
 }
@@ -138,7 +199,8 @@ void IrcSocketTransport::onDisconnected()
         if (onClosed)
             onClosed(QStringLiteral("Connection closed by peer."));
     } else if (onConnectFailed) {
-        onConnectFailed(m_socket->errorString());
+        onConnectFailed(m_handshake ? QStringLiteral("The proxy closed the connection")
+                                    : m_socket->errorString());
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "irc/irctransport.h"
+#include "irc/proxyhandshake.h"
 
 #include <QObject>
 #include <QSslConfiguration>
@@ -40,9 +41,22 @@ public:
     QSslCertificate peerCertificate() const override;
     void setClientCertificate(const QSslCertificate &certificate, const QSslKey &key) override;
 
+    // Connections opened from now on go through this proxy (nothing: straight to the host).
+    // The host's name goes to the proxy unresolved; TLS runs inside the tunnel, checked
+    // against the host's name. Proxy failures are reported as any connect failure.
+    void setProxy(std::optional<ProxyEndpoint> proxy) { m_proxy = std::move(proxy); }
+    bool isProxied() const { return m_proxied; }
+    // The socket's ends (for the ident server; those of the proxy connection when proxied).
+    quint16 localPort() const { return m_socket->localPort(); }
+    QHostAddress peerAddress() const { return m_socket->peerAddress(); }
+    quint16 peerPort() const { return m_socket->peerPort(); }
+
 private:
     void deliverWritten();
     void onReady();
+    void onSocketConnected();
+    void proxyData();
+    void proxyFailed(const QString &error);
     void onReadyRead();
     void onDisconnected();
     void onError(QAbstractSocket::SocketError error);
@@ -53,6 +67,11 @@ private:
     bool m_tls;
     bool m_ready = false;   // connected (and encrypted when TLS)
     bool m_closing = false; // close() in progress: report nothing
+    std::optional<ProxyEndpoint> m_proxy;
+    std::optional<ProxyHandshake> m_handshake; // while the proxy's handshake runs
+    QString m_host;                            // the destination (TLS checks its name)
+    QByteArray m_early;                        // destination bytes that came with the proxy's answer
+    bool m_proxied = false;
 };
 
 } // namespace kivo::irc

@@ -19,6 +19,7 @@ StartOptions parseStartOptions(const QStringList &arguments, const QString &exec
             options.arguments.append(argument);
     }
     options.quitAfterShow = qEnvironmentVariable("KIVO_QUIT_AFTER_SHOW") == u"1";
+    options.identListen = qEnvironmentVariable("KIVO_IDENT_LISTEN");
     return options;
 }
 

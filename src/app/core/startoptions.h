@@ -17,12 +17,15 @@ struct StartOptions
     bool quitAfterShow = false; // leave right after the first showing (start-up measurements only)
     bool registerUrlHandler = true;
     QString applicationsFolder; // where the irc: desktop entry goes; empty: the user's default
+    // Where the ident server listens ("address:port"; empty: every interface, IDENTD_port).
+    // Tests that start the program keep it on loopback and a free port.
+    QString identListen;
 };
 
 // Splits the program's arguments (without the program name and Qt's own options): the option
 // "--headless" anywhere, a bare irc:// link (as the desktop passes it) "/URLCONNECT " + link,
 // every other argument a console command line. KIVO_QUIT_AFTER_SHOW=1
-// in the environment sets quitAfterShow.
+// in the environment sets quitAfterShow, KIVO_IDENT_LISTEN identListen.
 StartOptions parseStartOptions(const QStringList &arguments, const QString &executable);
 
 } // namespace kivo

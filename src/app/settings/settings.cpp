@@ -5,7 +5,7 @@
 namespace kivo {
 namespace {
 
-const std::array<SettingsField, 105> kFields = {{
+const std::array<SettingsField, 111> kFields = {{
     {u"fullname", u"general", u"fullname", &settings::fullname, SettingsField::Stored},
     {u"email", u"general", u"email", &settings::email, SettingsField::Stored},
     {u"nick", u"general", u"nick", &settings::nick, SettingsField::Stored},
@@ -117,6 +117,12 @@ const std::array<SettingsField, 105> kFields = {{
     {u"on_deops", u"audio", u"on_deops", &settings::on_deops, SettingsField::Stored},
     {u"leftdocksize", u"general", u"leftdocksize", &settings::leftdocksize, SettingsField::Stored},
     {u"dccdocksize", u"general", u"dccdocksize", &settings::dccdocksize, SettingsField::Stored},
+    {u"RCON_port", u"RCON", u"port", &settings::RCON_port, SettingsField::Stored},
+    {u"RCON_listen", u"RCON", u"listen", &settings::RCON_listen, SettingsField::Stored},
+    {u"IDENTD_port", u"IDENTD", u"port", &settings::IDENTD_port, SettingsField::Stored},
+    {u"proxy_irc", u"proxy", u"irc", &settings::proxy_irc, SettingsField::Stored},
+    {u"proxy_user", u"proxy", u"user", &settings::proxy_user, SettingsField::Stored},
+    {u"proxy_password", u"proxy", u"password", &settings::proxy_password, SettingsField::Protected},
 }};
 
 } // namespace

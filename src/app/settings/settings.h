@@ -49,7 +49,7 @@ struct settings
     // IDENTD
     bool IDENTD_enable = true;
     QString IDENTD_username = QStringLiteral("default");
-    QString IDENTD_OS = QStringLiteral("WIN32");
+    QString IDENTD_OS = QStringLiteral("UNIX");
     // general
     QString colorscheme = QStringLiteral("Default Kivo Colors");
     // LOGGING
@@ -146,6 +146,13 @@ struct settings
     // general
     int leftdocksize = 225;
     int dccdocksize = 393;
+    // local services and the proxy (beyond the file's original keys)
+    int RCON_port = 23;                                // remote console port
+    QString RCON_listen = QStringLiteral("127.0.0.1"); // remote console address (127.0.0.1: also ::1)
+    int IDENTD_port = 113;                             // ident server port
+    bool proxy_irc = false;                            // IRC connections through the proxy
+    QString proxy_user;                                // SOCKS 5 and HTTP proxies that ask
+    QString proxy_password;                            // stored protected, as server passwords
 
     bool operator==(const settings &) const = default;
 };
@@ -162,6 +169,7 @@ struct SettingsField
         WriteOnly, // written, never read (enableprofiling)
         ReadOnly,  // read, written elsewhere (transparency)
         Runtime,   // never in the file
+        Protected, // a password: written protected by the key of servers.key (SecretBox)
     };
     using Member = std::variant<QString settings::*, int settings::*, bool settings::*>;
 
@@ -172,7 +180,7 @@ struct SettingsField
     Storage storage;
 };
 
-// The 105 fields in record order.
+// The 111 fields in record order.
 std::span<const SettingsField> settingsFields();
 // The field named `name` (record field name, letter case ignored), or nullptr.
 const SettingsField *findSettingsField(QStringView name);

@@ -74,6 +74,8 @@ bool SettingsStore::LoadSettings()
         if (field.storage == SettingsField::Stored || field.storage == SettingsField::Quoted ||
             field.storage == SettingsField::ReadOnly)
             readField(doc, field, defaults, m_settings);
+        else if (field.storage == SettingsField::Protected)
+            readProtectedField(doc, field);
     }
     m_loadedTransparencyLevel = m_settings.transparency_level;
     m_loadedTransparencyEnabled = m_settings.transparency_enabled;
@@ -106,6 +108,8 @@ bool SettingsStore::SaveSettings()
                                (field.storage == SettingsField::ReadOnly && transparencyChanged);
             if (write)
                 writeField(doc, field, m_settings);
+            else if (field.storage == SettingsField::Protected)
+                writeProtectedField(doc, field);
         }
     });
     if (ok && transparencyChanged) {
@@ -113,6 +117,63 @@ bool SettingsStore::SaveSettings()
         m_loadedTransparencyEnabled = m_settings.transparency_enabled;
     }
     return ok;
+}
+
+const SecretBox *SettingsStore::secrets()
+{
+    if (!m_secrets) {
+        QString problem;
+        m_secrets = SecretBox::open(serverKeyPath(), &problem);
+        if (!m_secrets && m_consoleLine)
+            m_consoleLine(u"[ERROR]: passwords cannot be stored protected: " + problem);
+    }
+    return m_secrets ? &*m_secrets : nullptr;
+}
+
+// A protected value that no longer decrypts (another key) reads as empty and stays in the
+// file until a new password is saved; a value written in the clear by hand is taken as it is.
+void SettingsStore::readProtectedField(const IniDocument &doc, const SettingsField &field)
+{
+    QString &target = m_settings.*std::get<QString settings::*>(field.member);
+    const QString stored = doc.readString(field.section, field.key, QString());
+    target.clear();
+    if (!SecretBox::isProtected(stored)) {
+        target = stored;
+        return;
+    }
+    const SecretBox *box = secrets();
+    const std::optional<QString> plain = box ? box->unprotect(stored) : std::nullopt;
+    if (plain) {
+        target = *plain;
+        m_protectedRead.insert(field.name.toString(), {stored, *plain});
+    } else if (m_consoleLine) {
+        m_consoleLine(u"[ERROR]: the stored " + field.section.toString() + u' ' + field.key.toString() +
+                      u" cannot be read (servers.key is not the key it was written with); enter it again.");
+    }
+}
+
+void SettingsStore::writeProtectedField(IniDocument &doc, const SettingsField &field)
+{
+    const QString &plain = m_settings.*std::get<QString settings::*>(field.member);
+    if (plain.isEmpty()) {
+        // An unreadable stored value is kept for a key that may come back; an emptied one goes.
+        const QString stored = doc.readString(field.section, field.key, QString());
+        if (!SecretBox::isProtected(stored) || m_protectedRead.contains(field.name.toString()))
+            doc.writeString(field.section, field.key, QString());
+        return;
+    }
+    // Unchanged values keep their stored form: no new nonce (and file change) at every save.
+    const auto read = m_protectedRead.constFind(field.name.toString());
+    if (read != m_protectedRead.cend() && read->second == plain) {
+        doc.writeString(field.section, field.key, read->first);
+        return;
+    }
+    const SecretBox *box = secrets();
+    if (!box)
+        return; // never in the clear
+    const QString stored = box->protect(plain);
+    doc.writeString(field.section, field.key, stored);
+    m_protectedRead.insert(field.name.toString(), {stored, plain});
 }
 
 void SettingsStore::setApplyStep(ApplyStep step, std::function<void()> hook)

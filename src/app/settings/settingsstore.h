@@ -8,11 +8,13 @@
 #include "app/settings/settings.h"
 #include "base/colorroles.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace kivo {
@@ -136,6 +138,10 @@ public:
     bool saveScriptLibraries(const QStringList &libraries);
 
 private:
+    const SecretBox *secrets();
+    void readProtectedField(const IniDocument &doc, const SettingsField &field);
+    void writeProtectedField(IniDocument &doc, const SettingsField &field);
+
     AppFolders m_folders;
     settings m_settings;
     SettingsKeptValues m_kept;
@@ -149,6 +155,9 @@ private:
     std::function<void(const QString &)> m_consoleLine;
     int m_loadedTransparencyLevel = 0;
     bool m_loadedTransparencyEnabled = false;
+    std::optional<SecretBox> m_secrets; // opened at the first protected value
+    // Protected fields as last read or written: field name -> (stored form, plain text).
+    QHash<QString, std::pair<QString, QString>> m_protectedRead;
 };
 
 } // namespace kivo

@@ -61,7 +61,7 @@ struct WizardIncomplete
 inline constexpr QStringView wizardIncompleteTitle = u"Incomplete";
 inline constexpr int wizardDccPort = 12000;
 inline constexpr int wizardDccServerEmulationPort = 59;
-inline constexpr QStringView wizardIdentSystem = u"WIN32";
+inline constexpr QStringView wizardIdentSystem = u"UNIX";
 inline constexpr QStringView wizardIdentUser = u"KivoUser";
 
 // The wizard's starting values from the record. On a first run (WIZARD_executed off) the four

@@ -252,13 +252,15 @@ CommandResult ConsoleInterpreter::rcon(const QString &arguments)
         settings &record = m_store.record();
         record.rconUser = items[1];
         record.rconPassword = items[2];
-        if (OnRconEnable && OnRconEnable()) {
+        QStringList notes;
+        if (OnRconEnable && OnRconEnable(notes)) {
             m_console.WriteLine(QStringLiteral("RCON: enabled and credentials set."));
         } else {
             const int port = RconPort ? RconPort() : 23;
             m_console.WriteLine(QStringLiteral("RCON: unable to enable.. serviceport '") +
                                 QString::number(port) + QStringLiteral("' in use."));
         }
+        m_console.WriteLines(notes);
     } else {
         m_console.WriteLine(QStringLiteral("RCON: Syntax error."));
     }

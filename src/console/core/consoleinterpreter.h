@@ -73,8 +73,9 @@ public:
 
     // "/RCON ENABLE <username> <password>": the credentials are in the settings record
     // (rconUser, rconPassword); the remote console starts listening and says whether it does.
+    // `notes` are console lines to follow the command's own (why it failed, a warning).
     // Unset: enabling fails. "/RCON DISABLE" stops it and closes its sessions.
-    std::function<bool()> OnRconEnable;
+    std::function<bool(QStringList &notes)> OnRconEnable;
     std::function<void()> OnRconDisable;
     // The failure line of "/RCON ENABLE" names this port (the remote console's port).
     std::function<int()> RconPort;

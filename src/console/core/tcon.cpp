@@ -49,6 +49,7 @@ void TCon::WriteLines(const QStringList &lines)
 void TCon::Clear()
 {
     m_lines.clear();
+    m_added = 0;
     if (OnCleared)
         OnCleared();
 }
@@ -58,6 +59,7 @@ void TCon::addLine(const QString &line)
     if (m_lines.size() >= MaxLines)
         m_lines.remove(0, m_lines.size() - MaxLines + 1);
     m_lines.append(line);
+    ++m_added;
     if (OnLineAdded)
         OnLineAdded(line);
 }

@@ -55,6 +55,8 @@ public:
     static QStringList VersionBanner();
 
     const QStringList &Lines() const { return m_lines; }
+    // Lines added since the console was last cleared, those dropped from the top included.
+    qint64 LinesAdded() const { return m_added; }
     QString Text() const { return m_lines.join(u'\n'); }
 
     // The file console lines are logged to (LogName in the log folder).
@@ -107,6 +109,7 @@ private:
     const ChildWindow *m_linked = nullptr;
     std::int32_t m_linkedHandle = 0;
     bool m_logFailureReported = false;
+    qint64 m_added = 0;
 };
 
 } // namespace kivo

@@ -70,7 +70,11 @@ const C kControls[] = {
     {P::Identd, u"Enable Kivo x86-32's internal ident deamon (some IRC servers requires this)", C::Check,
      &s::IDENTD_enable},
     {P::Identd, u"Username:", C::Text, &s::IDENTD_username},
-    {P::Identd, u"System OS (Default WIN32)", C::EditableChoice, &s::IDENTD_OS, kOs},
+    {P::Identd, u"System OS (Default UNIX)", C::EditableChoice, &s::IDENTD_OS, kOs},
+    {P::Identd, u"Ident port (113; others need a redirect):", C::Port, &s::IDENTD_port},
+    // The remote console ("/RCON ENABLE") is a local service like the ident server.
+    {P::Identd, u"Remote console port (/RCON):", C::Port, &s::RCON_port},
+    {P::Identd, u"Remote console address (127.0.0.1: this computer only):", C::Text, &s::RCON_listen},
     // Servers (the list itself is the server page's own)
     {P::Servers, u"&Keep servers up-to-date", C::Check, &s::updateservers},
     {P::Servers, u"Do this silently", C::Check, &s::silentupdate, {}, {}, u"updateservers"},
@@ -79,6 +83,9 @@ const C kControls[] = {
     {P::Firewall, u"Firewall type:", C::Choice, &s::proxy_type, kFirewallTypes},
     {P::Firewall, u"Hostname:", C::Text, &s::proxy_host},
     {P::Firewall, u"Port:", C::Port, &s::proxy_port},
+    {P::Firewall, u"Connect to IRC servers through this proxy", C::Check, &s::proxy_irc},
+    {P::Firewall, u"Proxy user name (SOCKS 5, HTTP):", C::Text, &s::proxy_user},
+    {P::Firewall, u"Proxy password:", C::Text, &s::proxy_password, {}, {}, {}, false, true},
     // Toys
     {P::Toys, u"&Enable smiley support", C::Check, &s::smileys_enabled},
     {P::Toys, u"Select smiley-pack:", C::SmileyPack, &s::smileys_pack},

@@ -77,6 +77,8 @@ struct OptionControl
     QStringView enabledBy = {};
     // Shown but never changeable.
     bool fixed = false;
+    // A password: the edit shows bullets instead of the text.
+    bool secret = false;
 
     // The settings field's name (for objectName and tests).
     QStringView name() const;

@@ -237,6 +237,8 @@ void TOptionWin::addControl(QGridLayout *grid, int &row, int index, QWidget *pag
         auto *edit = new QLineEdit(page);
         if (c.kind == C::Port)
             edit->setMaximumWidth(90);
+        if (c.secret)
+            edit->setEchoMode(QLineEdit::Password);
         if (!caption.isEmpty()) {
             auto *label = new QLabel(caption, page);
             label->setBuddy(edit);

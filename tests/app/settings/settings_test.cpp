@@ -31,10 +31,10 @@ protected:
     }
 };
 
-TEST_F(SettingsTest, RecordHas105FieldsInOrder)
+TEST_F(SettingsTest, RecordHas111FieldsInOrder)
 {
     const auto fields = kivo::settingsFields();
-    ASSERT_EQ(fields.size(), 105u);
+    ASSERT_EQ(fields.size(), 111u);
     EXPECT_EQ(fields[0].name, u"fullname");
     EXPECT_EQ(fields[21].key, u"enableprofiling");
     EXPECT_EQ(fields[21].name, u"profiling");
@@ -42,6 +42,10 @@ TEST_F(SettingsTest, RecordHas105FieldsInOrder)
     EXPECT_EQ(fields[85].key, u"_timeform");
     EXPECT_EQ(fields[86].key, u"updateservers");
     EXPECT_EQ(fields[104].key, u"dccdocksize");
+    // The local services' ports and addresses and the proxy for IRC come after the others.
+    EXPECT_EQ(fields[105].name, u"RCON_port");
+    EXPECT_EQ(fields[110].name, u"proxy_password");
+    EXPECT_EQ(fields[110].storage, kivo::SettingsField::Protected);
     int runtime = 0;
     for (const kivo::SettingsField &f : fields)
         runtime += f.storage == kivo::SettingsField::Runtime;
@@ -90,7 +94,7 @@ TEST_F(SettingsTest, SaveWritesEveryStoredKeyInOneFile)
         EXPECT_EQ(ini.hasKey(f.section, f.key), expected) << f.name.toString().toStdString();
         stored += expected;
     }
-    EXPECT_EQ(stored, 99); // 105 less 4 runtime fields and the 2 transparency keys
+    EXPECT_EQ(stored, 105); // 111 less 4 runtime fields and the 2 transparency keys
     // Templates quoted, _timeform and booleans not.
     const QByteArray bytes = readIni();
     EXPECT_TRUE(bytes.contains("_quitmsg=\"%nick% has quit IRC (%reason%)\"\n"));
@@ -131,9 +135,11 @@ TEST_F(SettingsTest, EveryFieldRoundTrips)
                     EXPECT_EQ(again.record().*m, kivo::defaultSettings(folders.data).*m)
                         << f.name.toString().toStdString();
                 } else if constexpr (std::is_same_v<T, QString>) {
-                    // Templates keep their blanks; other texts lose the surrounding ones.
-                    const QString expected =
-                        f.storage == kivo::SettingsField::Quoted ? written.*m : (written.*m).trimmed();
+                    // Templates and protected texts keep their blanks; other texts lose the
+                    // surrounding ones.
+                    const bool exact = f.storage == kivo::SettingsField::Quoted ||
+                                       f.storage == kivo::SettingsField::Protected;
+                    const QString expected = exact ? written.*m : (written.*m).trimmed();
                     EXPECT_EQ(again.record().*m, expected) << f.name.toString().toStdString();
                 } else {
                     EXPECT_EQ(again.record().*m, written.*m) << f.name.toString().toStdString();
@@ -141,6 +147,36 @@ TEST_F(SettingsTest, EveryFieldRoundTrips)
             },
             f.member);
     }
+}
+
+TEST_F(SettingsTest, TheProxyPasswordIsStoredProtected)
+{
+    {
+        kivo::SettingsStore store(folders);
+        store.LoadSettings();
+        store.record().proxy_password = s("pr0xy-secret");
+        ASSERT_TRUE(store.SaveSettings());
+        const QByteArray first = readIni();
+        EXPECT_FALSE(first.contains("pr0xy-secret"));
+        EXPECT_TRUE(first.contains("password=kivo1$"));
+        // Saving again without a change keeps the stored form.
+        ASSERT_TRUE(store.SaveSettings());
+        EXPECT_EQ(readIni(), first);
+    }
+    kivo::SettingsStore again(folders);
+    again.LoadSettings();
+    EXPECT_EQ(again.record().proxy_password, s("pr0xy-secret"));
+    // Under another key it cannot be read: empty, reported, and kept in the file.
+    QFile::remove(folders.dataFile(u"servers.key"));
+    QStringList lines;
+    kivo::SettingsStore other(folders);
+    other.setConsoleLine([&](const QString &line) { lines << line; });
+    other.LoadSettings();
+    EXPECT_TRUE(other.record().proxy_password.isEmpty());
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.front().contains(s("proxy password cannot be read"))) << lines.front().toStdString();
+    ASSERT_TRUE(other.SaveSettings());
+    EXPECT_TRUE(readIni().contains("password=kivo1$"));
 }
 
 TEST_F(SettingsTest, QuitTemplateKeepsLeadingBlank)

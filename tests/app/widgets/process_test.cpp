@@ -27,6 +27,8 @@ public:
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The ident server of a started program stays on loopback.
+        environment.insert(QStringLiteral("KIVO_IDENT_LISTEN"), QStringLiteral("127.0.0.1:0"));
         for (const QString &entry : extraEnvironment)
             environment.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
         m_process.setProcessEnvironment(environment);

@@ -342,7 +342,9 @@ TEST_F(Interpreter, RconEnableSetsTheCredentialsAndStartsTheRemoteConsole)
 {
     QStringList seen;
     bool listens = true;
-    f.interpreter.OnRconEnable = [&] {
+    f.interpreter.OnRconEnable = [&](QStringList &notes) {
+        if (!listens)
+            notes << s("why it failed");
         seen.append(s("enable ") + f.store.record().rconUser + u' ' + f.store.record().rconPassword);
         return listens;
     };
@@ -353,8 +355,9 @@ TEST_F(Interpreter, RconEnableSetsTheCredentialsAndStartsTheRemoteConsole)
     listens = false;
     EXPECT_EQ(f.interpreter.ExecuteConsoleCommand(s("/RCON Enable bob pw")), Handled);
     EXPECT_EQ(seen, list({"enable alice s3cret pass", "disable", "enable bob pw"}));
-    EXPECT_EQ(f.linesAfterBanner(), list({"RCON: enabled and credentials set.", "RCON: disabled.",
-                                          "RCON: unable to enable.. serviceport '2323' in use."}));
+    EXPECT_EQ(f.linesAfterBanner(),
+              list({"RCON: enabled and credentials set.", "RCON: disabled.",
+                    "RCON: unable to enable.. serviceport '2323' in use.", "why it failed"}));
     EXPECT_TRUE(f.script.calls.isEmpty());
     // Runtime fields: never written to the file.
     ASSERT_TRUE(f.store.SaveSettings());

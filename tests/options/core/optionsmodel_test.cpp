@@ -32,7 +32,11 @@ TEST_F(OptionsModelTest, TableBindsEveryControlToAStoredField)
     for (size_t i = 0; i < controls.size(); ++i) {
         const SettingsField *field = findSettingsField(controls[i].name());
         ASSERT_NE(field, nullptr) << "control " << i << " has no field";
-        EXPECT_TRUE(field->storage == SettingsField::Stored || field->storage == SettingsField::Quoted)
+        EXPECT_TRUE(field->storage == SettingsField::Stored || field->storage == SettingsField::Quoted ||
+                    field->storage == SettingsField::Protected)
+            << field->name.toString().toStdString();
+        // A password's edit hides it; nothing else does.
+        EXPECT_EQ(controls[i].secret, field->storage == SettingsField::Protected)
             << field->name.toString().toStdString();
         for (size_t j = 0; j < i; ++j)
             EXPECT_NE(controls[j].name(), controls[i].name()) << "two controls edit one field";

@@ -1,0 +1,73 @@
+#include "app/core/localserviceslink.h"
+
+#include "app/core/serversessions.h"
+#include "app/core/tmainform.h"
+#include "conversation/core/tchatwin.h"
+
+namespace kivo {
+
+namespace {
+
+services::LocalServices::Addresses addressesFrom(const StartOptions &options)
+{
+    services::LocalServices::Addresses a;
+    const QString listen = options.identListen.trimmed();
+    if (listen.isEmpty())
+        return a;
+    const qsizetype colon = listen.lastIndexOf(u':');
+    a.ident = QHostAddress(colon < 0 ? listen : listen.left(colon));
+    return a;
+}
+
+} // namespace
+
+LocalServicesLink::LocalServicesLink(TMainForm &form, ServerSessions &sessions)
+    : LocalServicesLink(form, sessions, addressesFrom(form.Options()))
+{
+    // "address:port" also sets the port (0: one the system chooses).
+    const QString listen = form.Options().identListen.trimmed();
+    const qsizetype colon = listen.lastIndexOf(u':');
+    if (colon > 0 && !listen.mid(colon + 1).isEmpty())
+        form.Settings().IDENTD_port = listen.mid(colon + 1).toInt();
+}
+
+LocalServicesLink::LocalServicesLink(TMainForm &form, ServerSessions &sessions,
+                                     services::LocalServices::Addresses addresses)
+    : m_form(form), m_sessions(sessions)
+{
+    TCon &console = form.Console();
+    services::RemoteConsole::Console access;
+    access.Execute = [&form](const QString &line) { form.ExecuteConsoleCommand(line); };
+    access.LinesAdded = [&console] { return console.LinesAdded(); };
+    access.LastLines = [&console](qint64 count) {
+        const QStringList &lines = console.Lines();
+        return count <= 0 ? QStringList() : lines.mid(std::max<qint64>(0, lines.size() - count));
+    };
+    access.WriteLine = [&console](const QString &line) { console.WriteLine(line); };
+    m_services = std::make_unique<services::LocalServices>(form.Settings(), std::move(access), addresses);
+
+    services::LocalServices &s = *m_services;
+    ConsoleInterpreter &interpreter = form.Interpreter();
+    interpreter.OnRconEnable = [&s](QStringList &notes) { return s.EnableRcon(notes); };
+    interpreter.OnRconDisable = [&s] { s.DisableRcon(); };
+    interpreter.RconPort = [&form] { return form.Settings().RCON_port; };
+    form.Hooks.SetIdentServer = [&s](bool active) { s.SetIdentServer(active); };
+    form.Hooks.SetProxyServer = [&s](bool active) { s.SetProxyServer(active); };
+    form.Store().setApplyStep(SettingsStore::ApplyStep::Ident,
+                              [&s, &form] { s.SetIdentServer(form.Settings().IDENTD_enable); });
+    sessions.Servers().Environment().Transports = [&s](bool useSsl) { return s.MakeIrcTransport(useSsl); };
+}
+
+LocalServicesLink::~LocalServicesLink()
+{
+    ConsoleInterpreter &interpreter = m_form.Interpreter();
+    interpreter.OnRconEnable = nullptr;
+    interpreter.OnRconDisable = nullptr;
+    interpreter.RconPort = nullptr;
+    m_form.Hooks.SetIdentServer = nullptr;
+    m_form.Hooks.SetProxyServer = nullptr;
+    m_form.Store().setApplyStep(SettingsStore::ApplyStep::Ident, nullptr);
+    m_sessions.Servers().Environment().Transports = nullptr;
+}
+
+} // namespace kivo
