@@ -16,12 +16,23 @@ namespace kivo {
 // then moves the cursor one step on. Up moves the cursor one step back (never below the first
 // entry) and shows that entry. Down moves it one step on and shows that entry, or empties the
 // input once it passes the last entry.
+//
+// A line that carries a password ("/RCON ENABLE <username> <password>") is run but never kept,
+// so Up cannot show it to whoever sits at the screen next.
 template<typename Text> class BasicCommandHistory
 {
 public:
+    static bool CarriesPassword(const QString &line) { return CarriesPassword(line.left(64).toUtf8()); }
+    static bool CarriesPassword(const QByteArray &line)
+    {
+        return line.left(64).toUpper().simplified().startsWith("/RCON ENABLE ");
+    }
+
     // Takes an entered line (the caller runs it and clears the input).
     void Enter(const Text &line)
     {
+        if (CarriesPassword(line))
+            return;
         m_index = std::clamp(m_index, 0, int(m_entries.size()));
         if (m_index >= m_entries.size() || m_entries.at(m_index) != line)
             m_entries.insert(m_index, line);

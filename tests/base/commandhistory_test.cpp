@@ -41,6 +41,8 @@ TEST(CommandHistory, Keys)
         {"same_line_twice_kept_once", {"+a", "^", "+a"}, "|a|", "a"},
         {"line_entered_after_up_is_inserted_at_cursor", {"+a", "+b", "^", "^", "+c"}, "||b|a|", "c,a,b"},
         {"down_on_empty_history_empties", {"v"}, "", ""},
+        {"remote_console_password_is_not_kept", {"+a", "+/rcon  Enable alice s3cret", "^"}, "||a", "a"},
+        {"remote_console_other_words_are_kept", {"+/RCON DISABLE", "^"}, "|/RCON DISABLE", "/RCON DISABLE"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -14,8 +14,14 @@ services::LocalServices::Addresses addressesFrom(const StartOptions &options)
     const QString listen = options.identListen.trimmed();
     if (listen.isEmpty())
         return a;
+    // "address" or "address:port" (port 0: one the system chooses).
     const qsizetype colon = listen.lastIndexOf(u':');
-    a.ident = QHostAddress(colon < 0 ? listen : listen.left(colon));
+    const bool hasPort = colon > 0 && listen.count(u':') == 1;
+    a.ident = QHostAddress(hasPort ? listen.left(colon) : listen);
+    bool ok = false;
+    const int port = hasPort ? listen.mid(colon + 1).toInt(&ok) : -1;
+    if (ok && port >= 0 && port <= 65535)
+        a.identPort = port;
     return a;
 }
 
@@ -23,13 +29,7 @@ services::LocalServices::Addresses addressesFrom(const StartOptions &options)
 
 LocalServicesLink::LocalServicesLink(TMainForm &form, ServerSessions &sessions)
     : LocalServicesLink(form, sessions, addressesFrom(form.Options()))
-{
-    // "address:port" also sets the port (0: one the system chooses).
-    const QString listen = form.Options().identListen.trimmed();
-    const qsizetype colon = listen.lastIndexOf(u':');
-    if (colon > 0 && !listen.mid(colon + 1).isEmpty())
-        form.Settings().IDENTD_port = listen.mid(colon + 1).toInt();
-}
+{}
 
 LocalServicesLink::LocalServicesLink(TMainForm &form, ServerSessions &sessions,
                                      services::LocalServices::Addresses addresses)

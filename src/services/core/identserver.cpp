@@ -48,10 +48,10 @@ IdentServer::IdentServer(const settings &record, QObject *parent) : QObject(pare
 
 IdentServer::~IdentServer() = default;
 
-bool IdentServer::Start(const QHostAddress &address)
+bool IdentServer::Start(const QHostAddress &address, int wanted)
 {
     Stop();
-    const int port = m_record.IDENTD_port;
+    const int port = wanted < 0 ? m_record.IDENTD_port : wanted;
     if (port < 0 || port > 65535) {
         m_error = QAbstractSocket::UnsupportedSocketOperationError;
         return false;

@@ -40,8 +40,9 @@ public:
     // `peer`:`serverPort`. Unset: it has none.
     std::function<bool(const QHostAddress &peer, quint16 serverPort, quint16 clientPort)> Owns;
 
-    // Listens on `address`:IDENTD_port (every interface unless told). False on failure.
-    bool Start(const QHostAddress &address = QHostAddress::Any);
+    // Listens on `address`:`port` (IDENTD_port when negative; every interface unless told).
+    // False on failure.
+    bool Start(const QHostAddress &address = QHostAddress::Any, int port = -1);
     void Stop();
     bool IsActive() const { return m_server.isListening(); }
     quint16 Port() const { return m_server.serverPort(); }

@@ -33,19 +33,25 @@ bool LocalServices::SetIdentServer(bool active)
         m_identPort = -1;
         return true;
     }
-    if (m_ident.IsActive() && m_identPort == m_record.IDENTD_port)
+    const int port = identPort();
+    if (m_ident.IsActive() && m_identPort == port)
         return true;
-    if (m_ident.Start(m_addresses.ident)) {
-        m_identPort = m_record.IDENTD_port;
+    if (m_ident.Start(m_addresses.ident, port)) {
+        m_identPort = port;
         return true;
     }
     m_identPort = -1;
     writeLine(QStringLiteral(
         "[IDENTD]: Unable to start ident services. probably handled by a different application"));
     writeLine(QStringLiteral("[IDENTD]: It is recommended to disable this service.."));
-    writeLine(listenFailureHint(QStringLiteral("[IDENTD]"), m_record.IDENTD_port, m_ident.Error(),
+    writeLine(listenFailureHint(QStringLiteral("[IDENTD]"), port, m_ident.Error(),
                                 QStringLiteral("[IDENTD] port"), QStringLiteral("I&dentd")));
     return false;
+}
+
+int LocalServices::identPort() const
+{
+    return m_addresses.identPort >= 0 ? m_addresses.identPort : m_record.IDENTD_port;
 }
 
 bool LocalServices::SetProxyServer(bool active)

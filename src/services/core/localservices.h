@@ -40,6 +40,7 @@ public:
     struct Addresses
     {
         QHostAddress ident = QHostAddress::Any;
+        int identPort = -1; // negative: IDENTD_port
         quint16 proxyPort = FirewallProxy::kDefaultPort;
     };
 
@@ -82,7 +83,8 @@ private:
     IdentServer m_ident;
     FirewallProxy m_proxy;
     QList<QPointer<irc::IrcSocketTransport>> m_transports;
-    int m_identPort = -1;
+    int identPort() const;
+    int m_identPort = -1; // the port listened on, -1 while off
     bool m_dccNoticeShown = false;
 };
 

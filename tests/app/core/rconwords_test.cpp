@@ -60,6 +60,9 @@ TEST_F(RconWordsTest, NoFormOfTheRconWordsReachesTheServer)
     EXPECT_THAT(sent, Not(HasSubstr("s3cretpw")));
     EXPECT_THAT(sent, Not(HasSubstr("LANGMODULE")));
     EXPECT_TRUE(form->Console().Lines().contains(QStringLiteral("RCON: Syntax error.")));
+    // Nor does the input history keep the password.
+    for (const QByteArray &entry : window.History.Entries())
+        EXPECT_FALSE(entry.contains("s3cretpw")) << entry.toStdString();
 }
 
 } // namespace
