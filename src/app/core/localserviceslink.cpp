@@ -51,8 +51,10 @@ LocalServicesLink::LocalServicesLink(TMainForm &form, ServerSessions &sessions,
     interpreter.OnRconEnable = [&s](QStringList &notes) { return s.EnableRcon(notes); };
     interpreter.OnRconDisable = [&s] { s.DisableRcon(); };
     interpreter.RconPort = [&form] { return form.Settings().RCON_port; };
-    form.Hooks.SetIdentServer = [&s](bool active) { s.SetIdentServer(active); };
-    form.Hooks.SetProxyServer = [&s](bool active) { s.SetProxyServer(active); };
+    m_startStep = form.Services.StartServices.Add([&s, &form] {
+        s.SetIdentServer(form.Settings().IDENTD_enable);
+        s.SetProxyServer(form.Settings().proxy_enabled);
+    });
     form.Store().setApplyStep(SettingsStore::ApplyStep::Ident,
                               [&s, &form] { s.SetIdentServer(form.Settings().IDENTD_enable); });
     sessions.Servers().Environment().Transports = [&s](bool useSsl) { return s.MakeIrcTransport(useSsl); };
@@ -64,8 +66,7 @@ LocalServicesLink::~LocalServicesLink()
     interpreter.OnRconEnable = nullptr;
     interpreter.OnRconDisable = nullptr;
     interpreter.RconPort = nullptr;
-    m_form.Hooks.SetIdentServer = nullptr;
-    m_form.Hooks.SetProxyServer = nullptr;
+    m_form.Services.StartServices.Remove(m_startStep);
     m_form.Store().setApplyStep(SettingsStore::ApplyStep::Ident, nullptr);
     m_sessions.Servers().Environment().Transports = nullptr;
 }

@@ -33,6 +33,7 @@ private:
     TMainForm &m_form;
     ServerSessions &m_sessions;
     std::unique_ptr<services::LocalServices> m_services;
+    int m_startStep = 0;
 };
 
 } // namespace kivo

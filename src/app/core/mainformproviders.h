@@ -203,6 +203,9 @@ struct ApplicationServices
     // When the policy forbids running: every subsystem stops its timers (the script host's
     // heartbeat, DCC time-outs, ...). Each adds its own.
     StepList StopSubsystemTimers;
+    // Start-up's services step: each local service (ident server, firewall proxy, ...) starts
+    // as its settings say and reports its own failure.
+    StepList StartServices;
 };
 
 } // namespace kivo
