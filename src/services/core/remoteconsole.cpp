@@ -1,8 +1,9 @@
 #include "services/core/remoteconsole.h"
 
 #include "app/settings/settings.h"
-#include "base/codepage.h"
+#include "base/productversion.h"
 #include "services/core/listenfailure.h"
+#include "textview/core/textdecoding.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -47,7 +48,7 @@ public:
                 end();
         });
         sendLine("Kivo x86-32 remote console login");
-        sendLine("System running binary version: 1.8.0");
+        sendLine("System running binary version: " KIVO_VERSION);
         sendLine("");
         send("RCON LOGIN: ");
         m_timer.start(m_owner.LoginTimeoutMs);
@@ -70,11 +71,11 @@ private:
 
     QByteArray encode(const QString &text) const
     {
-        return m_owner.Record().parseutf8 ? text.toUtf8() : WideToSystemCodePage(text);
+        return EncodeDisplayText(text, m_owner.Record().parseutf8);
     }
     QString decode(const QByteArray &bytes) const
     {
-        return m_owner.Record().parseutf8 ? QString::fromUtf8(bytes) : SystemCodePageToWide(bytes);
+        return DecodeDisplayText(bytes, m_owner.Record().parseutf8);
     }
     void send(const QByteArray &bytes)
     {
