@@ -4,25 +4,26 @@
 
 namespace kivo::session {
 
-void ServerParamList::Set(const QByteArray &name, const QByteArray &value)
+bool ServerParamList::Set(const QByteArray &name, const QByteArray &value)
 {
     const QByteArray key = name.toUpper();
-    for (Entry &e : m_entries) {
-        if (e.first == key) {
-            e.second = value;
-            return;
-        }
+    const auto found = m_index.constFind(key);
+    if (found != m_index.cend()) {
+        m_entries[*found].second = value;
+        return true;
     }
+    if (m_entries.size() >= MaxEntries)
+        return false;
+    m_index.insert(key, m_entries.size());
     m_entries.append({key, value});
+    return true;
 }
 
 QByteArray ServerParamList::Get(const QByteArray &name) const
 {
-    for (const Entry &e : m_entries) {
-        if (e.first.compare(name, Qt::CaseInsensitive) == 0)
-            return e.second;
-    }
-    return {};
+    // Stored names are upper-cased, so the upper-cased name finds its entry without case.
+    const auto found = m_index.constFind(name.toUpper());
+    return found == m_index.cend() ? QByteArray() : m_entries[*found].second;
 }
 
 QByteArray PrefixRanks::SymbolFor(char letter) const
@@ -33,39 +34,41 @@ QByteArray PrefixRanks::SymbolFor(char letter) const
     return symbols.mid(i, 1);
 }
 
-bool ReadServerParams(const QByteArray &content, ServerParamList &params, PrefixRanks &ranks)
+bool ReadServerParams(const QByteArray &content, ServerParamList &params, PrefixRanks &ranks, bool *full)
 {
     bool prefixRead = false;
-    QByteArray text = content;
+    // Positions into the content rather than copies of its rest, so a long line costs linear
+    // time. `from` is where the remaining text starts.
+    qsizetype from = 0;
+    qsizetype a = -1; // the next "=" at or after `from`, kept while words before it are skipped
     for (;;) {
-        const qsizetype a = text.indexOf('=');
+        if (a < from)
+            a = content.indexOf('=', from);
         if (a < 0)
             break;
-        const qsizetype c = text.indexOf(' ');
-        const QByteArray name = text.left(a);
-        QByteArray value;
-        if (c >= 0) {
-            value = a < c ? text.mid(a + 1, c - a - 1) : QByteArray();
-        } else {
-            value = text.mid(a + 1);
-        }
+        const qsizetype c = content.indexOf(' ', from);
         // Only when the "=" lies in the first word is that word a pair.
-        if (c < 0 || a < c) {
-            params.Set(name, value);
-            if (name.compare("PREFIX", Qt::CaseInsensitive) == 0 && value.startsWith('(')) {
-                const qsizetype close = value.indexOf(')');
-                if (close > 0) {
-                    ranks.modes = value.mid(1, close - 1);
-                    ranks.symbols = value.mid(close + 1);
-                    prefixRead = true;
-                }
-            }
-            params.Set(QByteArrayLiteral("*_PREFIXM"), ranks.modes);
-            params.Set(QByteArrayLiteral("*_PREFIXC"), ranks.symbols);
+        if (c >= 0 && c < a) {
+            from = c + 1;
+            continue;
         }
+        const QByteArray name = content.mid(from, a - from);
+        const QByteArray value = c >= 0 ? content.mid(a + 1, c - a - 1) : content.mid(a + 1);
+        if (!params.Set(name, value) && full)
+            *full = true;
+        if (name.compare("PREFIX", Qt::CaseInsensitive) == 0 && value.startsWith('(')) {
+            const qsizetype close = value.indexOf(')');
+            if (close > 0) {
+                ranks.modes = value.mid(1, close - 1);
+                ranks.symbols = value.mid(close + 1);
+                prefixRead = true;
+            }
+        }
+        params.Set(QByteArrayLiteral("*_PREFIXM"), ranks.modes);
+        params.Set(QByteArrayLiteral("*_PREFIXC"), ranks.symbols);
         if (c < 0)
             break;
-        text = text.mid(c + 1);
+        from = c + 1;
     }
     return prefixRead;
 }

@@ -121,6 +121,8 @@ public:
     QByteArray ServerOwnName;
     QByteArray NetworkName;
     PrefixRanks Prefixes;
+    // Replies 005 read per connection; later ones are not read (a server needs a handful).
+    static constexpr int MaxServerParamLines = 100;
     enum class PendingWhois { None, IgnoreNick };
     PendingWhois WhoisAction = PendingWhois::None;
 
@@ -315,6 +317,10 @@ private:
     // After IRC and m_env: it uses both, and goes (with its timers) before them.
     ConnectionManager m_connection;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Replies 005 read on this connection (counted from the connection attempt), and whether
+    // the reader said it stopped; beyond the cap the replies are shown but not read.
+    int m_serverParamLines = 0;
+    bool m_serverParamsCapped = false;
 };
 
 } // namespace kivo::session

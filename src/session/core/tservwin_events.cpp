@@ -54,8 +54,11 @@ void TservWin::bindEngineEvents()
         AddLine("[CONNECTION]: " + encode(text));
     };
     IRC.OnStateChange = [this](TIdIRC *engine) {
-        if (engine->State() == irc::irsConnecting)
+        if (engine->State() == irc::irsConnecting) {
+            m_serverParamLines = 0;
+            m_serverParamsCapped = false;
             applyServerLogin();
+        }
     };
     // Raw lines and numerics (tservwin_numerics.cpp).
     IRC.OnRaw = [this](TIdIRC *, TIdIRCUser *u, B command, B content, bool &suppress) {

@@ -150,8 +150,22 @@ void TservWin::rawServerParams(irc::TIdIRCUser *user, const QByteArray &, const 
     m_connection.serverParamsReceived();
     if (user)
         ServerOwnName = user->Address;
-    if (ReadServerParams(content, ServerParams, Prefixes))
-        AddLine("PREFIX (_prefixm): " + Prefixes.modes + ", (_prefixc): " + Prefixes.symbols);
+    bool full = false;
+    if (m_serverParamLines < MaxServerParamLines) {
+        ++m_serverParamLines;
+        if (ReadServerParams(content, ServerParams, Prefixes, &full))
+            AddLine("PREFIX (_prefixm): " + Prefixes.modes + ", (_prefixc): " + Prefixes.symbols);
+    } else {
+        full = true;
+    }
+    if (full && !m_serverParamsCapped) {
+        m_serverParamsCapped = true;
+        const QByteArray line = "[CONNECTION]: Too many server parameters (005): only the first " +
+                                QByteArray::number(MaxServerParamLines) + " replies and " +
+                                QByteArray::number(ServerParamList::MaxEntries) + " names are kept";
+        AddLine(line);
+        writeConsole("Server Window [" + ServerHost().toUtf8() + "] " + line);
+    }
 }
 
 // ---- OnSystem ----

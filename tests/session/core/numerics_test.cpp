@@ -35,6 +35,32 @@ TEST_F(Numerics, ServerParametersAndPrefixesFrom005)
     EXPECT_TRUE(w.IRC.Connected());
 }
 
+// A server that floods reply 005: past the cap the replies are no longer read, the window says
+// so once, and the connection keeps answering.
+TEST_F(Numerics, EndlessServerParametersAreCappedAndLinesKeepFlowing)
+{
+    session.connect();
+    session.takeSent();
+    session.newServerLines();
+    for (int i = 0; i < 3200; ++i) {
+        QByteArray line = ":irc.example.net 005 me";
+        for (int k = 0; k < 13; ++k)
+            line += " P" + QByteArray::number(i) + "X" + QByteArray::number(k) + "=v";
+        session.recv(line + " :are supported by this server");
+    }
+    RECV("PING :still-there");
+    CHECK_SENT("PONG :still-there");
+    const QByteArrayList lines = session.newServerLines();
+    const QByteArray capLine =
+        "[CONNECTION]: Too many server parameters (005): only the first 100 replies and "
+        "1024 names are kept";
+    EXPECT_EQ(lines.count(capLine), 1);
+    EXPECT_EQ(session.console.lines.count("Server Window [irc.example.net] " + capLine), 1);
+    EXPECT_EQ(session.win().ServerParams.Entries().size(), kivo::session::ServerParamList::MaxEntries);
+    EXPECT_EQ(session.win().GetServerParam("P0X0"), "v");
+    EXPECT_EQ(session.win().GetServerParam("P3199X0"), "");
+}
+
 TEST_F(Numerics, TheNewRanksApplyToModes)
 {
     session.join("#c", "me alice");

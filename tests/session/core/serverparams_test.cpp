@@ -66,6 +66,35 @@ TEST(ServerParams, LastPairWithoutBlankAfterIt)
     EXPECT_EQ(params.Get("TOPICLEN"), "390");
 }
 
+TEST(ServerParams, HoldsAtMostMaxEntriesNamesButStillUpdatesKnownOnes)
+{
+    ServerParamList params;
+    PrefixRanks ranks;
+    bool full = false;
+    ReadServerParams("me KNOWN=1", params, ranks, &full);
+    EXPECT_FALSE(full);
+    for (int i = 0; !full && i < 2 * ServerParamList::MaxEntries; ++i)
+        ReadServerParams("me P" + QByteArray::number(i) + "=x :are supported", params, ranks, &full);
+    EXPECT_TRUE(full);
+    EXPECT_EQ(params.Entries().size(), ServerParamList::MaxEntries);
+    EXPECT_FALSE(params.Set("ANOTHER", "y"));
+    EXPECT_EQ(params.Get("ANOTHER"), "");
+    EXPECT_TRUE(params.Set("known", "2"));
+    EXPECT_EQ(params.Get("Known"), "2");
+}
+
+TEST(ServerParams, ALongLineOfSkippedWordsIsReadToItsEnd)
+{
+    ServerParamList params;
+    PrefixRanks ranks;
+    QByteArray line = "me";
+    for (int i = 0; i < 2000; ++i)
+        line += " WORD";
+    line += " LAST=1";
+    ReadServerParams(line, params, ranks);
+    EXPECT_EQ(params.Get("LAST"), "1");
+}
+
 TEST(PrefixRanks, SymbolForALetter)
 {
     PrefixRanks ranks;
