@@ -141,6 +141,11 @@ public:
     // (OnStateChange is raised). A dead link is taken down this way before reconnecting.
     void CloseSocket();
     void SendLine(QByteArrayView Text);
+    // The answer to OnNickInUseQuestion: the nick to try next; empty (or a nick the server
+    // already refused) gives up and drops the connection. Ignored when no question is open
+    // on this connection (it ended, or registration went on).
+    void AnswerNickInUse(const QByteArray &Nick);
+    bool NickQuestionOpen() const { return m_nickQuestion != 0 && m_nickQuestion == m_connection; }
     void SendPrivmsg(QByteArrayView Target, QByteArrayView Text);
     void SendNotice(QByteArrayView Target, QByteArrayView Text);
     void SendAction(QByteArrayView Target, QByteArrayView Text);
@@ -187,6 +192,10 @@ public:
                        const QByteArray &AError)>
         OnError;
     std::function<void(TIdIRC *Sender, QByteArray &ANick)> OnNicksInUse;
+    // The nick question without waiting: when set it is raised instead of OnNicksInUse, no
+    // NICK is sent, and the registration waits (lines keep being handled) until
+    // AnswerNickInUse gives the answer.
+    std::function<void(TIdIRC *Sender, const QByteArray &ANick)> OnNickInUseQuestion;
     std::function<void(TIdIRC *Sender, TIdIRCUser *AUser, const QByteArray &ACommand,
                        const QByteArray &AContent, bool &Suppress)>
         OnRaw;
@@ -373,10 +382,11 @@ private:
 
     std::unique_ptr<IrcTransport> m_transport;
     bool m_ownsDefaultTransport = false;
-    QByteArray m_input;        // received bytes not yet handled
-    qsizetype m_inputPos = 0;  // start of the first unhandled line in m_input
-    bool m_processing = false; // a line is being handled (re-entrancy guard)
-    quint64 m_connection = 0;  // changes with every Connect and every loss of connection
+    QByteArray m_input;         // received bytes not yet handled
+    qsizetype m_inputPos = 0;   // start of the first unhandled line in m_input
+    bool m_processing = false;  // a line is being handled (re-entrancy guard)
+    quint64 m_connection = 0;   // changes with every Connect and every loss of connection
+    quint64 m_nickQuestion = 0; // m_connection of the open OnNickInUseQuestion, 0: none
     bool m_disconnectReported = true;
     bool m_disconnecting = false;  // Disconnect is running (its handlers are being raised)
     QByteArrayList m_refusedNicks; // nicks the server refused during this registration

@@ -188,6 +188,12 @@ void TIdIRC::NickFallback()
     QByteArray next;
     if (m_currentNick == m_nick && !refused(AltNick)) {
         next = AltNick;
+    } else if (OnNickInUseQuestion && m_refusedNicks.size() < kMaxNickAttempts) {
+        if (NickQuestionOpen())
+            return; // one question at a time: a second refusal waits for the same answer
+        m_nickQuestion = m_connection;
+        OnNickInUseQuestion(this, m_currentNick);
+        return;
     } else if (OnNicksInUse && m_refusedNicks.size() < kMaxNickAttempts) {
         // Asked after AltNick, and again after a nick the handler gave was refused too.
         next = m_currentNick;
@@ -203,6 +209,23 @@ void TIdIRC::NickFallback()
         SendLine(QByteArray("NICK " + m_currentNick));
     else
         Disconnect(true);
+}
+
+void TIdIRC::AnswerNickInUse(const QByteArray &Nick)
+{
+    if (!NickQuestionOpen())
+        return;
+    m_nickQuestion = 0;
+    if (m_state != irsLoggingOn)
+        return;
+    const QByteArray next = Nick.trimmed();
+    if (next.isEmpty() || m_refusedNicks.contains(next)) {
+        m_currentNick.clear();
+        Disconnect(true);
+        return;
+    }
+    m_currentNick = next;
+    SendLine(QByteArray("NICK " + m_currentNick));
 }
 
 } // namespace kivo::irc

@@ -6,6 +6,9 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 namespace kivo::session {
 
 class TservWin;
@@ -32,6 +35,11 @@ struct NetworkUpdateQuestion
 // list windows. The view answers them with dialogs; without one (the defaults: a headless
 // process, tests) a question is answered no and a dialog is not shown. What the windows use
 // otherwise is in WindowServices. User-interface thread only.
+//
+// The questions that arise while a line is handled (an invitation, a nick in use) never wait
+// for the user: they are shown and the answer is handed to `answer` later, while lines keep
+// flowing. The caller guards its callback against its own end; an answer may also never come
+// (the question was closed with its parent).
 class ServerPrompts
 {
 public:
@@ -39,9 +47,18 @@ public:
 
     virtual bool AcceptCertificate(TservWin &server, const CertificateInfo &certificate) { return false; }
     virtual void ShowCertificate(TservWin &server, const CertificateInfo &certificate) {}
-    virtual bool AskInvite(TservWin &server, const QByteArray &channel) { return false; }
-    // The nick is in use: true with a new nick in `nick`, false to keep it.
-    virtual bool AskNewNick(TservWin &server, QByteArray &nick) { return false; }
+    // An invitation to join `channel`: answer(true) to join.
+    using InviteAnswer = std::function<void(bool join)>;
+    virtual void AskInvite(TservWin &server, const QByteArray &channel, InviteAnswer answer)
+    {
+        answer(false);
+    }
+    // The nick is in use: answer(new nick), or answer(nullopt) to give up.
+    using NickAnswer = std::function<void(std::optional<QByteArray> nick)>;
+    virtual void AskNewNick(TservWin &server, const QByteArray &nick, NickAnswer answer)
+    {
+        answer(std::nullopt);
+    }
     virtual bool AskNetworkUpdate(TservWin &server, const NetworkUpdateQuestion &question) { return false; }
     // The "Server Parameters" dialog.
     virtual void ShowServerParams(TservWin &server) {}

@@ -23,6 +23,7 @@
 #include <QByteArrayList>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -320,6 +321,8 @@ private:
     // Replies 005 read on this connection (counted from the connection attempt), and whether
     // the reader said it stopped; beyond the cap the replies are shown but not read.
     int m_serverParamLines = 0;
+    quint64 m_connectionCount = 0;  // connection attempts so far
+    QSet<QByteArray> m_openInvites; // channels (lower case) whose invitation is being asked
     bool m_serverParamsCapped = false;
 };
 

@@ -55,6 +55,7 @@ void TservWin::bindEngineEvents()
     };
     IRC.OnStateChange = [this](TIdIRC *engine) {
         if (engine->State() == irc::irsConnecting) {
+            ++m_connectionCount;
             m_serverParamLines = 0;
             m_serverParamsCapped = false;
             applyServerLogin();
@@ -107,9 +108,14 @@ void TservWin::bindEngineEvents()
     };
     IRC.OnInvite = [this](TIdIRC *, TIdIRCUser *u, B channel) { onInvite(u, channel); };
     IRC.OnError = [this](TIdIRC *, TIdIRCUser *, B, B error) { AddLine("[ERROR]: " + error); };
-    IRC.OnNicksInUse = [this](TIdIRC *, QByteArray &nick) {
+    IRC.OnNickInUseQuestion = [this](TIdIRC *, B nick) {
         AddLine("\00303* Nick (" + nick + ") is in use.");
-        m_prompts->AskNewNick(*this, nick);
+        // Asked without waiting; the engine holds the registration until the answer.
+        std::weak_ptr<bool> alive = m_alive;
+        m_prompts->AskNewNick(*this, nick, [this, alive](std::optional<QByteArray> answer) {
+            if (const auto a = alive.lock(); a && *a)
+                IRC.AnswerNickInUse(answer.value_or(QByteArray()));
+        });
     };
     // CTCP and DCC.
     IRC.OnCTCPQuery = [this](TIdIRC *, TIdIRCUser *u, TIdIRCChannel *c, B command, B args, bool &suppress) {
@@ -190,7 +196,7 @@ void TservWin::unbindEngineEvents()
     IRC.OnUserMode = nullptr;
     IRC.OnInvite = nullptr;
     IRC.OnError = nullptr;
-    IRC.OnNicksInUse = nullptr;
+    IRC.OnNickInUseQuestion = nullptr;
     IRC.OnCTCPQuery = nullptr;
     IRC.OnCTCPReply = nullptr;
     IRC.OnDCCSend = nullptr;
@@ -606,8 +612,25 @@ void TservWin::onInvite(TIdIRCUser *user, const QByteArray &channel)
         types = "#&!+";
     if (!isChannelName(channel, types))
         return;
-    if (mode == 1 || m_prompts->AskInvite(*this, channel))
+    if (mode == 1) {
         IRC.SendJoin(channel);
+        return;
+    }
+    // Asked without waiting, at most one open question per channel; the answer joins only
+    // while the connection it came on is still up.
+    const QByteArray key = channel.toLower();
+    if (m_openInvites.contains(key))
+        return;
+    m_openInvites.insert(key);
+    std::weak_ptr<bool> alive = m_alive;
+    const quint64 connection = m_connectionCount;
+    m_prompts->AskInvite(*this, channel, [this, alive, key, channel, connection](bool join) {
+        if (const auto a = alive.lock(); !a || !*a)
+            return;
+        m_openInvites.remove(key);
+        if (join && connection == m_connectionCount && IRC.Connected())
+            IRC.SendJoin(channel);
+    });
 }
 
 // ---- the conversation windows ----

@@ -55,7 +55,8 @@ bool answeredYes(QMessageBox &box)
 } // namespace
 
 SessionPrompts::SessionPrompts(QWidget *parent, WindowRegistry *windows)
-    : Run([](QDialog &dialog) { dialog.exec(); }), m_parent(parent), m_lists(windows)
+    : Run([](QDialog &dialog) { dialog.exec(); }), Open([](QDialog &dialog) { dialog.open(); }),
+      m_parent(parent), m_lists(windows)
 {}
 
 std::unique_ptr<QMessageBox> SessionPrompts::CertificateQuestion(QWidget *parent,
@@ -168,23 +169,33 @@ void SessionPrompts::ShowCertificate(TservWin &, const CertificateInfo &certific
     Run(*box);
 }
 
-bool SessionPrompts::AskInvite(TservWin &server, const QByteArray &channel)
+void SessionPrompts::AskInvite(TservWin &server, const QByteArray &channel, InviteAnswer answer)
 {
-    const std::unique_ptr<QMessageBox> box = InviteQuestion(m_parent, decoded(server, channel));
-    Run(*box);
-    return answeredYes(*box);
+    // The box lives until it is answered (or its parent goes); it is not modal to the lines.
+    QMessageBox *box = InviteQuestion(m_parent, decoded(server, channel)).release();
+    QObject::connect(box, &QDialog::finished, box, [box, answer = std::move(answer)](int) {
+        const bool yes = answeredYes(*box);
+        box->deleteLater();
+        answer(yes);
+    });
+    Open(*box);
 }
 
-bool SessionPrompts::AskNewNick(TservWin &server, QByteArray &nick)
+void SessionPrompts::AskNewNick(TservWin &server, const QByteArray &nick, NickAnswer answer)
 {
-    const std::unique_ptr<QInputDialog> dialog = NewNickDialog(m_parent, decoded(server, nick));
-    Run(*dialog);
-    // An empty nick would only be refused again.
-    const QString answer = dialog->textValue().trimmed();
-    if (dialog->result() != QDialog::Accepted || answer.isEmpty())
-        return false;
-    nick = EncodeDisplayText(answer, parseUtf8(server));
-    return true;
+    QInputDialog *dialog = NewNickDialog(m_parent, decoded(server, nick)).release();
+    const bool utf8 = parseUtf8(server);
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [dialog, utf8, answer = std::move(answer)](int result) {
+                         // An empty nick would only be refused again.
+                         const QString typed = dialog->textValue().trimmed();
+                         dialog->deleteLater();
+                         if (result != QDialog::Accepted || typed.isEmpty())
+                             answer(std::nullopt);
+                         else
+                             answer(EncodeDisplayText(typed, utf8));
+                     });
+    Open(*dialog);
 }
 
 bool SessionPrompts::AskNetworkUpdate(TservWin &server, const NetworkUpdateQuestion &question)

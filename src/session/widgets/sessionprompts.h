@@ -25,7 +25,10 @@ class TservWin;
 // channel list windows (registered with `windows`, where their views are made). The main
 // window's view hands it to the server windows as their prompts. Each dialog is made by a
 // builder that tests call directly; the members run it with Run (exec() unless replaced), so
-// tests can answer without a modal loop. User-interface thread only.
+// tests can answer without a modal loop. The questions that arise from received lines (an
+// invitation, a nick in use) are opened with Open (QDialog::open() unless replaced): the call
+// returns at once and the answer is handed over when the dialog finishes. User-interface
+// thread only.
 class SessionPrompts : public ServerPrompts
 {
 public:
@@ -33,16 +36,18 @@ public:
 
     // Runs a built dialog until it is answered.
     std::function<void(QDialog &)> Run;
+    // Shows a built dialog without waiting; its finished() signal carries the answer.
+    std::function<void(QDialog &)> Open;
 
     // "Accept X509 Certificate for SSL?": true only when the user answers Yes; No is the
     // default button and what closing the box means.
     bool AcceptCertificate(TservWin &server, const CertificateInfo &certificate) override;
     // "X509 Certificate for SSL", OK only.
     void ShowCertificate(TservWin &server, const CertificateInfo &certificate) override;
-    // "Invite to join <channel>": true on Yes.
-    bool AskInvite(TservWin &server, const QByteArray &channel) override;
-    // "Nick is in use": true with the new nick in `nick`; cancel, or an empty answer, keeps it.
-    bool AskNewNick(TservWin &server, QByteArray &nick) override;
+    // "Invite to join <channel>": answer(true) on Yes.
+    void AskInvite(TservWin &server, const QByteArray &channel, InviteAnswer answer) override;
+    // "Nick is in use": answer(new nick) on OK; cancel, or an empty answer, gives nullopt.
+    void AskNewNick(TservWin &server, const QByteArray &nick, NickAnswer answer) override;
     // "New host configuration detected!": true on OK.
     bool AskNetworkUpdate(TservWin &server, const NetworkUpdateQuestion &question) override;
     // "Server Parameters": the window's 005 names and values.

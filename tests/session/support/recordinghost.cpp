@@ -128,19 +128,22 @@ bool RecordingHost::AcceptCertificate(TservWin &, const CertificateInfo &certifi
     return acceptCertificate;
 }
 
-bool RecordingHost::AskInvite(TservWin &, const QByteArray &channel)
+void RecordingHost::AskInvite(TservWin &, const QByteArray &channel, InviteAnswer answer)
 {
     events << "ask-invite " + channel;
-    return inviteAnswer;
+    if (deferAnswers)
+        openInvites.append(std::move(answer));
+    else
+        answer(inviteAnswer);
 }
 
-bool RecordingHost::AskNewNick(TservWin &, QByteArray &nick)
+void RecordingHost::AskNewNick(TservWin &, const QByteArray &nick, NickAnswer answer)
 {
     events << "ask-nick " + nick;
-    if (!newNick)
-        return false;
-    nick = *newNick;
-    return true;
+    if (deferAnswers)
+        openNickQuestions.append(std::move(answer));
+    else
+        answer(newNick);
 }
 
 bool RecordingHost::AskNetworkUpdate(TservWin &, const NetworkUpdateQuestion &question)

@@ -27,6 +27,11 @@ public:
     bool acceptCertificate = false;
     bool inviteAnswer = false;
     std::optional<QByteArray> newNick;
+    // Leave the invitation and nick questions open: their answers wait in the lists below
+    // until the test gives them.
+    bool deferAnswers = false;
+    QList<kivo::session::ServerPrompts::InviteAnswer> openInvites;
+    QList<kivo::session::ServerPrompts::NickAnswer> openNickQuestions;
     bool networkUpdateAnswer = false;
     bool consoleHandles = false; // ExecuteConsoleCommand's result
     bool minimized = false;
@@ -64,8 +69,8 @@ public:
     void ModeListEnd(Tchatwin &channel, char list) override;
     bool AcceptCertificate(kivo::session::TservWin &,
                            const kivo::session::CertificateInfo &certificate) override;
-    bool AskInvite(kivo::session::TservWin &, const QByteArray &channel) override;
-    bool AskNewNick(kivo::session::TservWin &, QByteArray &nick) override;
+    void AskInvite(kivo::session::TservWin &, const QByteArray &channel, InviteAnswer answer) override;
+    void AskNewNick(kivo::session::TservWin &, const QByteArray &nick, NickAnswer answer) override;
     bool AskNetworkUpdate(kivo::session::TservWin &,
                           const kivo::session::NetworkUpdateQuestion &question) override;
     void ShowServerParams(kivo::session::TservWin &) override { events << "server-params"; }

@@ -105,14 +105,20 @@ TEST_F(Prompts, NewNickAnswers)
         {"empty_answer_keeps_the_nick", QStringLiteral("  "), true, false, "me"},
     };
     for (const auto &c : cases) {
-        prompts.Run = [&c](QDialog &d) {
+        prompts.Open = [&c](QDialog &d) {
             auto &input = static_cast<QInputDialog &>(d);
             input.setTextValue(c.typed);
             c.ok ? input.accept() : input.reject();
         };
-        QByteArray nick = "me";
-        EXPECT_EQ(prompts.AskNewNick(session.win(), nick), c.answered) << c.name;
-        EXPECT_EQ(nick, c.nick) << c.name;
+        bool called = false;
+        std::optional<QByteArray> got;
+        prompts.AskNewNick(session.win(), "me", [&](std::optional<QByteArray> nick) {
+            called = true;
+            got = nick;
+        });
+        EXPECT_TRUE(called) << c.name;
+        EXPECT_EQ(got.has_value(), c.answered) << c.name;
+        EXPECT_EQ(got.value_or("me"), c.nick) << c.name;
     }
 }
 
@@ -121,8 +127,10 @@ TEST_F(Prompts, InviteAndNetworkUpdateTexts)
     const auto invite = SessionPrompts::InviteQuestion(nullptr, QStringLiteral("#kivo"));
     EXPECT_EQ(invite->windowTitle(), "Invite to join #kivo");
     EXPECT_EQ(invite->text(), "Do you wish to auto-join #kivo");
-    prompts.Run = [](QDialog &d) { static_cast<QMessageBox &>(d).button(QMessageBox::Yes)->click(); };
-    EXPECT_TRUE(prompts.AskInvite(session.win(), "#kivo"));
+    prompts.Open = [](QDialog &d) { static_cast<QMessageBox &>(d).button(QMessageBox::Yes)->click(); };
+    bool joined = false;
+    prompts.AskInvite(session.win(), "#kivo", [&](bool join) { joined = join; });
+    EXPECT_TRUE(joined);
 
     for (bool isNew : {true, false}) {
         const auto dialog = SessionPrompts::NetworkUpdateDialog(nullptr, isNew, QStringLiteral("ExampleNet"),
@@ -167,6 +175,91 @@ TEST_F(Prompts, ServerParamsListsTheEntriesInOrder)
     EXPECT_EQ(close->text(), "&Close");
     dialog->show();
     saveShot(*dialog, QStringLiteral("server_params"));
+}
+
+// The questions that received lines raise are open dialogs, not modal loops: while one waits
+// for the user, the connection answers every PING; the answer acts when it comes.
+class OpenQuestions : public Prompts
+{
+protected:
+    void SetUp() override
+    {
+        Prompts::SetUp();
+        session.win().SetPrompts(&prompts);
+    }
+    void TearDown() override
+    {
+        session.win().SetPrompts(nullptr);
+        Prompts::TearDown();
+    }
+    // 30 seconds of server PINGs, five seconds apart: each is answered at once.
+    void pingsAnswered()
+    {
+        for (int i = 0; i < 6; ++i) {
+            session.clock->advance(5000);
+            const QByteArray token = "t" + QByteArray::number(i);
+            RECV("PING :" + token);
+            EXPECT_THAT(session.takeSent(), ::testing::Contains("PONG :" + token));
+        }
+    }
+    template<class T> QList<T *> openDialogs() const
+    {
+        QList<T *> open;
+        for (T *d : parent.findChildren<T *>()) {
+            if (d->isVisible())
+                open << d;
+        }
+        return open;
+    }
+};
+
+TEST_F(OpenQuestions, AnInvitationWaitsWhileLinesFlow)
+{
+    session.connect();
+    session.takeSent();
+    RECV(":bob!b@h INVITE me #kivo");
+    RECV(":bob!b@h INVITE me #KIVO"); // one question per channel
+    RECV(":bob!b@h INVITE me #other");
+    ASSERT_EQ(openDialogs<QMessageBox>().size(), 2);
+    saveShot(*openDialogs<QMessageBox>().first(), QStringLiteral("invite_open"));
+    pingsAnswered();
+    for (QMessageBox *box : openDialogs<QMessageBox>()) {
+        const bool yes = box->windowTitle().endsWith(u"#kivo");
+        box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+    }
+    EXPECT_EQ(session.takeSent(), QByteArrayList{"JOIN #kivo"});
+    EXPECT_TRUE(openDialogs<QMessageBox>().isEmpty());
+    // Answered: the channel may be asked about again.
+    RECV(":bob!b@h INVITE me #kivo");
+    EXPECT_EQ(openDialogs<QMessageBox>().size(), 1);
+}
+
+TEST_F(OpenQuestions, AnInvitationAnsweredAfterTheLineWentJoinsNothing)
+{
+    session.connect();
+    RECV(":bob!b@h INVITE me #kivo");
+    ASSERT_EQ(openDialogs<QMessageBox>().size(), 1);
+    session.peerClose();
+    session.takeSent();
+    openDialogs<QMessageBox>().first()->button(QMessageBox::Yes)->click();
+    EXPECT_THAT(session.takeSent(), ::testing::Not(::testing::Contains(QByteArray("JOIN #kivo"))));
+}
+
+TEST_F(OpenQuestions, ANickInUseDuringRegistrationWaitsWhileLinesFlow)
+{
+    session.win().Connection().ConnectClick();
+    RECV(":irc.example.net 433 * me :Nickname is already in use");
+    RECV(":irc.example.net 433 * me_ :Nickname is already in use");
+    ASSERT_EQ(openDialogs<QInputDialog>().size(), 1);
+    session.takeSent();
+    pingsAnswered();
+    EXPECT_TRUE(session.win().IRC.Connected());
+    QInputDialog *dialog = openDialogs<QInputDialog>().first();
+    dialog->setTextValue(QStringLiteral("third"));
+    dialog->accept();
+    EXPECT_THAT(session.takeSent(), ::testing::Contains(QByteArray("NICK third")));
+    RECV(":irc.example.net 001 third :Welcome to the Example IRC Network, third");
+    EXPECT_EQ(session.win().IRC.CurrentNick(), "third");
 }
 
 } // namespace
