@@ -145,7 +145,8 @@ function(kivo_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
-  set(env "KIVO_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+  # KIVO_DCC_LISTEN: a client a test starts keeps its DCC server on loopback.
+  set(env "KIVO_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "KIVO_DCC_LISTEN=127.0.0.1"
           "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
           "ASAN_OPTIONS=detect_stack_use_after_return=0:strict_string_checks=1"
           "UBSAN_OPTIONS=print_stacktrace=1")

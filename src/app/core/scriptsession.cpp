@@ -1,5 +1,6 @@
 #include "app/core/scriptsession.h"
 
+#include "app/core/dccsession.h"
 #include "app/core/tmainform.h"
 #include "conversation/core/tchatwin.h"
 #include "conversation/core/tquerywin.h"
@@ -303,6 +304,58 @@ std::optional<QByteArray> ScriptSession::FetchHttp(const QString &url, QString *
 std::optional<script::HttpResponse> ScriptSession::Http(const script::HttpRequest &request, QString *error)
 {
     return script::ScriptHttp::Run(request, error);
+}
+
+// ---- DCC ----
+
+script::ScriptClient::DccOffer ScriptSession::SendDCC(ChildWindow &server, const QByteArray &nick,
+                                                      const QString &path)
+{
+    auto *window = dynamic_cast<session::TservWin *>(&server);
+    if (!m_dcc || !window)
+        return DccOffer::NotAvailable;
+    switch (m_dcc->SendDCC(*window, nick, path)) {
+    case DccSession::SendResult::Sent:
+        return DccOffer::Sent;
+    case DccSession::SendResult::Pending:
+        return DccOffer::Pending;
+    case DccSession::SendResult::InvalidFile:
+        return DccOffer::InvalidFile;
+    case DccSession::SendResult::Refused:
+        break;
+    }
+    return DccOffer::Refused;
+}
+
+bool ScriptSession::DCCPending()
+{
+    return m_dcc && m_dcc->OfferPending();
+}
+
+int ScriptSession::GetNrOfDCCs()
+{
+    return m_dcc ? m_dcc->System().GetNrOfDCCs() : 0;
+}
+
+QString ScriptSession::GetDCCList()
+{
+    return m_dcc ? m_dcc->System().GetDCCList() : QString();
+}
+
+void ScriptSession::StopDCC(int id, QString &error)
+{
+    if (!m_dcc) {
+        ScriptClient::StopDCC(id, error);
+        return;
+    }
+    error = m_dcc->System().StopDCC(id);
+}
+
+qint64 ScriptSession::GetDCCSpeed(int id, QString &error)
+{
+    if (!m_dcc)
+        return ScriptClient::GetDCCSpeed(id, error);
+    return m_dcc->System().GetDCCSpeed(id, error);
 }
 
 } // namespace kivo

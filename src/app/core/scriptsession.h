@@ -8,6 +8,7 @@
 
 namespace kivo {
 
+class DccSession;
 class TMainForm;
 
 namespace session {
@@ -31,6 +32,8 @@ public:
     script::ScriptHost &Host() { return *m_host; }
     // The server windows whose connections the API's calls go to (set once they exist).
     void SetServers(session::ServerWindows *servers) { m_servers = servers; }
+    // The DCC of the sessions (the DCC rows of the API), while it exists.
+    void SetDcc(DccSession *dcc) { m_dcc = dcc; }
     // A channel window was activated (GetKivoState).
     void ChannelActivated(ChildWindow &server, ChildWindow &channel);
     // The libraries (absolute paths) scripts may load besides those of the program folder: kept
@@ -72,10 +75,17 @@ public:
     bool ConfirmObjectConversion(std::uint32_t address, const QString &typeName, bool *makeDefault) override;
     std::optional<QByteArray> FetchHttp(const QString &url, QString *error) override;
     std::optional<script::HttpResponse> Http(const script::HttpRequest &request, QString *error) override;
+    DccOffer SendDCC(ChildWindow &server, const QByteArray &nick, const QString &path) override;
+    bool DCCPending() override;
+    int GetNrOfDCCs() override;
+    QString GetDCCList() override;
+    void StopDCC(int id, QString &error) override;
+    qint64 GetDCCSpeed(int id, QString &error) override;
 
 private:
     TMainForm &m_form;
     session::ServerWindows *m_servers = nullptr;
+    DccSession *m_dcc = nullptr;
     std::unique_ptr<script::ScriptHost> m_host;
     script::ActiveState m_state;
     std::vector<script::CompilerMessageRow> m_lastMessages; // of the last compile

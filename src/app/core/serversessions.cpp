@@ -1,5 +1,6 @@
 #include "app/core/serversessions.h"
 
+#include "app/core/dccsession.h"
 #include "app/core/scriptsession.h"
 #include "app/core/tmainform.h"
 #include "app/settings/settings.h"
@@ -33,6 +34,16 @@ ServerSessions::ServerSessions(TMainForm &form) : m_form(form)
         return EncodeDisplayText(text, form.Settings().parseutf8);
     };
     m_keptText = std::make_unique<KeptTextFiles>(data);
+    m_dcc = std::make_unique<DccSession>(form, *m_scripts, *m_ignores);
+    m_scripts->SetDcc(m_dcc.get());
+    m_dcc->CurrentNick = [this]() -> QByteArray {
+        for (TservWin *server : m_servers->Windows()) {
+            if (server == m_currentServer)
+                return server->OwnNick();
+        }
+        const std::vector<TservWin *> all = m_servers->Windows();
+        return all.empty() ? QByteArray() : all.back()->OwnNick();
+    };
     m_services = std::make_unique<SessionServices>(*this, form);
     TservWin::Environment env;
     env.Checks = {m_ignores.get(), m_urls.get(), m_highlights.get(),
@@ -78,6 +89,8 @@ ServerSessions::~ServerSessions()
     // The windows go while the registry, the console and the script host still exist.
     m_commands.reset();
     m_servers.reset();
+    m_scripts->SetDcc(nullptr);
+    m_dcc.reset();
     m_scripts.reset();
 }
 

@@ -14,6 +14,7 @@
 namespace kivo {
 
 class AudioDevice;
+class DccSession;
 class ScriptSession;
 class AliasStore;
 class HighlightRules;
@@ -61,6 +62,8 @@ public:
     // The script host with its client (the boot script runs at the main window's first
     // showing; the server windows raise their events through it).
     ScriptSession &Scripts() { return *m_scripts; }
+    // DCC: offers, transfers, the DCC server (the server windows reach it through the services).
+    DccSession &Dcc() { return *m_dcc; }
     // The conversation log files of every server, channel and query window, and the kept
     // channel text (keepwindowstate) in the data folder's StateData.
     LogFiles &Logs() { return *m_logs; }
@@ -90,6 +93,8 @@ private:
     // Declared before the windows: the log is flushed and closed after they are gone.
     std::unique_ptr<LogFiles> m_logs;
     std::unique_ptr<KeptTextFiles> m_keptText;
+    // Made after the script and before the windows; goes after the windows, before the script.
+    std::unique_ptr<DccSession> m_dcc;
     // Made before the windows and destroyed after them: they call it while closing.
     std::unique_ptr<SessionServices> m_services;
     std::unique_ptr<session::ServerWindows> m_servers;

@@ -1,5 +1,6 @@
 #include "app/core/sessionservices.h"
 
+#include "app/core/dccsession.h"
 #include "app/core/scriptsession.h"
 #include "app/core/serversessions.h"
 #include "app/core/tmainform.h"
@@ -58,8 +59,35 @@ void SessionServices::WindowOpened(ChildWindow &window)
     }
 }
 
+void SessionServices::DccCommand(ServerLink &server, const QByteArray &arguments)
+{
+    m_sessions.Dcc().DccCommand(server, arguments);
+}
+
+void SessionServices::DccRequestReceived(ServerLink &server, const DccRequest &request)
+{
+    m_sessions.Dcc().RequestReceived(server, request);
+}
+
+bool SessionServices::DccOfferPending() const
+{
+    return m_sessions.Dcc().OfferPending();
+}
+
+bool SessionServices::OfferFile(ServerLink &server, const QByteArray &nick, const QString &path)
+{
+    return m_sessions.Dcc().OfferFile(server, nick, path);
+}
+
+void SessionServices::OfferChat(ServerLink &server, const QByteArray &nick)
+{
+    m_sessions.Dcc().OfferChat(server, nick);
+}
+
 void SessionServices::WindowClosing(ChildWindow &window)
 {
+    if (window.WindowKind() == ChildWindow::Kind::Server)
+        m_sessions.Dcc().ServerClosing(window);
     if (auto *channel = dynamic_cast<Tchatwin *>(&window); channel && channel->ScriptMenuHandle != 0) {
         m_sessions.Scripts().Host().Menus().RemoveRoot(channel->ScriptMenuHandle);
         channel->ScriptMenuHandle = 0;

@@ -12,8 +12,8 @@ class TMainForm;
 // conversation, the console interpreter, the script (text results, a channel's "&Script"
 // menu) and the user lists. What needs the screen (the beep, the tray balloon, bringing a
 // window forward, the mode editor) does nothing here: the main window's view derives its
-// services from this class and installs them while it lives. DCC keeps the defaults of
-// WindowServices until the DCC subsystem overrides them.
+// services from this class and installs them while it lives. DCC offers and requests go
+// to the sessions' DCC.
 //
 // User-interface thread only. Lives inside ServerSessions and no longer than it.
 class SessionServices : public WindowServices
@@ -37,6 +37,13 @@ public:
     // (a new favorite starts from it; queries leave it as it is).
     void ConversationActivated(ServerLink &server, ChildWindow &window) override;
     void StatusText(const QString &text) override;
+
+    // DCC: handed to the sessions' DCC.
+    void DccCommand(ServerLink &server, const QByteArray &arguments) override;
+    void DccRequestReceived(ServerLink &server, const DccRequest &request) override;
+    bool DccOfferPending() const override;
+    bool OfferFile(ServerLink &server, const QByteArray &nick, const QString &path) override;
+    void OfferChat(ServerLink &server, const QByteArray &nick) override;
 
     CommandResult ExecuteConsoleCommand(const QString &line) override;
     QString CallScriptForText(const QString &name, const QStringList &arguments) override;

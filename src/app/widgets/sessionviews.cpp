@@ -1,5 +1,6 @@
 #include "app/widgets/sessionviews.h"
 
+#include "app/core/dccsession.h"
 #include "app/core/serversessions.h"
 #include "app/core/tmainform.h"
 #include "app/widgets/tmainformview.h"
@@ -23,7 +24,7 @@ namespace kivo {
 
 SessionViews::SessionViews(TMainFormView &view, ServerSessions &sessions)
     : SessionServices(sessions, view.Form()), m_view(view), m_sessions(sessions),
-      m_prompts(&view, &view.Form().Windows())
+      m_prompts(&view, &view.Form().Windows()), m_dccQuestions(&view)
 {
     m_sessions.Servers().SetServices(this);
     m_sessions.Servers().SetPrompts(&m_prompts);
@@ -46,10 +47,12 @@ SessionViews::SessionViews(TMainFormView &view, ServerSessions &sessions)
         return new TQueryWinView(*static_cast<TQueryWin *>(window));
     });
     connect(&m_view.Form(), &TMainForm::displaySettingsChanged, this, &SessionViews::applySettings);
+    m_sessions.Dcc().SetPrompts(&m_dccQuestions);
 }
 
 SessionViews::~SessionViews()
 {
+    m_sessions.Dcc().SetPrompts(nullptr);
     // The windows go on with the application's own services and without questions.
     if (m_sessions.Servers().Environment().Services == this)
         m_sessions.Servers().SetServices(&m_sessions.Services());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/sessionservices.h"
+#include "app/widgets/dccquestionboxes.h"
 #include "session/widgets/sessionprompts.h"
 
 #include <QObject>
@@ -39,6 +40,7 @@ private:
     TMainFormView &m_view;
     ServerSessions &m_sessions;
     session::SessionPrompts m_prompts;
+    DccQuestionBoxes m_dccQuestions;
     bool m_activating = false;
 };
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <functional>
 
@@ -27,6 +28,8 @@ public:
     virtual void AddViewLine(const QByteArray &line) = 0;
     // The connection's current nick.
     virtual QByteArray CurrentNick() = 0;
+    // The system beep of an incoming offer.
+    virtual void Beep() {}
 };
 
 // The questions DCC puts to the user. Each answer comes through its callback, at once or
@@ -59,7 +62,6 @@ struct DccEnvironment
     ScriptCalls *Scripts = nullptr;
     DccPrompts *Prompts = nullptr;
     std::function<void()> SaveSettings;
-    std::function<void()> Beep;
     // Info panel: "DCC Messages" (time, nick, message) and "Completed Downloads" (time, nick, path).
     std::function<void(const QString &time, const QByteArray &nick, const QByteArray &message)> AddDccMessage;
     std::function<void(const QString &time, const QByteArray &nick, const QString &path)>
@@ -75,6 +77,9 @@ struct DccEnvironment
     // over, and frees the send-monitor row (DccSystem::FreeSendRow) when the chat ends.
     // Empty: the connection is closed.
     std::function<void(const QByteArray &nick, int fd, int row)> AttachChat;
+    // A script event with typed arguments (texts, and 64-bit integers for positions and sizes).
+    // Empty: the event goes to Scripts with every argument as text.
+    std::function<void(const QString &name, const QVariantList &arguments)> RaiseEvent;
     // Monotonic milliseconds (tests inject a clock).
     std::function<qint64()> Clock;
     // The local time as "hh:mm:ss" for the info panel.

@@ -69,10 +69,18 @@ void DccSystem::dccMessage(const QByteArray &nick, const QByteArray &message)
         m_env.AddDccMessage(timeText(), nick, message);
 }
 
-void DccSystem::raise(const QString &name, const QStringList &arguments)
+void DccSystem::raise(const QString &name, const QVariantList &arguments)
 {
-    if (m_env.Scripts)
-        m_env.Scripts->RaiseScriptEvent(name, arguments, true);
+    if (m_env.RaiseEvent) {
+        m_env.RaiseEvent(name, arguments);
+        return;
+    }
+    if (!m_env.Scripts)
+        return;
+    QStringList texts;
+    for (const QVariant &v : arguments)
+        texts << v.toString();
+    m_env.Scripts->RaiseScriptEvent(name, texts, true);
 }
 
 qint64 DccSystem::now() const

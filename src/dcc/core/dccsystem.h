@@ -145,7 +145,7 @@ private:
     void console(const QByteArray &line);
     void console(const QString &line);
     void dccMessage(const QByteArray &nick, const QByteArray &message);
-    void raise(const QString &name, const QStringList &arguments);
+    void raise(const QString &name, const QVariantList &arguments);
     qint64 now() const;
     QString timeText() const;
     QByteArray announcedAddress(bool *ok);

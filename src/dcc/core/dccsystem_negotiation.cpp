@@ -124,8 +124,7 @@ void DccSystem::IRCDCCSend(DccLink &link, const DccRequest &request)
 
     link.AddViewLine(red("Incoming DCC transfer from " + nick));
     dccMessage(nick, QByteArrayLiteral("Incoming DCC transfer"));
-    if (m_env.Beep)
-        m_env.Beep();
+    link.Beep();
 
     const int accept = m_env.Settings->dccaccept;
     if (accept == 2)

@@ -204,7 +204,7 @@ void DccSystem::serveFile(int fd, quint32 peer, const QStringList &offer)
                     return;
                 self->FreeSendRow(row);
                 self->connectionClosed(peer);
-                const QStringList args{QString::fromUtf8(nick), path};
+                const QVariantList args{QString::fromUtf8(nick), path};
                 switch (outcome) {
                 case SendOutcome::OpenFailed:
                     self->console(QByteArrayLiteral("[DCC Server]: Unable to open file. transfer aborted."));

@@ -170,7 +170,7 @@ void DccSystem::ReceiveInto(int slot, ReceiveJob job)
 void DccSystem::CancelDownload(int slot)
 {
     std::shared_ptr<DCCClientObj> obj;
-    QStringList args;
+    QVariantList args;
     {
         QMutexLocker lock(&m_state.Lock);
         if (slot < 1 || slot > TransferSlots || !m_state.Slots[slot - 1] || !m_state.Slots[slot - 1]->Active)

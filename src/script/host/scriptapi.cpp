@@ -82,6 +82,12 @@ constexpr ScriptApi::Row ScriptApi::s_rows[] = {
     {"rundllprocparam", &ScriptApi::rundllprocparam},
     {"GetMaximumChannelID", &ScriptApi::GetMaximumChannelID},
     {"var_debug", &ScriptApi::var_debug},
+    {"SendDCC", &ScriptApi::SendDCC},
+    {"DCCPending", &ScriptApi::DCCPending},
+    {"GetNrOfDCCs", &ScriptApi::GetNrOfDCCs},
+    {"GetDCCList", &ScriptApi::GetDCCList},
+    {"StopDCC", &ScriptApi::StopDCC},
+    {"GetDCCSpeed", &ScriptApi::GetDCCSpeed},
 };
 
 constexpr bool ScriptApi::rowsMatchTheDeclarations()
@@ -810,6 +816,67 @@ Variant ScriptApi::var_debug(NativeArgs &a)
     }
     m_host.Tracer().TraceVariable(name, ref, VariableTracer::KindInteger);
     return {};
+}
+
+// ---- DCC ----
+
+Variant ScriptApi::SendDCC(NativeArgs &a)
+{
+    ChildWindow *server = serverWindow(a[0]);
+    if (!server)
+        return Variant(false);
+    switch (m_host.Client().SendDCC(*server, bytes(a[1]), m_host.FromScriptBytes(bytes(a[2])))) {
+    case ScriptClient::DccOffer::Sent:
+        return Variant(true);
+    case ScriptClient::DccOffer::Pending:
+        m_host.WriteLine(QStringLiteral("[SendDCC]: cannot send file.. queue in transit!"));
+        break;
+    case ScriptClient::DccOffer::InvalidFile:
+        m_host.WriteLine(QStringLiteral("[SendDCC]: Invalid filename."));
+        break;
+    case ScriptClient::DccOffer::Refused:
+        break;
+    case ScriptClient::DccOffer::NotAvailable:
+        notAvailable("SendDCC");
+        break;
+    }
+    return Variant(false);
+}
+
+Variant ScriptApi::DCCPending(NativeArgs &)
+{
+    return Variant(m_host.Client().DCCPending());
+}
+
+Variant ScriptApi::GetNrOfDCCs(NativeArgs &)
+{
+    return Variant(m_host.Client().GetNrOfDCCs());
+}
+
+Variant ScriptApi::GetDCCList(NativeArgs &)
+{
+    return text(m_host.ToScriptBytes(m_host.Client().GetDCCList()));
+}
+
+Variant ScriptApi::StopDCC(NativeArgs &a)
+{
+    QString error;
+    const std::int64_t id = a[0].toInt();
+    m_host.Client().StopDCC(id < 0 || id > std::numeric_limits<int>::max() ? -1 : int(id), error);
+    if (!error.isEmpty())
+        m_host.WriteLine(error);
+    return {};
+}
+
+Variant ScriptApi::GetDCCSpeed(NativeArgs &a)
+{
+    QString error;
+    const std::int64_t id = a[0].toInt();
+    const qint64 speed =
+        m_host.Client().GetDCCSpeed(id < 0 || id > std::numeric_limits<int>::max() ? -1 : int(id), error);
+    if (!error.isEmpty())
+        m_host.WriteLine(error);
+    return Variant(static_cast<std::int64_t>(static_cast<std::int32_t>(std::min<qint64>(speed, 0x7fffffff))));
 }
 
 } // namespace kivo::script

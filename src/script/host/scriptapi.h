@@ -19,7 +19,7 @@ class ScriptHost;
 
 // The client's script API: registers every row of the declaration table (scriptapitable.h)
 // with the engine and carries out the calls. The routines on the table's not-available list
-// (DCC and audio: they wait for their subsystems) write
+// (audio: it waits for its subsystem) write
 // "[Execute Error]: KSI: <name> is not available in this client yet." and return an empty or
 // zero result; every other declaration has its row here, which the build checks. Misuse (a void or wrong
 // window handle, a full timer buffer ...) gives the console line of its function and an empty or zero result;
@@ -107,6 +107,12 @@ private:
     Variant rundllprocparam(NativeArgs &a);
     Variant GetMaximumChannelID(NativeArgs &a);
     Variant var_debug(NativeArgs &a);
+    Variant SendDCC(NativeArgs &a);
+    Variant DCCPending(NativeArgs &a);
+    Variant GetNrOfDCCs(NativeArgs &a);
+    Variant GetDCCList(NativeArgs &a);
+    Variant StopDCC(NativeArgs &a);
+    Variant GetDCCSpeed(NativeArgs &a);
 
     void send(SendKind kind, NativeArgs &a);
     void timedSend(SendKind kind, const Variant &window, const Variant &target, const Variant &content,

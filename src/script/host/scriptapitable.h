@@ -115,14 +115,7 @@ inline constexpr std::array<ScriptApiConstant, 4> ScriptApiConstants = {{
 // The declared routines that this client does not carry out yet (they wait for their
 // subsystems), by name as declared. Every other declaration has its implementation in
 // ScriptApi, which checks at compile time that each declaration is on exactly one side.
-inline constexpr std::array<std::string_view, 15> ScriptApiNotAvailable = {
-    // DCC
-    "SendDCC",
-    "DCCPending",
-    "GetNrOfDCCs",
-    "GetDCCList",
-    "StopDCC",
-    "GetDCCSpeed",
+inline constexpr std::array<std::string_view, 9> ScriptApiNotAvailable = {
     // audio
     "GetStreamTime",
     "GetStreamTotalTime",

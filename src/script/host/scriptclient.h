@@ -101,6 +101,25 @@ public:
     // The widget that shows a child window on the screen (its frame), null when none is shown.
     virtual QObject *WindowWidget(ChildWindow &window) { return nullptr; }
 
+    // ---- DCC ----
+    // A file offer of a script (SendDCC) on a server window.
+    enum class DccOffer { Sent, Pending, InvalidFile, Refused, NotAvailable };
+    virtual DccOffer SendDCC(ChildWindow &server, const QByteArray &nick, const QString &path)
+    {
+        return DccOffer::NotAvailable;
+    }
+    virtual bool DCCPending() { return false; }
+    // The send monitor: rows in use, their list text, stopping a row and its speed. StopDCC and
+    // GetDCCSpeed give the console text of a bad id in `error` (empty when the id was good).
+    virtual int GetNrOfDCCs() { return 0; }
+    virtual QString GetDCCList() { return {}; }
+    virtual void StopDCC(int id, QString &error) { error = QStringLiteral("DCC is not available."); }
+    virtual qint64 GetDCCSpeed(int id, QString &error)
+    {
+        error = QStringLiteral("DCC is not available.");
+        return 0;
+    }
+
     // ---- the main window ----
     virtual CommandResult ExecuteConsoleCommand(const QString &line) { return CommandResult::PassOn; }
     // Status bar panels (1 the compiler state, 4 the hint panel); PanelText reads one back.

@@ -329,7 +329,10 @@ void TservWin::onDcc(const DccRequest &request)
     const bool offer = request.kind == DccRequest::Kind::Send || request.kind == DccRequest::Kind::Chat;
     if (offer && ignored(request.nick, QByteArray()))
         return;
-    m_services->DccRequestReceived(*this, request);
+    DccRequest withAddress = request;
+    if (const irc::TIdIRCUser *user = IRC.Users().Find(request.nick))
+        withAddress.senderAddress = user->Address;
+    m_services->DccRequestReceived(*this, withAddress);
 }
 
 // ---- joins and parts ----

@@ -1,6 +1,7 @@
 // Scripts in the composed application around a server window on a fake transport: each channel
 // window's "&Script" submenu, and captions a script sets on the child windows; and what the
-// application's services say where a subsystem is not there (DCC).
+// application's services hand to DCC.
+#include "app/core/dccsession.h"
 #include "app/core/scriptsession.h"
 #include "app/core/serversessions.h"
 #include "conversation/core/tchatwin.h"
@@ -144,9 +145,10 @@ TEST_F(ServerSessionsScript, SetCaptionChangesTheCaptionOfEveryKindOfWindow)
     EXPECT_EQ(session->server->Caption(), own);
 }
 
-TEST_F(ServerSessionsScript, EveryWayIntoDccSaysOnTheConsoleThatItIsNotThere)
+TEST_F(ServerSessionsScript, EveryWayIntoDccReachesIt)
 {
-    const QString notThere = QStringLiteral("DCC is not available in this client yet.");
+    form->Settings().dcc_remoteip = QStringLiteral("127.0.0.1");
+    form->Settings().dcc_port = 12000;
     session->join("#c", "me bob");
     Tchatwin *channel = session->channel("#c");
     ASSERT_NE(channel, nullptr);
@@ -156,38 +158,50 @@ TEST_F(ServerSessionsScript, EveryWayIntoDccSaysOnTheConsoleThatItIsNotThere)
             bob = row;
     }
     ASSERT_GE(bob, 0);
-    channel->ChooseFile = [] { return QStringLiteral("/tmp/notes.txt"); };
+    channel->ChooseFile = [] { return QStringLiteral("/nonexistent folder/notes.txt"); };
+    const QByteArray chatOffer = "PRIVMSG bob :\001DCC CHAT chat 2130706433 12000\001";
     const struct
     {
         const char *name;
         std::function<void()> act;
+        QByteArrayList sent;
     } cases[] = {
         {"/DCC typed in the server window",
-         [&] { session->win().InputEnter(QStringLiteral("/DCC CHAT bob")); }},
+         [&] { session->win().InputEnter(QStringLiteral("/DCC CHAT bob")); },
+         {chatOffer}},
         {"the nick menu's DCC Chat",
          [&] {
              channel->NickListMenuOpened(bob);
              channel->NickMenuCommand(Tchatwin::NickMenuItem::DccChat);
-         }},
-        {"the nick menu's DCC Send",
+         },
+         {chatOffer}},
+        {"the nick menu's DCC Send of a file that is not there",
          [&] {
              channel->NickListMenuOpened(bob);
              channel->NickMenuCommand(Tchatwin::NickMenuItem::DccSend);
-         }},
+         },
+         {}},
+        // Asked, and without a view asking counts as no: nothing goes back.
         {"a peer's offer",
-         [&] { session->recv(":bob!b@h PRIVMSG me :\001DCC CHAT chat 2130706433 5000\001"); }},
+         [&] { session->recv(":bob!b@h PRIVMSG me :\001DCC CHAT chat 2130706433 5000\001"); },
+         {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const qsizetype before = form->Console().Lines().count(notThere);
+        // The offer of the case before lapses (two ticks of the offer time-out).
+        sessions->Dcc().System().OfferTimeoutTimer();
+        sessions->Dcc().System().OfferTimeoutTimer();
         session->takeSent();
         c.act();
-        EXPECT_EQ(form->Console().Lines().count(notThere), before + 1);
-        EXPECT_EQ(session->takeSent(), QByteArrayList()); // nothing reaches the server
+        EXPECT_EQ(session->takeSent(), c.sent);
     }
-    // The file offer that could not be made says so in the channel, as a failed offer does.
+    // The file offer that could not be made says so in the channel.
     EXPECT_THAT(session->channelLines("#c"),
-                Contains(QByteArray("* DCC Send of file /tmp/notes.txt failed")));
+                Contains(QByteArray("* DCC Send of file /nonexistent folder/notes.txt failed")));
+    const InfoPanelList &messages = form->InfoPanel().List(InfoList::DccMessages);
+    ASSERT_GT(messages.Count(), 0);
+    EXPECT_EQ(messages.Row(0).mid(1),
+              (QStringList{QStringLiteral("bob"), QStringLiteral("Incoming DCC chat")}));
 }
 
 } // namespace

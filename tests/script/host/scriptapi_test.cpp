@@ -153,6 +153,27 @@ TEST_F(Api, ServerCallsCheckTheirHandle)
     EXPECT_EQ(run("n: string;", "GetNickFromCon(" + server() + ", n); writecon(n);"), QStringList{s("me")});
 }
 
+TEST_F(Api, DccRows)
+{
+    const QByteArray send = "if SendDCC(" + server() + ", 'bob', '/srv/a b.txt') then writecon('sent');";
+    EXPECT_EQ(run("", send), QStringList{s("sent")});
+    EXPECT_EQ(f.client.calls.last(), s("SendDCC(") + f.handle(f.server) + s(", bob, /srv/a b.txt)"));
+    f.client.dccOffer = ScriptClient::DccOffer::Pending;
+    EXPECT_EQ(run("", send + "\nif DCCPending then writecon('pending');"),
+              (QStringList{s("[SendDCC]: cannot send file.. queue in transit!"), s("pending")}));
+    f.client.dccOffer = ScriptClient::DccOffer::InvalidFile;
+    EXPECT_EQ(run("", send), QStringList{s("[SendDCC]: Invalid filename.")});
+    EXPECT_EQ(run("", "if not SendDCC(" + channel() + ", 'bob', 'x') then writecon('no');"),
+              (QStringList{s("[Execute Error]: KSI: Only connection windows can be invoked (use ServWin)"),
+                           s("no")}));
+    f.client.dccRows = {s("0"), s("/srv/a b.txt"), s("bob"), s("10"), s("5")};
+    EXPECT_EQ(run("", "writecon(IntToStr(GetNrOfDCCs));\nwritecon(GetDCCList);\n"
+                      "writecon(IntToStr(GetDCCSpeed(0)));\nStopDCC(0);\nStopDCC(7);\nGetDCCSpeed(7);"),
+              (QStringList{s("5"), s("0,/srv/a b.txt,bob,10,5"), s("1536"),
+                           s("[Execute Error]: KSI: StopDCC: No such transfer id"),
+                           s("[Execute Error]: KSI: GetDCCSpeed: No such transfer id")}));
+}
+
 TEST_F(Api, WindowCalls)
 {
     EXPECT_EQ(run("", "WriteText(" + channel() +

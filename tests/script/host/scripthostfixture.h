@@ -116,6 +116,32 @@ public:
         return httpBody;
     }
 
+    // DCC: the offer's answer and the send monitor's rows.
+    DccOffer dccOffer = DccOffer::Sent;
+    QStringList dccRows; // GetDCCList items of one row each
+    DccOffer SendDCC(ChildWindow &server, const QByteArray &nick, const QString &path) override
+    {
+        record(u"SendDCC", {QString::number(server.Handle()), QString::fromUtf8(nick), path});
+        return dccOffer;
+    }
+    bool DCCPending() override { return dccOffer == DccOffer::Pending; }
+    int GetNrOfDCCs() override { return int(dccRows.size()); }
+    QString GetDCCList() override { return dccRows.join(u','); }
+    void StopDCC(int id, QString &error) override
+    {
+        record(u"StopDCC", {QString::number(id)});
+        if (id >= dccRows.size())
+            error = QStringLiteral("[Execute Error]: KSI: StopDCC: No such transfer id");
+    }
+    qint64 GetDCCSpeed(int id, QString &error) override
+    {
+        if (id >= dccRows.size()) {
+            error = QStringLiteral("[Execute Error]: KSI: GetDCCSpeed: No such transfer id");
+            return 0;
+        }
+        return 1536;
+    }
+
     QString panels[5];
     QStringList statusChanges; // "panel: text"
     void SetStatusText(int panel, const QString &text) override

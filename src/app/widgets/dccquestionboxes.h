@@ -1,0 +1,26 @@
+#pragma once
+
+#include "dcc/core/dccenvironment.h"
+
+class QWidget;
+
+namespace kivo {
+
+// DCC's questions as message boxes of the main window. A box does not block: it opens
+// window-modal and answers when the user chooses (closing it answers no, or cancel), so the
+// lines of every connection go on being handled meanwhile.
+class DccQuestionBoxes : public dcc::DccPrompts
+{
+public:
+    explicit DccQuestionBoxes(QWidget *parent) : m_parent(parent) {}
+    void AskYesNo(const QString &title, const QString &text, bool warning,
+                  std::function<void(bool)> answer) override;
+    void AskYesNoCancel(const QString &title, const QString &text,
+                        std::function<void(Answer)> answer) override;
+    void ShowMessage(const QString &title, const QString &text) override;
+
+private:
+    QWidget *m_parent;
+};
+
+} // namespace kivo
