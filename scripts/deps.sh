@@ -10,6 +10,8 @@ PACKAGES=(
   ngircd inspircd openssl
   # Proxies the proxy tests start on loopback: SOCKS 5, SOCKS 4/5, HTTP CONNECT.
   microsocks dante-server tinyproxy
+  # DCC peers the DCC tests run inside a loopback-only network namespace, and a raw socket tool.
+  irssi weechat-headless socat
   libqscintilla2-qt6-dev
   lua5.4
   libsdl2-dev libsndfile1-dev libtag1-dev libkissfft-dev

@@ -117,15 +117,8 @@ inline constexpr std::array<ScriptApiConstant, 4> ScriptApiConstants = {{
 // ScriptApi, which checks at compile time that each declaration is on exactly one side.
 inline constexpr std::array<std::string_view, 9> ScriptApiNotAvailable = {
     // audio
-    "GetStreamTime",
-    "GetStreamTotalTime",
-    "StopAllStreams",
-    "StopStream",
-    "PauseStream",
-    "ResumeStream",
-    "PlayStream",
-    "PlayStreamAt",
-    "GetTagInfoFormatted",
+    "GetStreamTime", "GetStreamTotalTime", "StopAllStreams", "StopStream",          "PauseStream",
+    "ResumeStream",  "PlayStream",         "PlayStreamAt",   "GetTagInfoFormatted",
 };
 
 // The routine name of a declaration ("function\tSendDCC (..." gives "SendDCC"): the word after
