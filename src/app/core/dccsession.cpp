@@ -113,22 +113,19 @@ DccSession::DccSession(TMainForm &form, ScriptSession &scripts, IgnoreList &igno
     if (const QString listen = qEnvironmentVariable("KIVO_DCC_LISTEN"); !listen.isEmpty())
         m_dcc->ListenAddress = QHostAddress(listen);
 
-    MainFormHooks &hooks = form.Hooks;
+    ApplicationServices &hooks = form.Services;
     // Start-up: the DCC server on dcc_port unless DCC is off (a failure is ignored) and the
     // DCC timers.
-    hooks.SetDccServer = [this](int port, bool active) {
+    m_startServer = hooks.StartServices.Add([this, &form] {
         m_dcc->Start();
-        if (active)
-            m_dcc->StartServer(port);
-    };
-    std::function<void()> stopOthers = hooks.StopSubsystemTimers;
-    hooks.StopSubsystemTimers = [this, stopOthers] {
+        if (!form.Settings().dcc_disabled)
+            m_dcc->StartServer(form.Settings().dcc_port);
+    });
+    m_stopTimers = hooks.StopSubsystemTimers.Add([this] {
         m_dcc->OfferTimer.stop();
         m_dcc->UpdaterTimer.stop();
         m_dcc->KbpsTick.stop();
-        if (stopOthers)
-            stopOthers();
-    };
+    });
     hooks.CurrentTransferRates = [this] {
         TransferRates rates;
         {
@@ -147,8 +144,9 @@ DccSession::DccSession(TMainForm &form, ScriptSession &scripts, IgnoreList &igno
 
 DccSession::~DccSession()
 {
-    m_form.Hooks.SetDccServer = nullptr;
-    m_form.Hooks.CurrentTransferRates = nullptr;
+    m_form.Services.StartServices.Remove(m_startServer);
+    m_form.Services.CurrentTransferRates = nullptr;
+    m_form.Services.StopSubsystemTimers.Remove(m_stopTimers);
     m_form.Store().setApplyStep(SettingsStore::ApplyStep::DccServer, {});
     m_form.Store().setApplyStep(SettingsStore::ApplyStep::DccEnabled, {});
     m_dcc.reset();

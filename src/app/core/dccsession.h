@@ -68,6 +68,8 @@ private:
     std::unique_ptr<Questions> m_questions;
     std::unique_ptr<dcc::DccSystem> m_dcc;
     QHash<ServerLink *, std::shared_ptr<Link>> m_links;
+    int m_startServer = 0; // this session's entry in StartServices
+    int m_stopTimers = 0;  // this session's entry in the main window's StopSubsystemTimers
 };
 
 } // namespace kivo

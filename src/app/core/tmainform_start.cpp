@@ -46,7 +46,7 @@ bool TMainForm::Create()
     }
     // 13. Application events (hints, minimizing, unhandled errors) are the view's and the
     // application object's.
-    // 14. Services (ident, proxy; each says when it cannot start).
+    // 14. Services (DCC server, ident, proxy; each says when it cannot start).
     guarded([&] { Services.StartServices.Run(); });
     // 15. Audio device, its failure ignored.
     const settings &s = Settings();
