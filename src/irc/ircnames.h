@@ -7,7 +7,8 @@
 
 namespace kivo::irc {
 
-// A channel member is its nick; its flags (1 operator, 2 voice) are the table's tag byte.
+// A channel member is its nick; its flags (one bit per prefix rank, MemberPrefixes; with the
+// classic "(ov)@+" 1 is operator and 2 voice) are the table's tag byte.
 struct NameEntryTraits
 {
     static const QByteArray &name(const QByteArray &e) { return e; }

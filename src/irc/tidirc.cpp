@@ -161,6 +161,7 @@ void TIdIRC::Connect()
     // connection it was closing is closed below.
     m_disconnecting = false;
     m_channels.Clear();
+    m_channels.Prefixes = MemberPrefixes();
     m_users.Clear();
     m_ownUser = m_users.Add(m_nick, {});
     m_currentNick = m_nick;

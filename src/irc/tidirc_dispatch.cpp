@@ -297,6 +297,8 @@ void TIdIRC::dispatchCommand(TIdIRCUser *user)
 
 void TIdIRC::dispatchNumeric(TIdIRCUser *user, int numeric)
 {
+    if (numeric == 5)
+        m_channels.Prefixes.ReadISupport(m_line.RawParams);
     const int index = numeric < 1000 ? IrcTables::numericIndex[numeric] : 255;
     if (index == 255) {
         if (OnUnknownCommand)

@@ -65,6 +65,31 @@ bool TIdIRC::ParseChannelModes(int s)
     int p = s + 2;
 
     for (char c : letters) {
+        if (channel->Prefixes().RankOfMode(c) >= 0) {
+            const QByteArray &nick = param(p);
+            ++p;
+            // A member who joined after the names reply has no record of their own; a
+            // record is held for the change so the flag is kept and the event names them.
+            TIdIRCUser *target = nick.isEmpty() ? nullptr : m_users.Find(nick);
+            bool held = false;
+            if (!target && !nick.isEmpty() && channel->Names.Contains(nick)) {
+                target = m_users.Add(nick, {});
+                held = target != nullptr;
+            }
+            const ModeTargetEvent *event = nullptr;
+            if (c == 'o')
+                event = adding ? &OnOp : &OnDeop;
+            else if (c == 'v')
+                event = adding ? &OnVoice : &OnDevoice;
+            if (event && *event)
+                (*event)(this, setter, channel, target);
+            if (gone())
+                return false;
+            channel->SetMemberMode(target, c, adding);
+            if (held)
+                m_users.Remove(target);
+            continue;
+        }
         switch (c) {
         case '+':
             adding = true;
@@ -77,32 +102,6 @@ bool TIdIRC::ParseChannelModes(int s)
             if (event)
                 event(this, setter, channel, param(p));
             ++p;
-            break;
-        }
-        case 'o':
-        case 'v': {
-            const QByteArray &nick = param(p);
-            ++p;
-            // A member who joined after the names reply has no record of their own; a
-            // record is held for the change so the flag is kept and the event names them.
-            TIdIRCUser *target = nick.isEmpty() ? nullptr : m_users.Find(nick);
-            bool held = false;
-            if (!target && !nick.isEmpty() && channel->Names.Contains(nick)) {
-                target = m_users.Add(nick, {});
-                held = target != nullptr;
-            }
-            const bool op = c == 'o';
-            const auto &event = op ? (adding ? OnOp : OnDeop) : (adding ? OnVoice : OnDevoice);
-            if (event)
-                event(this, setter, channel, target);
-            if (gone())
-                return false;
-            if (op)
-                adding ? channel->GrantOp(target) : channel->RevokeOp(target);
-            else
-                adding ? channel->GrantVoice(target) : channel->RevokeVoice(target);
-            if (held)
-                m_users.Remove(target);
             break;
         }
         case 'k':

@@ -123,28 +123,17 @@ void TIdIRC::numNames(TIdIRCUser *)
     channel->Report(cuNames, nullptr, 0);
 }
 
-// Names words of multi-prefix ("@+bob") and userhost-in-names ("@bob!b@host"): the highest
-// prefix stays in front as a classic reply has it, op and voice together become "@bob+"
-// (the form the registry reads as both), and the address goes to the member's record.
+// Names words of multi-prefix ("@+bob") and userhost-in-names ("@bob!b@host"): every prefix
+// goes to the member's flags and the address to the member's record.
 void TIdIRC::addExtendedNames(TIdIRCChannel *channel, QByteArrayView list)
 {
-    static constexpr QByteArrayView prefixes("~&@%+");
     for (QByteArrayView word : list.toByteArray().split(' ')) {
-        qsizetype n = 0;
-        while (n < word.size() && prefixes.contains(word[n]))
-            ++n;
-        const QByteArrayView marks = word.first(n);
-        QByteArrayView rest = word.sliced(n);
         QByteArrayView address;
-        if (const qsizetype bang = rest.indexOf('!'); bang >= 0) {
-            address = rest.sliced(bang + 1);
-            rest = rest.first(bang);
+        if (const qsizetype bang = word.indexOf('!'); bang >= 0) {
+            address = word.sliced(bang + 1);
+            word = word.first(bang);
         }
-        QByteArray entry = marks.isEmpty() ? QByteArray() : QByteArray(1, marks[0]);
-        entry += rest;
-        if (marks.startsWith('@') && marks.contains('+'))
-            entry += '+';
-        channel->AddNamesEntry(entry, address);
+        channel->AddNamesEntry(word, address);
     }
 }
 

@@ -7,9 +7,16 @@
 
 namespace kivo::irc {
 
-TIdIRCChannel::TIdIRCChannel(TIdIRC *client, TIdIRCUsers *users, const QByteArray &name)
-    : Client(client), Name(name), m_users(users)
+TIdIRCChannel::TIdIRCChannel(TIdIRC *client, TIdIRCUsers *users, const QByteArray &name,
+                             const MemberPrefixes *prefixes)
+    : Client(client), Name(name), m_users(users), m_prefixes(prefixes)
 {}
+
+const MemberPrefixes &TIdIRCChannel::Prefixes() const
+{
+    static const MemberPrefixes classic;
+    return m_prefixes ? *m_prefixes : classic;
+}
 
 void TIdIRCChannel::SetTopic(const QByteArray &text)
 {
@@ -35,31 +42,9 @@ void TIdIRCChannel::SetKey(const QByteArray &key)
     Report(cuMode, nullptr, 0);
 }
 
-namespace {
-
-// Takes the flags off a names reply word and returns them.
-int takeFlags(QByteArrayView &word)
-{
-    int flags = 0;
-    if (word.startsWith('@')) {
-        word = word.sliced(1);
-        flags = IrcNames::FlagOp;
-        if (word.endsWith('+')) {
-            word.chop(1);
-            flags = IrcNames::FlagOp | IrcNames::FlagVoice;
-        }
-    } else if (word.startsWith('+')) {
-        word = word.sliced(1);
-        flags = IrcNames::FlagVoice;
-    }
-    return flags;
-}
-
-} // namespace
-
 TIdIRCUser *TIdIRCChannel::AddNamesEntry(QByteArrayView word, QByteArrayView address)
 {
-    const int flags = takeFlags(word);
+    const int flags = Prefixes().TakeSymbols(word);
     // An empty nick (a doubled blank, a lone "@") is not a member.
     if (word.isEmpty() || !m_users)
         return nullptr;
@@ -80,6 +65,7 @@ void TIdIRCChannel::AddNamesList(QByteArrayView list)
     };
     constexpr int kBatch = 64;
     Word batch[kBatch];
+    const MemberPrefixes &prefixes = Prefixes();
     const char *p = list.data();
     const char *end = p + list.size();
     while (p < end) {
@@ -89,7 +75,7 @@ void TIdIRCChannel::AddNamesList(QByteArrayView list)
             const char *wordEnd = blank ? blank : end;
             QByteArrayView word(p, wordEnd - p);
             p = blank ? blank + 1 : end;
-            const int flags = takeFlags(word);
+            const int flags = prefixes.TakeSymbols(word);
             if (word.isEmpty())
                 continue;
             const std::uint32_t hash = nickfold::hash(word);
@@ -137,6 +123,25 @@ void TIdIRCChannel::changeFlags(TIdIRCUser *user, int flag, bool on)
     quint8 &flags = Names.m_table.tag(slot);
     flags = static_cast<quint8>(on ? (flags | flag) : (flags & ~flag));
     Report(cuUser, user, flags);
+}
+
+void TIdIRCChannel::SetMemberSymbols(QByteArrayView nick, QByteArrayView symbols)
+{
+    const int slot = Names.m_table.find(nick);
+    if (slot < 0)
+        return;
+    const MemberPrefixes &prefixes = Prefixes();
+    int flags = 0;
+    for (const char symbol : symbols) {
+        if (const int rank = prefixes.RankOfSymbol(symbol); rank >= 0)
+            flags |= 1 << rank;
+    }
+    quint8 &tag = Names.m_table.tag(slot);
+    if (tag == flags)
+        return;
+    tag = static_cast<quint8>(flags);
+    if (m_users)
+        Report(cuUser, m_users->Find(nick), flags);
 }
 
 void TIdIRCChannel::RenameMember(TIdIRCUser *user, const QByteArray &newNick)

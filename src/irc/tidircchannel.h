@@ -1,6 +1,7 @@
 #pragma once
 
 #include "irc/ircnames.h"
+#include "irc/memberprefixes.h"
 #include "irc/tidirctypes.h"
 
 #include <QByteArray>
@@ -13,15 +14,16 @@
 namespace kivo::irc {
 
 // One channel the client has joined: topic, simple modes, limit, key and the member list
-// with operator and voice flags. Changes are reported through OnChannelUpdate when it is
-// assigned.
+// with each member's prefix flags (one bit per rank of the server's PREFIX, Prefixes()). Changes are reported
+// through OnChannelUpdate when it is assigned.
 class TIdIRCChannel
 {
 public:
     using UpdateEvent = std::function<void(TIdIRCChannel *Sender, TIdIRCChannelUpdateType AUpdateType,
                                            TIdIRCUser *AUser, int AInfo)>;
 
-    TIdIRCChannel(TIdIRC *client, TIdIRCUsers *users, const QByteArray &name);
+    TIdIRCChannel(TIdIRC *client, TIdIRCUsers *users, const QByteArray &name,
+                  const MemberPrefixes *prefixes = nullptr);
     TIdIRCChannel(const TIdIRCChannel &) = delete;
     TIdIRCChannel &operator=(const TIdIRCChannel &) = delete;
 
@@ -42,7 +44,10 @@ public:
     void SetLimit(int limit);
     void SetKey(const QByteArray &key);
 
-    // One word of a names reply ("@nick", "+nick", "@nick+", "nick"). Takes a hold on the
+    // The prefix table the member flags follow.
+    const MemberPrefixes &Prefixes() const;
+
+    // One word of a names reply ("@nick", "%nick", "@+nick", "@nick+", "nick"). Takes a hold on the
     // member's record and returns it; returns nil and changes nothing when the nick is
     // already listed (or the word holds no nick).
     TIdIRCUser *AddNamesEntry(QByteArrayView word, QByteArrayView address);
@@ -52,10 +57,19 @@ public:
     // Whether the nick is listed, and where.
     bool Find(QByteArrayView nick, int &index) const;
 
-    void GrantOp(TIdIRCUser *user) { changeFlags(user, IrcNames::FlagOp, true); }
-    void RevokeOp(TIdIRCUser *user) { changeFlags(user, IrcNames::FlagOp, false); }
-    void GrantVoice(TIdIRCUser *user) { changeFlags(user, IrcNames::FlagVoice, true); }
-    void RevokeVoice(TIdIRCUser *user) { changeFlags(user, IrcNames::FlagVoice, false); }
+    void GrantOp(TIdIRCUser *user) { SetMemberMode(user, 'o', true); }
+    void RevokeOp(TIdIRCUser *user) { SetMemberMode(user, 'o', false); }
+    void GrantVoice(TIdIRCUser *user) { SetMemberMode(user, 'v', true); }
+    void RevokeVoice(TIdIRCUser *user) { SetMemberMode(user, 'v', false); }
+    // Sets or clears the flag of a prefix mode letter (o, v, h, q, ...); other letters change
+    // nothing.
+    void SetMemberMode(TIdIRCUser *user, char letter, bool on)
+    {
+        if (const int flag = Prefixes().FlagOfMode(letter))
+            changeFlags(user, flag, on);
+    }
+    // Replaces a listed member's flags with those of the symbols (a WHO reply's "@+").
+    void SetMemberSymbols(QByteArrayView nick, QByteArrayView symbols);
     // Renames the user's entry (flags kept); reported before the record's own nick changes.
     void RenameMember(TIdIRCUser *user, const QByteArray &newNick);
     void MemberJoined(TIdIRCUser *user);
@@ -76,6 +90,7 @@ private:
     void removeMember(TIdIRCUser *user, TIdIRCChannelUpdateType type);
 
     TIdIRCUsers *m_users;
+    const MemberPrefixes *m_prefixes;
 };
 
 } // namespace kivo::irc

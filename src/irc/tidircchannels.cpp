@@ -12,7 +12,7 @@ TIdIRCChannels::~TIdIRCChannels()
 TIdIRCChannel *TIdIRCChannels::Add(const QByteArray &name, const TIdIRCChannel::UpdateEvent &onUpdate)
 {
     Remove(name);
-    auto *channel = new TIdIRCChannel(m_client, m_users, name);
+    auto *channel = new TIdIRCChannel(m_client, m_users, name, &Prefixes);
     channel->OnChannelUpdate = onUpdate;
     if (m_table.append(channel) < 0) {
         delete channel;

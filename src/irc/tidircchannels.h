@@ -42,6 +42,9 @@ public:
     // Generation number: changes whenever records are freed.
     quint64 Generation() const { return m_generation; }
 
+    // The server's member prefixes, which every channel's member flags follow.
+    MemberPrefixes Prefixes;
+
     void RenameMemberEverywhere(TIdIRCUser *user, const QByteArray &newNick);
     void MemberQuitEverywhere(TIdIRCUser *user);
 

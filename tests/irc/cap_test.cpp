@@ -144,18 +144,22 @@ TEST_F(Caps, MultiPrefixAndUserhostInNamesFillTheRegistry)
     connectOffering("multi-prefix userhost-in-names");
     fake->feed(":irc.example.net CAP me ACK :multi-prefix userhost-in-names");
     fake->feed(":irc.example.net 001 me :Welcome");
+    fake->feed(":irc.example.net 005 me PREFIX=(ohv)@%+ :are supported by this server");
     fake->feed(":me!u@h JOIN #c");
     fake->feed(
         ":irc.example.net 353 me = #c :@+bob!b@bob.host +carol!c@c.host %@dave!d@d.host erin!e@e.host");
     TIdIRCChannel *c = irc.Channels().Find("#c");
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->Names.FlagsOf("bob"), IrcNames::FlagOp | IrcNames::FlagVoice);
-    EXPECT_EQ(c->Names.FlagsOf("carol"), IrcNames::FlagVoice);
+    // Ranks of (ohv): 1 operator, 2 half-operator, 4 voice.
+    EXPECT_EQ(c->Names.FlagsOf("bob"), 1 | 4);
+    EXPECT_EQ(c->Names.FlagsOf("carol"), 4);
     EXPECT_EQ(c->Names.FlagsOf("erin"), 0);
     ASSERT_NE(irc.Users().Find("bob"), nullptr);
     EXPECT_EQ(irc.Users().Find("bob")->Address, "b@bob.host");
-    // The highest prefix stays in front, as a classic reply gives it.
-    EXPECT_EQ(c->Names.FlagsOf("%dave"), 0);
+    // Every prefix is kept, in any order the server gives them; none stays in the nick.
+    EXPECT_EQ(c->Names.FlagsOf("dave"), 1 | 2);
+    EXPECT_EQ(c->Names.FlagsOf("%dave"), -1);
+    EXPECT_EQ(c->Prefixes().HighestSymbol(c->Names.FlagsOf("dave")), '@');
 }
 
 TEST_F(Caps, TagsReachTheHandlersAndChghostChangesTheAddress)

@@ -312,6 +312,71 @@ TEST_F(Registry, ModeParametersAreConsumedInOrder)
     EXPECT_FALSE(chan()->Mode.contains(mdLimit));
 }
 
+// The member prefixes follow the server's PREFIX: names, joins, parts and modes of members
+// whose symbols are not the classic @ and +.
+struct PrefixRow
+{
+    const char *name;
+    const char *prefix; // the PREFIX value of a 005 reply (nullptr: none sent)
+    const char *names;  // the names reply
+    const char *then;   // one more line from the server (empty: none)
+    const char *want;   // every member as "nick=symbols", in list order
+};
+
+class MemberPrefixTest : public IrcEngineTest, public ::testing::WithParamInterface<PrefixRow>
+{
+};
+
+TEST_P(MemberPrefixTest, RegistryFollowsTheServersPrefixes)
+{
+    const PrefixRow &row = GetParam();
+    connectOnline();
+    if (row.prefix)
+        fake->feed(QByteArray(":irc.example.net 005 me CHANTYPES=# PREFIX=") + row.prefix +
+                   " NETWORK=Example :are supported by this server");
+    fake->feed(":me!u@h JOIN #c");
+    fake->feed(QByteArray(":irc.example.net 353 me = #c :") + row.names);
+    fake->feed(":irc.example.net 366 me #c :End of /NAMES list.");
+    if (*row.then)
+        fake->feed(row.then);
+    TIdIRCChannel *c = irc.Channels().Find("#c");
+    ASSERT_NE(c, nullptr);
+    QByteArrayList got;
+    c->Names.ForEach(
+        [&](const QByteArray &nick, int flags) { got << nick + '=' + c->Prefixes().SymbolsOf(flags); });
+    EXPECT_EQ(got.join(' '), QByteArray(row.want));
+}
+
+const PrefixRow kPrefixRows[] = {
+    {"WithoutPrefixTheClassicTableHolds", nullptr, "@a +b @c+ %d", "", "a=@ b=+ c=@+ %d="},
+    {"EverySymbolOfTheServerIsAPrefix", "(qaohv)~&@%+", "%erin ~own &adm @op +v plain", "",
+     "erin=% own=~ adm=& op=@ v=+ plain="},
+    {"SeveralPrefixesAreAllKept", "(qaohv)~&@%+", "~@own +%half", "", "own=~@ half=%+"},
+    {"QuitOfAHalfOperatorLeavesTheList", "(qaohv)~&@%+", "me %erin", ":erin!e@h QUIT :bye", "me="},
+    {"PartOfAnOwnerLeavesTheList", "(qaohv)~&@%+", "me ~own", ":own!o@h PART #c", "me="},
+    {"JoinOfAListedHalfOperatorIsOneEntry", "(qaohv)~&@%+", "%erin", ":erin!e@h JOIN #c", "erin=%"},
+    {"HalfOperatorModeTakesItsParameter", "(ohv)@%+", "erin alice", ":op!o@h MODE #c +hv erin alice",
+     "erin=% alice=+"},
+    {"TakingOneRankKeepsTheOthers", "(qaohv)~&@%+", "~@+own", ":op!o@h MODE #c -o own", "own=~+"},
+    {"AnUnreadablePrefixKeepsTheTable", "(ov)@", "%x @y", "", "%x= y=@"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, MemberPrefixTest, ::testing::ValuesIn(kPrefixRows),
+                         [](const ::testing::TestParamInfo<PrefixRow> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(Registry, ANewConnectionStartsFromTheClassicPrefixes)
+{
+    connectOnline();
+    fake->feed(":irc.example.net 005 me PREFIX=(qaohv)~&@%+ :are supported by this server");
+    EXPECT_EQ(irc.Channels().Prefixes.Symbols(), "~&@%+");
+    irc.Disconnect(true);
+    connectOnline();
+    EXPECT_EQ(irc.Channels().Prefixes.Modes(), "ov");
+    EXPECT_EQ(irc.Channels().Prefixes.Symbols(), "@+");
+}
+
 TEST_F(Registry, ModeEventsCarrySetterChannelAndTarget)
 {
     joinWithNames("#c", "@op alice");

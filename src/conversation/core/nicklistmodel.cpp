@@ -1,6 +1,7 @@
 #include "conversation/core/nicklistmodel.h"
 
 #include "irc/ircnames.h"
+#include "irc/memberprefixes.h"
 #include "textview/core/textdecoding.h"
 
 #include <QSet>
@@ -364,6 +365,19 @@ void NickListModel::Rebuild(const irc::IrcNames &names, char opSymbol, char voic
             prefix = voiceSymbol;
         if (!nick.isEmpty())
             newSlot(nick, prefix);
+    });
+    sortAll();
+    endResetModel();
+}
+
+void NickListModel::Rebuild(const irc::IrcNames &names, const irc::MemberPrefixes &prefixes)
+{
+    beginResetModel();
+    resetStorage();
+    m_slots.reserve(size_t(names.Count()));
+    names.ForEach([&](const QByteArray &nick, int flags) {
+        if (!nick.isEmpty())
+            newSlot(nick, prefixes.HighestSymbol(flags));
     });
     sortAll();
     endResetModel();

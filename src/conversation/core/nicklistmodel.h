@@ -14,7 +14,8 @@ namespace kivo {
 
 namespace irc {
 class IrcNames;
-}
+class MemberPrefixes;
+} // namespace irc
 
 // The nick list of a channel window (`NameList`): one entry per member, a status prefix
 // symbol (or none) and the nick, kept sorted.
@@ -78,6 +79,9 @@ public:
     // Replaces the whole list with a channel's members: operators get `opSymbol`, voiced
     // members that are not operators `voiceSymbol` (0: none). The nicks share the engine's bytes.
     void Rebuild(const irc::IrcNames &names, char opSymbol, char voiceSymbol = 0);
+    // Replaces the whole list with a channel's members, each shown with the symbol of its
+    // highest prefix in the server's table.
+    void Rebuild(const irc::IrcNames &names, const irc::MemberPrefixes &prefixes);
     // Replaces the whole list (a nick listed twice keeps its first entry).
     void Rebuild(const std::vector<std::pair<QByteArray, char>> &entries);
 

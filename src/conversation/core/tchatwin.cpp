@@ -187,6 +187,13 @@ void Tchatwin::SetNames(const irc::IrcNames &names, QByteArrayView opSymbol, QBy
     UpdateCaption();
 }
 
+void Tchatwin::SetNames(const irc::IrcNames &names, const irc::MemberPrefixes &prefixes)
+{
+    m_names.Rebuild(names, prefixes);
+    UserCount = m_names.Count();
+    UpdateCaption();
+}
+
 TQueryWin *Tchatwin::FindQueryWindow(irc::TIdIRCUser *user)
 {
     return user ? FindQueryWindow(user->Nick, user->Address) : nullptr;

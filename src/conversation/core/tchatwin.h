@@ -20,6 +20,7 @@ class TQueryWin;
 
 namespace irc {
 class IrcNames;
+class MemberPrefixes;
 class TIdIRCUser;
 } // namespace irc
 
@@ -107,6 +108,8 @@ public:
     // `opSymbol`, voiced members with `voiceSymbol` when given), the user count is the number
     // of names, caption.
     void SetNames(const irc::IrcNames &names, QByteArrayView opSymbol, QByteArrayView voiceSymbol = {});
+    // The same, each member shown with the symbol of its highest prefix in the server's table.
+    void SetNames(const irc::IrcNames &names, const irc::MemberPrefixes &prefixes);
 
     // Kept text (keepwindowstate), stored by the server host and the channel name in the kept
     // text store of the user lists (Checks().keptText; without one nothing is kept).

@@ -259,7 +259,7 @@ private:
     void onNoTopic(irc::TIdIRCChannel *channel);
     void onNames(irc::TIdIRCChannel *channel);
     void onChannelMode(irc::TIdIRCUser *setter, irc::TIdIRCChannel *channel, const QByteArray &modes);
-    void applyChannelModes(Tchatwin &window, const QByteArray &modes);
+    void applyChannelModes(Tchatwin &window, const irc::TIdIRCChannel &channel, const QByteArray &modes);
     void onInvite(irc::TIdIRCUser *user, const QByteArray &channel);
     void onCtcpQuery(irc::TIdIRCUser *user, irc::TIdIRCChannel *channel, const QByteArray &command,
                      const QByteArray &args, bool &suppress);

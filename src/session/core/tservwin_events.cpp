@@ -12,6 +12,9 @@
 #include "textview/core/textdecoding.h"
 
 #include <QDateTime>
+#include <QHash>
+
+#include <algorithm>
 
 namespace kivo::session {
 
@@ -499,7 +502,7 @@ void TservWin::onNames(TIdIRCChannel *channel)
     if (!window)
         return;
     // Voiced members keep their mark too: the names reply says who they are.
-    window->SetNames(channel->Names, PrefixSymbolFor('o'), PrefixSymbolFor('v'));
+    window->SetNames(channel->Names, channel->Prefixes());
 }
 
 void TservWin::onChannelMode(TIdIRCUser *setter, TIdIRCChannel *channel, const QByteArray &modes)
@@ -517,17 +520,22 @@ void TservWin::onChannelMode(TIdIRCUser *setter, TIdIRCChannel *channel, const Q
         window->AddLine(m_texts.ChannelMode(channel->Name, modes, setter ? &setter->Nick : nullptr,
                                             setter ? setter->Address : QByteArray()));
     }
-    applyChannelModes(*window, modes);
+    applyChannelModes(*window, *channel, modes);
 }
 
 // Walks "letters param1 param2 ..." of a mode change: nick prefixes, the channel's mode flags,
 // key, limit and flood rule.
 //
+// Nick prefixes follow the server's PREFIX as the engine keeps it: a member keeps every rank
+// they hold and shows the highest, so taking the operator rank of an operator with voice
+// leaves the voice shown. The engine applies the change after this walk, so the walk keeps
+// the flags it has changed so far.
+//
 // Which other letters take a parameter: the server's CHANMODES (lists, always-parameter,
 // parameter-when-set) when it sent one, else the list modes b, e and I. A letter that takes a
 // parameter consumes it even when nothing is shown for it, so the letters after it meet their
 // own parameters.
-void TservWin::applyChannelModes(Tchatwin &window, const QByteArray &modes)
+void TservWin::applyChannelModes(Tchatwin &window, const TIdIRCChannel &channel, const QByteArray &modes)
 {
     const QByteArrayList parts = modes.split(' ');
     const QByteArray letters = parts.value(0);
@@ -537,6 +545,8 @@ void TservWin::applyChannelModes(Tchatwin &window, const QByteArray &modes)
     if (chanModes.size() < 4)
         chanModes = {"beI", "k", "l", {}};
     const auto param = [&parts](int c) { return parts.value(c); };
+    const irc::MemberPrefixes &table = channel.Prefixes();
+    QHash<QByteArray, int> changed; // member flags after the letters walked so far
     bool adding = false;
     int c = 1;
     for (const char letter : letters) {
@@ -544,17 +554,14 @@ void TservWin::applyChannelModes(Tchatwin &window, const QByteArray &modes)
             adding = letter == '+';
             continue;
         }
-        const qsizetype rank = Prefixes.modes.indexOf(letter);
-        if (rank >= 0) {
+        if (const int flag = table.FlagOfMode(letter)) {
             const QByteArray nick = param(c++);
-            const QByteArray shown = window.GetNickPrefix(nick);
-            const qsizetype shownRank = shown.isEmpty() ? -1 : Prefixes.symbols.indexOf(shown);
-            if (shownRank >= 0 && shownRank < rank)
-                continue; // a higher rank stays in front of the nick
-            if (adding)
-                window.SetNickPrefix(nick, PrefixSymbolFor(letter));
-            else
-                window.ClearNickPrefix(nick);
+            auto it = changed.find(nick);
+            if (it == changed.end())
+                it = changed.insert(nick, std::max(0, channel.Names.FlagsOf(nick)));
+            *it = adding ? (*it | flag) : (*it & ~flag);
+            const char shown = table.HighestSymbol(*it);
+            window.SetNickPrefix(nick, shown ? QByteArrayView(&shown, 1) : QByteArrayView());
             if (nick == own) {
                 if (letter == 'o')
                     playSound(adding ? s.on_ops : s.on_deops);

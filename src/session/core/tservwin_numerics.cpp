@@ -196,24 +196,39 @@ void TservWin::numWelcome(const QByteArray &)
 
 void TservWin::numWho(const QByteArray &content)
 {
-    // channel user host nick flags
+    // channel user host nick flags: "H" or "G", "*" for an operator, then the member's
+    // prefix symbols (all of them with multi-prefix).
     const QByteArrayList w = words(content);
     Tchatwin *channel = FindChannelWindow(word(w, 0));
     if (!channel)
         return;
     const QByteArray nick = word(w, 3);
-    const QByteArray flags = word(w, 4);
-    QByteArray prefix;
-    if (flags.size() > 1) {
-        prefix = flags.mid(1, 1);
-        if (prefix == "*")
-            prefix = flags.size() > 2 ? flags.mid(2, 1) : QByteArray();
+    QByteArrayView flags = word(w, 4);
+    if (!flags.isEmpty())
+        flags = flags.sliced(1);
+    if (flags.startsWith('*'))
+        flags = flags.sliced(1);
+    irc::TIdIRCChannel *record = IRC.Channels().Find(channel->ChannelName);
+    static const irc::MemberPrefixes classic;
+    const irc::MemberPrefixes &table = record ? record->Prefixes() : classic;
+    QByteArray symbols;
+    for (const char symbol : flags) {
+        if (table.RankOfSymbol(symbol) >= 0)
+            symbols += symbol;
     }
+    if (record)
+        record->SetMemberSymbols(nick, symbols);
+    char highest = 0;
+    for (const char symbol : symbols) {
+        if (!highest || table.RankOfSymbol(symbol) < table.RankOfSymbol(highest))
+            highest = symbol;
+    }
+    const QByteArray prefix = highest ? QByteArray(1, highest) : QByteArray();
     if (channel->GetNickPrefix(nick) == prefix)
         return;
     if (prefix.isEmpty())
         channel->ClearNickPrefix(nick);
-    else if (Prefixes.symbols.contains(prefix))
+    else
         channel->SetNickPrefix(nick, prefix);
 }
 

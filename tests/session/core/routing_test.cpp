@@ -244,6 +244,56 @@ INSTANTIATE_TEST_SUITE_P(Rows, ModeTest, ::testing::ValuesIn(kModes),
                              return std::string(info.param.name);
                          });
 
+// The nick list with a server whose PREFIX has more ranks than operator and voice: each
+// member shows the highest symbol it holds, leaves the list when it goes, and is counted once.
+struct ServerPrefixRow
+{
+    const char *name;
+    const char *names;   // the names reply, after PREFIX=(qaohv)~&@%+
+    QByteArrayList then; // further lines from the server
+    const char *entries; // the nick list afterwards, in list order
+    int users;           // the user count afterwards
+};
+
+class ServerPrefixTest : public ServerWindowTest, public ::testing::WithParamInterface<ServerPrefixRow>
+{
+};
+
+TEST_P(ServerPrefixTest, NickList)
+{
+    session.connect();
+    RECV(":irc.example.net 005 me PREFIX=(qaohv)~&@%+ CHANMODES=beI,k,l,imnpst :are supported");
+    session.join("#c", GetParam().names);
+    for (const QByteArray &line : GetParam().then)
+        RECV(line);
+    QByteArrayList entries;
+    const NickListModel &list = session.channel("#c")->NameList();
+    for (int row = 0; row < list.Count(); ++row)
+        entries << list.Entry(row);
+    EXPECT_EQ(entries.join(' '), QByteArray(GetParam().entries));
+    EXPECT_EQ(session.channel("#c")->UserCount, GetParam().users);
+}
+
+const ServerPrefixRow kServerPrefixes[] = {
+    {"NamesShowTheSymbolsOfThePrefix", "me %erin ~own &adm", {}, "%erin &adm ~own me", 4},
+    {"MultiPrefixShowsTheHighest", "me @+op %+half", {}, "%half @op me", 3},
+    {"QuitOfAHalfOperatorLeavesTheList", "me %erin", {":erin!e@h QUIT :bye"}, "me", 1},
+    {"PartAndJoinOfAnOwnerIsOneMember", "me ~own", {":own!o@h PART #c", ":own!o@h JOIN #c"}, "me own", 2},
+    {"HalfOperatorModeIsShown", "me erin", {":op!o@h MODE #c +h erin"}, "%erin me", 2},
+    {"DeopOfAnOperatorWithVoiceLeavesTheVoice", "me @+op", {":x!x@h MODE #c -o op"}, "+op me", 2},
+    {"OpAndDeopInOneLineShowTheEnd", "me erin", {":x!x@h MODE #c +vo-o erin erin erin"}, "+erin me", 2},
+    {"WhoGivesEveryPrefix",
+     "me erin",
+     {":irc.example.net 352 me #c e h irc.example.net erin H*%+ :0 E", ":x!x@h MODE #c -h erin"},
+     "+erin me",
+     2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, ServerPrefixTest, ::testing::ValuesIn(kServerPrefixes),
+                         [](const ::testing::TestParamInfo<ServerPrefixRow> &info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(Routing, ModesTheServerNamesInChanmodesTakeTheirParameters)
 {
     session.join("#c", "op alice");
