@@ -202,14 +202,9 @@ TQueryWin *Tchatwin::FindQueryWindow(irc::TIdIRCUser *user)
 TQueryWin *Tchatwin::FindQueryWindow(const QByteArray &nick, const QByteArray &address)
 {
     const std::vector<TQueryWin *> windows = ServerWindow().QueryWindows();
-    // An unknown address never matches: two partners whose addresses are both unknown are
-    // still two partners.
-    if (!address.isEmpty()) {
-        for (TQueryWin *q : windows) {
-            if (q && q->Address.compare(address, Qt::CaseInsensitive) == 0)
-                return q;
-        }
-    }
+    // A query window belongs to a nick: another nick with the same address (a web gateway,
+    // a shared host, a bouncer) is another partner and gets a window of its own. The address
+    // is only kept up to date.
     for (TQueryWin *q : windows) {
         if (q && irc::nickfold::equals(q->Nick, nick)) {
             if (!address.isEmpty())

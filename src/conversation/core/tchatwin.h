@@ -97,8 +97,8 @@ public:
     void SetNickPrefix(QByteArrayView nick, QByteArrayView prefix);
     void ClearNickPrefix(QByteArrayView nick) { SetNickPrefix(nick, {}); }
     QByteArray GetNickPrefix(QByteArrayView nick) const;
-    // The open query window of this server window with the user's address, else with the
-    // user's nick (its address is then updated and its caption refreshed); else null.
+    // The open query window of this server window for the user's nick (its address is then
+    // updated and its caption refreshed); else null. The address alone finds no window.
     TQueryWin *FindQueryWindow(irc::TIdIRCUser *user);
     TQueryWin *FindQueryWindow(const QByteArray &nick, const QByteArray &address);
     // A member joined: listed without prefix, one user more, caption. False when it was

@@ -133,8 +133,8 @@ public:
     const std::vector<Tchatwin *> &ChannelWindows() const { return m_channels; }
     // The channel window of this connection for the channel (name without case), or null.
     Tchatwin *FindChannelWindow(QByteArrayView channel) const;
-    // The query window whose partner has this address, else this nick (its address is then
-    // updated), or null.
+    // The query window of this nick (its address is then updated), or null; the address
+    // alone finds no window.
     TQueryWin *FindQueryWindow(const QByteArray &nick, const QByteArray &address);
 
     // ---- ServerLink ----

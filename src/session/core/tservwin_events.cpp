@@ -656,14 +656,9 @@ Tchatwin *TservWin::FindChannelWindow(QByteArrayView channel) const
 
 TQueryWin *TservWin::FindQueryWindow(const QByteArray &nick, const QByteArray &address)
 {
-    // An unknown address never matches: two partners whose addresses are both unknown are
-    // still two partners.
-    if (!address.isEmpty()) {
-        for (TQueryWin *q : m_queries) {
-            if (q->Address.compare(address, Qt::CaseInsensitive) == 0)
-                return q;
-        }
-    }
+    // A query window belongs to a nick: another nick with the same address (a web gateway,
+    // a shared host, a bouncer) is another partner and gets a window of its own. The address
+    // is only kept up to date.
     for (TQueryWin *q : m_queries) {
         if (irc::nickfold::equals(q->Nick, nick)) {
             if (!address.isEmpty())

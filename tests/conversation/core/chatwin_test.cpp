@@ -382,8 +382,8 @@ TEST_F(ChatWindow, FindQueryWindow)
         QByteArray address;
         TQueryWin *found;
     } cases[] = {
-        {"by_address", "bobby", "b@host", bob},
-        {"address_case_ignored", "x", "B@HOST", bob},
+        {"same_address_other_nick_is_another_partner", "bobby", "b@host", nullptr},
+        {"by_nick_with_the_address", "BOB", "b@host", bob},
         {"by_nick_any_case", "DAVE", "", dave},
         {"unknown_address_matches_no_other_partner", "erin", "", nullptr},
         {"nobody", "zed", "z@z", nullptr},

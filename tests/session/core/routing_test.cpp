@@ -360,6 +360,71 @@ TEST_F(Routing, PrivateMessageOpensAQueryKeepingTheFocus)
     EXPECT_TRUE(session.scripts.has(QStringLiteral("onQuery bob|again")));
 }
 
+// Two partners behind one address (a web gateway, a shared host, a bouncer): each nick has
+// its own query window, and what is typed in one goes to that nick alone.
+struct SharedAddressRow
+{
+    const char *name;
+    QByteArrayList lines;   // from the server
+    const char *typedTo;    // the query window the user types "hi" in
+    const char *wantSent;   // what goes out
+    QByteArrayList queries; // the open query windows afterwards, "nick:" + the words of
+                            // one two three waves that the window shows
+};
+
+class SharedAddressTest : public ServerWindowTest, public ::testing::WithParamInterface<SharedAddressRow>
+{
+};
+
+TEST_P(SharedAddressTest, QueryWindowsBelongToNicks)
+{
+    session.connect();
+    for (const QByteArray &line : GetParam().lines)
+        RECV(line);
+    TQueryWin *q = session.query(GetParam().typedTo);
+    ASSERT_NE(q, nullptr) << session.dump().constData();
+    session.takeSent();
+    q->CMDInp.Text = QStringLiteral("hi");
+    q->EnterPressed();
+    EXPECT_EQ(session.takeSent(), QByteArrayList{GetParam().wantSent});
+    QByteArrayList queries;
+    for (const TQueryWin *w : session.win().QueryWindows()) {
+        const QByteArray shown = w->Lines().Lines().join('\n');
+        QByteArrayList words;
+        for (const QByteArray word : {"one", "two", "three", "waves"}) {
+            if (shown.contains(word))
+                words << word;
+        }
+        queries << w->Nick + ':' + words.join(' ');
+    }
+    EXPECT_EQ(queries, GetParam().queries);
+}
+
+const SharedAddressRow kSharedAddress[] = {
+    {"TwoNicksOneAddressTwoWindows",
+     {":alice!web@gateway.example PRIVMSG me :one", ":bob!web@gateway.example PRIVMSG me :two"},
+     "alice",
+     "PRIVMSG alice :hi",
+     {"alice:one", "bob:two"}},
+    {"TheLastSenderDoesNotTakeTheWindow",
+     {":alice!web@gateway.example PRIVMSG me :one", ":bob!web@gateway.example PRIVMSG me :two",
+      ":alice!web@gateway.example PRIVMSG me :three"},
+     "alice",
+     "PRIVMSG alice :hi",
+     {"alice:one three", "bob:two"}},
+    {"AnActionFromTheSameAddressIsItsNicksToo",
+     {":alice!web@gateway.example PRIVMSG me :one",
+      ":bob!web@gateway.example PRIVMSG me :\001ACTION waves\001"},
+     "bob",
+     "PRIVMSG bob :hi",
+     {"alice:one", "bob:waves"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, SharedAddressTest, ::testing::ValuesIn(kSharedAddress),
+                         [](const ::testing::TestParamInfo<SharedAddressRow> &info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(Routing, QueryFollowsTheAddressAcrossANickChange)
 {
     session.connect();
