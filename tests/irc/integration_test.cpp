@@ -45,10 +45,18 @@ struct Client
     bool has(const QByteArray &event) const { return events.has(event); }
     QByteArrayList sent() const { return events.of("OnSend"); }
     TIdIRCChannel *channel(const QByteArray &name) { return irc->Channels().Find(name); }
+    // The member's operator (1) and voice (2) flags, whatever ranks the server's PREFIX gives
+    // them; -1 when not listed, -2 without the channel.
     int flags(const QByteArray &chan, const QByteArray &nick)
     {
         TIdIRCChannel *c = channel(chan);
-        return c ? c->Names.FlagsOf(nick) : -2;
+        if (!c)
+            return -2;
+        const int flags = c->Names.FlagsOf(nick);
+        if (flags < 0)
+            return flags;
+        const MemberPrefixes &table = c->Prefixes();
+        return (flags & table.FlagOfMode('o') ? 1 : 0) | (flags & table.FlagOfMode('v') ? 2 : 0);
     }
     std::string dump() const { return events.dump().toStdString(); }
 };
