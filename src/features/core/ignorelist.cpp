@@ -64,7 +64,9 @@ void IgnoreList::reindex()
     int number = 0;
     for (const IgnoreRule &rule : m_rules) {
         const IgnoreRule upper = upperRule(rule);
-        m_upperNicks.insert(upper.nick);
+        // A mask-only rule names no nick: it must not match senders without one.
+        if (!upper.nick.isEmpty())
+            m_upperNicks.insert(upper.nick);
         m_upperMasks.Add(upper.mask, number++);
     }
     m_upperMasks.Build();
@@ -74,8 +76,11 @@ bool IgnoreList::IsIgnored(QByteArrayView nick, QByteArrayView address) const
 {
     if (m_rules.isEmpty())
         return false;
-    if (m_upperNicks.contains(nick.toByteArray().toUpper()))
+    if (!nick.isEmpty() && m_upperNicks.contains(nick.toByteArray().toUpper()))
         return true;
+    // Masks match only senders that have an address: a server's own lines carry none.
+    if (address.isEmpty())
+        return false;
     return m_upperMasks.FirstMatch(address.toByteArray().toUpper()) != PatternSet<char>::none;
 }
 

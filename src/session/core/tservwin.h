@@ -12,6 +12,7 @@
 #include "irc/irctransport.h"
 #include "irc/tidirc.h"
 #include "session/core/connectionmanager.h"
+#include "session/core/ctcpreplylimit.h"
 #include "session/core/eventtexts.h"
 #include "session/core/serverparams.h"
 #include "session/core/serverprompts.h"
@@ -317,6 +318,7 @@ private:
     QString m_caption = QStringLiteral("..");
     // After IRC and m_env: it uses both, and goes (with its timers) before them.
     ConnectionManager m_connection;
+    CtcpReplyLimit m_ctcpReplies; // the engine's and the script's replies alike
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     // Replies 005 read on this connection (counted from the connection attempt), and whether
     // the reader said it stopped; beyond the cap the replies are shown but not read.

@@ -315,9 +315,21 @@ void TservWin::onNotice(TIdIRCUser *user, const QByteArray &content)
 void TservWin::onCtcpQuery(TIdIRCUser *user, TIdIRCChannel *channel, const QByteArray &command,
                            const QByteArray &args, bool &suppress)
 {
-    // An ignored sender still gets the built-in reply; the scripts do not hear of it.
-    if (ignored(user->Nick, user->Address))
+    // An ignored sender gets no reply at all, and the scripts do not hear of it.
+    if (ignored(user->Nick, user->Address)) {
+        suppress = true;
         return;
+    }
+    // Replies are limited: a CTCP flood must not make us flood ourselves off the server.
+    // Dropped queries reach no script either; one console line tells of each burst.
+    const auto verdict = m_ctcpReplies.Reply(user->Nick, IRC.Now().toMSecsSinceEpoch());
+    if (verdict != CtcpReplyLimit::Verdict::Send) {
+        suppress = true;
+        if (verdict == CtcpReplyLimit::Verdict::DropFirstOfBurst)
+            writeConsole("[" + encode(ServerHost()) + "] CTCP flood: replies are dropped for a while (" +
+                         command + " from " + user->Nick + ")");
+        return;
+    }
     const QString reply = m_services->CallScriptForText(
         QStringLiteral("onCTCP"), {handleText(), decode(user->Nick), decode(nameOf(channel)), decode(command),
                                    decode(decodeReceived(args))});

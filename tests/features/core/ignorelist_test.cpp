@@ -43,7 +43,9 @@ INSTANTIATE_TEST_SUITE_P(
                       MatchCase{"NickOnlyCheckOfMaskRule", "carol", "", false},
                       MatchCase{"NickOnlyCheckOfNickRule", "Bob", "", true},
                       MatchCase{"NobodyElse", "dave", "d@example.net", false},
-                      MatchCase{"MaskMarkerIsNoNick", ">maskonly", "m@other.net", false}),
+                      MatchCase{"MaskMarkerIsNoNick", ">maskonly", "m@other.net", false},
+                      MatchCase{"ALineWithoutSenderIsNoMatchOfAMaskRule", "", "", false},
+                      MatchCase{"AServerWithoutAddressIsNoMatchOfAMaskRule", "irc.example.org", "", false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(IgnoreList, EmptyListIgnoresNobody)

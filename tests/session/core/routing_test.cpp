@@ -541,15 +541,77 @@ TEST_F(Routing, CtcpScriptReplyReplacesTheBuiltInOne)
     EXPECT_TRUE(session.host.has("script-for-text onCTCP bob||VERSION|"));
 }
 
-TEST_F(Routing, IgnoredCtcpStillGetsTheBuiltInReplyButNoScript)
+TEST_F(Routing, IgnoredCtcpGetsNoReplyAndNoScript)
 {
     session.connect();
     session.ignores.nicks << "bob";
     session.host.ctcpReply = QStringLiteral("never");
     RECV(":bob!b@h PRIVMSG me :\001PING 123\001");
-    CHECK_SENT("NOTICE bob :\001PING 123\001");
+    RECV(":bob!b@h PRIVMSG #c :\001VERSION\001");
+    CHECK_NO_SENT();
     EXPECT_EQ(session.host.countStarting("script-for-text"), 0);
 }
+
+// CTCP replies are limited (4 to one sender, 8 in all, in any 10 s): the rest are dropped,
+// with one console line for each burst of drops.
+struct CtcpLimitRow
+{
+    const char *name;
+    QByteArrayList queries; // "ms nick": a CTCP VERSION to #c from nick, ms after the start
+    bool scripted;          // the script gives the reply
+    int replies;            // replies sent
+    int notes;              // console lines about dropped replies
+};
+
+class CtcpLimitTest : public ServerWindowTest, public ::testing::WithParamInterface<CtcpLimitRow>
+{
+};
+
+TEST_P(CtcpLimitTest, RepliesAreLimited)
+{
+    session.create();
+    const auto clock = session.clock;
+    session.win().IRC.Now = [clock] { return QDateTime::fromMSecsSinceEpoch(1700000000000 + clock->now()); };
+    session.connect();
+    if (GetParam().scripted)
+        session.host.ctcpReply = QStringLiteral("MyScript 2.0");
+    session.console.lines.clear();
+    for (const QByteArray &query : GetParam().queries) {
+        const QByteArrayList parts = query.split(' ');
+        session.clock->advance(parts[0].toLongLong() - session.clock->now());
+        RECV(":" + parts[1] + "!u@flood.example PRIVMSG #c :\001VERSION\001");
+    }
+    int replies = 0;
+    for (const QByteArray &line : session.takeSent())
+        replies += line.startsWith("NOTICE ") && line.contains("\001VERSION ");
+    EXPECT_EQ(replies, GetParam().replies);
+    int notes = 0;
+    for (const QByteArray &line : session.console.lines)
+        notes += line.contains("CTCP flood");
+    EXPECT_EQ(notes, GetParam().notes) << session.console.lines.join('\n').constData();
+}
+
+const CtcpLimitRow kCtcpLimits[] = {
+    {"FourRepliesToOneSender", {"0 bob", "1 bob", "2 bob", "3 bob", "4 bob", "5 bob"}, false, 4, 1},
+    {"EightRepliesInAll",
+     {"0 a", "0 b", "0 c", "0 d", "0 e", "0 f", "0 g", "0 h", "0 i", "0 j", "0 k"},
+     false,
+     8,
+     1},
+    {"TheWindowMovesOn", {"0 bob", "1 bob", "2 bob", "3 bob", "10000 bob"}, false, 5, 0},
+    {"OneLinePerBurst",
+     {"0 bob", "0 bob", "0 bob", "0 bob", "0 bob", "0 bob", "10000 bob", "10000 bob", "10000 bob",
+      "10000 bob", "10000 bob"},
+     false,
+     8,
+     2},
+    {"ScriptRepliesCountToo", {"0 bob", "0 bob", "0 bob", "0 bob", "0 bob"}, true, 4, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, CtcpLimitTest, ::testing::ValuesIn(kCtcpLimits),
+                         [](const ::testing::TestParamInfo<CtcpLimitRow> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(Routing, DccOffersGoOnUnlessTheSenderIsIgnored)
 {
