@@ -207,8 +207,10 @@ void TservWin::lineDown()
 
 void TservWin::rejoinChannels()
 {
+    // A channel with a key (+k) is rejoined with it; the key is not shown.
     for (const QByteArray &channel : channelWindowNames()) {
-        IRC.SendJoin(channel);
+        const Tchatwin *window = FindChannelWindow(channel);
+        IRC.SendJoin(channel, window ? QByteArrayView(window->ChannelKey) : QByteArrayView());
         AddLine("* Rejoining " + channel);
     }
 }

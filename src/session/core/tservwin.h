@@ -318,7 +318,8 @@ private:
     QString m_caption = QStringLiteral("..");
     // After IRC and m_env: it uses both, and goes (with its timers) before them.
     ConnectionManager m_connection;
-    CtcpReplyLimit m_ctcpReplies; // the engine's and the script's replies alike
+    bool m_passwordFromEntry = false; // IRC.Password is the serverbook entry's
+    CtcpReplyLimit m_ctcpReplies;     // the engine's and the script's replies alike
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     // Replies 005 read on this connection (counted from the connection attempt), and whether
     // the reader said it stopped; beyond the cap the replies are shown but not read.

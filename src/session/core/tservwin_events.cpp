@@ -151,6 +151,16 @@ void TservWin::applyServerLogin()
     IRC.ClientKey = QSslKey();
     const std::optional<ServerEntry> entry =
         m_env.ServerEntryFor ? m_env.ServerEntryFor(IRC.Host, IRC.Port) : std::nullopt;
+    // The entry's server password goes out as PASS, unless the window was given one of its
+    // own; it never follows the window to a host and port the entry is not for.
+    if (m_passwordFromEntry) {
+        IRC.Password.clear();
+        m_passwordFromEntry = false;
+    }
+    if (entry && !entry->password.isEmpty() && IRC.Password.isEmpty()) {
+        IRC.Password = entry->password.toUtf8();
+        m_passwordFromEntry = true;
+    }
     if (!entry || entry->saslMechanism.isEmpty())
         return;
     IRC.SaslMechanism = entry->saslMechanism.toLatin1();

@@ -191,6 +191,10 @@ void TservWin::onSystem(irc::TIdIRCUser *, int code, const QByteArray &keyword, 
 
 void TservWin::numWelcome(const QByteArray &)
 {
+    // "Invisible mode" is asked for once the server has taken us in (the USER line's mode
+    // field means different things on different servers).
+    if (IRC.UserMode().contains(irc::umInvisible))
+        IRC.SendLine(QByteArray("MODE " + IRC.CurrentNick() + " +i"));
     m_connection.welcomeReceived();
 }
 

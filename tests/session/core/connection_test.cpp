@@ -136,6 +136,126 @@ TEST_F(Connection, LinesAreStampedWithTheServersTime)
         << stamp.toStdString();
 }
 
+// What a connection sends for the user's password, key and invisible mode.
+struct LoginRow
+{
+    const char *name;
+    const char *entryPassword; // the serverbook entry's for irc.example.net:6667 (nullptr: none)
+    quint16 port;              // the window's port
+    const char *ownPassword;   // the window's own (empty: none)
+    QByteArrayList want;       // the lines sent up to the welcome, in order
+};
+
+class LoginTest : public ServerWindowTest, public ::testing::WithParamInterface<LoginRow>
+{
+};
+
+TEST_P(LoginTest, RegistrationLines)
+{
+    const LoginRow &row = GetParam();
+    session.serverEntryFor = [&row](const QString &host, quint16 port) -> std::optional<kivo::ServerEntry> {
+        if (!row.entryPassword || host != QStringLiteral("irc.example.net") || port != 6667)
+            return std::nullopt;
+        kivo::ServerEntry entry;
+        entry.host = host;
+        entry.port = QStringLiteral("6667");
+        entry.password = QString::fromUtf8(row.entryPassword);
+        return entry;
+    };
+    session.create();
+    session.win().IRC.Port = row.port;
+    session.win().IRC.Password = row.ownPassword;
+    session.win().Connection().ConnectClick();
+    QByteArrayList sent;
+    for (const QByteArray &line : session.takeSent()) {
+        if (!line.startsWith("CAP "))
+            sent << line;
+    }
+    EXPECT_EQ(sent, row.want);
+}
+
+const LoginRow kLogins[] = {
+    {"TheEntrysPasswordIsSentAsPass",
+     "sesame",
+     6667,
+     "",
+     {"PASS sesame", "NICK me", "USER user 192.0.2.10 192.0.2.10 :Kivo tester"}},
+    {"AnotherPortGetsNoPassword",
+     "sesame",
+     7000,
+     "",
+     {"NICK me", "USER user 192.0.2.10 192.0.2.10 :Kivo tester"}},
+    {"WithoutAnEntryNoPassword",
+     nullptr,
+     6667,
+     "",
+     {"NICK me", "USER user 192.0.2.10 192.0.2.10 :Kivo tester"}},
+    {"TheWindowsOwnPasswordComesFirst",
+     "sesame",
+     6667,
+     "mine",
+     {"PASS mine", "NICK me", "USER user 192.0.2.10 192.0.2.10 :Kivo tester"}},
+    {"AUtf8PasswordGoesAsUtf8",
+     "s\xC3\xA9same",
+     6667,
+     "",
+     {"PASS s\xC3\xA9same", "NICK me", "USER user 192.0.2.10 192.0.2.10 :Kivo tester"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, LoginTest, ::testing::ValuesIn(kLogins),
+                         [](const ::testing::TestParamInfo<LoginRow> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(Connection, TheEntrysPasswordStaysWithItsHostAndPort)
+{
+    session.serverEntryFor = [](const QString &host, quint16 port) -> std::optional<kivo::ServerEntry> {
+        if (host != QStringLiteral("irc.example.net") || port != 6667)
+            return std::nullopt;
+        kivo::ServerEntry entry;
+        entry.password = QStringLiteral("sesame");
+        return entry;
+    };
+    session.create();
+    session.win().Connection().ConnectClick();
+    EXPECT_THAT(session.takeSent(), Contains(QByteArray("PASS sesame")));
+    session.win().IRC.Port = 7000;
+    session.win().Connection().ConnectClick();
+    EXPECT_THAT(session.takeSent(), Not(Contains(QByteArray("PASS sesame"))));
+}
+
+TEST_F(Connection, InvisibleModeIsAskedForAfterTheWelcome)
+{
+    session.settings.invisible = true;
+    session.create();
+    session.win().Connection().ConnectClick();
+    EXPECT_THAT(session.sent(), Not(Contains(QByteArray("MODE me +i"))));
+    RECV(":irc.example.net 001 me :Welcome");
+    EXPECT_THAT(session.takeSent(), Contains(QByteArray("MODE me +i")));
+}
+
+TEST_F(Connection, InvisibleModeOffSendsNoMode)
+{
+    session.connect();
+    RECV(":irc.example.net 001 me :Welcome");
+    EXPECT_THAT(session.takeSent(), Not(Contains(QByteArray("MODE me +i"))));
+}
+
+TEST_F(Connection, AKeyedChannelIsRejoinedWithItsKey)
+{
+    session.join("#open");
+    session.join("#keyed");
+    RECV(":irc.example.net 324 me #keyed +kn s3cret");
+    session.join("#changed");
+    RECV(":op!o@h MODE #changed +k old");
+    RECV(":op!o@h MODE #changed -k old");
+    session.peerClose();
+    session.takeSent();
+    RECV(":irc.example.net 001 me :Welcome");
+    EXPECT_THAT(session.takeSent(), ElementsAre("JOIN #open", "JOIN #keyed s3cret", "JOIN #changed"));
+    EXPECT_THAT(session.serverLines(), Contains(QByteArray("* Rejoining #keyed")));
+}
+
 TEST_F(Connection, SslConnectSaysSoAndUsesATlsTransport)
 {
     session.create();

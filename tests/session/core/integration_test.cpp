@@ -386,6 +386,47 @@ INSTANTIATE_TEST_SUITE_P(Ways, LostLine, ::testing::Values(Loss::CutLine, Loss::
                              return info.param == Loss::CutLine ? "CutLine" : "KilledByOperator";
                          });
 
+TEST_F(SessionIntegration, TheServerbookPasswordReachesAProtectedServer)
+{
+    NgircdServer::Options options;
+    options.password = "sesame";
+    ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+    const quint16 port = server.port();
+    session.serverEntryFor = [port](const QString &host, quint16 asked) -> std::optional<kivo::ServerEntry> {
+        if (host != QStringLiteral("127.0.0.1") || asked != port)
+            return std::nullopt;
+        kivo::ServerEntry entry;
+        entry.host = host;
+        entry.port = QString::number(port);
+        entry.password = QStringLiteral("sesame");
+        return entry;
+    };
+    TservWin &w = realWindow(true);
+    w.IRC.Port = port;
+    w.Connection().ConnectClick();
+    TRY(w.IRC.State() == kivo::irc::irsOnline);
+    EXPECT_THAT(written, Contains(QByteArray("PASS sesame")));
+}
+
+TEST_F(SessionIntegration, AKeyedChannelIsRejoinedWithItsKeyAfterAKill)
+{
+    NgircdServer::Options options;
+    options.operName = "boss";
+    options.operPassword = "secret";
+    ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+    RawIrcClient bob(server.port());
+    ASSERT_TRUE(inChannelWithBob(bob));
+    TservWin &w = session.win();
+    w.InputEnter(QStringLiteral("/mode #kivo +k s3cret"));
+    TRY(w.FindChannelWindow("#kivo")->ChannelKey == "s3cret");
+    bob.send("OPER boss secret");
+    bob.send("KILL me :enough");
+    TRY(serverShows("* Rejoining #kivo"));
+    const auto rejoined = [&] { return bob.saw(":" + w.IRC.GetNick() + "!~user@127.0.0.1 JOIN :#kivo"); };
+    TRY(rejoined() && w.FindChannelWindow("#kivo")->UserCount == 2);
+    EXPECT_THAT(written, Contains(QByteArray("JOIN #kivo s3cret")));
+}
+
 TEST_F(SessionIntegration, AServerGoneForGoodGetsFiveAttemptsAndTheGiveUpLine)
 {
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
