@@ -17,6 +17,7 @@
 namespace kivo {
 
 class ChildWindow;
+struct SmileyPack;
 
 namespace script {
 class Engine;
@@ -196,6 +197,10 @@ struct ApplicationServices
     // The display settings of conversation views changed: whoever keeps a copy for new views
     // (the server windows' environment) takes them, before every open window is told.
     std::function<void(const DisplaySettings &display)> DisplaySettingsChanged;
+    // A smiley pack was loaded, or the load failed (then the pack is not loaded and has no
+    // codes): whoever draws smileys takes its icons as the image list, and its codes for the
+    // "Smileys" pop-up of the format buttons. Runs before the display settings are pushed.
+    std::function<void(const SmileyPack &pack)> SmileyPackChanged;
     std::function<void(int device)> OpenAudioDevice; // below 1: the default device
     // The descriptions of the audio devices 1, 2, ... (the options dialog lists them).
     std::function<QStringList()> AudioDeviceDescriptions;

@@ -8,6 +8,7 @@
 #include "app/core/viewsettings.h"
 #include "base/inifile.h"
 #include "base/productinfo.h"
+#include "features/core/smileypack.h"
 #include "options/core/optionsmodel.h"
 #include "textview/core/ircpalette.h"
 #include "textview/core/smileytable.h"
@@ -55,7 +56,12 @@ void TMainForm::wireSettings()
         if (Layout.ShowTrayIcon)
             Layout.ShowTrayIcon(Settings().highlights_balloon);
     });
-    store.setApplyStep(Step::Smileys, [this] { PushDisplaySettings(); });
+    store.setApplyStep(Step::Smileys, [this] {
+        if (Settings().smileys_enabled)
+            LoadSmileys(Settings().smileys_pack);
+        else
+            PushDisplaySettings();
+    });
     store.setApplyStep(Step::Utf8, [this] { PushDisplaySettings(); });
     store.setApplyStep(Step::PanelToolbar, [this] {
         if (Layout.ArrangeView)
@@ -349,6 +355,16 @@ void TMainForm::SetSmileyTable(std::shared_ptr<const SmileyTable> smileys)
 {
     m_smileys = std::move(smileys);
     PushDisplaySettings();
+}
+
+void TMainForm::LoadSmileys(const QString &name)
+{
+    auto pack = std::make_shared<SmileyPack>(
+        LoadSmileyPack(m_folders.program, name, [this](const QString &line) { m_console.WriteLine(line); }));
+    m_smileyPack = pack;
+    if (Services.SmileyPackChanged)
+        Services.SmileyPackChanged(*pack);
+    SetSmileyTable(pack->Table());
 }
 
 void TMainForm::recolour()

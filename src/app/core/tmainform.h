@@ -27,6 +27,7 @@ namespace kivo {
 
 class OptionsModel;
 class SmileyTable;
+struct SmileyPack;
 struct ServerEntry;
 class UrlHandlerRegistration;
 
@@ -179,8 +180,14 @@ public:
     DisplaySettings CurrentDisplaySettings() const;
     // Tells every open window that the settings changed (ChildWindow::SettingsChanged).
     void PushDisplaySettings();
-    // The loaded smiley pack (null: none); the smiley part sets it.
+    // The codes of the loaded smiley pack (null: none), as conversation views substitute them.
     void SetSmileyTable(std::shared_ptr<const SmileyTable> smileys);
+    // Loads the smiley pack `name` from the program folder (its console lines on the console),
+    // gives it to Services.SmileyPackChanged and its codes to SetSmileyTable (none when the
+    // load failed). Run at the first showing and by ApplySettings while smileys are enabled.
+    void LoadSmileys(const QString &name);
+    // The pack of the last load (null before any).
+    std::shared_ptr<const SmileyPack> Smileys() const { return m_smileyPack; }
 
     // An error that reached the event loop: collected and shown on the console; the 1024th
     // shows the error report and asks to exit.
@@ -236,6 +243,7 @@ private:
     std::array<QString, statusPanelCount> m_statusTexts;
     QImage m_background;
     std::shared_ptr<const SmileyTable> m_smileys;
+    std::shared_ptr<const SmileyPack> m_smileyPack;
     ChildWindow *m_transferWindow = nullptr;
     std::unique_ptr<UrlHandlerRegistration> m_urlHandler;
     bool m_minimized = false;

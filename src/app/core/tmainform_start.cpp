@@ -101,7 +101,9 @@ void TMainForm::FirstShown()
     // 8. The irc: link handler.
     if (m_options.registerUrlHandler)
         registerUrlHandler();
-    // 9. Smileys: no smiley pack in this client yet.
+    // 9. Smileys.
+    if (Settings().smileys_enabled)
+        LoadSmileys(Settings().smileys_pack);
     // 10. The migration box.
     if (m_migration.migrated) {
         message(QStringLiteral("Settings migrated"),

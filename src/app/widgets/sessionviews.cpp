@@ -10,6 +10,7 @@
 #include "conversation/widgets/tchanmodes.h"
 #include "conversation/widgets/tchatwinview.h"
 #include "conversation/widgets/tquerywinview.h"
+#include "features/core/smileypack.h"
 #include "session/core/tlistwin.h"
 #include "session/widgets/channellistpane.h"
 #include "session/widgets/tservwinview.h"
@@ -28,8 +29,10 @@ SessionViews::SessionViews(TMainFormView &view, ServerSessions &sessions)
 {
     m_sessions.Servers().SetServices(this);
     m_sessions.Servers().SetPrompts(&m_prompts);
-    m_view.SetViewFactory(ChildWindow::Kind::Server, [](ChildWindow *window) -> QWidget * {
-        return new session::TservWinView(*static_cast<session::TservWin *>(window));
+    m_view.SetViewFactory(ChildWindow::Kind::Server, [this](ChildWindow *window) -> QWidget * {
+        auto *view = new session::TservWinView(*static_cast<session::TservWin *>(window));
+        giveSmileys(view);
+        return view;
     });
     m_view.SetViewFactory(ChildWindow::Kind::Other, [](ChildWindow *window) -> QWidget * {
         if (auto *list = dynamic_cast<session::TListWin *>(window))
@@ -39,20 +42,66 @@ SessionViews::SessionViews(TMainFormView &view, ServerSessions &sessions)
     m_view.SetViewFactory(ChildWindow::Kind::Channel, [this](ChildWindow *window) -> QWidget * {
         auto *channel = static_cast<Tchatwin *>(window);
         auto *pane = new TchatwinView(*channel);
+        giveSmileys(pane);
         connect(channel, &Tchatwin::queryFocusRequested, this,
                 [this](TQueryWin *query) { m_view.FocusWindow(query); });
         return pane;
     });
-    m_view.SetViewFactory(ChildWindow::Kind::Query, [](ChildWindow *window) -> QWidget * {
-        return new TQueryWinView(*static_cast<TQueryWin *>(window));
+    m_view.SetViewFactory(ChildWindow::Kind::Query, [this](ChildWindow *window) -> QWidget * {
+        auto *pane = new TQueryWinView(*static_cast<TQueryWin *>(window));
+        giveSmileys(pane);
+        return pane;
     });
     connect(&m_view.Form(), &TMainForm::displaySettingsChanged, this, &SessionViews::applySettings);
     m_sessions.Dcc().SetPrompts(&m_dccQuestions);
+    m_view.Form().Services.SmileyPackChanged = [this](const SmileyPack &pack) { takeSmileyPack(pack); };
+    if (const auto pack = m_view.Form().Smileys())
+        takeSmileyPack(*pack);
+}
+
+QList<QPixmap> SessionViews::SmileyPixmaps(const SmileyPack &pack, qreal devicePixelRatio)
+{
+    QList<QPixmap> pixmaps;
+    const bool dense = devicePixelRatio > 1.0;
+    for (const SmileyIcon &icon : pack.icons) {
+        QImage image = icon.image;
+        if (dense) {
+            image = !icon.doubled.isNull() ? icon.doubled
+                                           : icon.image.scaled(icon.image.size() * 2, Qt::IgnoreAspectRatio,
+                                                               Qt::SmoothTransformation);
+            image.setDevicePixelRatio(2.0);
+        }
+        pixmaps.append(QPixmap::fromImage(image));
+    }
+    return pixmaps;
+}
+
+void SessionViews::takeSmileyPack(const SmileyPack &pack)
+{
+    m_smileyImages = std::make_shared<const QList<QPixmap>>(SmileyPixmaps(pack, m_view.devicePixelRatioF()));
+    m_smileyCodes.clear();
+    for (const QByteArray &code : pack.codes)
+        m_smileyCodes.append(QString::fromUtf8(code));
+    for (ConversationPane *pane : m_view.MdiArea->findChildren<ConversationPane *>())
+        giveSmileys(pane);
+    for (session::TservWinView *view : m_view.MdiArea->findChildren<session::TservWinView *>())
+        giveSmileys(view);
+}
+
+void SessionViews::giveSmileys(QWidget *view) const
+{
+    if (auto *server = qobject_cast<session::TservWinView *>(view))
+        server->SetSmileyImages(m_smileyImages);
+    if (auto *pane = qobject_cast<ConversationPane *>(view))
+        pane->SetSmileyImages(m_smileyImages);
+    if (auto *channel = qobject_cast<TchatwinView *>(view))
+        channel->SetSmileys(m_smileyCodes);
 }
 
 SessionViews::~SessionViews()
 {
     m_sessions.Dcc().SetPrompts(nullptr);
+    m_view.Form().Services.SmileyPackChanged = nullptr;
     // The windows go on with the application's own services and without questions.
     if (m_sessions.Servers().Environment().Services == this)
         m_sessions.Servers().SetServices(&m_sessions.Services());

@@ -4,11 +4,17 @@
 #include "app/widgets/dccquestionboxes.h"
 #include "session/widgets/sessionprompts.h"
 
+#include <QList>
 #include <QObject>
+#include <QPixmap>
+#include <QStringList>
+
+#include <memory>
 
 namespace kivo {
 
 class ServerSessions;
+struct SmileyPack;
 class TMainFormView;
 
 // The connections in the main window: the views of server, channel and query windows in its
@@ -32,8 +38,15 @@ public:
 
     session::SessionPrompts &Prompts() { return m_prompts; }
 
+    // The smiley icons as the views draw them: at twice the pixels on a high-density screen
+    // (the pack's own larger picture, else the icon scaled smoothly).
+    static QList<QPixmap> SmileyPixmaps(const SmileyPack &pack, qreal devicePixelRatio);
+
 private:
     void applySettings();
+    // A smiley pack was loaded: every conversation view takes its icons, channel views its codes.
+    void takeSmileyPack(const SmileyPack &pack);
+    void giveSmileys(QWidget *view) const;
     // The server window's view lets go of it (the window is about to be destroyed).
     void detachServerView(const ChildWindow *window);
 
@@ -42,6 +55,8 @@ private:
     session::SessionPrompts m_prompts;
     DccQuestionBoxes m_dccQuestions;
     bool m_activating = false;
+    std::shared_ptr<const QList<QPixmap>> m_smileyImages;
+    QStringList m_smileyCodes;
 };
 
 } // namespace kivo

@@ -2,6 +2,7 @@
 
 #include "base/delimitedtext.h"
 #include "base/inifile.h"
+#include "features/core/smileypack.h"
 
 #include <QDir>
 
@@ -28,8 +29,11 @@ SmileyPackInfo SmileyPackInfo::read(const QString &programFolder, const QString 
     info.author = ini.readString(u"author", u"name", unknown);
     info.date = ini.readString(u"author", u"date", unknown);
     for (const QString &file : splitDelimited(ini.readString(u"loader", u"files"))) {
-        if (!file.isEmpty())
-            info.iconFiles.append(folder + u'/' + file + QStringLiteral(".ico"));
+        if (file.isEmpty())
+            continue;
+        // A name that is not a plain file name would reach outside the pack: its place stays empty.
+        const QString fileName = file + QStringLiteral(".ico");
+        info.iconFiles.append(SmileyData::isPlainName(fileName) ? folder + u'/' + fileName : QString());
     }
     return info;
 }

@@ -14,7 +14,8 @@ struct SmileyPackInfo
     QString packname = QStringLiteral("none specified");
     QString author = QStringLiteral("none specified");
     QString date = QStringLiteral("none specified");
-    // The icon files in image order (full paths); empty when the pack names none.
+    // The icon files in image order (full paths; an empty one for a name that is not a plain
+    // file name); empty when the pack names none.
     QStringList iconFiles;
 
     // The names of the packs in `programFolder`, sorted.

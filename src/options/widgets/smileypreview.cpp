@@ -1,5 +1,6 @@
 #include "options/widgets/smileypreview.h"
 
+#include "features/core/smileypack.h"
 #include "options/core/smileypackinfo.h"
 
 #include <QPainter>
@@ -17,9 +18,15 @@ void SmileyPreview::SetIcons(const QStringList &files)
 {
     m_icons.clear();
     for (const QString &file : files) {
-        QImage icon(file);
-        m_icons.append(icon.isNull() ? icon
-                                     : icon.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        // Read as the loader reads icons (size limits included), at 16 pixels.
+        const std::optional<SmileyIcon> icon =
+            file.isEmpty() ? std::nullopt : ReadSmileyIcon(file, SmileyData::defaultIconSize);
+        QImage image;
+        if (icon) {
+            image = icon->doubled.isNull() ? icon->image : icon->doubled;
+            image.setDevicePixelRatio(icon->doubled.isNull() ? 1.0 : 2.0);
+        }
+        m_icons.append(image);
     }
     update();
 }
