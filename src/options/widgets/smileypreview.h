@@ -16,6 +16,8 @@ public:
     // The icon files of the pack (none: an empty preview).
     void SetIcons(const QStringList &files);
     int IconCount() const { return int(m_icons.size()); }
+    // Whether icon i could be read (a refused or missing file leaves its place empty).
+    bool HasIcon(int i) const { return i >= 0 && i < m_icons.size() && !m_icons[i].isNull(); }
     QSize sizeHint() const override { return {240, 80}; }
 
 protected:

@@ -336,5 +336,19 @@ TEST(SmileyPackInfoTest, ReadsAuthorAndIcons)
     EXPECT_TRUE(info.iconFiles[1].endsWith(QStringLiteral("happy.psm/wink.ico")));
 }
 
+TEST(SmileyPackInfoTest, IconNamesThatLeaveThePackAreNotRead)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath(QStringLiteral("p.psm")));
+    QFile ini(dir.filePath(QStringLiteral("p.psm/smileydata.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[loader]\nfiles=smile,../x,sub/y,..\\z\n");
+    ini.close();
+    const SmileyPackInfo info = SmileyPackInfo::read(dir.path(), QStringLiteral("p.psm"));
+    ASSERT_EQ(info.iconFiles.size(), 4);
+    EXPECT_TRUE(info.iconFiles[0].endsWith(QStringLiteral("p.psm/smile.ico")));
+    EXPECT_EQ(info.iconFiles.mid(1), (QStringList{QString(), QString(), QString()}));
+}
+
 } // namespace
 } // namespace kivo

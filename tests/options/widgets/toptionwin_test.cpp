@@ -235,6 +235,23 @@ TEST_F(OptionWinTest, SmileyPackShowsAuthorAndPreview)
     EXPECT_EQ(win->Smileys->IconCount(), 0);
 }
 
+TEST_F(OptionWinTest, SmileyPreviewDrawsNoIconFromOutsideThePack)
+{
+    // x.ico lies in the program folder, beside the pack: "../x" would reach it.
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    ASSERT_TRUE(icon.save(folders.program + QStringLiteral("/x.ico"), "ICO"));
+    const QString pack = folders.program + QStringLiteral("/escape.psm");
+    QDir().mkpath(pack);
+    ASSERT_TRUE(icon.save(pack + QStringLiteral("/ok.ico"), "ICO"));
+    writeFile(pack + QStringLiteral("/smileydata.ini"), "[loader]\nfiles=../x,ok\n");
+    auto win = dialog();
+    win->SetControlValue(control("smileys_pack"), QStringLiteral("escape.psm"));
+    ASSERT_EQ(win->Smileys->IconCount(), 2);
+    EXPECT_FALSE(win->Smileys->HasIcon(0));
+    EXPECT_TRUE(win->Smileys->HasIcon(1));
+}
+
 TEST_F(OptionWinTest, HighlightAddedThenCancelledStaysInKivoIni)
 {
     auto win = dialog();
