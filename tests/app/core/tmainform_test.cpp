@@ -3,12 +3,14 @@
 #include "app/core/headlessrunner.h"
 #include "app/core/transparency.h"
 #include "app/core/unhandledexception.h"
+#include "features/core/smileypack.h"
 #include "mainformfixture.h"
 
 #include "support/qtprinters.h"
 #include "support/wait.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -282,6 +284,32 @@ TEST_F(TMainFormTest, ACancelledWizardOpensTheOptions)
     EXPECT_THAT(events, ElementsAre(QStringLiteral("wizard"), QStringLiteral("options"),
                                     QStringLiteral("message:Settings migrated")));
     EXPECT_TRUE(form->Settings().WIZARD_executed);
+}
+
+TEST_F(TMainFormTest, TheChosenSmileyPackLoadsAtFirstShowingAndWhenSettingsAreApplied)
+{
+    QDir().mkpath(programFolder() + QStringLiteral("/p.psm"));
+    writeProgramFile(QStringLiteral("p.psm/smileydata.ini"),
+                     "[loader]\nfiles=a,b\n[detection]\nsmiles=:),:(\n");
+    data.writeFile(QStringLiteral("Kivo.ini"), "[smileys]\nenabled=1\npack=p.psm\n");
+    auto form = makeForm();
+    QList<bool> handedOver; // what the provider was given: loaded or not
+    form->Services.SmileyPackChanged = [&](const SmileyPack &pack) { handedOver.append(pack.loaded); };
+    ASSERT_TRUE(form->Create());
+    EXPECT_TRUE(handedOver.isEmpty());
+    form->FirstShown();
+    const QStringList lines = form->Console().Lines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Smileys: pack p.psm successfully loaded")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Smileys (p.psm): Pack not valid. Unable to load a.ico")));
+    EXPECT_THAT(handedOver, ElementsAre(true));
+    EXPECT_TRUE(form->CurrentDisplaySettings().conversation.smileyPackLoaded);
+    ASSERT_TRUE(form->Smileys());
+    EXPECT_EQ(form->Smileys()->codes, (QList<QByteArray>{":)", ":("}));
+
+    form->ExecuteConsoleCommand(QStringLiteral("/OPTION SMILEYPACK gone.psm"));
+    EXPECT_TRUE(form->Console().Lines().contains(QStringLiteral("Smileys (gone.psm): Cannot load pack.")));
+    EXPECT_THAT(handedOver, ElementsAre(true, false));
+    EXPECT_FALSE(form->CurrentDisplaySettings().conversation.smileyPackLoaded);
 }
 
 TEST_F(TMainFormTest, LanguageModulesBesideTheProgramBecomeMenuItems)
