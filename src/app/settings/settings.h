@@ -153,6 +153,8 @@ struct settings
     bool proxy_irc = false;                            // IRC connections through the proxy
     QString proxy_user;                                // SOCKS 5 and HTTP proxies that ask
     QString proxy_password;                            // stored protected, as server passwords
+    // DCC sends keep several blocks in flight instead of one (off: the wire as every peer expects).
+    bool dcc_fastsend = false;
 
     bool operator==(const settings &) const = default;
 };
@@ -180,7 +182,7 @@ struct SettingsField
     Storage storage;
 };
 
-// The 111 fields in record order.
+// The 112 fields in record order.
 std::span<const SettingsField> settingsFields();
 // The field named `name` (record field name, letter case ignored), or nullptr.
 const SettingsField *findSettingsField(QStringView name);

@@ -63,7 +63,7 @@ public:
     bool PolicyFixesSettings() const;
 
     // Beyond the wire's one block in flight: keep a window of blocks in flight while
-    // acknowledgements arrive (off by default).
+    // acknowledgements arrive (off by default; the setting dcc_fastsend turns it on too).
     bool FastSend = false;
     int IdleTimeoutMs = DefaultIdleTimeoutMs;
     // Connections at once from one address, and in all.

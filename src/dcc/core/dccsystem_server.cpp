@@ -193,7 +193,7 @@ void DccSystem::serveFile(int fd, quint32 peer, const QStringList &offer)
     job.path = path;
     job.start = position;
     job.row = row;
-    job.window = FastSend ? FastSendWindow : 0;
+    job.window = FastSend || (m_env.Settings && m_env.Settings->dcc_fastsend) ? FastSendWindow : 0;
     job.idleTimeoutMs = IdleTimeoutMs;
     QPointer<DccSystem> self(this);
     m_workers.StartSend(job, [self, nick, path, row, peer](SendOutcome outcome, qint64) {

@@ -142,6 +142,8 @@ const C kControls[] = {
     {P::Dcc, u"", C::Text, &s::dcc_remoteip},
     {P::Dcc, u"Port for DCC:", C::Port, &s::dcc_port},
     {P::Dcc, u"Disable DCC services permanently.", C::Check, &s::dcc_disabled},
+    {P::Dcc, u"Fast send (several blocks in flight while acknowledgements arrive)", C::Check,
+     &s::dcc_fastsend},
     // Logging
     {P::Logging, u"Path for logs:", C::Folder, &s::LOGGING_Path, {}, u"Select a folder for log"},
     {P::Logging, u"Log server messages", C::Check, &s::LOGGING_Server},

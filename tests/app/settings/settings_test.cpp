@@ -31,10 +31,10 @@ protected:
     }
 };
 
-TEST_F(SettingsTest, RecordHas111FieldsInOrder)
+TEST_F(SettingsTest, RecordHas112FieldsInOrder)
 {
     const auto fields = kivo::settingsFields();
-    ASSERT_EQ(fields.size(), 111u);
+    ASSERT_EQ(fields.size(), 112u);
     EXPECT_EQ(fields[0].name, u"fullname");
     EXPECT_EQ(fields[21].key, u"enableprofiling");
     EXPECT_EQ(fields[21].name, u"profiling");
@@ -46,6 +46,8 @@ TEST_F(SettingsTest, RecordHas111FieldsInOrder)
     EXPECT_EQ(fields[105].name, u"RCON_port");
     EXPECT_EQ(fields[110].name, u"proxy_password");
     EXPECT_EQ(fields[110].storage, kivo::SettingsField::Protected);
+    EXPECT_EQ(fields[111].name, u"dcc_fastsend");
+    EXPECT_EQ(fields[111].section, u"DCC");
     int runtime = 0;
     for (const kivo::SettingsField &f : fields)
         runtime += f.storage == kivo::SettingsField::Runtime;
@@ -94,7 +96,7 @@ TEST_F(SettingsTest, SaveWritesEveryStoredKeyInOneFile)
         EXPECT_EQ(ini.hasKey(f.section, f.key), expected) << f.name.toString().toStdString();
         stored += expected;
     }
-    EXPECT_EQ(stored, 105); // 111 less 4 runtime fields and the 2 transparency keys
+    EXPECT_EQ(stored, 106); // 112 less 4 runtime fields and the 2 transparency keys
     // Templates quoted, _timeform and booleans not.
     const QByteArray bytes = readIni();
     EXPECT_TRUE(bytes.contains("_quitmsg=\"%nick% has quit IRC (%reason%)\"\n"));
