@@ -10,6 +10,7 @@
 #include "irc/tidirc.h"
 #include "textview/core/textdecoding.h"
 
+#include "irc/messagesplit.h"
 namespace kivo {
 
 namespace {
@@ -88,8 +89,11 @@ void Tchatwin::handleEnter()
 
 void Tchatwin::sendMessage(const QByteArray &text, bool raiseEvent)
 {
-    IRC().SendPrivmsg(ChannelName, text);
-    AddMessageLine(ServerWindow().OwnNick(), text);
+    // A message longer than a line goes out in parts, each shown as sent.
+    for (const QByteArray &part : irc::SplitForSending(IRC(), "PRIVMSG", ChannelName, text)) {
+        IRC().SendPrivmsg(ChannelName, part);
+        AddMessageLine(ServerWindow().OwnNick(), part);
+    }
     if (raiseEvent)
         raiseOwnEvent(QStringLiteral("onMessage"), text);
 }

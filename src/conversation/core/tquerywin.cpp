@@ -1,6 +1,7 @@
 #include "conversation/core/tquerywin.h"
 
 #include "conversation/core/serverlink.h"
+#include "irc/messagesplit.h"
 #include "irc/tidirc.h"
 #include "textview/core/textdecoding.h"
 
@@ -75,9 +76,7 @@ void TQueryWin::EnterPressed()
     } else if (!PendingLines.isEmpty()) {
         PendingLines.append(EncodeText(input));
     } else {
-        const QByteArray text = EncodeText(input);
-        IRC().SendPrivmsg(Nick, text);
-        AddMessageLine(ServerWindow().OwnNick(), text);
+        sendMessage(EncodeText(input));
     }
     ClearInput();
 }
@@ -86,9 +85,16 @@ void TQueryWin::MultiLineTimer()
 {
     if (PendingLines.isEmpty())
         return;
-    const QByteArray line = PendingLines.takeFirst();
-    IRC().SendPrivmsg(Nick, line);
-    AddMessageLine(ServerWindow().OwnNick(), line);
+    sendMessage(PendingLines.takeFirst());
+}
+
+void TQueryWin::sendMessage(const QByteArray &text)
+{
+    // A message longer than a line goes out in parts, each shown as sent.
+    for (const QByteArray &part : irc::SplitForSending(IRC(), "PRIVMSG", Nick, text)) {
+        IRC().SendPrivmsg(Nick, part);
+        AddMessageLine(ServerWindow().OwnNick(), part);
+    }
 }
 
 } // namespace kivo

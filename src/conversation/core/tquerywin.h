@@ -34,6 +34,9 @@ public:
 
     void EnterPressed() override;
     void MultiLineTimer() override;
+
+private:
+    void sendMessage(const QByteArray &text);
 };
 
 } // namespace kivo

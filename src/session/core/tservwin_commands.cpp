@@ -4,6 +4,7 @@
 
 #include "app/settings/settings.h"
 #include "base/delimitedtext.h"
+#include "irc/messagesplit.h"
 
 #include <array>
 
@@ -69,7 +70,8 @@ void TservWin::cmdMsg(const QByteArray &args)
 {
     const QByteArrayList w = words(args);
     if (w.size() >= 2) {
-        IRC.SendPrivmsg(w[0], rest(w, 1));
+        for (const QByteArray &part : irc::SplitForSending(IRC, "PRIVMSG", w[0], rest(w, 1)))
+            IRC.SendPrivmsg(w[0], part);
         return;
     }
     AddLine("/MSG: Invalid parameters.");

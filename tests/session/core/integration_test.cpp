@@ -427,6 +427,50 @@ TEST_F(SessionIntegration, AKeyedChannelIsRejoinedWithItsKeyAfterAKill)
     EXPECT_THAT(written, Contains(QByteArray("JOIN #kivo s3cret")));
 }
 
+// A message longer than a line reaches the other client whole, in several lines, none of
+// them cut inside a character or a colour code.
+TEST_F(SessionIntegration, ALongUtf8MessageWithColoursArrivesWholeInSeveralLines)
+{
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    session.settings.parseutf8 = true;
+    RawIrcClient bob(server.port());
+    ASSERT_TRUE(inChannelWithBob(bob));
+    Tchatwin *channel = session.win().FindChannelWindow("#kivo");
+    QString text;
+    for (int n = 0; text.toUtf8().size() < 1200; ++n)
+        text += QStringLiteral("\x03") + QString::number(n % 16) + QStringLiteral("caf\u00e9 \u00fcber ") +
+                QString::number(n) + QStringLiteral(" \U0001F600 ");
+    text = text.trimmed();
+    const QByteArray bytes = text.toUtf8();
+    ASSERT_GE(bytes.size(), 1200);
+    channel->CMDInp.Text = text;
+    channel->EnterPressed();
+    const QByteArray prefix = ":me!~user@127.0.0.1 PRIVMSG #kivo :";
+    const auto received = [&] {
+        QByteArrayList parts;
+        for (const QByteArray &line : bob.lines) {
+            if (line.startsWith(prefix))
+                parts << line.mid(prefix.size());
+        }
+        return parts;
+    };
+    TRY(received().join(' ') == bytes);
+    const QByteArrayList parts = received();
+    EXPECT_GE(parts.size(), 3);
+    for (const QByteArray &part : parts) {
+        EXPECT_LE(prefix.size() + part.size() + 2, 512);
+        EXPECT_EQ(QString::fromUtf8(part).toUtf8(), part) << part.toStdString();
+        EXPECT_FALSE(part.endsWith('\x03')) << part.toStdString();
+    }
+    // What was sent is what the window shows: one line per part.
+    const QByteArrayList shown = channel->Lines().Lines();
+    for (const QByteArray &part : parts) {
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const QByteArray &l) {
+            return l.endsWith(part);
+        })) << part.toStdString();
+    }
+}
+
 TEST_F(SessionIntegration, AServerGoneForGoodGetsFiveAttemptsAndTheGiveUpLine)
 {
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
