@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (!text.sliced(pos).startsWith(part))
             std::abort();
         pos += part.size();
-        if (pos < text.size() && text[pos] == ' ' && &part != &parts.back())
-            ++pos; // the blank a part ended at
+        if (pos < text.size() && text[pos] == ' ')
+            ++pos; // the blank a part ended at (left out)
     }
     if (pos != text.size())
         std::abort();

@@ -100,6 +100,8 @@ qsizetype colourCodeEnd(QByteArrayView text, qsizetype at)
 QByteArrayList SplitMessageText(QByteArrayView text, qsizetype maxBytes)
 {
     maxBytes = std::max<qsizetype>(maxBytes, 16);
+    if (text.isEmpty())
+        return {QByteArray()}; // an empty message is still one
     QByteArrayList parts;
     while (!text.isEmpty()) {
         if (text.size() <= maxBytes) {

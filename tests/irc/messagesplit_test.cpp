@@ -33,7 +33,7 @@ const QByteArray a16(16, 'a');
 
 const SplitRow kSplits[] = {
     {"TextThatFitsIsOnePart", "hello", 16, {"hello"}},
-    {"EmptyTextGivesNoPart", "", 16, {}},
+    {"EmptyTextIsOneEmptyPart", "", 16, {""}},
     {"AtTheLastBlankThatFits", "aaaa bbbb cccc dddd eeee", 16, {"aaaa bbbb cccc", "dddd eeee"}},
     {"WithoutABlankAsLateAsFits", a16 + "bbbb", 16, {a16, "bbbb"}},
     {"NeverInsideATwoByteCharacter",
