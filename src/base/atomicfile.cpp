@@ -6,7 +6,7 @@
 
 namespace kivo {
 
-bool writeFileAtomically(const QString &path, QByteArrayView data, QString *error)
+bool writeFileAtomically(const QString &path, QByteArrayView data, QString *error, bool ownerOnly)
 {
     // QSaveFile writes a temporary file in the same folder, syncs it to the disk on commit
     // and renames it over the target; on any failure the target keeps its old content.
@@ -15,6 +15,13 @@ bool writeFileAtomically(const QString &path, QByteArrayView data, QString *erro
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
             *error = file.errorString();
+        return false;
+    }
+    // Set on the temporary file before anything is in it; the rename keeps the mode.
+    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
         return false;
     }
     if (file.write(data.data(), data.size()) != data.size()) {

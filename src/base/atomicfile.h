@@ -11,7 +11,9 @@ namespace kivo {
 // `path`. A crash, a kill or a full disk at any moment leaves either the old or the new file
 // whole, never a mix. Returns false (with a reason in `error` when given) when the file could
 // not be replaced; the old file is then untouched.
-bool writeFileAtomically(const QString &path, QByteArrayView data, QString *error = nullptr);
+// With `ownerOnly` the new file may be read and written by its owner alone (mode 0600).
+bool writeFileAtomically(const QString &path, QByteArrayView data, QString *error = nullptr,
+                         bool ownerOnly = false);
 
 enum class ReadResult {
     Ok,       // the whole file is in `data`

@@ -1,5 +1,7 @@
 #include "app/core/instancename.h"
 
+#include "base/privatefiles.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -12,8 +14,15 @@ namespace kivo {
 QString instanceSocketName(const QString &dataFolder)
 {
     QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || QDir::isRelativePath(folder) || !QFileInfo(folder).isDir())
-        folder = QDir::tempPath();
+    if (folder.isEmpty() || QDir::isRelativePath(folder) || !QFileInfo(folder).isDir()) {
+        // Without a runtime folder: a folder of this user's own in the temporary folder, made
+        // and checked here (ours, no link, nobody else may enter), so nobody else can put a
+        // socket at the name first. When the check fails, the peer checks on both ends still
+        // keep a stranger's socket from taking or giving a command line.
+        folder = QDir::cleanPath(QDir::tempPath()) + QStringLiteral("/kivo-") +
+                 QString::number(qulonglong(::getuid()));
+        ensurePrivateFolder(folder);
+    }
     // The path as configured, not resolved: a first start names the socket before the data
     // folder exists, and every later start must arrive at the same name.
     QByteArray key = QByteArray::number(qulonglong(::getuid()));

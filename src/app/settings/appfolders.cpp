@@ -1,5 +1,7 @@
 #include "app/settings/appfolders.h"
 
+#include "base/privatefiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,7 +45,7 @@ AppFolders AppFolders::resolve(const QString &programFolder)
 MigrationResult prepareDataFolder(const AppFolders &folders)
 {
     MigrationResult result;
-    result.dataFolderReady = QDir().mkpath(folders.data);
+    result.dataFolderReady = makePrivateFolder(folders.data);
     if (!result.dataFolderReady)
         return result;
 

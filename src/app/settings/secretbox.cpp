@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kivo {
@@ -70,19 +71,42 @@ std::optional<SecretBox> SecretBox::open(const QString &keyFile, QString *proble
             *problem = why;
         return std::nullopt;
     };
-    QFile file(keyFile);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray key = file.read(kKeySize + 1);
-        if (key.size() == kKeySize)
-            return SecretBox(key);
+    const QByteArray path = QFile::encodeName(keyFile);
+    const int existing = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (existing >= 0) {
+        // The key must be this user's alone: one that others may read is closed before use,
+        // one that belongs to somebody else (or is not a plain file) is not used at all.
+        struct stat st
+        {
+        };
+        const bool regular = ::fstat(existing, &st) == 0 && S_ISREG(st.st_mode);
+        QString refusal;
+        if (!regular)
+            refusal = name + QStringLiteral(" is not a plain file");
+        else if (st.st_uid != ::geteuid())
+            refusal = name + QStringLiteral(" belongs to another user");
+        else if ((st.st_mode & 077) != 0 && ::fchmod(existing, 0600) != 0)
+            refusal = name + QStringLiteral(" can be read by other users and cannot be made private (") +
+                      qt_error_string(errno) + u')';
+        QByteArray key(kKeySize + 1, Qt::Uninitialized);
+        ssize_t got = 0;
+        if (refusal.isEmpty()) {
+            do {
+                got = ::read(existing, key.data(), size_t(key.size()));
+            } while (got < 0 && errno == EINTR);
+        }
+        ::close(existing);
+        if (!refusal.isEmpty())
+            return fail(refusal);
+        if (got == kKeySize)
+            return SecretBox(key.left(kKeySize));
         // Damaged key file: keep it, protect nothing with a new key.
         return fail(name + QStringLiteral(" is damaged (it should hold %1 bytes)").arg(kKeySize));
     }
-    if (QFileInfo::exists(keyFile))
-        return fail(name + QStringLiteral(" cannot be read (") + file.errorString() + u')');
+    if (errno != ENOENT)
+        return fail(name + QStringLiteral(" cannot be read (") + qt_error_string(errno) + u')');
     // Created with owner-only permissions from the start: the key is never readable by others.
     const QByteArray key = randomBytes(kKeySize);
-    const QByteArray path = QFile::encodeName(keyFile);
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return fail(name + QStringLiteral(" cannot be made (") + qt_error_string(errno) + u')');

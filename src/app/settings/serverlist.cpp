@@ -55,6 +55,10 @@ bool ServerList::reload()
     m_detection.clear();
     const IniDocument &doc = file.document();
     bool walking = true;
+    QList<int> inTheClear; // keys of entries with a password item stored unprotected
+    const auto clear = [](const QString &item) {
+        return !item.isEmpty() && item != QString(emptyPasswordPlaceholder) && !SecretBox::isProtected(item);
+    };
     for (int key = 0;; ++key) {
         const std::optional<QString> value = doc.value(section, QString::number(key));
         if (!value)
@@ -63,6 +67,9 @@ bool ServerList::reload()
             walking = false;
             continue;
         }
+        const QStringList items = splitDelimited(*value, u' ', u'|');
+        if (clear(items.value(4)) || clear(items.value(8)))
+            inTheClear.append(key);
         m_entries.append(parseEntry(key, *value));
         if (walking)
             m_detection.append(m_entries.back());
@@ -76,7 +83,37 @@ bool ServerList::reload()
                                    : QStringLiteral(" stored passwords cannot")) +
                   u" be decrypted (" + keyProblem() + u"); servers.ini keeps them as they are.");
     }
-    return file.errorString().isEmpty();
+    const bool read = file.errorString().isEmpty();
+    if (read && m_secrets && !inTheClear.isEmpty() && !m_protecting)
+        protectClearPasswords(inTheClear);
+    return read;
+}
+
+// Passwords written into servers.ini by hand (or by an older version) are stored protected as
+// soon as there is a key; every other item stays as it is.
+void ServerList::protectClearPasswords(const QList<int> &keys)
+{
+    m_protecting = true;
+    IniFile file(m_path);
+    bool refused = false;
+    const bool ok = file.update([&](IniDocument &doc) {
+        for (int key : keys) {
+            const std::optional<QString> previous = doc.value(section, QString::number(key));
+            if (previous && *previous != deletedMarker)
+                doc.writeString(section, QString::number(key),
+                                formatEntry(parseEntry(key, *previous), previous, refused));
+        }
+    });
+    if (m_console) {
+        m_console(ok ? u"[Serverbook]: " + QString::number(keys.size()) +
+                           (keys.size() == 1 ? QStringLiteral(" entry had its password")
+                                             : QStringLiteral(" entries had their passwords")) +
+                           u" in the clear in servers.ini; now stored protected."
+                     : QStringLiteral("[Serverbook]: passwords in the clear in servers.ini could not be "
+                                      "protected: the file cannot be written."));
+    }
+    reload();
+    m_protecting = false;
 }
 
 // A password item as stored: the plain text, and whether it is protected with a key we lack.

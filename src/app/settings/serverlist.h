@@ -62,8 +62,8 @@ struct ServerEntry
 //   when a key is available);
 // - a new or changed password is not written at all: the entry keeps the password item it had
 //   (none for a new entry), and the console says so.
-// A password found in the clear stays as it is while there is no key, and is protected when the
-// entry is saved with a key.
+// A password found in the clear stays as it is while there is no key, and is protected (the
+// file rewritten, the console told) as soon as the list is loaded with a key.
 class ServerList
 {
 public:
@@ -148,6 +148,7 @@ private:
                          bool &refused) const;
     std::pair<QString, bool> readPasswordItem(const QString &item) const;
     void reportRefused(const ServerEntry &entry, bool hadPassword) const;
+    void protectClearPasswords(const QList<int> &keys);
     QString keyProblem() const;
 
     QString m_path;
@@ -155,6 +156,7 @@ private:
     ConsoleLine m_console;
     QString m_keyProblem;
     bool m_unreadableReported = false;
+    bool m_protecting = false; // protectClearPasswords is at work (its reload must not start it again)
     QList<ServerEntry> m_entries;
     QList<ServerEntry> m_detection;
 };

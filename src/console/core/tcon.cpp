@@ -1,6 +1,7 @@
 #include "console/core/tcon.h"
 
 #include "app/settings/settings.h"
+#include "base/privatefiles.h"
 #include "base/productversion.h"
 #include "textview/core/textdecoding.h"
 
@@ -74,12 +75,13 @@ void TCon::appendToLog(const QByteArray &text)
     // Opened, written and closed per line, so a crash loses nothing; QFile's append mode
     // creates a missing file and never truncates an existing one.
     const QString path = LogFilePath();
-    bool written = !m_settings.LOGGING_Path.isEmpty() && QDir().mkpath(m_settings.LOGGING_Path);
+    bool written = !m_settings.LOGGING_Path.isEmpty() && makePrivateFolder(m_settings.LOGGING_Path);
     QString error;
     if (written) {
         QFile file(path);
-        written = file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(text) == text.size() &&
-                  file.write("\r\n", 2) == 2 && file.flush();
+        written = file.open(QIODevice::WriteOnly | QIODevice::Append,
+                            QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+                  file.write(text) == text.size() && file.write("\r\n", 2) == 2 && file.flush();
         if (!written)
             error = file.errorString();
         file.close();

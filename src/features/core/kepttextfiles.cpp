@@ -1,6 +1,7 @@
 #include "features/core/kepttextfiles.h"
 
 #include "base/atomicfile.h"
+#include "base/privatefiles.h"
 #include "base/safefilename.h"
 
 #include <QDir>
@@ -16,14 +17,14 @@ QString KeptTextFiles::PathFor(const QString &host, const QString &channel) cons
 bool KeptTextFiles::SaveKeptText(const QString &host, const QString &channel, const QList<QByteArray> &lines)
 {
     const QString path = PathFor(host, channel);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    if (!makePrivateFolder(QFileInfo(path).absolutePath()))
         return false;
     QByteArray data;
     for (const QByteArray &line : lines) {
         data += line;
         data += "\r\n";
     }
-    return writeFileAtomically(path, data);
+    return writeFileAtomically(path, data, nullptr, true);
 }
 
 bool KeptTextFiles::LoadKeptText(const QString &host, const QString &channel, QList<QByteArray> &lines)

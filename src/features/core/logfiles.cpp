@@ -1,6 +1,7 @@
 #include "features/core/logfiles.h"
 
 #include "base/consolesink.h"
+#include "base/privatefiles.h"
 #include "base/safefilename.h"
 
 #include <QDir>
@@ -109,14 +110,14 @@ bool LogFiles::openFile(File &file, QString &error)
             return true;
         closeFile(file);
     }
-    if (!QDir().mkpath(file.folder)) {
+    if (!makePrivateFolder(file.folder)) {
         error = QStringLiteral("the log folder cannot be created");
         return false;
     }
     const QByteArray path = QFile::encodeName(file.path);
     int fd;
     do {
-        fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+        fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         error = errnoText(errno);

@@ -1,5 +1,6 @@
 #include "textview/core/tircrtfview.h"
 
+#include "base/privatefiles.h"
 #include "base/safefilename.h"
 #include "base/userlistchecks.h"
 #include "textview/core/formatcodes.h"
@@ -112,11 +113,13 @@ void Tircrtfview::WriteLogLine(const QByteArray &line)
         m_settings.log->WriteLogLine(m_settings.loggingPath, logName(), line);
         return;
     }
-    QDir().mkpath(m_settings.loggingPath);
+    makePrivateFolder(m_settings.loggingPath);
     // Opened, written and closed per line, so a crash loses nothing. A file that cannot be
-    // appended to is left alone (never truncated) and the line is dropped.
+    // appended to is left alone (never truncated) and the line is dropped. A new log may be
+    // read by its owner alone.
     QFile file(LogFilePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return;
     file.write(line);
     file.write("\r\n", 2);

@@ -7,6 +7,7 @@
 #include "support/wait.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -51,6 +53,38 @@ TEST_F(InstanceTest, NameDependsOnTheDataFolderAndLivesInTheRuntimeFolder)
     EXPECT_TRUE(name.startsWith(desktop.runtimeDir() + QStringLiteral("/kivo-")));
     EXPECT_NE(name, instanceSocketName(QStringLiteral("/home/u/other profile/Kivo")));
     EXPECT_EQ(name, instanceSocketName(QStringLiteral("/home/u/.config/Kivo/")));
+}
+
+// Without a runtime folder the socket goes into a folder of the user's own below the temporary
+// folder: made 0700, and closed again when found open to others.
+TEST(InstanceName, WithoutARuntimeFolderTheSocketLivesInAPrivateFolder)
+{
+    QTemporaryDir tmp;
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    const QString folder = tmp.path() + QStringLiteral("/kivo-") + QString::number(::getuid());
+    const auto mode = [&] {
+        struct stat st
+        {
+        };
+        return ::lstat(QFile::encodeName(folder).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    };
+    const QString name = instanceSocketName(QStringLiteral("/home/u/.config/Kivo"));
+    EXPECT_TRUE(name.startsWith(folder + QStringLiteral("/kivo-"))) << name.toStdString();
+    EXPECT_EQ(mode(), 0700);
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    EXPECT_EQ(instanceSocketName(QStringLiteral("/home/u/.config/Kivo")), name);
+    EXPECT_EQ(mode(), 0700);
+    if (savedRuntime.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    if (savedTmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", savedTmp);
 }
 
 TEST_F(InstanceTest, ArgumentsRunInOrderBeforeTheSenderIsDone)

@@ -356,6 +356,53 @@ TEST(SecretBox, SaysWhyThereIsNoKey)
     EXPECT_THAT(problem.toStdString(), HasSubstr("servers.key is damaged"));
 }
 
+// A key others may read is closed before use; one that is a link is not used.
+TEST(SecretBox, AKeyOthersCanReadIsMadePrivateALinkRefused)
+{
+    QTemporaryDir dir;
+    const QString keyFile = dir.filePath(s("servers.key"));
+    const std::optional<kivo::SecretBox> made = kivo::SecretBox::open(keyFile);
+    ASSERT_TRUE(made);
+    ASSERT_EQ(::chmod(QFile::encodeName(keyFile).constData(), 0644), 0);
+    QString problem;
+    const std::optional<kivo::SecretBox> again = kivo::SecretBox::open(keyFile, &problem);
+    ASSERT_TRUE(again) << problem.toStdString();
+    struct stat st = {};
+    ASSERT_EQ(::stat(QFile::encodeName(keyFile).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(again->unprotect(made->protect(s("same key"))), s("same key"));
+
+    const QString link = dir.filePath(s("linked.key"));
+    ASSERT_TRUE(QFile::link(keyFile, link));
+    EXPECT_FALSE(kivo::SecretBox::open(link, &problem));
+    EXPECT_THAT(problem.toStdString(), HasSubstr("linked.key cannot be read ("));
+}
+
+// Passwords written into servers.ini in the clear are protected as soon as a key is there;
+// every other item stays, and the console says so once.
+TEST_F(ServerListTest, PasswordsFoundInTheClearAreProtectedAtLoad)
+{
+    const kivo::SecretBox box(QByteArray(32, 'k'));
+    write("[SERVERS]\n0=a a.example 6667 G |clear one| n\n"
+          "1=b b.example +6697 G \xc2\xa0 n PLAIN acct |clear two|\n2=c c.example 6667 G\n");
+    QStringList console;
+    kivo::ServerList list(path(), box, [&](const QString &line) { console << line; });
+    const QByteArray file = read();
+    EXPECT_FALSE(file.contains("clear")) << file.toStdString();
+    EXPECT_THAT(file.toStdString(), HasSubstr("0=a a.example 6667 G kivo1$"));
+    EXPECT_THAT(file.toStdString(), HasSubstr("1=b b.example +6697 G \xc2\xa0 n PLAIN acct kivo1$"));
+    EXPECT_THAT(file.toStdString(), HasSubstr("2=c c.example 6667 G\n"));
+    EXPECT_EQ(list.entry(0)->password, s("clear one"));
+    EXPECT_EQ(list.entry(1)->saslPassword, s("clear two"));
+    EXPECT_EQ(console,
+              QStringList{s("[Serverbook]: 2 entries had their passwords in the clear in servers.ini; "
+                            "now stored protected.")});
+    // Without a key nothing is rewritten.
+    write("[SERVERS]\n0=a a.example 6667 G plain n\n");
+    kivo::ServerList keyless(path());
+    EXPECT_EQ(read(), "[SERVERS]\n0=a a.example 6667 G plain n\n");
+}
+
 TEST(ServerListConnect, CustomNickIsUsedForTheConnectionOnly)
 {
     kivo::settings record;

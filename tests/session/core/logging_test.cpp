@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 using namespace kivo;
 using namespace kivo::test;
 using ::testing::Contains;
@@ -361,6 +363,38 @@ TEST_F(Logging, KeptTextStaysBelowStateDataWhateverTheNames)
     EXPECT_TRUE(QFile::exists(folder.dir.path() + QStringLiteral("/StateData/.._../#.._.._x")));
     EXPECT_EQ(QDir(folder.dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
               QStringList{QStringLiteral("StateData")});
+}
+
+// What a session with logging and kept text leaves in the data folder is its owner's alone:
+// folders 0700, files 0600, whatever the umask lets through.
+TEST_F(Logging, LogsAndKeptTextAreTheOwnersAlone)
+{
+    const mode_t before = ::umask(022);
+    folder.setUp(session, true, true, true);
+    session.settings.keepwindowstate = true;
+    session.join("#chat", "me bob");
+    RECV(":bob!b@host.example PRIVMSG #chat :hello");
+    RECV(":bob!b@host.example PRIVMSG me :hello query");
+    RECV(":me!user@host.example PART #chat");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    folder.logs.Flush();
+    ::umask(before);
+
+    const auto mode = [](const QString &path) {
+        struct stat st
+        {
+        };
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    };
+    const QString root = folder.dir.path();
+    EXPECT_EQ(mode(folder.logFolder()), 0700);
+    const QStringList logs = QDir(folder.logFolder()).entryList(QDir::Files);
+    EXPECT_EQ(logs.size(), 3);
+    for (const QString &name : logs)
+        EXPECT_EQ(mode(folder.logFolder() + u'/' + name), 0600) << name.toStdString();
+    EXPECT_EQ(mode(root + QStringLiteral("/StateData")), 0700);
+    EXPECT_EQ(mode(root + QStringLiteral("/StateData/irc.example.net")), 0700);
+    EXPECT_EQ(mode(root + QStringLiteral("/StateData/irc.example.net/#chat")), 0600);
 }
 
 } // namespace
