@@ -4,6 +4,7 @@
 #include "base/childwindow.h"
 #include "base/delimitedtext.h"
 #include "base/inifile.h"
+#include "base/safefilename.h"
 #include "script/host/scriptapitable.h"
 #include "script/host/scriptcipher.h"
 #include "script/host/scriptclient.h"
@@ -677,10 +678,12 @@ Variant ScriptApi::crc32file(NativeArgs &a)
     return text(Crc32::File(m_host.FromScriptBytes(bytes(a[0]))).toLatin1());
 }
 
+// A script names its settings file; the name stays a single entry of ScriptFiles (no
+// separators, no "..") as log names do, so a script cannot read or write beside it.
 QString ScriptApi::scriptFilePath(const Variant &fileName) const
 {
     return m_host.Env().DataFolder + QStringLiteral("/ScriptFiles/") +
-           m_host.FromScriptBytes(bytes(fileName)) + QStringLiteral(".ini");
+           SafeFileName(m_host.FromScriptBytes(bytes(fileName)) + QStringLiteral(".ini"));
 }
 
 Variant ScriptApi::WriteINISetting(NativeArgs &a)

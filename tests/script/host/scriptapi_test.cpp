@@ -237,6 +237,14 @@ TEST_F(Api, FilesAndSettings)
                           "ReadINISetting('myscript', 'seen', 'carol', 'never'));"),
               (QStringList{s("CBF43926 9"), s("00000000 0"), s("check.txt"), s("today never")}));
     EXPECT_TRUE(QFile::exists(f.dir.path() + s("/ScriptFiles/myscript.ini")));
+
+    // A name that climbs out of ScriptFiles stays inside it, as log names do.
+    EXPECT_EQ(run("", "WriteINISetting('../../escaped', 's', 'k', 'v');\n"
+                      "writecon(ReadINISetting('../../escaped', 's', 'k', 'none'));\n"
+                      "writecon(ReadINISetting('../Kivo', 'x', 'y', 'none'));"),
+              (QStringList{s("v"), s("none")}));
+    EXPECT_FALSE(QFile::exists(f.dir.path() + s("/../escaped.ini")));
+    EXPECT_TRUE(QFile::exists(f.dir.path() + s("/ScriptFiles/.._.._escaped.ini")));
 }
 
 TEST_F(Api, ConsoleAndTimers)
