@@ -83,6 +83,7 @@ ServerSessions::~ServerSessions()
     m_form.Store().loadHooks().reloadHighlights = nullptr;
     m_form.Store().setApplyStep(SettingsStore::ApplyStep::Highlights, nullptr);
     if (m_audio) {
+        m_scripts->Host().SetAudio(nullptr);
         m_form.Services.OpenAudioDevice = nullptr;
         m_form.Store().setApplyStep(SettingsStore::ApplyStep::Audio, nullptr);
     }
@@ -125,6 +126,7 @@ void ServerSessions::installServices()
 void ServerSessions::SetAudio(AudioDevice *audio)
 {
     m_audio = audio;
+    m_scripts->Host().SetAudio(audio);
     if (!audio)
         return;
     // Start-up opens the device silently; applied settings reopen it and say so.

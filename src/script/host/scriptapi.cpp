@@ -5,6 +5,7 @@
 #include "base/delimitedtext.h"
 #include "base/inifile.h"
 #include "base/safefilename.h"
+#include "features/core/audiodevice.h"
 #include "script/host/scriptapitable.h"
 #include "script/host/scriptcipher.h"
 #include "script/host/scriptclient.h"
@@ -81,6 +82,15 @@ constexpr ScriptApi::Row ScriptApi::s_rows[] = {
     {"freelibrary", &ScriptApi::freelibrary},
     {"rundllprocnoparam", &ScriptApi::rundllprocnoparam},
     {"rundllprocparam", &ScriptApi::rundllprocparam},
+    {"GetStreamTime", &ScriptApi::GetStreamTime},
+    {"GetStreamTotalTime", &ScriptApi::GetStreamTotalTime},
+    {"StopAllStreams", &ScriptApi::StopAllStreams},
+    {"StopStream", &ScriptApi::StopStream},
+    {"PauseStream", &ScriptApi::PauseStream},
+    {"ResumeStream", &ScriptApi::ResumeStream},
+    {"PlayStream", &ScriptApi::PlayStream},
+    {"PlayStreamAt", &ScriptApi::PlayStreamAt},
+    {"GetTagInfoFormatted", &ScriptApi::GetTagInfoFormatted},
     {"GetMaximumChannelID", &ScriptApi::GetMaximumChannelID},
     {"var_debug", &ScriptApi::var_debug},
     {"SendDCC", &ScriptApi::SendDCC},
@@ -801,10 +811,93 @@ Variant ScriptApi::rundllprocparam(NativeArgs &a)
 }
 
 // ---- audio ----
+// The eight playback slots of the audio device. Without a device (a host with no sound) every
+// call does nothing and the readings are 0 or empty, as they are while no device is open.
+
+namespace {
+
+int slotOf(const Variant &value)
+{
+    const std::int64_t slot = value.toInt();
+    return slot >= 1 && slot <= AudioDevice::slotCount ? static_cast<int>(slot) : 0;
+}
+
+} // namespace
+
+Variant ScriptApi::GetStreamTime(NativeArgs &a)
+{
+    AudioDevice *audio = m_host.Audio();
+    return Variant(audio ? audio->GetStreamTime(slotOf(a[0])) : 0.0);
+}
+
+Variant ScriptApi::GetStreamTotalTime(NativeArgs &a)
+{
+    AudioDevice *audio = m_host.Audio();
+    return Variant(audio ? audio->GetStreamTotalTime(slotOf(a[0])) : 0.0);
+}
+
+Variant ScriptApi::StopAllStreams(NativeArgs &)
+{
+    if (AudioDevice *audio = m_host.Audio())
+        audio->StopAllStreams();
+    return {};
+}
+
+Variant ScriptApi::StopStream(NativeArgs &a)
+{
+    if (AudioDevice *audio = m_host.Audio())
+        audio->StopStream(slotOf(a[0]));
+    return {};
+}
+
+Variant ScriptApi::PauseStream(NativeArgs &a)
+{
+    if (AudioDevice *audio = m_host.Audio())
+        audio->PauseStream(slotOf(a[0]));
+    return {};
+}
+
+Variant ScriptApi::ResumeStream(NativeArgs &a)
+{
+    if (AudioDevice *audio = m_host.Audio())
+        audio->ResumeStream(slotOf(a[0]));
+    return {};
+}
+
+Variant ScriptApi::PlayStream(NativeArgs &a)
+{
+    const QString file = m_host.FromScriptBytes(bytes(a[0]));
+    if (AudioDevice *audio = m_host.Audio())
+        audio->PlayStream(file);
+    else
+        m_host.WriteLine(
+            QStringLiteral("[BASS]: Unable to play stream. BASS device failed or not initailized."));
+    return {};
+}
+
+Variant ScriptApi::PlayStreamAt(NativeArgs &a)
+{
+    AudioDevice *audio = m_host.Audio();
+    if (!audio)
+        return {};
+    // The flags are a 32-bit word of the audio library; larger numbers keep their low bits.
+    const auto flags = static_cast<quint32>(static_cast<std::uint64_t>(a[2].toInt()) & 0xFFFFFFFFu);
+    audio->PlayStreamAt(m_host.FromScriptBytes(bytes(a[0])), slotOf(a[1]), flags);
+    return {};
+}
+
+// A WideString result: it crosses into the engine as UTF-8 whatever parseutf8 says.
+Variant ScriptApi::GetTagInfoFormatted(NativeArgs &a)
+{
+    AudioDevice *audio = m_host.Audio();
+    if (!audio)
+        return Variant(std::string());
+    return text(audio->GetTagInfoFormatted(slotOf(a[0]), m_host.FromScriptBytes(bytes(a[1]))).toUtf8());
+}
 
 Variant ScriptApi::GetMaximumChannelID(NativeArgs &)
 {
-    return Variant(8);
+    return Variant(AudioDevice::GetMaximumChannelID());
 }
 
 // var_debug(name, var v): traces a global variable; the tracer reads it while the script is

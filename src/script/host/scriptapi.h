@@ -19,7 +19,7 @@ class ScriptHost;
 
 // The client's script API: registers every row of the declaration table (scriptapitable.h)
 // with the engine and carries out the calls. The routines on the table's not-available list
-// (audio: it waits for its subsystem) write
+// (they wait for their subsystems) write
 // "[Execute Error]: KSI: <name> is not available in this client yet." and return an empty or
 // zero result; every other declaration has its row here, which the build checks. Misuse (a void or wrong
 // window handle, a full timer buffer ...) gives the console line of its function and an empty or zero result;
@@ -105,6 +105,15 @@ private:
     Variant freelibrary(NativeArgs &a);
     Variant rundllprocnoparam(NativeArgs &a);
     Variant rundllprocparam(NativeArgs &a);
+    Variant GetStreamTime(NativeArgs &a);
+    Variant GetStreamTotalTime(NativeArgs &a);
+    Variant StopAllStreams(NativeArgs &a);
+    Variant StopStream(NativeArgs &a);
+    Variant PauseStream(NativeArgs &a);
+    Variant ResumeStream(NativeArgs &a);
+    Variant PlayStream(NativeArgs &a);
+    Variant PlayStreamAt(NativeArgs &a);
+    Variant GetTagInfoFormatted(NativeArgs &a);
     Variant GetMaximumChannelID(NativeArgs &a);
     Variant var_debug(NativeArgs &a);
     Variant SendDCC(NativeArgs &a);

@@ -113,13 +113,9 @@ inline constexpr std::array<ScriptApiConstant, 4> ScriptApiConstants = {{
 }};
 
 // The declared routines that this client does not carry out yet (they wait for their
-// subsystems), by name as declared. Every other declaration has its implementation in
-// ScriptApi, which checks at compile time that each declaration is on exactly one side.
-inline constexpr std::array<std::string_view, 9> ScriptApiNotAvailable = {
-    // audio
-    "GetStreamTime", "GetStreamTotalTime", "StopAllStreams", "StopStream",          "PauseStream",
-    "ResumeStream",  "PlayStream",         "PlayStreamAt",   "GetTagInfoFormatted",
-};
+// subsystems), by name as declared: none now. Every other declaration has its implementation
+// in ScriptApi, which checks at compile time that each declaration is on exactly one side.
+inline constexpr std::array<std::string_view, 0> ScriptApiNotAvailable = {};
 
 // The routine name of a declaration ("function\tSendDCC (..." gives "SendDCC"): the word after
 // the leading keyword and its blanks.

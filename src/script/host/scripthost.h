@@ -26,6 +26,7 @@
 #include <vector>
 
 namespace kivo {
+class AudioDevice;
 class ChildWindow;
 struct settings;
 class ConsoleSink;
@@ -170,6 +171,12 @@ public:
     ScriptLibraries &Libraries() { return *m_libraries; }
     ControlHooks &Controls() { return m_controls; }
 
+    // ---- sound ----
+    // The audio device the script's player rows use (not owned; null: no sound, every row
+    // does nothing).
+    void SetAudio(AudioDevice *audio) { m_audio = audio; }
+    AudioDevice *Audio() const { return m_audio; }
+
     // ---- menus and user windows ----
     ScriptMenus &Menus() { return m_menus; }
     ScriptUserWindows &UserWindows() { return *m_userWindows; }
@@ -264,6 +271,7 @@ private:
     std::unique_ptr<EsiModules> m_modules;
     std::unique_ptr<ScriptLibraries> m_libraries;
     ControlHooks m_controls;
+    AudioDevice *m_audio = nullptr;
     VariableTracer m_tracer;
     ScriptTimers m_timers;
     ScriptMenus m_menus;

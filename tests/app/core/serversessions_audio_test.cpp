@@ -96,6 +96,82 @@ TEST_F(ServerSessionsAudio, ConsoleWordsPlayAndFreeStreams)
     KIVO_TRY_VERIFY(form->Console().Lines().contains(QStringLiteral("[BASS]: Unable to play the stream.")));
 }
 
+// The script's player: a boot script plays a generated tone in the first free slot, pauses and
+// resumes it, reads its position, length and formatted tags, and stops it; the test asks for
+// each step with a console word (the script's own routines) while the sound plays.
+TEST_F(ServerSessionsAudio, BootScriptPlaysPausesResumesReadsAndStopsATone)
+{
+    test::ToneFile wave;
+    wave.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    wave.frames = 3 * 44100;
+    wave.title = "Test Tone";
+    wave.artist = "Kivo";
+    const QString tone = data.path() + QStringLiteral("/tone.flac");
+    ASSERT_TRUE(test::writeSound(tone, wave));
+    writeScript(QStringLiteral("boot.ps"), "procedure PAUSETONE(Param: string);\n"
+                                           "begin PauseStream(1); end;\n"
+                                           "procedure RESUMETONE(Param: string);\n"
+                                           "begin ResumeStream(1); end;\n"
+                                           "procedure STOPTONE(Param: string);\n"
+                                           "begin StopStream(1); end;\n"
+                                           "procedure TONEINFO(Param: string);\n"
+                                           "begin\n"
+                                           "  writecon('position ' + FloatToStr(GetStreamTime(1)));\n"
+                                           "  writecon('length ' + FloatToStr(GetStreamTotalTime(1)));\n"
+                                           "  writecon('tags ' + GetTagInfoFormatted(1, '%ARTI - %TITL'));\n"
+                                           "end;\n"
+                                           "begin\n"
+                                           "  PlayStream('" +
+                                               tone.toUtf8() +
+                                               "');\n"
+                                               "  writecon('slots ' + IntToStr(GetMaximumChannelID));\n"
+                                               "end.\n");
+    // Made again so that the boot script written above runs at start.
+    sessions.reset();
+    audio.reset();
+    form = makeForm();
+    audio = std::make_unique<AudioDevice>(form->Console(), form->Settings());
+    sessions = std::make_unique<ServerSessions>(*form);
+    sessions->SetAudio(audio.get());
+    ASSERT_TRUE(form->Create());
+    form->FirstShown(); // the boot script runs
+    EXPECT_THAT(form->Console().Lines(), Contains(QStringLiteral("slots 8")));
+    EXPECT_EQ(audio->FileIn(1), tone);
+    ASSERT_TRUE(test::waitUntil([&] { return audio->GetStreamTime(1) > 0.1; }));
+
+    // The routine's lines, parsed: position, length and tags.
+    const auto info = [&] {
+        const qsizetype before = form->Console().Lines().size();
+        form->ExecuteConsoleCommand(QStringLiteral("/TONEINFO"));
+        return form->Console().Lines().mid(before);
+    };
+    const auto seconds = [](const QString &line) { return line.section(u' ', 1).toDouble(); };
+
+    form->ExecuteConsoleCommand(QStringLiteral("/PAUSETONE"));
+    EXPECT_EQ(audio->State(1), AudioDevice::SlotState::Paused);
+    QStringList lines = info();
+    ASSERT_EQ(lines.size(), 3) << lines.join(u'\n').toStdString();
+    const double pausedAt = seconds(lines[0]);
+    EXPECT_GT(pausedAt, 0.1);
+    EXPECT_NEAR(seconds(lines[1]), 3.0, 0.001);
+    EXPECT_EQ(lines[2], QStringLiteral("tags Kivo - Test Tone"));
+    EXPECT_EQ(seconds(info()[0]), pausedAt); // paused: the position holds
+
+    form->ExecuteConsoleCommand(QStringLiteral("/RESUMETONE"));
+    EXPECT_NE(audio->State(1), AudioDevice::SlotState::Paused);
+    ASSERT_TRUE(test::waitUntil([&] { return audio->GetStreamTime(1) > pausedAt + 0.1; }));
+    EXPECT_GT(seconds(info()[0]), pausedAt);
+
+    form->ExecuteConsoleCommand(QStringLiteral("/STOPTONE"));
+    EXPECT_EQ(audio->FileIn(1), QString());
+    EXPECT_EQ(audio->State(1), AudioDevice::SlotState::Stopped);
+    lines = info();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("position 0"));
+    EXPECT_EQ(lines[2], QStringLiteral("tags "));
+    EXPECT_FALSE(form->Console().Text().contains(QStringLiteral("not available")));
+}
+
 // Every word "/HELP" lists is carried out once the application is composed.
 TEST_F(ServerSessionsAudio, EveryWordTheHelpListsHasItsCommand)
 {

@@ -125,6 +125,33 @@ protected:
     QByteArray channel() const { return f.handle(f.channel).toUtf8(); }
 };
 
+// The player rows with no audio device (a host without sound): readings are 0 or empty, the
+// slot operations do nothing, and playing says that no device is there.
+TEST_F(Api, AudioRowsWithoutADeviceDoNothing)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray statement;
+        QStringList console;
+    } cases[] = {
+        {"position", "writecon(FloatToStr(GetStreamTime(1)));", {s("0")}},
+        {"length", "writecon(FloatToStr(GetStreamTotalTime(8)));", {s("0")}},
+        {"slot outside", "writecon(FloatToStr(GetStreamTime(9)));", {s("0")}},
+        {"tags", "writecon('[' + GetTagInfoFormatted(1, '%TITL') + ']');", {s("[]")}},
+        {"slots", "writecon(IntToStr(GetMaximumChannelID));", {s("8")}},
+        {"pause, resume, stop", "PauseStream(1); ResumeStream(1); StopStream(1); StopAllStreams;", {}},
+        {"play in a slot", "PlayStreamAt('x.wav', 2, SAMPLE_LOOP);", {}},
+        {"play",
+         "PlayStream('x.wav');",
+         {s("[BASS]: Unable to play stream. BASS device failed or not initailized.")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run("", c.statement), c.console);
+    }
+}
+
 TEST_F(Api, ServerCallsCheckTheirHandle)
 {
     EXPECT_EQ(run("", "SendRaw(" + server() + ", 'PRIVMSG #c :hi');\nSendMsg(" + server() +
