@@ -83,11 +83,17 @@ public:
         return nullptr;
     }
     const std::vector<ChildWindow *> &Windows() const { return m_windows; }
-    void SetActive(ChildWindow *window) { m_active = Contains(window) ? window : nullptr; }
+    void SetActive(ChildWindow *window)
+    {
+        m_active = Contains(window) ? window : nullptr;
+        if (m_active && OnActivated)
+            OnActivated(m_active);
+    }
     ChildWindow *Active() const { return m_active; }
 
     std::function<void(ChildWindow *)> OnAdded;
     std::function<void(ChildWindow *)> OnRemoved;
+    std::function<void(ChildWindow *)> OnActivated; // a current window became the active one
 
 private:
     std::vector<ChildWindow *> m_windows;

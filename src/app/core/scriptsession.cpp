@@ -51,12 +51,19 @@ ScriptSession::ScriptSession(TMainForm &form) : m_form(form)
         return CallScriptText(name, arguments);
     };
     m_stopTimers = form.Services.StopSubsystemTimers.Add([this] { m_host->Heartbeat().stop(); });
+    // GetKivoState: activating a server window makes it the remembered one; the channel and
+    // its window stay those of the last channel window activated (ChannelActivated).
+    form.Windows().OnActivated = [this](ChildWindow *window) {
+        if (window->WindowKind() == ChildWindow::Kind::Server)
+            m_state.ServerWindow = window->Handle();
+    };
 }
 
 ScriptSession::~ScriptSession()
 {
     m_form.Interpreter().setScriptCalls(nullptr);
     m_form.Interpreter().OnProcDebugChanged = nullptr;
+    m_form.Windows().OnActivated = nullptr;
     m_form.Scripts = {};
     m_form.Services.StopSubsystemTimers.Remove(m_stopTimers);
 }
@@ -169,9 +176,6 @@ bool ScriptSession::WriteText(ChildWindow &window, const QByteArray &line)
 script::ActiveState ScriptSession::CurrentState()
 {
     script::ActiveState state = m_state;
-    ChildWindow *active = m_form.Windows().Active();
-    if (active && active->WindowKind() == ChildWindow::Kind::Server && active->Handle() != state.ServerWindow)
-        state = {active->Handle(), QByteArray(), 0};
     // A window that closed since is reported as none.
     if (!m_form.Windows().FindHandle(state.ServerWindow))
         state.ServerWindow = 0;

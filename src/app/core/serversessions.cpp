@@ -99,7 +99,17 @@ void ServerSessions::installServices()
 {
     // The lists write their files whenever they change: nothing is left to save at shutdown.
     m_form.Services.LoadUserLists = [this] {
-        m_urls->load();
+        if (!m_urls->load()) {
+            if (!m_urls->setAsidePath().isEmpty())
+                m_form.Console().WriteLine(
+                    QStringLiteral("[URL catcher]: ") + m_urls->filePath() +
+                    QStringLiteral(" was damaged; it is kept as ") + m_urls->setAsidePath() +
+                    QStringLiteral(" and the URLs caught from now on are saved anew."));
+            else
+                m_form.Console().WriteLine(QStringLiteral("[URL catcher]: ") + m_urls->filePath() +
+                                           QStringLiteral(" could not be read whole; the URLs caught in "
+                                                          "this session are not saved."));
+        }
         m_aliases->load();
         m_ignores->load();
     };

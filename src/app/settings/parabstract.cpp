@@ -197,6 +197,7 @@ void registerSettingsOptions(TParAbstract &t, settings &s)
     reg(u"AUD_EVENT_OPS", &s.on_ops, x);
     reg(u"AUD_EVENT_DEVOICE", &s.on_devoice, x);
     reg(u"AUD_EVENT_DEOPS", &s.on_deops, x);
+    reg(u"SCRIPTSTEPS", &s.scriptsteplimit, i);
 }
 
 } // namespace kivo

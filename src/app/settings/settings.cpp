@@ -5,7 +5,7 @@
 namespace kivo {
 namespace {
 
-const std::array<SettingsField, 112> kFields = {{
+const std::array<SettingsField, 113> kFields = {{
     {u"fullname", u"general", u"fullname", &settings::fullname, SettingsField::Stored},
     {u"email", u"general", u"email", &settings::email, SettingsField::Stored},
     {u"nick", u"general", u"nick", &settings::nick, SettingsField::Stored},
@@ -124,6 +124,7 @@ const std::array<SettingsField, 112> kFields = {{
     {u"proxy_user", u"proxy", u"user", &settings::proxy_user, SettingsField::Stored},
     {u"proxy_password", u"proxy", u"password", &settings::proxy_password, SettingsField::Protected},
     {u"dcc_fastsend", u"DCC", u"dcc_fastsend", &settings::dcc_fastsend, SettingsField::Stored},
+    {u"scriptsteplimit", u"general", u"scriptsteplimit", &settings::scriptsteplimit, SettingsField::Stored},
 }};
 
 } // namespace

@@ -155,6 +155,9 @@ struct settings
     QString proxy_password;                            // stored protected, as server passwords
     // DCC sends keep several blocks in flight instead of one (off: the wire as every peer expects).
     bool dcc_fastsend = false;
+    // Loop iterations and calls one script call may take before it is stopped as a runaway;
+    // 0: no limit.
+    int scriptsteplimit = 50'000'000;
 
     bool operator==(const settings &) const = default;
 };
@@ -182,7 +185,7 @@ struct SettingsField
     Storage storage;
 };
 
-// The 112 fields in record order.
+// The 113 fields in record order.
 std::span<const SettingsField> settingsFields();
 // The field named `name` (record field name, letter case ignored), or nullptr.
 const SettingsField *findSettingsField(QStringView name);

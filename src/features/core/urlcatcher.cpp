@@ -3,6 +3,7 @@
 #include "features/core/listfile.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <utility>
 
@@ -25,8 +26,28 @@ bool UrlCatcher::load()
         }
         m_entries.append(std::move(entry));
     }
-    m_keepFile = !whole;
+    m_setAside.clear();
+    m_keepFile = false;
+    if (!whole && file.result != ReadResult::Missing) {
+        // The damaged file is kept as it is beside the new one, which holds what could be read
+        // and, from now on, what is caught.
+        m_setAside = setAside();
+        if (m_setAside.isEmpty() || !save())
+            m_keepFile = true;
+    }
     return whole;
+}
+
+QString UrlCatcher::setAside() const
+{
+    for (int n = 0; n < 1000; ++n) {
+        const QString target =
+            m_path + QStringLiteral(".damaged") + (n == 0 ? QString() : u'.' + QString::number(n));
+        if (QFile::exists(target))
+            continue;
+        return QFile::rename(m_path, target) ? target : QString();
+    }
+    return {};
 }
 
 QList<QByteArray> UrlCatcher::findUrls(const QByteArray &plainText)

@@ -26,8 +26,11 @@ struct CaughtUrl
 // entries, and an address behind a "www." one is caught only when it has a web prefix.
 //
 // Every change is written to the file at once. When the file could not be read whole at load
-// (too large, unreadable, damaged), catching keeps the new entries in memory only, so the
-// file is not cut down to what could be read; the user's own changes (delete, clear) write it.
+// (too large, unreadable, damaged), it is renamed to urlcatcher.dat.damaged (.damaged.1 ...
+// when taken) and a new file is written with the entries that could be read, so nothing the
+// old file held is lost and the new entries are saved. Only when the file cannot be set aside
+// (or the new one not written) are the new entries kept in memory, leaving the file as it was
+// until the user's own changes (delete, clear) write it.
 //
 // User-interface thread only.
 class UrlCatcher : public UrlCatch
@@ -39,6 +42,8 @@ public:
     // Reads the file; a missing file gives no entries. False when the file could not be read
     // whole or held damaged entries (the entries that could be read are kept).
     bool load();
+    // Where the last load set a damaged file aside; empty when it did not.
+    const QString &setAsidePath() const { return m_setAside; }
 
     const QList<CaughtUrl> &entries() const { return m_entries; }
 
@@ -56,9 +61,11 @@ public:
 
 private:
     bool save();
+    QString setAside() const;
 
     QString m_path;
     QList<CaughtUrl> m_entries;
+    QString m_setAside;
     bool m_keepFile = false; // the file holds more than m_entries: only user edits replace it
 };
 

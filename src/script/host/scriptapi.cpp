@@ -12,6 +12,7 @@
 #include "script/host/scripthost.h"
 #include "script/host/scripthttp.h"
 #include "script/host/scriptmenuobject.h"
+#include "textview/core/textdecoding.h"
 
 #include <QDir>
 #include <QFile>
@@ -651,24 +652,36 @@ Variant ScriptApi::DelStrItem(NativeArgs &a)
     return {};
 }
 
-// Wide strings cross the engine boundary as UTF-8, so both conversions hand the bytes over.
+// Wide strings cross the engine boundary as UTF-8. UTF8Decode reads the bytes leniently (a
+// byte that is no part of a UTF-8 form stands for the Latin letter of its value), so its
+// result is always well-formed; UTF8Encode writes the text's UTF-8 bytes.
 Variant ScriptApi::UTF8Decode(NativeArgs &a)
 {
-    return a[0];
+    return text(WideToUtf8(Utf8ToWide(bytes(a[0]))));
 }
 
 Variant ScriptApi::UTF8Encode(NativeArgs &a)
 {
-    return a[0];
+    return text(WideToUtf8(QString::fromUtf8(bytes(a[0]))));
 }
 
 // ---- files and folders ----
+
+// A search mask as scripts write it: a name ending in ".*" also matches the names without an
+// extension ("*.*" is every file, "readme.*" finds "readme" too).
+QStringList ScriptApi::FileMaskFilters(const QString &mask)
+{
+    QStringList filters{mask};
+    if (mask.endsWith(QStringLiteral(".*")))
+        filters.append(mask.chopped(2));
+    return filters;
+}
 
 Variant ScriptApi::GetFileList(NativeArgs &a)
 {
     const QFileInfo mask(m_host.FromScriptBytes(bytes(a[0])));
     const QStringList names =
-        QDir(mask.path()).entryList({mask.fileName()}, QDir::Files | QDir::Hidden, QDir::Name);
+        QDir(mask.path()).entryList(FileMaskFilters(mask.fileName()), QDir::Files | QDir::Hidden, QDir::Name);
     QList<QByteArray> items;
     for (const QString &name : names)
         items.append(name.toUtf8());

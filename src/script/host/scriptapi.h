@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <string>
 #include <string_view>
@@ -36,6 +37,8 @@ public:
     void ResetScriptState() { m_conversionRemembered = false; }
     // Whether the row of that routine (letter case ignored) does its work here.
     static bool IsImplemented(std::string_view name);
+    // The name filters of a search mask (GetFileList).
+    static QStringList FileMaskFilters(const QString &mask);
     // A delayed send fell due: carried out as SendRaw, SendMsg or SendAction with their checks.
     void CarryOutTimedSend(const timedMsgObj &send);
 

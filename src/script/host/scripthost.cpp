@@ -108,7 +108,7 @@ ScriptHost::ScriptHost(Environment environment) : m_env(std::move(environment))
     if (!m_env.Client)
         m_noClient = std::make_unique<ScriptClient>();
     m_client = m_env.Client ? m_env.Client : m_noClient.get();
-    m_engine.setStepLimit(DefaultStepLimit);
+    m_engine.setStepLimit(StepLimit());
     m_engine.setIncludeHandler(
         [this](const std::string &name) -> std::optional<std::string> { return IncludeText(name); });
     m_userWindows = std::make_unique<ScriptUserWindows>(
@@ -181,7 +181,29 @@ void ScriptHost::SetThreadedQueueLimit(std::size_t limit)
 void ScriptHost::SetStepLimit(std::uint64_t steps)
 {
     SyncGate gate(*this);
+    m_stepLimit = steps;
     m_engine.setStepLimit(steps);
+}
+
+std::uint64_t ScriptHost::StepLimit() const
+{
+    if (m_stepLimit)
+        return *m_stepLimit;
+    const int steps = m_env.Settings->scriptsteplimit;
+    return steps < 0 ? DefaultStepLimit : static_cast<std::uint64_t>(steps);
+}
+
+QString ScriptHost::stepLimitHint() const
+{
+    return QStringLiteral("after ") + QString::number(StepLimit()) +
+           QStringLiteral(" steps; \"/OPTION SCRIPTSTEPS <steps>\" sets the limit, 0 for none");
+}
+
+// At the start of a run or of an outermost call, with the gate held: no threaded call runs.
+void ScriptHost::applyStepLimit()
+{
+    if (m_depth == 0 && !inHandOver())
+        m_engine.setStepLimit(StepLimit());
 }
 
 bool ScriptHost::IsCompiled() const
@@ -424,6 +446,7 @@ bool ScriptHost::RunUserInit()
     record.wallMs = m_env.WallMs ? m_env.WallMs() : QDateTime::currentMSecsSinceEpoch();
     record.name = m_scriptBase;
     record.startTick = Ticks();
+    applyStepLimit();
     ++m_depth; // from here on a load or run asked for meanwhile is refused
     m_preScript.Show();
     status(1, QStringLiteral("Compiler: running.."));
@@ -437,8 +460,10 @@ bool ScriptHost::RunUserInit()
     --m_depth;
     leaveOutermost();
     if (!ok) {
-        WriteLine(QStringLiteral("Error while executing script: ") +
-                  FromScriptBytes(QByteArray::fromStdString(m_engine.lastError())));
+        const QString reason = FromScriptBytes(QByteArray::fromStdString(m_engine.lastError()));
+        WriteLine(QStringLiteral("Error while executing script: ") + reason);
+        if (reason.endsWith(QStringLiteral("Step limit exceeded")))
+            WriteLine(QStringLiteral("The main block was stopped ") + stepLimitHint());
         status(1, QStringLiteral("Compiler: Ready"));
         m_preScript.Hide();
         m_written.clear();
@@ -477,6 +502,7 @@ bool ScriptHost::call(const QString &name, const ScriptCallable *handler,
     if (ProcDebug)
         WriteLine(QStringLiteral("debugproc: executing function ") + name);
 
+    applyStepLimit();
     ++m_depth;
     bool ok = false;
     try {
@@ -648,7 +674,8 @@ void ScriptHost::reportFailure(const QString &name, const std::string &error)
 {
     const QString reason = QString::fromStdString(error);
     if (reason.endsWith(QStringLiteral("Step limit exceeded")))
-        ExecuteError(name + QStringLiteral(" ran too long and was stopped (") + reason + u')');
+        ExecuteError(name + QStringLiteral(" ran too long and was stopped (") + reason +
+                     QStringLiteral(") ") + stepLimitHint());
     else
         ExecuteError(name + QStringLiteral(" failed: ") + reason);
 }

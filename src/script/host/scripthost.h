@@ -22,6 +22,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -99,7 +100,8 @@ public:
     };
 
     static constexpr int MaxProfileRecords = 250;
-    // Loop iterations and calls one run or call may take before it is stopped (a runaway loop).
+    // Loop iterations and calls one run or call may take before it is stopped (a runaway loop)
+    // when the settings' `scriptsteplimit` is below 0; 0 there means no limit.
     static constexpr std::uint64_t DefaultStepLimit = 50'000'000;
 
     explicit ScriptHost(Environment environment);
@@ -137,7 +139,11 @@ public:
     QStringList ProfileLog() const;
     void ClearProfileLog() { m_profile.clear(); }
     bool ProcDebug = false;
+    // Overrides the settings' `scriptsteplimit` (0: no limit); the settings are read again at
+    // every run and outermost call otherwise.
     void SetStepLimit(std::uint64_t steps);
+    // The limit the next run or call gets.
+    std::uint64_t StepLimit() const;
     // How many threaded calls may wait (TScriptEngineThread::MaxQueued unless set).
     void SetThreadedQueueLimit(std::size_t limit);
     // The lines of the script text the last LoadScript read (deciphered), for saving it
@@ -322,6 +328,10 @@ private:
     bool m_stopping = false; // the host is being destroyed: a stopped threaded call is not reported
     std::unique_ptr<TScriptEngineThread> m_engineThread;
     bool m_queueFullReported = false;
+    std::optional<std::uint64_t> m_stepLimit; // SetStepLimit
+    void applyStepLimit();
+    // "after N steps; ..." with the way to change the limit.
+    QString stepLimitHint() const;
     std::size_t m_queueLimit = TScriptEngineThread::MaxQueued;
 };
 

@@ -1,15 +1,17 @@
 // Scripts in the composed application around a server window on a fake transport: each channel
 // window's "&Script" submenu, and captions a script sets on the child windows; and what the
-// application's services hand to DCC.
+// application's services hand to DCC, and what they say when a list file is damaged.
 #include "app/core/dccsession.h"
 #include "app/core/scriptsession.h"
 #include "app/core/serversessions.h"
 #include "conversation/core/tchatwin.h"
 #include "conversation/core/tquerywin.h"
+#include "features/core/urlcatcher.h"
 #include "mainformfixture.h"
 #include "session/support/fakesession.h"
 #include "support/qtprinters.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gmock/gmock.h>
@@ -35,6 +37,13 @@ begin
   EnableMenu(Menu);
   ClearMenu(Menu);
   if CreateMenuEntry(Menu, 'late') = -1 then writecon('no entry');
+end;
+procedure ShowState;
+var ServWin, ChatWin: LongInt;
+  Channel: string;
+begin
+  GetKivoState(ServWin, Channel, ChatWin);
+  writecon('state ' + IntToStr(ServWin) + ' ' + Channel + ' ' + IntToStr(ChatWin));
 end;
 procedure Cap(Win: LongInt; Text: string);
 begin
@@ -114,6 +123,46 @@ TEST_F(ServerSessionsScript, TheChannelsScriptSubmenuIsTheScriptsUntilTheWindowC
     ASSERT_NE(session->channel("#c"), nullptr);
     EXPECT_NE(session->channel("#c")->ScriptMenuHandle, menu);
     EXPECT_NE(host().Menus().Find(session->channel("#c")->ScriptMenuHandle), nullptr);
+}
+
+// GetKivoState: a channel window's creation after a join and its activation set all three
+// values; activating a server window sets only the server window; other windows change nothing.
+TEST_F(ServerSessionsScript, GetKivoStateFollowsTheActivatedWindows)
+{
+    const auto state = [&] {
+        const qsizetype before = form->Console().Lines().size();
+        EXPECT_TRUE(host().CallScript(QStringLiteral("ShowState"), {}, false));
+        const QStringList lines = form->Console().Lines().mid(before);
+        return lines.isEmpty() ? QString() : lines.back();
+    };
+    const auto line = [](ChildWindow *server, const char *channel, ChildWindow *chat) {
+        return QStringLiteral("state %1 %2 %3")
+            .arg(server ? server->Handle() : 0)
+            .arg(QLatin1String(channel))
+            .arg(chat ? chat->Handle() : 0);
+    };
+    ChildWindow *server = session->server.get();
+    session->join("#c", "me bob");
+    Tchatwin *c = session->channel("#c");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(state(), line(server, "#c", c));
+
+    form->Windows().SetActive(server);
+    EXPECT_EQ(state(), line(server, "#c", c)); // the channel is still the last one activated
+    form->Windows().SetActive(&form->Console());
+    EXPECT_EQ(state(), line(server, "#c", c));
+
+    session->join("#d", "me");
+    Tchatwin *d = session->channel("#d");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(state(), line(server, "#d", d));
+    c->Activate();
+    EXPECT_EQ(state(), line(server, "#c", c));
+
+    // A window that closed since is reported as none.
+    session->recv(":me!user@host.example PART #c");
+    ASSERT_EQ(session->channel("#c"), nullptr);
+    EXPECT_EQ(state(), line(server, "#c", nullptr));
 }
 
 TEST_F(ServerSessionsScript, SetCaptionChangesTheCaptionOfEveryKindOfWindow)
@@ -202,6 +251,38 @@ TEST_F(ServerSessionsScript, EveryWayIntoDccReachesIt)
     ASSERT_GT(messages.Count(), 0);
     EXPECT_EQ(messages.Row(0).mid(1),
               (QStringList{QStringLiteral("bob"), QStringLiteral("Incoming DCC chat")}));
+}
+
+using ServerSessionsLists = test::MainFormFixture;
+
+// A damaged urlcatcher.dat at start: kept aside, said on the console, and the URLs caught from
+// then on are saved.
+TEST_F(ServerSessionsLists, ADamagedUrlFileIsKeptAsideAndNewUrlsAreSaved)
+{
+    QDir().mkpath(data.dataFolder());
+    const QString path = data.dataFolder() + QStringLiteral("/urlcatcher.dat");
+    const QByteArray damaged("bob\r\nhttp://a.example\r\ncar");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+    }
+    auto form = makeForm();
+    ServerSessions sessions(*form);
+    ASSERT_TRUE(form->Create());
+    const QString aside = path + QStringLiteral(".damaged");
+    EXPECT_THAT(form->Console().Lines(),
+                Contains(QStringLiteral("[URL catcher]: ") + path +
+                         QStringLiteral(" was damaged; it is kept as ") + aside +
+                         QStringLiteral(" and the URLs caught from now on are saved anew.")));
+    QFile kept(aside);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged);
+    EXPECT_TRUE(sessions.Urls().CatchUrls("carol", "see http://b.example"));
+    UrlCatcher saved(data.dataFolder());
+    EXPECT_TRUE(saved.load());
+    EXPECT_EQ(saved.entries(),
+              (QList<CaughtUrl>{{"bob", "http://a.example"}, {"carol", "http://b.example"}}));
 }
 
 } // namespace

@@ -41,9 +41,9 @@ TEST_F(OptionTest, TableHoldsTheKeywordsInOrder)
           "COLORSCHEME,"
           "NICKFORMAT,ACTIONFORMAT,COMPLETEFORMAT,NICKCOMPLETE,TIMEFORMAT,USESMOOTHSCROLLING,AUDIODEVICE,"
           "AUDIOUNICODEFILENAME,AUDIOEVENTS,AUD_EVENT_JOIN,AUD_EVENT_PART,AUD_EVENT_QUIT,AUD_EVENT_CONNECT,"
-          "AUD_EVENT_DISCONNECT,AUD_EVENT_VOICE,AUD_EVENT_OPS,AUD_EVENT_DEVOICE,AUD_EVENT_DEOPS");
+          "AUD_EVENT_DISCONNECT,AUD_EVENT_VOICE,AUD_EVENT_OPS,AUD_EVENT_DEVOICE,AUD_EVENT_DEOPS,SCRIPTSTEPS");
     EXPECT_EQ(store->options().list(), expected);
-    EXPECT_EQ(store->options().keywords().size(), 77);
+    EXPECT_EQ(store->options().keywords().size(), 78);
 }
 
 TEST_F(OptionTest, TableOperations)
@@ -78,12 +78,13 @@ TEST_F(OptionTest, TableOperations)
 TEST_F(OptionTest, ListingShowsEveryKeyword)
 {
     const QStringList lines = store->optionCommand(QString());
-    ASSERT_EQ(lines.size(), 78);
+    ASSERT_EQ(lines.size(), 79);
     EXPECT_EQ(lines[0], s("/OPTION < current options set >"));
     EXPECT_EQ(lines[1], s("    [FULLNAME] = John Doe"));
     EXPECT_EQ(lines[5], s("    [INVISIBLE] = OFF"));
     EXPECT_EQ(lines[34], s("    [INVITE] = 0"));
     EXPECT_EQ(lines[41], s("    [DCCPORT] = 12000"));
+    EXPECT_EQ(lines[78], s("    [SCRIPTSTEPS] = 50000000"));
     EXPECT_EQ(applied, 0);
 }
 
@@ -113,6 +114,8 @@ TEST_F(OptionTest, SetCases)
          [](const kivo::settings &r) { EXPECT_TRUE(r.add_time_before_messages); }, true},
         {"boolean_yes_is_off", "TMSG yes", "/OPTION SET: [TMSG] = ON ==>> [TMSG] = OFF",
          [](const kivo::settings &r) { EXPECT_FALSE(r.add_time_before_messages); }, true},
+        {"script_steps_none", "SCRIPTSTEPS 0", "/OPTION SET: [SCRIPTSTEPS] = 50000000 ==>> [SCRIPTSTEPS] = 0",
+         [](const kivo::settings &r) { EXPECT_EQ(r.scriptsteplimit, 0); }, true},
         {"session_query", "SESSION QUERY", "/OPTION SET: [SESSION] = 0 ==>> [SESSION] = 1",
          [](const kivo::settings &r) { EXPECT_EQ(r.sessionmanager, 1); }, true},
         {"session_on", "session On", "/OPTION SET: [session] = 1 ==>> [session] = 2",

@@ -31,10 +31,12 @@ protected:
     }
 };
 
-TEST_F(SettingsTest, RecordHas112FieldsInOrder)
+// The fields of the file's record, the local services' and the proxy's, DCC fast send, then the
+// scripts' step limit.
+TEST_F(SettingsTest, RecordHas113FieldsInOrder)
 {
     const auto fields = kivo::settingsFields();
-    ASSERT_EQ(fields.size(), 112u);
+    ASSERT_EQ(fields.size(), 113u);
     EXPECT_EQ(fields[0].name, u"fullname");
     EXPECT_EQ(fields[21].key, u"enableprofiling");
     EXPECT_EQ(fields[21].name, u"profiling");
@@ -48,6 +50,7 @@ TEST_F(SettingsTest, RecordHas112FieldsInOrder)
     EXPECT_EQ(fields[110].storage, kivo::SettingsField::Protected);
     EXPECT_EQ(fields[111].name, u"dcc_fastsend");
     EXPECT_EQ(fields[111].section, u"DCC");
+    EXPECT_EQ(fields[112].key, u"scriptsteplimit");
     int runtime = 0;
     for (const kivo::SettingsField &f : fields)
         runtime += f.storage == kivo::SettingsField::Runtime;
@@ -96,7 +99,7 @@ TEST_F(SettingsTest, SaveWritesEveryStoredKeyInOneFile)
         EXPECT_EQ(ini.hasKey(f.section, f.key), expected) << f.name.toString().toStdString();
         stored += expected;
     }
-    EXPECT_EQ(stored, 106); // 112 less 4 runtime fields and the 2 transparency keys
+    EXPECT_EQ(stored, 107); // 113 less 4 runtime fields and the 2 transparency keys
     // Templates quoted, _timeform and booleans not.
     const QByteArray bytes = readIni();
     EXPECT_TRUE(bytes.contains("_quitmsg=\"%nick% has quit IRC (%reason%)\"\n"));

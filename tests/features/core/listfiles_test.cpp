@@ -63,7 +63,7 @@ TEST_P(DamagedListFile, LoadsWhatItCanAndKeepsTheFile)
 {
     const BadFileCase &c = GetParam();
     QTemporaryDir dir;
-    const QString path = dir.filePath(fileName(c.kind));
+    QString path = dir.filePath(fileName(c.kind));
     QByteArray before;
     {
         QFile file(path);
@@ -104,8 +104,22 @@ TEST_P(DamagedListFile, LoadsWhatItCanAndKeepsTheFile)
         if (c.loaded >= 0) {
             EXPECT_EQ(urls.entries().size(), c.loaded);
         }
+        // The damaged file is kept aside as it was; the new one holds what could be read and
+        // then what is caught.
+        ASSERT_EQ(urls.setAsidePath(), path + QStringLiteral(".damaged"));
         EXPECT_TRUE(urls.CatchUrls("bob", "http://new.example"));
-        EXPECT_TRUE(unchanged()) << "catching must not cut the file down";
+        {
+            const QString kept = path;
+            path = urls.setAsidePath();
+            EXPECT_TRUE(unchanged()) << "catching must not cut the file down";
+            path = kept;
+        }
+        {
+            UrlCatcher saved(dir.path());
+            EXPECT_TRUE(saved.load());
+            EXPECT_EQ(saved.entries(), urls.entries());
+            EXPECT_EQ(saved.setAsidePath(), QString());
+        }
         const qsizetype count = urls.entries().size();
         ASSERT_TRUE(urls.removeAt(0));
         UrlCatcher again(dir.path());

@@ -6,6 +6,9 @@
 #include "scripthostfixture.h"
 #include "support/qtprinters.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -272,6 +275,69 @@ TEST_F(Api, FilesAndSettings)
               (QStringList{s("v"), s("none")}));
     EXPECT_FALSE(QFile::exists(f.dir.path() + s("/../escaped.ini")));
     EXPECT_TRUE(QFile::exists(f.dir.path() + s("/ScriptFiles/.._.._escaped.ini")));
+}
+
+// UTF8Decode reads leniently: a Latin byte stands for its letter, never for U+FFFD; UTF8Encode
+// writes the UTF-8 bytes back.
+TEST_F(Api, Utf8DecodeIsLenientAndUtf8EncodeWritesUtf8)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray statement;
+        const char *console;
+    } cases[] = {
+        {"Latin byte",
+         "w := UTF8Decode('caf' + #233); writecon(IntToStr(Length(w)) + ' ' + IntToStr(Ord(w[4])));",
+         "4 233"},
+        {"UTF-8 form",
+         "w := UTF8Decode('caf' + #$C3#$A9); writecon(IntToStr(Length(w)) + ' ' + IntToStr(Ord(w[4])));",
+         "4 233"},
+        {"four bytes",
+         "w := UTF8Decode(#$F0#$9F#$98#$80); writecon(IntToStr(Length(w)) + ' ' + IntToStr(Ord(w[1])));",
+         "2 55357"},
+        {"lead byte at the end",
+         "w := UTF8Decode('a' + #$C3); writecon(IntToStr(Length(w)) + ' ' + IntToStr(Ord(w[2])));", "2 195"},
+        {"stray continuation",
+         "w := UTF8Decode(#$80 + 'b'); writecon(IntToStr(Length(w)) + ' ' + IntToStr(Ord(w[1])));", "2 128"},
+        {"encoded back",
+         "t := UTF8Encode(UTF8Decode('caf' + #233)); writecon(IntToStr(Length(t)) + ' ' + "
+         "IntToStr(Ord(t[4])) + ' ' + IntToStr(Ord(t[5])));",
+         "5 195 169"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run("w: WideString; t: string;", c.statement), QStringList{QString::fromLatin1(c.console)});
+    }
+}
+
+// GetFileList: "*.*" is every file, with or without an extension; "name.*" finds "name" too.
+// Masks ignore letter case.
+TEST_F(Api, GetFileListMasks)
+{
+    const QString folder = f.dir.path() + s("/masks");
+    QDir().mkpath(folder + s("/sub.dir"));
+    for (const char *name : {"README", "a.txt", "b.tar.gz", "readme.md"}) {
+        QFile file(folder + u'/' + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const struct
+    {
+        const char *mask;
+        const char *console;
+    } cases[] = {
+        {"*.*", "README,a.txt,b.tar.gz,readme.md"},
+        {"*", "README,a.txt,b.tar.gz,readme.md"},
+        {"*.txt", "a.txt"},
+        {"README.*", "README,readme.md"},
+        {"*.gz", "b.tar.gz"},
+        {"*.none", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mask);
+        EXPECT_EQ(run("", "writecon(GetFileList('" + folder.toUtf8() + "/" + c.mask + "'));"),
+                  QStringList{QString::fromLatin1(c.console)});
+    }
 }
 
 TEST_F(Api, ConsoleAndTimers)

@@ -236,6 +236,55 @@ TEST_F(Host, NoScriptLoadedMeansCallsFail)
     EXPECT_FALSE(f.host->CallScript(s("onConnect"), {s("1")}, true));
 }
 
+// The step limit is the settings' scriptsteplimit, read at every run and call: a runaway is
+// stopped with a line that says how to change the limit, 0 lets a long run finish, and a value
+// below 0 gives the default.
+TEST(HostStepLimit, IsASettingAndTheLineSaysHowToChangeIt)
+{
+    const QByteArray program = "var n: Integer;\n"
+                               "procedure Count;\nvar i: Integer;\nbegin\n"
+                               "  for i := 1 to 300000 do n := n + 1;\n  writecon('counted');\nend;\n"
+                               "begin\n  Count;\nend.";
+    const struct
+    {
+        const char *name;
+        int setting;
+        QStringList console; // of the main block, then of a call of Count
+    } cases[] = {
+        {"stopped",
+         100'000,
+         {s("Error while executing script: boot.ps(9:3): Step limit exceeded"),
+          s("The main block was stopped after 100000 steps; \"/OPTION SCRIPTSTEPS <steps>\" sets the limit, "
+            "0 "
+            "for none"),
+          s("[Execute Error]: KSI: Count ran too long and was stopped (Step limit exceeded) after 100000 "
+            "steps; "
+            "\"/OPTION SCRIPTSTEPS <steps>\" sets the limit, 0 for none")}},
+        {"no limit", 0, {s("counted"), s("counted")}},
+        {"default", -1, {s("counted"), s("counted")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HostFixture g;
+        g.config.scriptsteplimit = c.setting;
+        g.writeScript(s("boot.ps"), program);
+        ASSERT_TRUE(g.host->LoadScript(s("boot")));
+        g.console.lines.clear();
+        g.host->RunUserInit();
+        g.host->Call(s("Count"), {});
+        QStringList lines = g.consoleText();
+        lines.removeAll(s("script user init execution completed.."));
+        EXPECT_EQ(lines, c.console);
+    }
+    HostFixture g;
+    g.config.scriptsteplimit = -5;
+    EXPECT_EQ(g.host->StepLimit(), ScriptHost::DefaultStepLimit);
+    g.config.scriptsteplimit = 7;
+    EXPECT_EQ(g.host->StepLimit(), 7u);
+    g.host->SetStepLimit(9); // a test's own limit wins
+    EXPECT_EQ(g.host->StepLimit(), 9u);
+}
+
 struct FailureCase
 {
     const char *name;
