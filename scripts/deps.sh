@@ -13,7 +13,8 @@ PACKAGES=(
   # DCC peers the DCC tests run inside a loopback-only network namespace, and a raw socket tool.
   irssi weechat-headless socat
   libqscintilla2-qt6-dev
-  lua5.4
+  # The reference interpreters of the script benchmarks (bench/script/run_script_bench.sh).
+  lua5.4 luajit
   libsdl2-dev libsndfile1-dev libtag1-dev libkissfft-dev
   fonts-dejavu-core
   # Script and emoji coverage for the text box tests: Arabic, Hebrew, Devanagari, Thai (Noto

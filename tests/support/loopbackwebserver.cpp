@@ -1,6 +1,7 @@
 #include "support/loopbackwebserver.h"
 
 #include <QHostAddress>
+#include <QTcpServer>
 #include <QTcpSocket>
 
 namespace kivo::test {
@@ -26,24 +27,51 @@ qsizetype requestSize(const QByteArray &request, qsizetype headerEnd)
 
 LoopbackWebServer::LoopbackWebServer(QByteArray response) : m_response(std::move(response))
 {
-    m_server.listen(QHostAddress::LocalHost, 0);
-    QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-        QTcpSocket *socket = m_server.nextPendingConnection();
-        // The request so far lives with its connection.
-        auto *pending = new QByteArray;
-        QObject::connect(socket, &QObject::destroyed, [pending] { delete pending; });
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, pending] {
-            *pending += socket->readAll();
-            const qsizetype headerEnd = pending->indexOf("\r\n\r\n");
-            if (headerEnd < 0 || pending->size() < requestSize(*pending, headerEnd))
-                return;
-            requests.append(*pending);
-            pending->clear();
-            socket->write(m_response);
-            socket->disconnectFromHost();
-        });
-    });
+    m_context = new QObject;
+    m_context->moveToThread(&m_thread);
+    m_thread.start();
+    QMetaObject::invokeMethod(
+        m_context,
+        [this] {
+            auto *server = new QTcpServer(m_context);
+            server->listen(QHostAddress::LocalHost, 0);
+            m_port = server->serverPort();
+            QObject::connect(server, &QTcpServer::newConnection, server, [this, server] {
+                QTcpSocket *socket = server->nextPendingConnection();
+                // The request so far lives with its connection.
+                auto *pending = new QByteArray;
+                QObject::connect(socket, &QObject::destroyed, [pending] { delete pending; });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, pending] {
+                    *pending += socket->readAll();
+                    const qsizetype headerEnd = pending->indexOf("\r\n\r\n");
+                    if (headerEnd < 0 || pending->size() < requestSize(*pending, headerEnd))
+                        return;
+                    {
+                        QMutexLocker lock(&m_mutex);
+                        m_requests.append(*pending);
+                    }
+                    pending->clear();
+                    socket->write(m_response);
+                    socket->disconnectFromHost();
+                });
+            });
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+LoopbackWebServer::~LoopbackWebServer()
+{
+    QMetaObject::invokeMethod(
+        m_context, [this] { delete m_context; }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+QByteArrayList LoopbackWebServer::requests() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_requests;
 }
 
 QByteArray LoopbackWebServer::okResponse(const QByteArray &body)
@@ -54,7 +82,7 @@ QByteArray LoopbackWebServer::okResponse(const QByteArray &body)
 
 QString LoopbackWebServer::url(const char *path) const
 {
-    return QStringLiteral("http://127.0.0.1:") + QString::number(m_server.serverPort()) + QLatin1String(path);
+    return QStringLiteral("http://127.0.0.1:") + QString::number(m_port) + QLatin1String(path);
 }
 
 } // namespace kivo::test

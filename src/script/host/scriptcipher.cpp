@@ -74,20 +74,31 @@ QString Crc32::Text(std::uint32_t crc)
 
 QString Crc32::File(const QString &path)
 {
+    return Text(FileChecksum(path, {}).value_or(0));
+}
+
+std::optional<std::uint32_t> Crc32::FileChecksum(const QString &path,
+                                                 const std::function<bool(qint64, qint64)> &progress)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return Text(0);
+        return std::nullopt;
+    const qint64 size = file.size();
+    qint64 done = 0;
     std::uint32_t crc = 0xFFFFFFFFu;
     QByteArray block(32768, Qt::Uninitialized);
     for (;;) {
         const qint64 got = file.read(block.data(), block.size());
         if (got < 0)
-            return Text(0);
+            return std::nullopt;
         if (got == 0)
             break;
         crc = Update(crc, QByteArrayView(block.constData(), got));
+        done += got;
+        if (progress && !progress(done, size))
+            return std::nullopt;
     }
-    return Text(crc ^ 0xFFFFFFFFu);
+    return crc ^ 0xFFFFFFFFu;
 }
 
 } // namespace kivo::script

@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 namespace kivo::script {
 
@@ -36,6 +38,10 @@ public:
     // The checksum of a file read in blocks of 32768 bytes; "00000000" when the file cannot be
     // opened or read (and for an empty file, whose checksum is 0).
     static QString File(const QString &path);
+    // The same block by block, telling `progress` the bytes read so far and the file's size
+    // after every block; nothing when the file cannot be read or `progress` returned false.
+    static std::optional<std::uint32_t> FileChecksum(const QString &path,
+                                                     const std::function<bool(qint64, qint64)> &progress);
 };
 
 } // namespace kivo::script

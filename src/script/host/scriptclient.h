@@ -20,8 +20,9 @@ class ChildWindow;
 namespace kivo::script {
 
 // An HTTP request of a script (GetHTTP, PostHTTP) or of a remote include. Empty header values
-// are left out. Redirects are followed, cookies kept for the request's redirects, and a read
-// that stalls for TimeoutMs fails.
+// are left out. Redirects are followed, cookies kept for the request's redirects, a read
+// that stalls for TimeoutMs fails, and so does a request still running after DeadlineMs or
+// with a body larger than MaxBodyBytes.
 struct HttpRequest
 {
     QString Url;
@@ -32,6 +33,10 @@ struct HttpRequest
     QByteArray Referer;
     QByteArray Body; // POST only
     int TimeoutMs = 3000;
+    // The whole request, redirects included, ends after DeadlineMs; a body larger than
+    // MaxBodyBytes fails it.
+    int DeadlineMs = 30'000;
+    qint64 MaxBodyBytes = 1 << 20;
 };
 
 struct HttpResponse

@@ -1,5 +1,7 @@
 #include "script/host/scripthost.h"
 
+#include "script/host/crc32job.h"
+
 #include "app/settings/settings.h"
 #include "base/codepage.h"
 #include "base/consolesink.h"
@@ -109,6 +111,8 @@ ScriptHost::ScriptHost(Environment environment) : m_env(std::move(environment))
         m_noClient = std::make_unique<ScriptClient>();
     m_client = m_env.Client ? m_env.Client : m_noClient.get();
     m_engine.setStepLimit(StepLimit());
+    m_crcProgress.setInterval(50);
+    QObject::connect(&m_crcProgress, &QTimer::timeout, [this] { crcProgressTick(); });
     m_engine.setIncludeHandler(
         [this](const std::string &name) -> std::optional<std::string> { return IncludeText(name); });
     m_userWindows = std::make_unique<ScriptUserWindows>(
@@ -792,6 +796,11 @@ bool ScriptHost::SaveEncipheredSource(const QString &file)
 
 void ScriptHost::ComputeCrc32(const QString &path)
 {
+    if (m_crcJob) {
+        WriteLine(QStringLiteral("A CRC32 check is running already (") + m_crcJob->Path() +
+                  QStringLiteral("); try again when it is done."));
+        return;
+    }
     QFile probe(path);
     if (!probe.open(QIODevice::ReadOnly)) {
         WriteLine(QStringLiteral("Unable to open file for CRC32 check."));
@@ -799,9 +808,25 @@ void ScriptHost::ComputeCrc32(const QString &path)
     }
     probe.close();
     status(4, QStringLiteral("Computing CRC32.. Please wait.."));
-    const QString checksum = Crc32::File(path);
-    WriteLine(QStringLiteral("Checksum of file: ") + path);
-    WriteLine(QStringLiteral("equals [") + checksum + u']');
+    m_crcJob = std::make_unique<Crc32Job>(path);
+    m_crcProgress.start();
+}
+
+void ScriptHost::crcProgressTick()
+{
+    if (!m_crcJob) {
+        m_crcProgress.stop();
+        return;
+    }
+    if (!m_crcJob->Done()) {
+        status(4, QStringLiteral("crc32file: computing crc32 [") + QString::number(m_crcJob->Percent()) +
+                      QStringLiteral("%]"));
+        return;
+    }
+    m_crcProgress.stop();
+    const std::unique_ptr<Crc32Job> job = std::move(m_crcJob);
+    WriteLine(QStringLiteral("Checksum of file: ") + job->Path());
+    WriteLine(QStringLiteral("equals [") + job->Result() + u']');
     status(4, QStringLiteral("..."));
 }
 

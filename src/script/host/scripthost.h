@@ -36,6 +36,7 @@ class WindowRegistry;
 
 namespace kivo::script {
 
+class Crc32Job;
 class EsiModules;
 class ScriptApi;
 class ScriptClient;
@@ -152,8 +153,11 @@ public:
     // "&Save encrypted source": writes ScriptLines() enciphered, each line ended by CR LF, and
     // says so on the console; false when the file cannot be written.
     bool SaveEncipheredSource(const QString &file);
-    // "&Compute CRC32 of a file": the checksum on the console.
+    // "&Compute CRC32 of a file": the checksum on the console. The file is read on a thread of
+    // its own; meanwhile status panel 4 shows how far it is, and the console lines follow when it
+    // is done. One check at a time: another asked for meanwhile is refused with a console line.
     void ComputeCrc32(const QString &path);
+    bool Crc32Running() const { return m_crcJob != nullptr; }
 
     // ---- plug-in modules, tracer ----
     // Loads the modules ESIMODS.DAT enables; the next compile offers their routines.
@@ -329,6 +333,10 @@ private:
     std::unique_ptr<TScriptEngineThread> m_engineThread;
     bool m_queueFullReported = false;
     std::optional<std::uint64_t> m_stepLimit; // SetStepLimit
+    // "&Compute CRC32 of a file" in progress, and the timer that shows how far it is.
+    std::unique_ptr<Crc32Job> m_crcJob;
+    QTimer m_crcProgress;
+    void crcProgressTick();
     void applyStepLimit();
     // "after N steps; ..." with the way to change the limit.
     QString stepLimitHint() const;

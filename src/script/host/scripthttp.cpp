@@ -4,18 +4,20 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
+
+#include <memory>
 
 namespace kivo::script {
 
-std::optional<HttpResponse> ScriptHttp::Run(const HttpRequest &request, QString *error)
+namespace {
+
+// The request itself, on the calling thread (the worker's): its own event loop runs until the
+// reply ends, the deadline passes or the body grows past the cap.
+std::optional<HttpResponse> runHere(const HttpRequest &request, const QUrl &url, QString *error)
 {
-    const QUrl url(request.Url);
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
-        if (error)
-            *error = QStringLiteral("Unknown protocol");
-        return std::nullopt;
-    }
     QNetworkAccessManager manager;
     QNetworkRequest r{url};
     r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -30,18 +32,59 @@ std::optional<HttpResponse> ScriptHttp::Run(const HttpRequest &request, QString 
     header("Content-Type", request.ContentType);
     header("Accept-Language", request.AcceptLanguage);
     header("Referer", request.Referer);
-    QNetworkReply *reply = request.Post ? manager.post(r, request.Body) : manager.get(r);
+    std::unique_ptr<QNetworkReply> reply(request.Post ? manager.post(r, request.Body) : manager.get(r));
+    QString stopped; // why the request was ended here
     QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(
+        reply.get(), &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
+            if (stopped.isEmpty() && (received > request.MaxBodyBytes || total > request.MaxBodyBytes)) {
+                stopped = QStringLiteral("The response is larger than %1 bytes").arg(request.MaxBodyBytes);
+                reply->abort();
+            }
+        });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+        if (stopped.isEmpty())
+            stopped = QStringLiteral("The request took longer than %1 ms").arg(request.DeadlineMs);
+        reply->abort();
+    });
+    deadline.start(request.DeadlineMs);
     if (!reply->isFinished())
         loop.exec();
-    std::optional<HttpResponse> response;
-    if (reply->error() == QNetworkReply::NoError) {
-        response = HttpResponse{reply->readAll(), reply->rawHeader("Content-Encoding").trimmed().toLower()};
-    } else if (error) {
-        *error = reply->errorString();
+    if (!stopped.isEmpty()) {
+        if (error)
+            *error = stopped;
+        return std::nullopt;
     }
-    delete reply;
+    if (!reply->isFinished() || reply->error() != QNetworkReply::NoError) {
+        if (error)
+            *error = reply->isFinished() ? reply->errorString() : QStringLiteral("The request was cancelled");
+        return std::nullopt;
+    }
+    return HttpResponse{reply->readAll(), reply->rawHeader("Content-Encoding").trimmed().toLower()};
+}
+
+} // namespace
+
+std::optional<HttpResponse> ScriptHttp::Run(const HttpRequest &request, QString *error)
+{
+    const QUrl url(request.Url);
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+        if (error)
+            *error = QStringLiteral("Unknown protocol");
+        return std::nullopt;
+    }
+    // On a thread of its own: the caller waits without running its event loop, so nothing of
+    // the caller's (a window, the script) can change or go while the request runs.
+    std::optional<HttpResponse> response;
+    QString why;
+    std::unique_ptr<QThread> worker(QThread::create([&] { response = runHere(request, url, &why); }));
+    worker->start();
+    worker->wait();
+    if (!response && error)
+        *error = why;
     return response;
 }
 

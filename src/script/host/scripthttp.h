@@ -9,10 +9,12 @@
 
 namespace kivo::script {
 
-// Runs one HTTP request of a script to its end: the caller waits (a local event loop runs while
-// it does), redirects are followed, cookies last as long as the request. No content decoding is
-// asked for, so a body the server compressed anyway comes back as it was sent, with its
-// Content-Encoding. User-interface thread only.
+// Runs one HTTP request of a script to its end: the request runs on a thread of its own and the
+// caller waits without running its own event loop, so no window, timer or script of the caller
+// can act (close a window, reload the script) in the middle of the script's call. Redirects are
+// followed, cookies last as long as the request; the request's deadline and body cap bound the
+// wait and the memory. No content decoding is asked for, so a body the server compressed anyway
+// comes back as it was sent, with its Content-Encoding.
 class ScriptHttp
 {
 public:

@@ -92,12 +92,12 @@ TEST_F(ScriptSessionWebTest, RemoteIncludeAfterConsentAndGetHttp)
     form->FirstShown();
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked.front().contains(web.url("/lib.inc")));
-    EXPECT_TRUE(web.requests.isEmpty());
+    EXPECT_TRUE(web.requests().isEmpty());
     EXPECT_FALSE(form->Console().Lines().contains(QStringLiteral("remote code ran")));
 
     answer = true;
     form->ExecuteConsoleCommand(QStringLiteral("/RUNSCRIPT"));
-    EXPECT_EQ(web.requests.size(), 2) << form->Console().Text().toStdString();
+    EXPECT_EQ(web.requests().size(), 2) << form->Console().Text().toStdString();
     EXPECT_TRUE(form->Console().Lines().contains(QStringLiteral("remote code ran")));
     EXPECT_TRUE(form->Console().Lines().contains(
         QStringLiteral("procedure remote; begin writecon('remote code ran'); end;")));

@@ -9,10 +9,13 @@
 #include "features/core/urlcatcher.h"
 #include "mainformfixture.h"
 #include "session/support/fakesession.h"
+#include "support/loopbackwebserver.h"
 #include "support/qtprinters.h"
+#include "support/wait.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include <gmock/gmock.h>
 
@@ -44,6 +47,17 @@ var ServWin, ChatWin: LongInt;
 begin
   GetKivoState(ServWin, Channel, ChatWin);
   writecon('state ' + IntToStr(ServWin) + ' ' + Channel + ' ' + IntToStr(ChatWin));
+end;
+var Url: string;
+procedure SetUrl(U: string);
+begin
+  Url := U;
+end;
+procedure onMessage(ServWin: LongInt; Channel, User, Msg: string);
+begin
+  if Msg <> 'fetch' then exit;
+  writecon('got ' + GetHTTP(Url));
+  if WindowExist(ServWin) then writecon('the window is still there') else writecon('the window is gone');
 end;
 procedure Cap(Win: LongInt; Text: string);
 begin
@@ -163,6 +177,28 @@ TEST_F(ServerSessionsScript, GetKivoStateFollowsTheActivatedWindows)
     session->recv(":me!user@host.example PART #c");
     ASSERT_EQ(session->channel("#c"), nullptr);
     EXPECT_EQ(state(), line(server, "#c", nullptr));
+}
+
+// A script's GetHTTP inside a server window's event: the window closed by something that falls
+// due during the request (a timer here) goes only after the script's call and the window's
+// handling of the line are over.
+TEST_F(ServerSessionsScript, AWindowClosedDuringAScriptsRequestGoesAfterTheCall)
+{
+    test::LoopbackWebServer web(test::LoopbackWebServer::okResponse("served"));
+    ASSERT_TRUE(host().CallScript(QStringLiteral("SetUrl"), {web.url("/x")}, false));
+    session->join("#c", "me bob");
+    bool closed = false;
+    QTimer::singleShot(0, [&] {
+        session->server.reset();
+        closed = true;
+    });
+    session->recv(":bob!b@h PRIVMSG #c :fetch");
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(consoleHas(QStringLiteral("got served")));
+    EXPECT_TRUE(consoleHas(QStringLiteral("the window is still there")));
+    KIVO_TRY_VERIFY(closed);
+    // The script goes on with the next load, the window gone.
+    ASSERT_TRUE(host().LoadScript(QStringLiteral("boot")));
 }
 
 TEST_F(ServerSessionsScript, SetCaptionChangesTheCaptionOfEveryKindOfWindow)

@@ -6,6 +6,7 @@
 #include "conversation/core/tchatwin.h"
 #include "mainformfixture.h"
 #include "support/qtprinters.h"
+#include "support/wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -158,7 +159,7 @@ TEST_F(MainFormScriptTest, MenuCommandsReachTheScriptHost)
     form->Prompts.AskOpenFileName = [&](const QString &, const QString &) { return checked; };
     out.clear();
     form->ComputeCrc32OfFile();
-    EXPECT_THAT(out, Contains(QStringLiteral("equals [CBF43926]")));
+    KIVO_TRY_VERIFY(out.contains(QStringLiteral("equals [CBF43926]")));
 }
 
 // Records the script words the console interpreter passes on.

@@ -209,10 +209,11 @@ TEST_F(EveryApiTest, ABootScriptUsesEveryFamilyOfTheApi)
     }
     EXPECT_TRUE(consoleHas(s("Script is downloading information off ") + web.url("/get")));
     EXPECT_TRUE(consoleHas(s("Script is posting/downloading information off ") + web.url("/post")));
-    ASSERT_EQ(web.requests.size(), 2);
-    EXPECT_TRUE(web.requests[0].startsWith("GET /get HTTP/1.1\r\n")) << web.requests[0].toStdString();
-    EXPECT_TRUE(web.requests[1].startsWith("POST /post HTTP/1.1\r\n")) << web.requests[1].toStdString();
-    EXPECT_TRUE(web.requests[1].endsWith("\r\n\r\nname=kivo&msg=hi+there")) << web.requests[1].toStdString();
+    ASSERT_EQ(web.requests().size(), 2);
+    EXPECT_TRUE(web.requests()[0].startsWith("GET /get HTTP/1.1\r\n")) << web.requests()[0].toStdString();
+    EXPECT_TRUE(web.requests()[1].startsWith("POST /post HTTP/1.1\r\n")) << web.requests()[1].toStdString();
+    EXPECT_TRUE(web.requests()[1].endsWith("\r\n\r\nname=kivo&msg=hi+there"))
+        << web.requests()[1].toStdString();
 
     // The user window: three lines, the middle one replaced, under the caption set later.
     script::TusrForm *info = userForm();

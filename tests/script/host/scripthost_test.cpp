@@ -6,6 +6,11 @@
 #include "script/host/scriptcipher.h"
 #include "scripthostfixture.h"
 #include "support/qtprinters.h"
+#include "support/wait.h"
+
+#include <QFile>
+
+#include <algorithm>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -132,14 +137,56 @@ TEST_F(Host, SavedEncipheredSourceLoadsAndRuns)
     EXPECT_EQ(f.console.lines, QList<QByteArray>{"bob: hi \xc3\xa9"});
 }
 
+// The menu's check runs on a thread of its own: the call returns at once with the status line
+// set, one check runs at a time, and the console lines follow when it is done.
 TEST_F(Host, Crc32OfAFileOnTheConsole)
 {
     f.writeScript(s("check.txt"), "123456789");
-    f.host->ComputeCrc32(f.scriptsFolder() + s("/check.txt"));
     f.host->ComputeCrc32(f.scriptsFolder() + s("/none.txt"));
-    EXPECT_EQ(f.consoleText(),
-              (QStringList{s("Checksum of file: ") + f.scriptsFolder() + s("/check.txt"),
-                           s("equals [CBF43926]"), s("Unable to open file for CRC32 check.")}));
+    EXPECT_EQ(f.consoleText(), QStringList{s("Unable to open file for CRC32 check.")});
+    EXPECT_FALSE(f.host->Crc32Running());
+    f.console.lines.clear();
+
+    f.host->ComputeCrc32(f.scriptsFolder() + s("/check.txt"));
+    EXPECT_TRUE(f.host->Crc32Running());
+    EXPECT_EQ(f.client.panels[4], s("Computing CRC32.. Please wait.."));
+    EXPECT_EQ(f.consoleText(), QStringList()); // the result comes once the thread is done
+    f.host->ComputeCrc32(f.scriptsFolder() + s("/check.txt"));
+    EXPECT_EQ(f.consoleText(), QStringList{s("A CRC32 check is running already (") + f.scriptsFolder() +
+                                           s("/check.txt); try again when it is done.")});
+    f.console.lines.clear();
+    ASSERT_TRUE(kivo::test::waitUntil([&] { return !f.host->Crc32Running(); }));
+    EXPECT_EQ(f.consoleText(), (QStringList{s("Checksum of file: ") + f.scriptsFolder() + s("/check.txt"),
+                                            s("equals [CBF43926]")}));
+    EXPECT_EQ(f.client.panels[4], s("..."));
+}
+
+// A large file: the status line counts up while the thread reads, and the sum is the whole
+// file's; a host destroyed in the middle of a check stops it.
+TEST_F(Host, Crc32OfALargeFileShowsItsProgress)
+{
+    const QString path = f.dir.path() + s("/large.bin");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray block(1 << 20, 'k');
+        for (int k = 0; k < 64; ++k)
+            file.write(block);
+    }
+    f.host->ComputeCrc32(path);
+    ASSERT_TRUE(kivo::test::waitUntil([&] { return !f.host->Crc32Running(); }));
+    EXPECT_EQ(f.consoleText().back(), s("equals [") + Crc32::File(path) + u']');
+    EXPECT_TRUE(std::any_of(f.client.statusChanges.begin(), f.client.statusChanges.end(),
+                            [](const QString &c) {
+                                return c.startsWith(s("4: crc32file: computing crc32 [")) &&
+                                       c.endsWith(s("%]"));
+                            }))
+        << f.client.statusChanges.join(u'|').toStdString();
+    EXPECT_EQ(f.client.statusChanges.back(), s("4: ..."));
+
+    HostFixture g;
+    g.host->ComputeCrc32(path);
+    g.host.reset();
 }
 
 TEST_F(Host, CompileErrorsFillTheCompilerMessageList)

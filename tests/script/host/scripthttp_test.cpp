@@ -4,6 +4,11 @@
 #include "scripthostfixture.h"
 #include "support/loopbackwebserver.h"
 #include "support/qtprinters.h"
+#include "support/wait.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTimer>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -83,8 +88,8 @@ TEST(ScriptHttp, PostCarriesTheHeadersAndTheBody)
     const std::optional<HttpResponse> response = ScriptHttp::Run(request, &error);
     ASSERT_TRUE(response) << error.toStdString();
     EXPECT_EQ(response->Body, "done");
-    ASSERT_EQ(web.requests.size(), 1);
-    const QByteArray sent = web.requests.front();
+    ASSERT_EQ(web.requests().size(), 1);
+    const QByteArray sent = web.requests().front();
     EXPECT_TRUE(sent.startsWith("POST /form HTTP/1.1\r\n")) << sent.toStdString();
     EXPECT_TRUE(sent.contains("User-Agent: Mozilla/4.0 (compatible; MSIE 7.0)\r\n"));
     EXPECT_TRUE(sent.contains("Content-Type: application/x-www-form-urlencoded\r\n"));
@@ -103,8 +108,8 @@ TEST(ScriptHttp, AGzipBodyComesBackAsItWasSent)
     const std::optional<HttpResponse> response = ScriptHttp::Run(request, &error);
     ASSERT_TRUE(response) << error.toStdString();
     EXPECT_EQ(response->ContentEncoding, "gzip");
-    ASSERT_EQ(web.requests.size(), 1);
-    const QByteArray sent = web.requests.front();
+    ASSERT_EQ(web.requests().size(), 1);
+    const QByteArray sent = web.requests().front();
     EXPECT_TRUE(sent.startsWith("GET /z HTTP/1.1\r\n"));
     EXPECT_TRUE(sent.contains("Accept-Encoding: identity\r\n"));
 }
@@ -116,6 +121,58 @@ TEST(ScriptHttp, ARefusedConnectionFailsWithTheReason)
     QString error;
     EXPECT_FALSE(ScriptHttp::Run(request, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// The caller's event loop does not run while the request does: a timer due meanwhile fires
+// only after the call, so nothing of the caller (a window, the script) changes in the middle.
+TEST(ScriptHttp, TheCallersEventLoopWaitsForTheRequest)
+{
+    kivo::test::LoopbackWebServer web(kivo::test::LoopbackWebServer::okResponse("body"));
+    bool fired = false;
+    QTimer::singleShot(0, [&] { fired = true; });
+    HttpRequest request;
+    request.Url = web.url("/x");
+    QString error;
+    const std::optional<HttpResponse> response = ScriptHttp::Run(request, &error);
+    ASSERT_TRUE(response) << error.toStdString();
+    EXPECT_EQ(response->Body, "body");
+    EXPECT_FALSE(fired);
+    EXPECT_TRUE(kivo::test::waitUntil([&] { return fired; }));
+}
+
+// Bounds of a request: a server that never answers ends at the deadline even when no read
+// stalls long enough for the read time-out; a body over the cap fails instead of growing.
+TEST(ScriptHttp, TheDeadlineAndTheBodyCapEndARequest)
+{
+    QTcpServer silent; // the system accepts the connection; nothing ever answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    kivo::test::LoopbackWebServer big(kivo::test::LoopbackWebServer::okResponse(QByteArray(5000, 'b')));
+    const struct
+    {
+        const char *name;
+        QString url;
+        int deadlineMs;
+        qint64 maxBody;
+        const char *error;
+    } cases[] = {
+        {"deadline", s("http://127.0.0.1:") + QString::number(silent.serverPort()) + s("/"), 300, 1 << 20,
+         "The request took longer than 300 ms"},
+        {"body cap", big.url("/big"), 30'000, 1000, "The response is larger than 1000 bytes"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpRequest request;
+        request.Url = c.url;
+        request.TimeoutMs = 60'000;
+        request.DeadlineMs = c.deadlineMs;
+        request.MaxBodyBytes = c.maxBody;
+        QString error;
+        EXPECT_FALSE(ScriptHttp::Run(request, &error));
+        EXPECT_EQ(error, QString::fromLatin1(c.error));
+    }
+    HttpRequest request; // the defaults
+    EXPECT_EQ(request.DeadlineMs, 30'000);
+    EXPECT_EQ(request.MaxBodyBytes, 1 << 20);
 }
 
 TEST(ScriptHttp, FormBodyEncodesNamesAndValues)
