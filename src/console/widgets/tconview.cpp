@@ -3,6 +3,7 @@
 #include "app/settings/settings.h"
 #include "console/core/tcon.h"
 
+#include <QAbstractEventDispatcher>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -88,7 +89,14 @@ TConView::TConView(TCon &console, const settings &config, QWidget *parent)
         m_data->appendPlainText(line);
         if (atBottom)
             bar->setValue(bar->maximum());
+        paintIfTheLoopIsBusy();
     };
+    m_sinceLoopRan.start();
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance()) {
+        connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] { m_sinceLoopRan.start(); });
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                [this] { m_sinceLoopRan.start(); });
+    }
     m_console.OnCleared = [this] { m_data->clear(); };
     m_console.OnCompilerMessagesVisibilityChanged = [this](bool visible) { showCompilerPane(visible); };
     showCompilerPane(m_console.CompilerMessagesVisible());
@@ -102,6 +110,17 @@ TConView::~TConView()
     m_console.OnLineAdded = nullptr;
     m_console.OnCleared = nullptr;
     m_console.OnCompilerMessagesVisibilityChanged = nullptr;
+}
+
+void TConView::paintIfTheLoopIsBusy()
+{
+    constexpr qint64 busyMs = 100;
+    if (!isVisible() || !m_sinceLoopRan.hasExpired(busyMs))
+        return;
+    if (m_sincePaintedHere.isValid() && !m_sincePaintedHere.hasExpired(busyMs))
+        return;
+    m_sincePaintedHere.start();
+    m_data->viewport()->repaint();
 }
 
 QFont TConView::SettingsFont(const settings &config)

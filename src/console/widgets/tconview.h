@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QWidget>
 
@@ -18,6 +19,11 @@ struct settings;
 // The console window's view over a TCon: the console text (read-only), the compiler-message
 // list with its caption under a splitter, and the one-line input. Enter, Up and Down in the
 // input go to the console's history functions; everything else is drawing.
+//
+// A line that arrives while the event loop has not run for a while (a script's long main block
+// writing progress with writecon) is painted at once, at most once per such span, since the
+// loop's own repaint would come only when the work is over. No event is handled for it, so the
+// work is never re-entered.
 class TConView : public QWidget
 {
     Q_OBJECT
@@ -51,6 +57,7 @@ protected:
 
 private:
     void showCompilerPane(bool visible);
+    void paintIfTheLoopIsBusy();
 
     TCon &m_console;
     const settings &m_settings;
@@ -60,6 +67,9 @@ private:
     QLabel *m_compMsg = nullptr;
     QTreeView *m_msgs = nullptr;
     QLineEdit *m_command = nullptr;
+    // Since the event loop last ran (woke or went idle), and since the last painting here.
+    QElapsedTimer m_sinceLoopRan;
+    QElapsedTimer m_sincePaintedHere;
 };
 
 } // namespace kivo

@@ -9,6 +9,7 @@
 #include "support/wait.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
@@ -56,6 +57,40 @@ protected:
         EXPECT_TRUE(view->grab().save(folder + u'/' + s(name) + s("_dpr") + ratio + s(".png")));
     }
 };
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// A line written while the event loop is held up (a long main block of a script) is painted at
+// once; the loop's own painting would come only when the work is over.
+TEST_F(ConsoleView, ALineWrittenWhileTheLoopIsHeldUpIsPaintedAtOnce)
+{
+    PaintCounter counter;
+    view->DataEdit()->viewport()->installEventFilter(&counter);
+    QCoreApplication::processEvents();
+    counter.paints = 0;
+    // The work: 150 ms without the event loop running.
+    QElapsedTimer work;
+    work.start();
+    while (!work.hasExpired(150)) {
+    }
+    f.console.WriteLine(s("progress 50%"));
+    EXPECT_GE(counter.paints, 1);
+    EXPECT_THAT(shownText(), HasSubstr("progress 50%"));
+    // Lines right after it wait for the loop's own painting.
+    const int painted = counter.paints;
+    f.console.WriteLine(s("progress 51%"));
+    EXPECT_EQ(counter.paints, painted);
+}
 
 TEST_F(ConsoleView, ShowsTheBannerAndFollowsNewLines)
 {
