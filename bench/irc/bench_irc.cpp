@@ -3,6 +3,9 @@
 //   BM_SplitLinesOnly      the reference: only finding the line ends of the transcript
 //   BM_TokenizeDispatch    the same transcript through tokenizer, dispatcher and registry,
 //                          every event assigned; compare its lines/s with the reference
+//   BM_TokenizeDispatchTagged  the same transcript with server-time, msgid and account tags on
+//                          every message, as a server with those capabilities sends it;
+//                          compare its lines/s with BM_TokenizeDispatch
 //   BM_NamesBurst          one names burst of 50,000 members into a joined channel, with
 //                          the memory the registry keeps per member
 //   BM_NamesBurstCold      the same burst on pages the process gets fresh from the system
@@ -33,10 +36,10 @@ QByteArray memberNick(int i)
 }
 
 // The join of a channel with kMembers members, then kMessages channel messages from
-// kMembers distinct senders.
-const QByteArray &transcript()
+// kMembers distinct senders; `tagged`: every message with the tags a modern server adds.
+QByteArray makeTranscript(bool tagged)
 {
-    static const QByteArray text = [] {
+    {
         QByteArray t;
         t += ":irc.example.net 001 me :Welcome to the network\r\n";
         t += ":me!u@client.example JOIN :#big\r\n";
@@ -54,12 +57,27 @@ const QByteArray &transcript()
         t += ":irc.example.net 366 me #big :End of /NAMES list.\r\n";
         for (int i = 0; i < kMessages; ++i) {
             const int s = (i * 7919) % kMembers;
+            if (tagged)
+                t += "@account=" + memberNick(s) + ";msgid=Xy7" + QByteArray::number(i) +
+                     "Qz;time=2027-01-04T15:" + QByteArray::number(10 + i % 50) + ":" +
+                     QByteArray::number(10 + i % 50) + ".123Z ";
             t += ':' + memberNick(s) + "!~u" + QByteArray::number(s) + "@host-" + QByteArray::number(s) +
                  ".example.net PRIVMSG #big :message number " + QByteArray::number(i) +
                  " with some text :)\r\n";
         }
         return t;
-    }();
+    }
+}
+
+const QByteArray &transcript()
+{
+    static const QByteArray text = makeTranscript(false);
+    return text;
+}
+
+const QByteArray &taggedTranscript()
+{
+    static const QByteArray text = makeTranscript(true);
     return text;
 }
 
@@ -152,9 +170,8 @@ void BM_SplitLinesOnly(benchmark::State &state)
         benchmark::Counter(double(state.iterations() * lines), benchmark::Counter::kIsRate);
 }
 
-void BM_TokenizeDispatch(benchmark::State &state)
+void tokenizeDispatch(benchmark::State &state, const QByteArray &t)
 {
-    const QByteArray &t = transcript();
     const qsizetype lines = countLines(t);
     std::uint64_t sink = 0;
     for (auto _ : state) {
@@ -177,6 +194,16 @@ void BM_TokenizeDispatch(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * t.size());
     state.counters["lines/s"] =
         benchmark::Counter(double(state.iterations() * lines), benchmark::Counter::kIsRate);
+}
+
+void BM_TokenizeDispatch(benchmark::State &state)
+{
+    tokenizeDispatch(state, transcript());
+}
+
+void BM_TokenizeDispatchTagged(benchmark::State &state)
+{
+    tokenizeDispatch(state, taggedTranscript());
 }
 
 constexpr int kBurst = 50000;
@@ -245,6 +272,7 @@ void BM_NamesBurstCold(benchmark::State &state)
 
 BENCHMARK(BM_SplitLinesOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TokenizeDispatch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TokenizeDispatchTagged)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NamesBurst)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NamesBurstCold)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -69,8 +69,18 @@ QByteArray IrcTags::Escape(QByteArrayView value)
 IrcTags IrcTags::Parse(QByteArrayView text)
 {
     IrcTags tags;
-    if (text.size() > kMaxTagsBytes)
-        text = text.first(kMaxTagsBytes);
+    tags.m_text = (text.size() > kMaxTagsBytes ? text.first(kMaxTagsBytes) : text).toByteArray();
+    tags.m_parsed = tags.m_text.isEmpty();
+    return tags;
+}
+
+const QList<std::pair<QByteArray, QByteArray>> &IrcTags::items() const
+{
+    if (m_parsed)
+        return m_tags;
+    m_parsed = true;
+    m_tags.clear();
+    const QByteArrayView text(m_text);
     qsizetype pos = 0;
     while (pos < text.size()) {
         qsizetype end = text.indexOf(';', pos);
@@ -83,18 +93,68 @@ IrcTags IrcTags::Parse(QByteArrayView text)
         if (key.isEmpty())
             continue;
         const QByteArray value = eq < 0 ? QByteArray() : Unescape(tag.sliced(eq + 1));
-        const int i = tags.find(key);
+        const int i = find(key);
         if (i >= 0)
-            tags.m_tags[i].second = value;
-        else if (tags.Count() < kMaxTags)
-            tags.m_tags.append({key.toByteArray(), value});
+            m_tags[i].second = value;
+        else if (m_tags.size() < kMaxTags)
+            m_tags.append({key.toByteArray(), value});
     }
-    return tags;
+    return m_tags;
+}
+
+bool IrcTags::scan(QByteArrayView key, bool &found, QByteArrayView &value) const
+{
+    found = false;
+    const QByteArrayView text(m_text);
+    qsizetype pos = 0;
+    int tags = 0;
+    while (pos < text.size()) {
+        qsizetype end = text.indexOf(';', pos);
+        if (end < 0)
+            end = text.size();
+        const QByteArrayView tag = text.sliced(pos, end - pos);
+        pos = end + 1;
+        if (++tags > kMaxTags)
+            return false;
+        const qsizetype eq = tag.indexOf('=');
+        if ((eq < 0 ? tag : tag.first(eq)) == key && !key.isEmpty()) {
+            found = true;
+            value = eq < 0 ? QByteArrayView() : tag.sliced(eq + 1);
+        }
+    }
+    return true;
+}
+
+bool IrcTags::Has(QByteArrayView key) const
+{
+    bool found = false;
+    QByteArrayView value;
+    if (!m_parsed && scan(key, found, value))
+        return found;
+    return find(key) >= 0;
+}
+
+QByteArray IrcTags::Value(QByteArrayView key) const
+{
+    bool found = false;
+    QByteArrayView value;
+    if (!m_parsed && scan(key, found, value))
+        return found ? Unescape(value) : QByteArray();
+    const int i = find(key);
+    return i < 0 ? QByteArray() : m_tags[i].second;
+}
+
+void IrcTags::Clear()
+{
+    m_text.clear();
+    m_tags.clear();
+    m_parsed = true;
 }
 
 int IrcTags::find(QByteArrayView key) const
 {
-    for (int i = 0; i < Count(); ++i) {
+    const auto &list = items();
+    for (int i = 0; i < static_cast<int>(list.size()); ++i) {
         if (m_tags[i].first == key)
             return i;
     }
@@ -103,6 +163,8 @@ int IrcTags::find(QByteArrayView key) const
 
 void IrcTags::Set(const QByteArray &key, const QByteArray &value)
 {
+    items();
+    m_text.clear();
     const int i = find(key);
     if (i >= 0)
         m_tags[i].second = value;
@@ -113,7 +175,7 @@ void IrcTags::Set(const QByteArray &key, const QByteArray &value)
 QByteArray IrcTags::ToText() const
 {
     QByteArray out;
-    for (const auto &[key, value] : m_tags) {
+    for (const auto &[key, value] : items()) {
         if (!out.isEmpty())
             out += ';';
         out += key;

@@ -132,6 +132,8 @@ public:
     // The type of the batch the line being handled belongs to ("netsplit", "chathistory", ...),
     // empty outside a batch.
     QByteArray CurrentBatchType() const;
+    // Whether a received line is being handled (its events are running) right now.
+    bool HandlingLine() const { return m_handlingLine; }
 
     // ---- operations ----
     void Connect();

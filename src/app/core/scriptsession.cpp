@@ -157,7 +157,7 @@ QByteArray ScriptSession::OwnNick(ChildWindow &server)
 QByteArray ScriptSession::ServerParam(ChildWindow &server, const QByteArray &name)
 {
     auto *window = dynamic_cast<TservWin *>(&server);
-    return window ? window->GetServerParam(name) : QByteArray();
+    return window ? window->ScriptServerParam(name) : QByteArray();
 }
 
 bool ScriptSession::WriteText(ChildWindow &window, const QByteArray &line)

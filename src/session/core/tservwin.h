@@ -129,6 +129,10 @@ public:
     PendingWhois WhoisAction = PendingWhois::None;
 
     QByteArray GetServerParam(const QByteArray &name) const { return ServerParams.Get(name); }
+    // What a script's GetServerParam reads: the server's 005 parameters, and two names of the
+    // connection's own: "*CAPS", the enabled capabilities separated by blanks, and "*TAG:" + a
+    // key, the value of that message tag of the line being handled (empty after it).
+    QByteArray ScriptServerParam(const QByteArray &name) const;
 
     // ---- conversation windows ----
     const std::vector<Tchatwin *> &ChannelWindows() const { return m_channels; }

@@ -141,6 +141,15 @@ void TservWin::bindEngineEvents()
     };
 }
 
+QByteArray TservWin::ScriptServerParam(const QByteArray &name) const
+{
+    if (name.compare("*CAPS", Qt::CaseInsensitive) == 0)
+        return IRC.EnabledCaps().join(' ');
+    if (name.size() > 5 && name.first(5).compare("*TAG:", Qt::CaseInsensitive) == 0)
+        return IRC.HandlingLine() ? IRC.Tags().Value(name.mid(5)) : QByteArray();
+    return GetServerParam(name);
+}
+
 void TservWin::applyServerLogin()
 {
     IRC.SaslMechanism.clear();

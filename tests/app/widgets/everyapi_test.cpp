@@ -246,6 +246,7 @@ TEST_F(EveryApiTest, ABootScriptUsesEveryFamilyOfTheApi)
     ASSERT_FALSE(chanTypes.isEmpty());
     EXPECT_EQ(results().value(s("nick")), s("kivotest"));
     EXPECT_EQ(results().value(s("chantypes")), QString::fromLatin1(chanTypes));
+    EXPECT_EQ(results().value(s("caps")), s("multi-prefix")) << "what ngircd offers and the client asked for";
     EXPECT_EQ(results().value(s("state")), s("#test"));
 
     // Sends: the queued ones wait for the pacing timer, so the unqueued command the script gave

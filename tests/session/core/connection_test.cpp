@@ -256,6 +256,25 @@ TEST_F(Connection, AKeyedChannelIsRejoinedWithItsKey)
     EXPECT_THAT(session.serverLines(), Contains(QByteArray("* Rejoining #keyed")));
 }
 
+// Scripts read the enabled capabilities and, while a line is handled, its tags.
+TEST_F(Connection, ScriptsReadTheCapabilitiesAndTheLinesTags)
+{
+    session.create();
+    session.win().Connection().ConnectClick();
+    session.recv(":irc.example.net CAP * LS :server-time message-tags");
+    session.recv(":irc.example.net CAP me ACK :server-time message-tags");
+    session.recv(":irc.example.net 001 me :Welcome");
+    EXPECT_EQ(session.win().ScriptServerParam("*CAPS"), "server-time message-tags");
+    QByteArray during;
+    session.win().IRC.OnPingPong = [&](irc::TIdIRC *) {
+        during = session.win().ScriptServerParam("*tag:msgid");
+    };
+    session.recv("@msgid=abc\\:1 PING :x");
+    EXPECT_EQ(during, "abc;1");
+    EXPECT_EQ(session.win().ScriptServerParam("*TAG:msgid"), "") << "after the line";
+    EXPECT_EQ(session.win().ScriptServerParam("*TAG:"), "");
+}
+
 TEST_F(Connection, SslConnectSaysSoAndUsesATlsTransport)
 {
     session.create();
