@@ -1,12 +1,12 @@
 #include "app/core/dccsession.h"
 
-#include "app/core/scriptsession.h"
+#include "app/core/scriptruntime.h"
 #include "app/core/tmainform.h"
 #include "conversation/core/serverlink.h"
 #include "conversation/core/windowservices.h"
 #include "features/core/ignorelist.h"
 #include "irc/tidirc.h"
-#include "session/core/tservwin.h"
+#include "server/core/tservwin.h"
 
 #include <QDateTime>
 
@@ -23,7 +23,7 @@ public:
     }
     void AddViewLine(const QByteArray &line) override
     {
-        if (auto *window = dynamic_cast<session::TservWin *>(&m_server))
+        if (auto *window = dynamic_cast<server::TservWin *>(&m_server))
             window->AddLine(line);
         else if (ConsoleSink *console = m_server.Console())
             console->WriteLine(line);
@@ -83,7 +83,7 @@ script::Variant toScript(const QVariant &value)
 
 } // namespace
 
-DccSession::DccSession(TMainForm &form, ScriptSession &scripts, IgnoreList &ignores)
+DccSession::DccSession(TMainForm &form, ScriptRuntime &scripts, IgnoreList &ignores)
     : m_form(form), m_scripts(scripts), m_ignores(ignores), m_questions(std::make_unique<Questions>(*this))
 {
     dcc::DccEnvironment env;
@@ -171,7 +171,7 @@ void DccSession::ServerClosing(ChildWindow &window)
     }
 }
 
-void DccSession::DccCommand(ServerLink &server, const QByteArray &arguments)
+void DccSession::dccCommand(ServerLink &server, const QByteArray &arguments)
 {
     Link &link = linkFor(server);
     const QList<QByteArray> words = arguments.trimmed().split(' ');

@@ -13,7 +13,7 @@ namespace kivo {
 
 class ChildWindow;
 class IgnoreList;
-class ScriptSession;
+class ScriptRuntime;
 class ServerLink;
 class TMainForm;
 
@@ -31,7 +31,7 @@ class TMainForm;
 class DccSession
 {
 public:
-    DccSession(TMainForm &form, ScriptSession &scripts, IgnoreList &ignores);
+    DccSession(TMainForm &form, ScriptRuntime &scripts, IgnoreList &ignores);
     ~DccSession();
     DccSession(const DccSession &) = delete;
     DccSession &operator=(const DccSession &) = delete;
@@ -43,7 +43,7 @@ public:
     std::function<QByteArray()> CurrentNick;
 
     // ---- what the server windows ask ----
-    void DccCommand(ServerLink &server, const QByteArray &arguments);
+    void dccCommand(ServerLink &server, const QByteArray &arguments);
     void RequestReceived(ServerLink &server, const DccRequest &request);
     bool OfferPending();
     bool OfferFile(ServerLink &server, const QByteArray &nick, const QString &path);
@@ -62,7 +62,7 @@ private:
     Link &linkFor(ServerLink &server);
 
     TMainForm &m_form;
-    ScriptSession &m_scripts;
+    ScriptRuntime &m_scripts;
     IgnoreList &m_ignores;
     dcc::DccPrompts *m_prompts = nullptr;
     std::unique_ptr<Questions> m_questions;

@@ -1,6 +1,6 @@
 #include "app/core/localserviceslink.h"
 
-#include "app/core/serversessions.h"
+#include "app/core/serverconnections.h"
 #include "app/core/tmainform.h"
 #include "conversation/core/tchatwin.h"
 
@@ -27,11 +27,11 @@ services::LocalServices::Addresses addressesFrom(const StartOptions &options)
 
 } // namespace
 
-LocalServicesLink::LocalServicesLink(TMainForm &form, ServerSessions &sessions)
+LocalServicesLink::LocalServicesLink(TMainForm &form, ServerConnections &sessions)
     : LocalServicesLink(form, sessions, addressesFrom(form.Options()))
 {}
 
-LocalServicesLink::LocalServicesLink(TMainForm &form, ServerSessions &sessions,
+LocalServicesLink::LocalServicesLink(TMainForm &form, ServerConnections &sessions,
                                      services::LocalServices::Addresses addresses)
     : m_form(form), m_sessions(sessions)
 {

@@ -1,6 +1,6 @@
 #include "console/core/tcon.h"
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "base/productversion.h"
 #include "textview/core/textdecoding.h"
 

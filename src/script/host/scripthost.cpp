@@ -1,6 +1,5 @@
 #include "script/host/scripthost.h"
 
-#include "app/settings/settings.h"
 #include "base/codepage.h"
 #include "base/consolesink.h"
 #include "base/delimitedtext.h"
@@ -10,6 +9,7 @@
 #include "script/host/scriptclient.h"
 #include "script/host/scriptmenuobject.h"
 #include "script/host/scripttimerobject.h"
+#include "settings/settings.h"
 
 #include <QDateTime>
 #include <QFile>

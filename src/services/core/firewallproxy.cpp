@@ -1,6 +1,6 @@
 #include "services/core/firewallproxy.h"
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "base/delimitedtext.h"
 #include "irc/proxyhandshake.h"
 

@@ -1,6 +1,6 @@
 #include "services/core/localservices.h"
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "irc/ircsockettransport.h"
 #include "irc/proxyhandshake.h"
 #include "services/core/listenfailure.h"

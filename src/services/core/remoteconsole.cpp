@@ -1,6 +1,6 @@
 #include "services/core/remoteconsole.h"
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "base/productversion.h"
 #include "services/core/listenfailure.h"
 #include "textview/core/textdecoding.h"

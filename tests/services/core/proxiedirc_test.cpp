@@ -2,7 +2,7 @@
 // to a real ngircd, plain and TLS, and the ident server answering for a live direct one.
 #include "services/core/localservices.h"
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "irc/ircsockettransport.h"
 #include "irc/support/irceventrecorder.h"
 #include "irc/tidirc.h"
