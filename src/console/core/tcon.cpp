@@ -1,7 +1,7 @@
 #include "console/core/tcon.h"
 
-#include "settings/settings.h"
 #include "base/productversion.h"
+#include "settings/settings.h"
 #include "textview/core/textdecoding.h"
 
 #include <QDir>

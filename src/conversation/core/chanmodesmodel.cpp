@@ -75,7 +75,7 @@ void ChanModesModel::SetChecked(char letter, bool on)
 
 QByteArray ChanModesModel::encode(const QString &text) const
 {
-    return EncodeDisplayText(text, m_channel && m_channel->ParseUtf8());
+    return EncodeDisplayText(text, m_channel && m_channel->parseUtf8());
 }
 
 ChannelModeState ChanModesModel::channelState() const

@@ -109,7 +109,7 @@ bool ConversationWindow::parseUtf8() const
 
 QByteArray ConversationWindow::encodeText(const QString &text) const
 {
-    return EncodeDisplayText(text, ParseUtf8());
+    return EncodeDisplayText(text, parseUtf8());
 }
 
 QString ConversationWindow::decodeText(QByteArrayView bytes) const

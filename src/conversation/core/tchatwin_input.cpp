@@ -71,7 +71,7 @@ void Tchatwin::handleEnter()
     }
 
     const QByteArray encoded = encodeText(input.mid(1));
-    const QByteArray c = ParseUtf8() ? cutUtf8(encoded, kMaxCommandBytes) : encoded;
+    const QByteArray c = parseUtf8() ? cutUtf8(encoded, kMaxCommandBytes) : encoded;
     if (startsWithNoCase(c, "ME ")) {
         const QByteArray action = c.mid(3);
         IRC().SendAction(ChannelName, action);

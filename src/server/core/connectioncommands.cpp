@@ -87,7 +87,7 @@ CommandResult ConnectionCommands::urlConnect(const QString &url)
     if (parsed.ssl)
         write(QStringLiteral("using SSL connectivity"));
 
-    for (TservWin *existing : m_servers.Windows()) {
+    for (TservWin *existing : m_servers.windows()) {
         if (existing->Connection().KnowsHost(parsed.host)) {
             if (!parsed.channels.isEmpty())
                 existing->IRC.SendLine(encode(parsed.joinCommand()));

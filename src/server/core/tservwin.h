@@ -1,7 +1,7 @@
 #pragma once
 
-#include "settings/serverlist.h"
 #include "base/commandhistory.h"
+#include "settings/serverlist.h"
 
 #include "base/childwindow.h"
 #include "base/colorroles.h"
@@ -65,18 +65,18 @@ public:
 
     struct Environment
     {
-        settings *Settings = nullptr;        // the main window's settings record (required)
-        const ColorRoles *Roles = nullptr;   // the current colour scheme (required)
-        WindowServices *Services = nullptr;  // unset: the defaults (nothing around the window)
-        ServerPrompts *Prompts = nullptr;    // unset: every question is answered no
-        WindowRegistry *Windows = nullptr;   // the main window's child windows
-        ConsoleSink *Console = nullptr;      // status and error lines
-        ScriptCalls *Scripts = nullptr;      // the loaded script
-        UserListChecks Checks;               // ignores, URL catcher, highlights, aliases, logs, kept text
+        settings *Settings = nullptr;       // the main window's settings record (required)
+        const ColorRoles *Roles = nullptr;  // the current colour scheme (required)
+        WindowServices *Services = nullptr; // unset: the defaults (nothing around the window)
+        ServerPrompts *Prompts = nullptr;   // unset: every question is answered no
+        WindowRegistry *Windows = nullptr;  // the main window's child windows
+        ConsoleSink *Console = nullptr;     // status and error lines
+        ScriptCalls *Scripts = nullptr;     // the loaded script
+        UserListChecks Checks;              // ignores, URL catcher, highlights, aliases, logs, kept text
         std::shared_ptr<ServerClock> Clock; // unset: the event loop's timers
-        TransportFactory Transports;         // unset: TCP or TLS sockets
-        RandomSource Random;                 // jitter of restore gaps; unset: the system's generator
-        QString ServersIni;                  // servers.ini for network detection; empty: none
+        TransportFactory Transports;        // unset: TCP or TLS sockets
+        RandomSource Random;                // jitter of restore gaps; unset: the system's generator
+        QString ServersIni;                 // servers.ini for network detection; empty: none
         // The serverbook entry whose SASL login a connection to host and port uses; unset: none.
         std::function<std::optional<ServerEntry>(const QString &host, quint16 port)> ServerEntryFor;
         QString DataFolder;      // kept channel text lives below it
