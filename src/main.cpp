@@ -114,7 +114,7 @@ int runHeadless(int argc, char **argv)
     // Sound plays without a display too: event sounds, /PLAYSTREAM.
     AudioDevice audio(form.Console(), form.Settings());
     ServerConnections sessions(form);
-    sessions.SetAudio(&audio);
+    sessions.setAudio(&audio);
     // Remote console, ident server, firewall proxy, IRC through the proxy.
     LocalServicesLink services(form, sessions);
     sessions.echoLine = [](ChildWindow &window, const QByteArray &text) {
@@ -163,7 +163,7 @@ int runWindowed(int argc, char **argv)
     TMainFormView view(form);
     installDialogHooks(form, &view);
     ServerConnections sessions(form);
-    sessions.SetAudio(&audio);
+    sessions.setAudio(&audio);
     // Remote console, ident server, firewall proxy, IRC through the proxy.
     LocalServicesLink services(form, sessions);
     view.InfoBar->AudioTab->SetAudio(&audio);

@@ -57,7 +57,7 @@ LocalServicesLink::LocalServicesLink(TMainForm &form, ServerConnections &session
     });
     form.Store().setApplyStep(SettingsStore::ApplyStep::Ident,
                               [&s, &form] { s.SetIdentServer(form.Settings().IDENTD_enable); });
-    sessions.Servers().Environment().Transports = [&s](bool useSsl) { return s.MakeIrcTransport(useSsl); };
+    sessions.servers().Environment().Transports = [&s](bool useSsl) { return s.MakeIrcTransport(useSsl); };
 }
 
 LocalServicesLink::~LocalServicesLink()
@@ -68,7 +68,7 @@ LocalServicesLink::~LocalServicesLink()
     interpreter.RconPort = nullptr;
     m_form.Services.StartServices.Remove(m_startStep);
     m_form.Store().setApplyStep(SettingsStore::ApplyStep::Ident, nullptr);
-    m_sessions.Servers().Environment().Transports = nullptr;
+    m_sessions.servers().Environment().Transports = nullptr;
 }
 
 } // namespace kivo

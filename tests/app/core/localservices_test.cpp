@@ -121,8 +121,8 @@ TEST_F(LocalServicesTest, AServerWindowConnectsThroughTheProxy)
                                 QString::number(server.port()) + QStringLiteral("/test"));
     ASSERT_TRUE(watcher.waitFor(":viaproxy!")) << form->Console().Text().toStdString();
     watcher.send("PRIVMSG #test :hello proxied");
-    ASSERT_EQ(sessions.Servers().Windows().size(), 1u);
-    server::TservWin &window = *sessions.Servers().Windows().front();
+    ASSERT_EQ(sessions.servers().windows().size(), 1u);
+    server::TservWin &window = *sessions.servers().windows().front();
     KIVO_TRY_VERIFY(window.ChannelWindows().size() == 1u);
     // DCC still goes straight: the console says so once.
     EXPECT_TRUE(

@@ -61,7 +61,7 @@ public:
     void windowOpened(ChildWindow &window) override;
     void windowClosing(ChildWindow &window) override;
     void conversationActivated(ServerLink &, ChildWindow &window) override;
-    void StatusText(const QString &text) override;
+    void statusText(const QString &text) override;
     void openChannelList(kivo::server::TservWin &, const QString &caption,
                          const QList<kivo::server::ChannelListRow> &rows) override;
     void closeChannelLists(kivo::server::TservWin &) override;
