@@ -32,7 +32,7 @@ void AppWindowServices::addUrlInfo(const QString &time, const QByteArray &nick, 
 }
 
 void AppWindowServices::addHighlightInfo(const QString &time, const QByteArray &nick,
-                                       const QByteArray &highlightOn, const QByteArray &message)
+                                         const QByteArray &highlightOn, const QByteArray &message)
 {
     m_form.InfoPanel().AddHighlight(time, nick, highlightOn, message);
 }
@@ -69,7 +69,7 @@ void AppWindowServices::dccRequestReceived(ServerLink &server, const DccRequest 
     m_sessions.Dcc().RequestReceived(server, request);
 }
 
-bool AppWindowServices::DccOfferPending() const
+bool AppWindowServices::dccOfferPending() const
 {
     return m_sessions.Dcc().OfferPending();
 }
@@ -89,7 +89,7 @@ void AppWindowServices::windowClosing(ChildWindow &window)
     if (window.WindowKind() == ChildWindow::Kind::Server)
         m_sessions.Dcc().ServerClosing(window);
     if (auto *channel = dynamic_cast<Tchatwin *>(&window); channel && channel->ScriptMenuHandle != 0) {
-        m_sessions.Scripts().Host().Menus().RemoveRoot(channel->ScriptMenuHandle);
+        m_sessions.scripts().Host().Menus().RemoveRoot(channel->ScriptMenuHandle);
         channel->ScriptMenuHandle = 0;
     }
     if (&window == m_sessions.m_currentChannel)
@@ -102,16 +102,16 @@ void AppWindowServices::windowClosing(ChildWindow &window)
 
 void AppWindowServices::conversationActivated(ServerLink &server, ChildWindow &window)
 {
-    m_form.Windows().SetActive(&window);
+    m_form.Windows().setActive(&window);
     if (window.WindowKind() == ChildWindow::Kind::Channel)
-        m_sessions.Scripts().ChannelActivated(server.ServerWindow(), window);
+        m_sessions.scripts().ChannelActivated(server.childWindow(), window);
     if (dynamic_cast<Tchatwin *>(&window)) {
-        m_sessions.m_currentServer = &server.ServerWindow();
+        m_sessions.m_currentServer = &server.childWindow();
         m_sessions.m_currentChannel = &window;
     }
 }
 
-void AppWindowServices::StatusText(const QString &text)
+void AppWindowServices::statusText(const QString &text)
 {
     m_form.SetStatusText(TMainForm::HintPanel, text);
 }
@@ -121,20 +121,20 @@ CommandResult AppWindowServices::ExecuteConsoleCommand(const QString &line)
     return m_form.ExecuteConsoleCommand(line);
 }
 
-QString AppWindowServices::CallScriptForText(const QString &name, const QStringList &arguments)
+QString AppWindowServices::callScriptForText(const QString &name, const QStringList &arguments)
 {
-    return m_sessions.Scripts().Host().CallScriptForText(name, arguments);
+    return m_sessions.scripts().Host().CallScriptForText(name, arguments);
 }
 
 void AppWindowServices::channelScriptMenu(Tchatwin &channel)
 {
-    script::OfferChannelScriptMenu(m_sessions.Scripts().Host(), channel.ScriptMenuHandle, channel.Handle(),
+    script::OfferChannelScriptMenu(m_sessions.scripts().Host(), channel.ScriptMenuHandle, channel.Handle(),
                                    channel.decodeText(channel.ChannelName));
 }
 
 void AppWindowServices::LinkedEcho(ChildWindow &window, const QByteArray &plainText)
 {
-    m_sessions.Commands().LinkedEcho(window, plainText);
+    m_sessions.commands().LinkedEcho(window, plainText);
     if (m_sessions.echoLine)
         m_sessions.echoLine(window, plainText);
 }
@@ -142,20 +142,20 @@ void AppWindowServices::LinkedEcho(ChildWindow &window, const QByteArray &plainT
 QList<IgnoreRuleText> AppWindowServices::ignoreRules()
 {
     QList<IgnoreRuleText> rules;
-    for (const IgnoreRule &rule : m_sessions.Ignores().rules())
+    for (const IgnoreRule &rule : m_sessions.ignores().rules())
         rules.append({rule.nick, rule.mask});
     return rules;
 }
 
 void AppWindowServices::addIgnoreRule(const QByteArray &nick, const QByteArray &mask)
 {
-    if (!m_sessions.Ignores().add(nick, mask))
+    if (!m_sessions.ignores().add(nick, mask))
         m_form.Console().WriteLine(QStringLiteral("[ERROR]: the ignore rule could not be stored."));
 }
 
 void AppWindowServices::removeIgnoreRule(int index)
 {
-    m_sessions.Ignores().remove(index);
+    m_sessions.ignores().remove(index);
 }
 
 void AppWindowServices::addAlias(const QByteArray &name, const QByteArrayList &lines)
@@ -163,13 +163,13 @@ void AppWindowServices::addAlias(const QByteArray &name, const QByteArrayList &l
     QStringList text;
     for (const QByteArray &line : lines)
         text.append(QString::fromUtf8(line));
-    if (!m_sessions.Aliases().setAlias(QString::fromUtf8(name), text))
+    if (!m_sessions.aliases().setAlias(QString::fromUtf8(name), text))
         m_form.Console().WriteLine(QStringLiteral("[ERROR]: the alias could not be stored."));
 }
 
 void AppWindowServices::removeAlias(const QByteArray &name)
 {
-    m_sessions.Aliases().removeAlias(QString::fromUtf8(name));
+    m_sessions.aliases().removeAlias(QString::fromUtf8(name));
 }
 
 } // namespace kivo

@@ -8,7 +8,7 @@ class ServerConnections;
 class TMainForm;
 
 // The application's services to its server, channel and query windows: the info panel, event
-// sounds (through the audio device of ServerConnections::SetAudio), the status bar, the current
+// sounds (through the audio device of ServerConnections::setAudio), the status bar, the current
 // conversation, the console interpreter, the script (text results, a channel's "&Script"
 // menu) and the user lists. What needs the screen (the beep, the tray balloon, bringing a
 // window forward, the mode editor) does nothing here: the main window's view derives its
@@ -41,14 +41,14 @@ public:
     // DCC: handed to the sessions' DCC.
     void dccCommand(ServerLink &server, const QByteArray &arguments) override;
     void dccRequestReceived(ServerLink &server, const DccRequest &request) override;
-    bool DccOfferPending() const override;
+    bool dccOfferPending() const override;
     bool OfferFile(ServerLink &server, const QByteArray &nick, const QString &path) override;
     void OfferChat(ServerLink &server, const QByteArray &nick) override;
 
     CommandResult ExecuteConsoleCommand(const QString &line) override;
     QString callScriptForText(const QString &name, const QStringList &arguments) override;
     void channelScriptMenu(Tchatwin &channel) override;
-    // The console's channel link, then ServerConnections::EchoLine.
+    // The console's channel link, then ServerConnections::echoLine.
     void LinkedEcho(ChildWindow &window, const QByteArray &plainText) override;
     QList<IgnoreRuleText> ignoreRules() override;
     void addIgnoreRule(const QByteArray &nick, const QByteArray &mask) override;

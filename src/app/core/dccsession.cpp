@@ -19,7 +19,7 @@ public:
     explicit Link(ServerLink &server) : m_server(server) {}
     void SendPrivmsg(const QByteArray &nick, const QByteArray &text) override
     {
-        m_server.Engine().SendPrivmsg(nick, text);
+        m_server.engine().SendPrivmsg(nick, text);
     }
     void AddViewLine(const QByteArray &line) override
     {
@@ -29,11 +29,11 @@ public:
             console->WriteLine(line);
     }
     QByteArray CurrentNick() override { return m_server.OwnNick(); }
-    void Beep() override { m_server.Services().Beep(); }
+    void Beep() override { m_server.services().beep(); }
     // The nick's user@host as this connection knows it; empty when it does not.
     QByteArray AddressOf(const QByteArray &nick)
     {
-        const irc::TIdIRCUser *user = m_server.Engine().Users().Find(nick);
+        const irc::TIdIRCUser *user = m_server.engine().Users().Find(nick);
         return user ? user->Address : QByteArray();
     }
 
@@ -163,7 +163,7 @@ DccSession::Link &DccSession::linkFor(ServerLink &server)
 void DccSession::ServerClosing(ChildWindow &window)
 {
     for (auto it = m_links.begin(); it != m_links.end(); ++it) {
-        if (&it.key()->ServerWindow() == &window) {
+        if (&it.key()->childWindow() == &window) {
             m_dcc->LinkGone(*it.value());
             m_links.erase(it);
             return;

@@ -38,7 +38,7 @@ public:
 
     dcc::DccSystem &System() { return *m_dcc; }
     // The view's questions; null: the defaults (no).
-    void SetPrompts(dcc::DccPrompts *prompts) { m_prompts = prompts; }
+    void setPrompts(dcc::DccPrompts *prompts) { m_prompts = prompts; }
     // The nick of the most recently activated server window (the "121" reply).
     std::function<QByteArray()> CurrentNick;
 

@@ -37,11 +37,11 @@ ServerConnections::ServerConnections(TMainForm &form) : m_form(form)
     m_dcc = std::make_unique<DccSession>(form, *m_scripts, *m_ignores);
     m_scripts->SetDcc(m_dcc.get());
     m_dcc->CurrentNick = [this]() -> QByteArray {
-        for (TservWin *server : m_servers->Windows()) {
+        for (TservWin *server : m_servers->windows()) {
             if (server == m_currentServer)
                 return server->OwnNick();
         }
-        const std::vector<TservWin *> all = m_servers->Windows();
+        const std::vector<TservWin *> all = m_servers->windows();
         return all.empty() ? QByteArray() : all.back()->OwnNick();
     };
     m_services = std::make_unique<AppWindowServices>(*this, form);

@@ -61,7 +61,7 @@ public:
     AliasStore &aliases() { return *m_aliases; }
     // The script host with its client (the boot script runs at the main window's first
     // showing; the server windows raise their events through it).
-    ScriptRuntime &Scripts() { return *m_scripts; }
+    ScriptRuntime &scripts() { return *m_scripts; }
     // DCC: offers, transfers, the DCC server (the server windows reach it through the services).
     DccSession &Dcc() { return *m_dcc; }
     // The conversation log files of every server, channel and query window, and the kept

@@ -53,7 +53,7 @@ ConnectionViews::ConnectionViews(TMainFormView &view, ServerConnections &session
         return pane;
     });
     connect(&m_view.Form(), &TMainForm::displaySettingsChanged, this, &ConnectionViews::applySettings);
-    m_sessions.Dcc().SetPrompts(&m_dccQuestions);
+    m_sessions.Dcc().setPrompts(&m_dccQuestions);
     m_view.Form().Services.SmileyPackChanged = [this](const SmileyPack &pack) { takeSmileyPack(pack); };
     if (const auto pack = m_view.Form().Smileys())
         takeSmileyPack(*pack);
@@ -100,7 +100,7 @@ void ConnectionViews::giveSmileys(QWidget *view) const
 
 ConnectionViews::~ConnectionViews()
 {
-    m_sessions.Dcc().SetPrompts(nullptr);
+    m_sessions.Dcc().setPrompts(nullptr);
     m_view.Form().Services.SmileyPackChanged = nullptr;
     // The windows go on with the application's own services and without questions.
     if (m_sessions.servers().Environment().Services == this)
