@@ -39,7 +39,7 @@ struct ResolveResult
 // server window's prompts (server/core/serverprompts.h).
 //
 // The server window's environment holds one; its channel and query windows reach the same one
-// through ServerLink::Services(). Every member has a harmless default (nothing happens), so a
+// through ServerLink::services(). Every member has a harmless default (nothing happens), so a
 // headless process and tests override only what they use; the DCC members say on the console
 // that DCC is not there. User-interface thread only.
 class WindowServices

@@ -14,9 +14,9 @@
 #include "server/core/connectionmanager.h"
 #include "server/core/ctcpreplylimit.h"
 #include "server/core/eventtexts.h"
+#include "server/core/serverclock.h"
 #include "server/core/serverparams.h"
 #include "server/core/serverprompts.h"
-#include "server/core/serverclock.h"
 #include "textview/core/displaysettings.h"
 #include "textview/core/tircrtfview.h"
 

@@ -340,7 +340,7 @@ void TservWin::onCtcpQuery(TIdIRCUser *user, TIdIRCChannel *channel, const QByte
                          command + " from " + user->Nick + ")");
         return;
     }
-    const QString reply = m_services->CallScriptForText(
+    const QString reply = m_services->callScriptForText(
         QStringLiteral("onCTCP"), {handleText(), decode(user->Nick), decode(nameOf(channel)), decode(command),
                                    decode(decodeReceived(args))});
     if (reply.isEmpty())
