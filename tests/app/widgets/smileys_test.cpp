@@ -59,8 +59,8 @@ protected:
     {
         session = std::make_unique<test::FakeSession>();
         auto env = session->environment();
-        env.Services = sessions->Servers().Environment().Services;
-        env.Prompts = sessions->Servers().Environment().Prompts;
+        env.Services = sessions->servers().environment().Services;
+        env.Prompts = sessions->servers().environment().Prompts;
         env.Settings = &form->Settings();
         env.Windows = &form->Windows();
         env.Console = &form->Console();
@@ -72,7 +72,7 @@ protected:
         if (HasFailure() && form)
             std::cout << form->Console().Text().toStdString() << '\n';
         if (session && session->server)
-            session->server->Services().windowClosing(*session->server);
+            session->server->services().windowClosing(*session->server);
         session.reset();
         if (view)
             view->close();
