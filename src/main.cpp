@@ -7,17 +7,16 @@
 #include "app/core/kivocoreapplication.h"
 #include "app/core/linereader.h"
 #include "app/core/localserviceslink.h"
-#include "app/core/serversessions.h"
+#include "app/core/serverconnections.h"
 #include "app/core/startoptions.h"
 #include "app/core/timerlatenessprobe.h"
 #include "app/core/tmainform.h"
-#include "app/settings/appfolders.h"
+#include "app/widgets/connectionviews.h"
 #include "app/widgets/dialoghooks.h"
 #include "app/widgets/kivoapplication.h"
 #include "app/widgets/scriptdebugwindows.h"
 #include "app/widgets/scriptdialogs.h"
 #include "app/widgets/scriptuserviews.h"
-#include "app/widgets/sessionviews.h"
 #include "app/widgets/tinfobar.h"
 #include "app/widgets/tmainformview.h"
 #include "app/widgets/userlistwindows.h"
@@ -25,6 +24,7 @@
 #include "conversation/core/tchatwin.h"
 #include "conversation/core/tquerywin.h"
 #include "features/core/audiodevice.h"
+#include "settings/appfolders.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -113,11 +113,11 @@ int runHeadless(int argc, char **argv)
     app.OnUnhandledError = [&form](const QString &message) { form.HandleUnhandledError(message); };
     // Sound plays without a display too: event sounds, /PLAYSTREAM.
     AudioDevice audio(form.Console(), form.Settings());
-    ServerSessions sessions(form);
-    sessions.SetAudio(&audio);
+    ServerConnections sessions(form);
+    sessions.setAudio(&audio);
     // Remote console, ident server, firewall proxy, IRC through the proxy.
     LocalServicesLink services(form, sessions);
-    sessions.EchoLine = [](ChildWindow &window, const QByteArray &text) {
+    sessions.echoLine = [](ChildWindow &window, const QByteArray &text) {
         if (!text.isEmpty())
             writeTo(stdout, u'[' + windowLabel(window) + QStringLiteral("] ") + QString::fromUtf8(text));
     };
@@ -162,13 +162,13 @@ int runWindowed(int argc, char **argv)
     form.Services.AudioDeviceDescriptions = [&audio] { return audio.DeviceDescriptions(); };
     TMainFormView view(form);
     installDialogHooks(form, &view);
-    ServerSessions sessions(form);
-    sessions.SetAudio(&audio);
+    ServerConnections sessions(form);
+    sessions.setAudio(&audio);
     // Remote console, ident server, firewall proxy, IRC through the proxy.
     LocalServicesLink services(form, sessions);
     view.InfoBar->AudioTab->SetAudio(&audio);
     view.InfoBar->AudioTab->Backdrop = [&form] { return form.BackgroundPicture(); };
-    SessionViews sessionViews(view, sessions);
+    ConnectionViews sessionViews(view, sessions);
     installUserListWindows(view, sessions);
     installScriptDebugWindows(view, sessions);
     installScriptDialogs(view, sessions);

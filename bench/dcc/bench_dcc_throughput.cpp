@@ -3,8 +3,8 @@
 // WeeChat's fast send), and the DCC server sending with one block in flight (plain) and with
 // fast send. 256 MiB per case by default (KIVO_DCC_BENCH_MIB), files in /dev/shm; each result
 // is compared byte for byte (sha256) after the timing.
-#include "app/settings/settings.h"
 #include "dcc/core/dccsystem.h"
+#include "settings/settings.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

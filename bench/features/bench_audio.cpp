@@ -5,10 +5,10 @@
 //   Aim: under 3 %.
 // - BM_EventSoundLatency: from PlaySoundEvent to the first frame of that sound handed to the
 //   device (file opened, decoded and mixed). Aim: under 30 ms.
-#include "app/settings/settings.h"
 #include "app/widgets/spectrumview.h"
 #include "base/consolesink.h"
 #include "features/core/audiodevice.h"
+#include "settings/settings.h"
 #include "soundfiles.h"
 
 #include <QApplication>

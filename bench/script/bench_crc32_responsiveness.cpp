@@ -5,10 +5,10 @@
 // where the timer cannot tick until the file is done.
 //   bench_crc32_responsiveness [MiB]
 #include "app/core/timerlatenessprobe.h"
-#include "app/settings/settings.h"
 #include "base/consolesink.h"
 #include "script/host/scriptcipher.h"
 #include "script/host/scripthost.h"
+#include "settings/settings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

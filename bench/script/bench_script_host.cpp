@@ -2,11 +2,11 @@
 // script's handler answers with SendMsg, the host hands the line to the client. Compared with
 // the bare engine call of the same handler (the engine's share), so the host's own cost per
 // event (argument conversion, status, profile record, handle checks) shows as the difference.
-#include "app/settings/settings.h"
 #include "base/childwindow.h"
 #include "base/consolesink.h"
 #include "script/host/scriptclient.h"
 #include "script/host/scripthost.h"
+#include "settings/settings.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -67,7 +67,7 @@ void BM_HostEventToSendMsg(benchmark::State &state)
     NullConsole console;
     WindowRegistry windows;
     ServerWindow server;
-    windows.Add(&server);
+    windows.add(&server);
     CountingClient client;
     ScriptHost::Environment env;
     env.Console = &console;

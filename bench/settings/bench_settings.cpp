@@ -1,8 +1,8 @@
 // LoadSettings + SaveSettings of a full Kivo.ini (every key, 20 highlight rules, 20
 // favorites), each save replacing the file. Reference in the same run: QSettings reading
 // every key of the same file and writing it back.
-#include "app/settings/settingsstore.h"
 #include "base/inifile.h"
+#include "settings/settingsstore.h"
 
 #include <QDir>
 #include <QFile>

@@ -150,9 +150,9 @@ struct WindowText
     explicit WindowText(const DisplaySettings &s)
     {
         frame.ApplyDisplaySettings(s);
-        view.SetSettings(s.conversation);
+        view.setSettings(s.conversation);
         view.ViewKind = Tircrtfview::KindConversation;
-        view.AttachTextBox(frame.IRCTextBox1, &frame.IRCTextBox1->Buffer());
+        view.attachTextBox(frame.IRCTextBox1, &frame.IRCTextBox1->Buffer());
         rndropti.setInterval(300);
         QObject::connect(&rndropti, &QTimer::timeout, [this] { view.rndroptiTimer(); });
         rndropti.start();

@@ -2,9 +2,9 @@
 // without a login, or HTTP; the rest arrives in pieces of the second byte's size), and an
 // ident query line. No input fails, a handshake never grows past its bounds, and an ident
 // reply is one short line.
-#include "app/settings/settings.h"
 #include "irc/proxyhandshake.h"
 #include "services/core/identserver.h"
+#include "settings/settings.h"
 
 #include <QHostAddress>
 

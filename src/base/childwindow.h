@@ -55,45 +55,45 @@ private:
 class WindowRegistry
 {
 public:
-    void Add(ChildWindow *window)
+    void add(ChildWindow *window)
     {
         window->m_handle = ++m_lastHandle;
         m_windows.push_back(window);
-        if (OnAdded)
-            OnAdded(window);
+        if (onAdded)
+            onAdded(window);
     }
-    void Remove(ChildWindow *window)
+    void remove(ChildWindow *window)
     {
         std::erase(m_windows, window);
         if (m_active == window)
             m_active = nullptr;
-        if (OnRemoved)
-            OnRemoved(window);
+        if (onRemoved)
+            onRemoved(window);
         window->m_handle = 0;
     }
-    bool Contains(const ChildWindow *window) const
+    bool contains(const ChildWindow *window) const
     {
         return std::find(m_windows.begin(), m_windows.end(), window) != m_windows.end();
     }
-    ChildWindow *FindHandle(std::int32_t handle) const
+    ChildWindow *findHandle(std::int32_t handle) const
     {
         for (ChildWindow *w : m_windows)
             if (handle != 0 && w->Handle() == handle)
                 return w;
         return nullptr;
     }
-    const std::vector<ChildWindow *> &Windows() const { return m_windows; }
-    void SetActive(ChildWindow *window)
+    const std::vector<ChildWindow *> &windows() const { return m_windows; }
+    void setActive(ChildWindow *window)
     {
-        m_active = Contains(window) ? window : nullptr;
-        if (m_active && OnActivated)
-            OnActivated(m_active);
+        m_active = contains(window) ? window : nullptr;
+        if (m_active && onActivated)
+            onActivated(m_active);
     }
-    ChildWindow *Active() const { return m_active; }
+    ChildWindow *active() const { return m_active; }
 
-    std::function<void(ChildWindow *)> OnAdded;
-    std::function<void(ChildWindow *)> OnRemoved;
-    std::function<void(ChildWindow *)> OnActivated; // a current window became the active one
+    std::function<void(ChildWindow *)> onAdded;
+    std::function<void(ChildWindow *)> onRemoved;
+    std::function<void(ChildWindow *)> onActivated; // a current window became the active one
 
 private:
     std::vector<ChildWindow *> m_windows;

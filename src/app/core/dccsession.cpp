@@ -1,12 +1,12 @@
 #include "app/core/dccsession.h"
 
-#include "app/core/scriptsession.h"
+#include "app/core/scriptruntime.h"
 #include "app/core/tmainform.h"
 #include "conversation/core/serverlink.h"
 #include "conversation/core/windowservices.h"
 #include "features/core/ignorelist.h"
 #include "irc/tidirc.h"
-#include "session/core/tservwin.h"
+#include "server/core/tservwin.h"
 
 #include <QDateTime>
 
@@ -19,21 +19,21 @@ public:
     explicit Link(ServerLink &server) : m_server(server) {}
     void SendPrivmsg(const QByteArray &nick, const QByteArray &text) override
     {
-        m_server.Engine().SendPrivmsg(nick, text);
+        m_server.engine().SendPrivmsg(nick, text);
     }
     void AddViewLine(const QByteArray &line) override
     {
-        if (auto *window = dynamic_cast<session::TservWin *>(&m_server))
+        if (auto *window = dynamic_cast<server::TservWin *>(&m_server))
             window->AddLine(line);
         else if (ConsoleSink *console = m_server.Console())
             console->WriteLine(line);
     }
     QByteArray CurrentNick() override { return m_server.OwnNick(); }
-    void Beep() override { m_server.Services().Beep(); }
+    void Beep() override { m_server.services().beep(); }
     // The nick's user@host as this connection knows it; empty when it does not.
     QByteArray AddressOf(const QByteArray &nick)
     {
-        const irc::TIdIRCUser *user = m_server.Engine().Users().Find(nick);
+        const irc::TIdIRCUser *user = m_server.engine().Users().Find(nick);
         return user ? user->Address : QByteArray();
     }
 
@@ -83,7 +83,7 @@ script::Variant toScript(const QVariant &value)
 
 } // namespace
 
-DccSession::DccSession(TMainForm &form, ScriptSession &scripts, IgnoreList &ignores)
+DccSession::DccSession(TMainForm &form, ScriptRuntime &scripts, IgnoreList &ignores)
     : m_form(form), m_scripts(scripts), m_ignores(ignores), m_questions(std::make_unique<Questions>(*this))
 {
     dcc::DccEnvironment env;
@@ -163,7 +163,7 @@ DccSession::Link &DccSession::linkFor(ServerLink &server)
 void DccSession::ServerClosing(ChildWindow &window)
 {
     for (auto it = m_links.begin(); it != m_links.end(); ++it) {
-        if (&it.key()->ServerWindow() == &window) {
+        if (&it.key()->childWindow() == &window) {
             m_dcc->LinkGone(*it.value());
             m_links.erase(it);
             return;
@@ -171,7 +171,7 @@ void DccSession::ServerClosing(ChildWindow &window)
     }
 }
 
-void DccSession::DccCommand(ServerLink &server, const QByteArray &arguments)
+void DccSession::dccCommand(ServerLink &server, const QByteArray &arguments)
 {
     Link &link = linkFor(server);
     const QList<QByteArray> words = arguments.trimmed().split(' ');

@@ -13,7 +13,7 @@ namespace kivo {
 
 class ChildWindow;
 class IgnoreList;
-class ScriptSession;
+class ScriptRuntime;
 class ServerLink;
 class TMainForm;
 
@@ -31,19 +31,19 @@ class TMainForm;
 class DccSession
 {
 public:
-    DccSession(TMainForm &form, ScriptSession &scripts, IgnoreList &ignores);
+    DccSession(TMainForm &form, ScriptRuntime &scripts, IgnoreList &ignores);
     ~DccSession();
     DccSession(const DccSession &) = delete;
     DccSession &operator=(const DccSession &) = delete;
 
     dcc::DccSystem &System() { return *m_dcc; }
     // The view's questions; null: the defaults (no).
-    void SetPrompts(dcc::DccPrompts *prompts) { m_prompts = prompts; }
+    void setPrompts(dcc::DccPrompts *prompts) { m_prompts = prompts; }
     // The nick of the most recently activated server window (the "121" reply).
     std::function<QByteArray()> CurrentNick;
 
     // ---- what the server windows ask ----
-    void DccCommand(ServerLink &server, const QByteArray &arguments);
+    void dccCommand(ServerLink &server, const QByteArray &arguments);
     void RequestReceived(ServerLink &server, const DccRequest &request);
     bool OfferPending();
     bool OfferFile(ServerLink &server, const QByteArray &nick, const QString &path);
@@ -62,7 +62,7 @@ private:
     Link &linkFor(ServerLink &server);
 
     TMainForm &m_form;
-    ScriptSession &m_scripts;
+    ScriptRuntime &m_scripts;
     IgnoreList &m_ignores;
     dcc::DccPrompts *m_prompts = nullptr;
     std::unique_ptr<Questions> m_questions;

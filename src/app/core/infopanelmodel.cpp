@@ -1,6 +1,6 @@
 #include "app/core/infopanelmodel.h"
 
-#include "app/settings/settingsstore.h"
+#include "settings/settingsstore.h"
 #include "textview/core/textdecoding.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "app/core/localserviceslink.h"
 
-#include "app/core/serversessions.h"
+#include "app/core/serverconnections.h"
 #include "app/core/tmainform.h"
 #include "conversation/core/tchatwin.h"
 
@@ -27,11 +27,11 @@ services::LocalServices::Addresses addressesFrom(const StartOptions &options)
 
 } // namespace
 
-LocalServicesLink::LocalServicesLink(TMainForm &form, ServerSessions &sessions)
+LocalServicesLink::LocalServicesLink(TMainForm &form, ServerConnections &sessions)
     : LocalServicesLink(form, sessions, addressesFrom(form.Options()))
 {}
 
-LocalServicesLink::LocalServicesLink(TMainForm &form, ServerSessions &sessions,
+LocalServicesLink::LocalServicesLink(TMainForm &form, ServerConnections &sessions,
                                      services::LocalServices::Addresses addresses)
     : m_form(form), m_sessions(sessions)
 {
@@ -57,7 +57,7 @@ LocalServicesLink::LocalServicesLink(TMainForm &form, ServerSessions &sessions,
     });
     form.Store().setApplyStep(SettingsStore::ApplyStep::Ident,
                               [&s, &form] { s.SetIdentServer(form.Settings().IDENTD_enable); });
-    sessions.Servers().Environment().Transports = [&s](bool useSsl) { return s.MakeIrcTransport(useSsl); };
+    sessions.servers().Environment().Transports = [&s](bool useSsl) { return s.MakeIrcTransport(useSsl); };
 }
 
 LocalServicesLink::~LocalServicesLink()
@@ -68,7 +68,7 @@ LocalServicesLink::~LocalServicesLink()
     interpreter.RconPort = nullptr;
     m_form.Services.StartServices.Remove(m_startStep);
     m_form.Store().setApplyStep(SettingsStore::ApplyStep::Ident, nullptr);
-    m_sessions.Servers().Environment().Transports = nullptr;
+    m_sessions.servers().Environment().Transports = nullptr;
 }
 
 } // namespace kivo

@@ -6,7 +6,7 @@
 
 namespace kivo {
 
-class ServerSessions;
+class ServerConnections;
 class TMainForm;
 
 // The main window's local services (remote console, ident server, firewall proxy) and the IRC
@@ -18,11 +18,11 @@ class TMainForm;
 class LocalServicesLink
 {
 public:
-    LocalServicesLink(TMainForm &form, ServerSessions &sessions,
+    LocalServicesLink(TMainForm &form, ServerConnections &sessions,
                       services::LocalServices::Addresses addresses);
     // The addresses from the start options (the ident server on every interface unless
     // identListen says otherwise).
-    LocalServicesLink(TMainForm &form, ServerSessions &sessions);
+    LocalServicesLink(TMainForm &form, ServerConnections &sessions);
     ~LocalServicesLink();
     LocalServicesLink(const LocalServicesLink &) = delete;
     LocalServicesLink &operator=(const LocalServicesLink &) = delete;
@@ -31,7 +31,7 @@ public:
 
 private:
     TMainForm &m_form;
-    ServerSessions &m_sessions;
+    ServerConnections &m_sessions;
     std::unique_ptr<services::LocalServices> m_services;
     int m_startStep = 0;
 };

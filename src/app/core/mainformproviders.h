@@ -163,7 +163,7 @@ struct MainFormLayout
     std::function<void(int msec)> SetHintHideWait;
 };
 
-// The script session's commands (scriptsession.cpp sets them all, and clears them all when it
+// The script session's commands (scriptruntime.cpp sets them all, and clears them all when it
 // goes). Unset: a script command the user gives says on the console that scripts are not
 // available.
 struct ScriptCommands
@@ -182,7 +182,7 @@ struct ScriptCommands
 };
 
 // The application's services around the windows: the connections and their user lists
-// (serversessions.cpp), the audio device (serversessions.cpp, main.cpp) and the transfers.
+// (serverconnections.cpp), the audio device (serverconnections.cpp, main.cpp) and the transfers.
 // Unset: the step is skipped (nothing to load, store or quit; no audio devices; no transfers).
 struct ApplicationServices
 {

@@ -1,6 +1,6 @@
 #include "app/core/settingsfont.h"
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 
 namespace kivo {
 

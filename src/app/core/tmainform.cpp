@@ -37,10 +37,10 @@ TMainForm::TMainForm(StartOptions options, QObject *parent)
 
 TMainForm::~TMainForm()
 {
-    m_windows.OnAdded = nullptr;
-    m_windows.OnRemoved = nullptr;
-    if (m_windows.Contains(&m_console))
-        m_windows.Remove(&m_console);
+    m_windows.onAdded = nullptr;
+    m_windows.onRemoved = nullptr;
+    if (m_windows.contains(&m_console))
+        m_windows.remove(&m_console);
 }
 
 void TMainForm::wireSettings()
@@ -205,16 +205,16 @@ void TMainForm::notAvailable(const QString &feature)
 
 void TMainForm::wireRegistry()
 {
-    m_windows.OnAdded = [this](ChildWindow *window) {
+    m_windows.onAdded = [this](ChildWindow *window) {
         m_windowList.Place(window);
         emit windowAdded(window);
     };
-    m_windows.OnRemoved = [this](ChildWindow *window) {
+    m_windows.onRemoved = [this](ChildWindow *window) {
         if (window == m_transferWindow)
             m_transferWindow = nullptr;
         emit windowRemoved(window);
     };
-    m_windows.Add(&m_console);
+    m_windows.add(&m_console);
 }
 
 CommandResult TMainForm::ExecuteConsoleCommand(const QString &line)
@@ -256,7 +256,7 @@ void TMainForm::SetTransferWindow(ChildWindow *window)
 
 void TMainForm::CloseWindow(ChildWindow *window)
 {
-    if (window && m_windows.Contains(window))
+    if (window && m_windows.contains(window))
         window->RequestClose();
 }
 
@@ -343,9 +343,9 @@ void TMainForm::PushDisplaySettings()
     if (Services.DisplaySettingsChanged)
         Services.DisplaySettingsChanged(CurrentDisplaySettings());
     // A copy: a window may close while it takes the settings.
-    const std::vector<ChildWindow *> windows = m_windows.Windows();
+    const std::vector<ChildWindow *> windows = m_windows.windows();
     for (ChildWindow *window : windows) {
-        if (m_windows.Contains(window))
+        if (m_windows.contains(window))
             window->SettingsChanged();
     }
     emit displaySettingsChanged();

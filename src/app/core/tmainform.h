@@ -5,14 +5,14 @@
 #include "app/core/startoptions.h"
 #include "app/core/unhandlederrorlog.h"
 #include "app/core/windowlistmodel.h"
-#include "app/settings/appfolders.h"
-#include "app/settings/favoriteslist.h"
-#include "app/settings/settingsstore.h"
 #include "base/childwindow.h"
 #include "base/commandhistory.h"
 #include "base/productversion.h"
 #include "console/core/consoleinterpreter.h"
 #include "console/core/tcon.h"
+#include "settings/appfolders.h"
+#include "settings/favoriteslist.h"
+#include "settings/settingsstore.h"
 #include "textview/core/displaysettings.h"
 
 #include <QFont>

@@ -33,9 +33,9 @@ void TMainForm::Shutdown()
     // 5. QUIT on every connection, last server window first.
     quitServerWindows();
     // 6. Channel windows.
-    const std::vector<ChildWindow *> windows = m_windows.Windows();
+    const std::vector<ChildWindow *> windows = m_windows.windows();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        if (m_windows.Contains(*it) && (*it)->WindowKind() == ChildWindow::Kind::Channel)
+        if (m_windows.contains(*it) && (*it)->WindowKind() == ChildWindow::Kind::Channel)
             (*it)->RequestClose();
     }
     // 7. The error report, unless it already ended the program.
@@ -45,16 +45,16 @@ void TMainForm::Shutdown()
 
 void TMainForm::quitServerWindows()
 {
-    const std::vector<ChildWindow *> windows = m_windows.Windows();
+    const std::vector<ChildWindow *> windows = m_windows.windows();
     try {
         for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
             ChildWindow *window = *it;
-            if (!m_windows.Contains(window) || window->WindowKind() != ChildWindow::Kind::Server)
+            if (!m_windows.contains(window) || window->WindowKind() != ChildWindow::Kind::Server)
                 continue;
             if (Services.QuitServer)
                 Services.QuitServer(window, QuitReason());
             QCoreApplication::processEvents();
-            if (m_windows.Contains(window))
+            if (m_windows.contains(window))
                 window->RequestClose();
             QCoreApplication::processEvents();
         }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/settings/settings.h"
 #include "base/colorroles.h"
+#include "settings/settings.h"
 #include "textview/core/displaysettings.h"
 
 #include <memory>

@@ -45,13 +45,13 @@ void WindowListModel::Rebuild(ChildWindow *console, ChildWindow *transfer)
     if (transfer)
         bind(*m_transferNode, transfer);
     endResetModel();
-    for (ChildWindow *window : m_registry.Windows())
+    for (ChildWindow *window : m_registry.windows())
         Place(window);
 }
 
 void WindowListModel::Place(ChildWindow *window)
 {
-    if (!window || !m_registry.Contains(window))
+    if (!window || !m_registry.contains(window))
         return;
     if (Node *node = find(window)) {
         // The roots and "DCC Server" keep their own texts.
@@ -94,7 +94,7 @@ int WindowListModel::Refresh()
 {
     removeDead(*m_roots[MiscRoot]);
     removeDead(*m_roots[ServerRoot]);
-    for (ChildWindow *window : m_registry.Windows())
+    for (ChildWindow *window : m_registry.windows())
         Place(window);
     int connections = 0;
     for (const auto &node : m_roots[ServerRoot]->children) {
@@ -185,7 +185,7 @@ QVariant WindowListModel::data(const QModelIndex &index, int role) const
 
 bool WindowListModel::exists(const Node &node) const
 {
-    return node.window && node.handle != 0 && m_registry.FindHandle(node.handle) == node.window;
+    return node.window && node.handle != 0 && m_registry.findHandle(node.handle) == node.window;
 }
 
 WindowListModel::Node *WindowListModel::find(const ChildWindow *window) const

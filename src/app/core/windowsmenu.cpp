@@ -12,7 +12,7 @@ QString windowsMenuCaption(QStringView caption)
 std::vector<WindowsMenuItem> windowsMenuItems(const WindowRegistry &registry)
 {
     std::vector<WindowsMenuItem> items;
-    for (ChildWindow *window : registry.Windows())
+    for (ChildWindow *window : registry.windows())
         items.push_back({windowsMenuCaption(window->Caption()), window});
     return items;
 }

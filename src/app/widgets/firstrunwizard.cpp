@@ -1,9 +1,9 @@
 #include "app/widgets/firstrunwizard.h"
 
-#include "app/settings/keptvalues.h"
-#include "app/settings/settingsstore.h"
 #include "base/inifile.h"
 #include "options/widgets/toptionwin.h"
+#include "settings/keptvalues.h"
+#include "settings/settingsstore.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/settings/wizardchoices.h"
+#include "settings/wizardchoices.h"
 
 #include <QWizard>
 

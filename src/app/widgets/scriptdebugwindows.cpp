@@ -1,20 +1,20 @@
 #include "app/widgets/scriptdebugwindows.h"
 
-#include "app/core/scriptsession.h"
-#include "app/core/serversessions.h"
+#include "app/core/scriptruntime.h"
+#include "app/core/serverconnections.h"
 #include "app/widgets/tmainformview.h"
 #include "conversation/core/tchatwin.h" // complete for the connections' channel links
-#include "script/debugwidgets/tesifrm.h"
-#include "script/debugwidgets/tfrmprofiler.h"
-#include "script/debugwidgets/tvtrace.h"
+#include "script/debug/widgets/tesifrm.h"
+#include "script/debug/widgets/tfrmprofiler.h"
+#include "script/debug/widgets/tvtrace.h"
 
 #include <QAction>
 
 namespace kivo {
 
-void installScriptDebugWindows(TMainFormView &view, ServerSessions &sessions)
+void installScriptDebugWindows(TMainFormView &view, ServerConnections &sessions)
 {
-    script::ScriptHost &host = sessions.Scripts().Host();
+    script::ScriptHost &host = sessions.scripts().Host();
     auto *tracer = new script::TVTrace(host, &view); // owned by the main window
     QAction *trace = view.Action(TMainFormView::Command::VariableTracer);
     trace->setEnabled(true);
@@ -37,7 +37,7 @@ void installScriptDebugWindows(TMainFormView &view, ServerSessions &sessions)
 
     QAction *plugins = view.Action(TMainFormView::Command::EsiPlugins);
     plugins->setEnabled(true);
-    ScriptSession &scripts = sessions.Scripts();
+    ScriptRuntime &scripts = sessions.scripts();
     QObject::connect(plugins, &QAction::triggered, &view, [&view, &host, &scripts] {
         script::TeSIFrm dialog(host.Modules(), &view);
         dialog.SetLibraries(scripts.ChosenLibraries());

@@ -1,7 +1,7 @@
 #include "app/widgets/scriptdialogs.h"
 
-#include "app/core/scriptsession.h"
-#include "app/core/serversessions.h"
+#include "app/core/scriptruntime.h"
+#include "app/core/serverconnections.h"
 #include "app/core/tmainform.h"
 #include "app/widgets/runcustomscriptdialog.h"
 #include "app/widgets/tmainformview.h"
@@ -12,7 +12,7 @@
 
 namespace kivo {
 
-void installScriptDialogs(TMainFormView &view, ServerSessions &sessions)
+void installScriptDialogs(TMainFormView &view, ServerConnections &sessions)
 {
     TMainForm &form = view.Form();
     form.Prompts.ChooseCustomScript = [&view](const QStringList &names) -> std::optional<QString> {
@@ -26,7 +26,7 @@ void installScriptDialogs(TMainFormView &view, ServerSessions &sessions)
     QObject::connect(run, &QAction::triggered, &view, [&form] { form.RunCustomScript(); });
 
     // Owned by the main window, shown by the script host.
-    auto *preScript = new script::PreScriptView(sessions.Scripts().Host().PreScript(), &view);
+    auto *preScript = new script::PreScriptView(sessions.scripts().Host().PreScript(), &view);
     preScript->setObjectName(QStringLiteral("PreScriptView"));
 }
 

@@ -8,8 +8,8 @@ ScriptEditorWindow::ScriptEditorWindow(script::TScriptEditor &editor, WindowRegi
     : QObject(owner), m_editor(&editor), m_windows(windows)
 {
     connect(&editor, &QObject::destroyed, this, [this] {
-        if (m_windows.Contains(this))
-            m_windows.Remove(this);
+        if (m_windows.contains(this))
+            m_windows.remove(this);
         deleteLater();
     });
 }

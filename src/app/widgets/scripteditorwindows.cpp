@@ -54,7 +54,7 @@ script::TScriptEditor *openScriptEditor(TMainForm &form, TMainFormView &view, co
     // A child window like the others: registered, it gets its place in the window area and the
     // window lists.
     auto *window = new ScriptEditorWindow(*editor, form.Windows(), &form);
-    form.Windows().Add(window);
+    form.Windows().add(window);
     view.FocusWindow(window);
     return editor;
 }

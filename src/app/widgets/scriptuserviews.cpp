@@ -1,7 +1,7 @@
 #include "app/widgets/scriptuserviews.h"
 
-#include "app/core/scriptsession.h"
-#include "app/core/serversessions.h"
+#include "app/core/scriptruntime.h"
+#include "app/core/serverconnections.h"
 #include "app/core/tmainform.h"
 #include "app/widgets/tmainformview.h"
 #include "conversation/core/tchatwin.h"
@@ -18,9 +18,9 @@
 
 namespace kivo {
 
-void installScriptUserViews(TMainFormView &view, ServerSessions &sessions)
+void installScriptUserViews(TMainFormView &view, ServerConnections &sessions)
 {
-    script::ScriptHost &host = sessions.Scripts().Host();
+    script::ScriptHost &host = sessions.scripts().Host();
     QPointer<TMainFormView> guard(&view);
 
     view.SetViewFactory(ChildWindow::Kind::ScriptUser, [&view, &host](ChildWindow *window) -> QWidget * {

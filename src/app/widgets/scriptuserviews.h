@@ -2,7 +2,7 @@
 
 namespace kivo {
 
-class ServerSessions;
+class ServerConnections;
 class TMainFormView;
 
 // Shows what scripts build in the main window: a user window a script spawns gets its view in
@@ -11,6 +11,6 @@ class TMainFormView;
 // the script entries of the main menu's "Script&menu" and of each channel window's "&Script"
 // submenu are drawn again whenever scripts change them; choosing one calls the script's click
 // event.
-void installScriptUserViews(TMainFormView &view, ServerSessions &sessions);
+void installScriptUserViews(TMainFormView &view, ServerConnections &sessions);
 
 } // namespace kivo

@@ -94,7 +94,7 @@ TMainFormView::TMainFormView(TMainForm &form, QWidget *parent) : QMainWindow(par
             if (it.value() != sub)
                 continue;
             auto *window = const_cast<ChildWindow *>(it.key());
-            m_form.Windows().SetActive(window);
+            m_form.Windows().setActive(window);
             window->Activate();
             break;
         }
@@ -265,7 +265,7 @@ void TMainFormView::ShowTrayIcon(bool visible)
 void TMainFormView::SetViewFactory(ChildWindow::Kind kind, ViewFactory factory)
 {
     m_factories.insert(int(kind), std::move(factory));
-    for (ChildWindow *window : m_form.Windows().Windows()) {
+    for (ChildWindow *window : m_form.Windows().windows()) {
         if (window->WindowKind() == kind && !m_subWindows.contains(window))
             addChildView(window);
     }
@@ -357,7 +357,7 @@ void TMainFormView::FocusWindow(ChildWindow *window)
     MdiArea->setActiveSubWindow(sub);
     if (QWidget *view = sub->widget())
         view->setFocus();
-    m_form.Windows().SetActive(window);
+    m_form.Windows().setActive(window);
 }
 
 void TMainFormView::showEvent(QShowEvent *event)

@@ -204,7 +204,7 @@ void TMainFormView::RebuildWindowsMenu()
         const std::int32_t handle = window->Handle();
         WindowsMenu->addAction(menuText(item.caption), this, [this, window, handle] {
             // The window may have closed while the menu was open.
-            if (m_form.Windows().FindHandle(handle) == window)
+            if (m_form.Windows().findHandle(handle) == window)
                 FocusWindow(window);
         });
     }

@@ -1,6 +1,6 @@
 #include "app/widgets/userlistwindows.h"
 
-#include "app/core/serversessions.h"
+#include "app/core/serverconnections.h"
 #include "app/widgets/tmainformview.h"
 #include "conversation/core/tchatwin.h" // complete for the connections' channel links
 #include "features/widgets/tfrmalias.h"
@@ -26,11 +26,11 @@ void openOn(TMainFormView &view, TMainFormView::Command command, List &list)
 
 } // namespace
 
-void installUserListWindows(TMainFormView &view, ServerSessions &sessions)
+void installUserListWindows(TMainFormView &view, ServerConnections &sessions)
 {
-    openOn<TfrmIgnore>(view, TMainFormView::Command::IgnoreList, sessions.Ignores());
-    openOn<TfrmAlias>(view, TMainFormView::Command::EditAliases, sessions.Aliases());
-    openOn<TfrmURLs>(view, TMainFormView::Command::CatchedUrls, sessions.Urls());
+    openOn<TfrmIgnore>(view, TMainFormView::Command::IgnoreList, sessions.ignores());
+    openOn<TfrmAlias>(view, TMainFormView::Command::EditAliases, sessions.aliases());
+    openOn<TfrmURLs>(view, TMainFormView::Command::CatchedUrls, sessions.urls());
 }
 
 } // namespace kivo

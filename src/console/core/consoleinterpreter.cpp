@@ -1,10 +1,10 @@
 #include "console/core/consoleinterpreter.h"
 
-#include "app/settings/settings.h"
-#include "app/settings/settingsstore.h"
 #include "base/delimitedtext.h"
 #include "base/scriptcalls.h"
 #include "console/core/tcon.h"
+#include "settings/settings.h"
+#include "settings/settingsstore.h"
 
 #include <array>
 
@@ -36,14 +36,14 @@ std::span<const ConsoleInterpreter::TableRow> ConsoleInterpreter::table()
         {"LANGMODULE", "Kivo in-app translation (GUI only)", &I::langModule},
         {"PROCDEBUG", "Enable procedure debugging", &I::procDebug},
         {"OPTION", "Change an option", &I::option},
-        // the server windows (session/core/sessioncommands.h)
+        // the server windows (server/core/connectioncommands.h)
         {"URLCONNECT", "Uniform Resource Locator connection pass-thru command", nullptr},
         {"SERVER", "Spawn a new server window", nullptr},
         {"SSLSERVER", "Spawn a new server window with SSL option enabled", nullptr},
         {"LISTCHANNELS", "Lists open channel windows", nullptr},
         {"LINKCHANNEL", "Link conversation of channel to the console", nullptr},
         {"SAY", "Add something to the conversation", nullptr},
-        // the audio device (ServerSessions::SetAudio)
+        // the audio device (ServerConnections::SetAudio)
         {"PLAYSTREAM", "Plays an audio file, many formats supported.", nullptr},
         {"FREESTREAMS", "Uninitailizes all BASS streams. even the ones who are playing.", nullptr},
         {"THREADEDSCRIPT", nullptr, &I::threadedScript},

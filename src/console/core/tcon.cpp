@@ -1,8 +1,8 @@
 #include "console/core/tcon.h"
 
-#include "app/settings/settings.h"
 #include "base/privatefiles.h"
 #include "base/productversion.h"
+#include "settings/settings.h"
 #include "textview/core/textdecoding.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "console/widgets/tconview.h"
 
-#include "app/settings/settings.h"
 #include "console/core/tcon.h"
+#include "settings/settings.h"
 
 #include <QAbstractEventDispatcher>
 #include <QFontMetrics>

@@ -32,7 +32,7 @@ QString ChanModesModel::Caption() const
     if (!m_channel)
         return QStringLiteral("Channel Modes []");
     return QStringLiteral("Channel Modes [") +
-           DecodeDisplayText(m_channel->ChannelName, m_channel->ParseUtf8()) + u']';
+           DecodeDisplayText(m_channel->ChannelName, m_channel->parseUtf8()) + u']';
 }
 
 bool ChanModesModel::Open()
@@ -40,7 +40,7 @@ bool ChanModesModel::Open()
     if (!m_channel)
         return false;
     Tchatwin &chan = *m_channel;
-    const bool utf8 = chan.ParseUtf8();
+    const bool utf8 = chan.parseUtf8();
     FloodRules flood;
     QByteArray bad;
     if (!flood.Read(chan.FloodRule, &bad)) {
@@ -55,7 +55,7 @@ bool ChanModesModel::Open()
 
     for (const char list : QByteArrayView(ListLetters))
         chan.IRC().SendLine(QByteArray("MODE " + chan.ChannelName + " +" + list));
-    chan.AddLine(ColourPrefix(chan.ServerWindow().Colors()[cMode]) + "Getting lists for " + chan.ChannelName);
+    chan.AddLine(ColourPrefix(chan.ServerWindow().colors()[cMode]) + "Getting lists for " + chan.ChannelName);
 
     Topics.clear();
     for (const QByteArray &topic : chan.TopicHistory)
@@ -75,7 +75,7 @@ void ChanModesModel::SetChecked(char letter, bool on)
 
 QByteArray ChanModesModel::encode(const QString &text) const
 {
-    return EncodeDisplayText(text, m_channel && m_channel->ParseUtf8());
+    return EncodeDisplayText(text, m_channel && m_channel->parseUtf8());
 }
 
 ChannelModeState ChanModesModel::channelState() const

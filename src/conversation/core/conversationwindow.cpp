@@ -1,8 +1,8 @@
 #include "conversation/core/conversationwindow.h"
 
-#include "app/settings/settings.h"
 #include "base/messagetemplate.h"
 #include "conversation/core/serverlink.h"
+#include "settings/settings.h"
 #include "textview/core/formatcodes.h"
 #include "textview/core/linebuffer.h"
 #include "textview/core/textdecoding.h"
@@ -15,16 +15,16 @@ ConversationWindow::ConversationWindow(ServerLink &server, QObject *parent)
     : QObject(parent), m_server(server)
 {
     // A new view: the display settings of the connection, then one empty line.
-    const DisplaySettings display = server.ViewSettings();
-    m_view.SetSettings(display.conversation);
+    const DisplaySettings display = server.viewSettings();
+    m_view.setSettings(display.conversation);
     m_view.ViewKind = Tircrtfview::KindConversation;
     m_view.Lines().Clear();
     m_view.Lines().Append(QByteArray());
-    m_view.TextBox().ScrollToBottom();
+    m_view.textBox().ScrollToBottom();
 
     MultiLine = new QTimer(this);
     MultiLine->setInterval(1000);
-    connect(MultiLine, &QTimer::timeout, this, [this] { MultiLineTimer(); });
+    connect(MultiLine, &QTimer::timeout, this, [this] { multiLineTimer(); });
     MultiLine->start();
     rndropti = new QTimer(this);
     rndropti->setInterval(300);
@@ -34,9 +34,9 @@ ConversationWindow::ConversationWindow(ServerLink &server, QObject *parent)
 
 ConversationWindow::~ConversationWindow() = default;
 
-WindowServices &ConversationWindow::Services() const
+WindowServices &ConversationWindow::services() const
 {
-    return m_server.Services();
+    return m_server.services();
 }
 
 QString ConversationWindow::NodeText() const
@@ -46,10 +46,10 @@ QString ConversationWindow::NodeText() const
 
 ChildWindow *ConversationWindow::OwnerWindow() const
 {
-    return &m_server.ServerWindow();
+    return &m_server.childWindow();
 }
 
-void ConversationWindow::SetNodeText(const QString &text)
+void ConversationWindow::setNodeText(const QString &text)
 {
     if (text == m_nodeText)
         return;
@@ -59,10 +59,10 @@ void ConversationWindow::SetNodeText(const QString &text)
 
 irc::TIdIRC &ConversationWindow::IRC() const
 {
-    return m_server.Engine();
+    return m_server.engine();
 }
 
-void ConversationWindow::UpPressed()
+void ConversationWindow::upPressed()
 {
     if (const auto line = History.Up()) {
         CMDInp.SetText(Utf8ToWide(*line));
@@ -70,7 +70,7 @@ void ConversationWindow::UpPressed()
     }
 }
 
-void ConversationWindow::DownPressed()
+void ConversationWindow::downPressed()
 {
     const QByteArray line = History.Down();
     if (History.PastEnd())
@@ -80,12 +80,12 @@ void ConversationWindow::DownPressed()
     emit inputChanged();
 }
 
-void ConversationWindow::InsertCode(char code)
+void ConversationWindow::insertCode(char code)
 {
-    InsertText(QString(QChar(char16_t(code))));
+    insertText(QString(QChar(char16_t(code))));
 }
 
-void ConversationWindow::InsertText(const QString &text)
+void ConversationWindow::insertText(const QString &text)
 {
     CMDInp.Insert(text);
     emit inputChanged();
@@ -99,22 +99,22 @@ void ConversationWindow::Activate()
 
 void ConversationWindow::SettingsChanged()
 {
-    m_view.SetSettings(m_server.ViewSettings().conversation);
+    m_view.setSettings(m_server.viewSettings().conversation);
 }
 
-bool ConversationWindow::ParseUtf8() const
+bool ConversationWindow::parseUtf8() const
 {
     return Settings().parseutf8;
 }
 
-QByteArray ConversationWindow::EncodeText(const QString &text) const
+QByteArray ConversationWindow::encodeText(const QString &text) const
 {
-    return EncodeDisplayText(text, ParseUtf8());
+    return EncodeDisplayText(text, parseUtf8());
 }
 
-QString ConversationWindow::DecodeText(QByteArrayView bytes) const
+QString ConversationWindow::decodeText(QByteArrayView bytes) const
 {
-    return DecodeDisplayText(bytes, ParseUtf8());
+    return DecodeDisplayText(bytes, parseUtf8());
 }
 
 const settings &ConversationWindow::Settings() const
@@ -134,19 +134,19 @@ void ConversationWindow::SetCaption(const QString &caption)
 
 QByteArray ConversationWindow::FormBytes(const QString &text) const
 {
-    return EncodeText(text);
+    return encodeText(text);
 }
 
 QByteArray ConversationWindow::MessageLineFor(const QByteArray &nick, const QByteArray &text, bool own) const
 {
-    const ColorRoles &c = m_server.Colors();
+    const ColorRoles &c = m_server.colors();
     const QByteArray form = expandTemplate(FormBytes(Settings()._nickform), {{"nick", nick}});
     return MessageLine(c[own ? cOwnNick : cOthNick], form, c[own ? cOwnMsg : cMsg], text);
 }
 
 QByteArray ConversationWindow::ActionLineFor(const QByteArray &nick, const QByteArray &text) const
 {
-    QByteArray line = ColourPrefix(m_server.Colors()[cAction]);
+    QByteArray line = ColourPrefix(m_server.colors()[cAction]);
     line += expandTemplate(FormBytes(Settings()._actform), {{"nick", nick}});
     line += ' ';
     line += text;

@@ -44,11 +44,11 @@ public:
 
     // The window-list node's text; empty: the caption. The server window sets "* " + name
     // for unread activity; activation sets it back.
-    void SetNodeText(const QString &text);
+    void setNodeText(const QString &text);
 
     ServerLink &ServerWindow() const { return m_server; }
     // The application's services, as the server window has them (ServerLink::Services()).
-    WindowServices &Services() const;
+    WindowServices &services() const;
     irc::TIdIRC &IRC() const;
 
     // The conversation view (`IRCchat` / `IRCChat`); the window's widget hands its text box
@@ -65,19 +65,19 @@ public:
     QByteArrayList PendingLines;
 
     // Keys of the input line; each returns with CMDInp updated (inputChanged() was emitted).
-    virtual void EnterPressed() = 0;
-    void UpPressed();
-    void DownPressed();
+    virtual void enterPressed() = 0;
+    void upPressed();
+    void downPressed();
     // Ctrl+B, Ctrl+K, Ctrl+I, Ctrl+U and the format buttons: 0x02, 0x03, 0x16, 0x1F at the caret.
-    void InsertCode(char code);
+    void insertCode(char code);
     // Any text at the caret (a smiley's caption, a colour code).
-    void InsertText(const QString &text);
+    void insertText(const QString &text);
 
     // Timers: `MultiLine` (1000 ms) sends one pending line per tick; `rndropti` (300 ms) ends
     // the view's bursts. Both run from creation; tests stop them and call the handlers.
     QTimer *MultiLine = nullptr;
     QTimer *rndropti = nullptr;
-    virtual void MultiLineTimer() = 0;
+    virtual void multiLineTimer() = 0;
     void rndroptiTimer() { m_view.rndroptiTimer(); }
 
     // Activation: the node text goes back to the name; the input takes the focus.
@@ -87,9 +87,9 @@ public:
     void SettingsChanged() override;
 
     // The conversation text as the settings say (parseutf8: UTF-8, else the system code page).
-    bool ParseUtf8() const;
-    QByteArray EncodeText(const QString &text) const;
-    QString DecodeText(QByteArrayView bytes) const;
+    bool parseUtf8() const;
+    QByteArray encodeText(const QString &text) const;
+    QString decodeText(QByteArrayView bytes) const;
 
     // A caption of the program's own (a script); the next own update replaces it.
     void SetCaption(const QString &caption) override;

@@ -6,7 +6,7 @@ namespace kivo {
 
 QByteArray ServerLink::OwnNick()
 {
-    return Engine().CurrentNick();
+    return engine().CurrentNick();
 }
 
 } // namespace kivo

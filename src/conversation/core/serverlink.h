@@ -34,14 +34,14 @@ public:
 
     // The server window itself: the owner window of its channel and query windows, and the
     // first argument of their script events (its Handle()).
-    virtual ChildWindow &ServerWindow() = 0;
+    virtual ChildWindow &childWindow() = 0;
     // The connection's engine.
-    virtual irc::TIdIRC &Engine() = 0;
+    virtual irc::TIdIRC &engine() = 0;
     // The main window's settings record and the current scheme's colour roles.
     virtual const settings &Settings() const = 0;
-    virtual const ColorRoles &Colors() const = 0;
+    virtual const ColorRoles &colors() const = 0;
     // What a new conversation view takes (fonts, colours, time stamps, logging, smileys).
-    virtual DisplaySettings ViewSettings() const = 0;
+    virtual DisplaySettings viewSettings() const = 0;
 
     // The command interpreter (`CommandHandler`): a command without its "/", as the bytes to
     // send (encoded as the conversation is); PassOn when nothing took the command (the caller
@@ -61,28 +61,28 @@ public:
     // The server's host name (the kept channel text is stored by it and the channel name)
     // and the data folder.
     virtual QString ServerHost() const = 0;
-    virtual QString DataFolder() const = 0;
+    virtual QString dataFolder() const = 0;
 
     // The loaded script, the user lists (with the log files and the kept text) and the
     // console; a null pointer where there is none.
-    virtual ScriptCalls *Scripts() { return nullptr; }
-    virtual UserListChecks Checks() { return {}; }
+    virtual ScriptCalls *scripts() { return nullptr; }
+    virtual UserListChecks checks() { return {}; }
     virtual ConsoleSink *Console() { return nullptr; }
 
     // The query windows of this server window, in window order.
-    virtual std::vector<TQueryWin *> QueryWindows() = 0;
+    virtual std::vector<TQueryWin *> queryWindows() = 0;
     // Creates a query window with this connection (partner nick and address, log file
     // nick + ".log", window-list node "q: " + nick under the server window's node) and
     // returns it; the server window owns it.
-    virtual TQueryWin *OpenQueryWindow(const QByteArray &nick, const QByteArray &address) = 0;
+    virtual TQueryWin *openQueryWindow(const QByteArray &nick, const QByteArray &address) = 0;
     // The user closed a channel or query window (a channel window has sent its PART): the
     // server window takes it out of its lists and the window registry and deletes it later
     // (deleteLater); the window does nothing after this call.
-    virtual void CloseConversation(ChildWindow &window) = 0;
+    virtual void closeConversation(ChildWindow &window) = 0;
 
     // The application's services (info panel, sounds, balloon, DCC offers, activation, mode
     // editor): the same object the server window uses.
-    virtual WindowServices &Services() = 0;
+    virtual WindowServices &services() = 0;
 };
 
 } // namespace kivo

@@ -2,7 +2,6 @@
 // lookup) and the kept text.
 #include "conversation/core/tchatwin.h"
 
-#include "app/settings/settings.h"
 #include "conversation/core/serverlink.h"
 #include "conversation/core/tquerywin.h"
 #include "conversation/core/windowservices.h"
@@ -10,6 +9,7 @@
 #include "irc/nickfold.h"
 #include "irc/tidirc.h"
 #include "irc/tidircuser.h"
+#include "settings/settings.h"
 #include "textview/core/formatcodes.h"
 #include "textview/core/linebuffer.h"
 #include "textview/core/textdecoding.h"
@@ -22,9 +22,9 @@ Tchatwin::Tchatwin(ServerLink &server, const QByteArray &channelName, QObject *p
     : ConversationWindow(server, parent), ChannelName(channelName), NickPrefixes(server.NickPrefixes())
 {
     View().LogFileName = channelName + ".log";
-    m_names.SetParseUtf8(ParseUtf8());
-    m_names.SetColors(server.Colors());
-    SetNodeText(DecodeText(ChannelName));
+    m_names.SetParseUtf8(parseUtf8());
+    m_names.SetColors(server.colors());
+    setNodeText(decodeText(ChannelName));
     UpdateCaption();
 }
 
@@ -38,21 +38,21 @@ void Tchatwin::RequestClose()
 {
     if (IRC().Connected())
         IRC().SendPart(ChannelName, "without a particular reason");
-    ServerWindow().CloseConversation(*this);
+    ServerWindow().closeConversation(*this);
 }
 
 void Tchatwin::Activate()
 {
-    Services().ConversationActivated(ServerWindow(), *this);
-    SetNodeText(DecodeText(ChannelName));
+    services().conversationActivated(ServerWindow(), *this);
+    setNodeText(decodeText(ChannelName));
     ConversationWindow::Activate();
 }
 
 void Tchatwin::SettingsChanged()
 {
     ConversationWindow::SettingsChanged();
-    m_names.SetParseUtf8(ParseUtf8());
-    m_names.SetColors(ServerWindow().Colors());
+    m_names.SetParseUtf8(parseUtf8());
+    m_names.SetColors(ServerWindow().colors());
     if (m_names.Count() > 0)
         emit m_names.dataChanged(m_names.index(0), m_names.index(m_names.Count() - 1));
     UpdateCaption();
@@ -85,19 +85,19 @@ void Tchatwin::UpdateCaption()
     caption += QByteArray::number(UserCount);
     caption += "]: ";
     caption += StripCodes(Topic);
-    SetCaption(DecodeText(caption));
+    SetCaption(decodeText(caption));
 }
 
 void Tchatwin::AddMessageLine(const QByteArray &nick, const QByteArray &text)
 {
     const settings &s = Settings();
-    const UserListChecks checks = ServerWindow().Checks();
+    const UserListChecks checks = ServerWindow().checks();
     const QByteArray plain = StripCodes(text);
     // Only the info panel uses the time; most messages never need it.
     const auto time = [this] { return View().Clock().toString(QStringLiteral("hh:mm:ss")); };
 
     if (checks.urls && checks.urls->CatchUrls(nick, plain))
-        Services().AddUrlInfo(time(), nick, ChannelName + "> " + plain);
+        services().addUrlInfo(time(), nick, ChannelName + "> " + plain);
 
     const bool own = nick == IRC().CurrentNick();
     QByteArray shown = text;
@@ -108,11 +108,11 @@ void Tchatwin::AddMessageLine(const QByteArray &nick, const QByteArray &text)
                 shown.prepend(HighlightPrefix(hit.colour - 1));
             Lines().Mark2Line = s.domarkhl ? int(Lines().Count()) + 1 : -1;
             if (s.highlights_beep)
-                Services().Beep();
-            Services().AddHighlightInfo(time(), nick, hit.word, ChannelName + "> " + StripCodes(shown));
+                services().beep();
+            services().addHighlightInfo(time(), nick, hit.word, ChannelName + "> " + StripCodes(shown));
             if (s.highlights_balloon)
-                Services().ShowBalloon(DecodeText(nick) + QStringLiteral(" @ ") + DecodeText(ChannelName),
-                                       DecodeText(plain).left(255), 5000);
+                services().showBalloon(decodeText(nick) + QStringLiteral(" @ ") + decodeText(ChannelName),
+                                       decodeText(plain).left(255), 5000);
         }
     }
     if (s.domark && own)
@@ -201,7 +201,7 @@ TQueryWin *Tchatwin::FindQueryWindow(irc::TIdIRCUser *user)
 
 TQueryWin *Tchatwin::FindQueryWindow(const QByteArray &nick, const QByteArray &address)
 {
-    const std::vector<TQueryWin *> windows = ServerWindow().QueryWindows();
+    const std::vector<TQueryWin *> windows = ServerWindow().queryWindows();
     // A query window belongs to a nick: another nick with the same address (a web gateway,
     // a shared host, a bouncer) is another partner and gets a window of its own. The address
     // is only kept up to date.
@@ -218,16 +218,16 @@ TQueryWin *Tchatwin::FindQueryWindow(const QByteArray &nick, const QByteArray &a
 
 bool Tchatwin::SaveKeptText() const
 {
-    KeptTextStore *store = ServerWindow().Checks().keptText;
+    KeptTextStore *store = ServerWindow().checks().keptText;
     return store &&
-           store->SaveKeptText(ServerWindow().ServerHost(), DecodeText(ChannelName), Lines().Lines());
+           store->SaveKeptText(ServerWindow().ServerHost(), decodeText(ChannelName), Lines().Lines());
 }
 
 bool Tchatwin::LoadKeptText()
 {
-    KeptTextStore *store = ServerWindow().Checks().keptText;
+    KeptTextStore *store = ServerWindow().checks().keptText;
     QList<QByteArray> lines;
-    if (!store || !store->LoadKeptText(ServerWindow().ServerHost(), DecodeText(ChannelName), lines))
+    if (!store || !store->LoadKeptText(ServerWindow().ServerHost(), decodeText(ChannelName), lines))
         return false;
     const int limit = Lines().BufferLimit;
     if (limit > 0 && lines.size() > limit)
@@ -235,8 +235,8 @@ bool Tchatwin::LoadKeptText()
     Lines().SetLines(lines);
     Lines().MarkLine = -1;
     Lines().Mark2Line = -1;
-    View().TextBox().ScrollToBottom();
-    View().TextBox().Repaint();
+    View().textBox().ScrollToBottom();
+    View().textBox().Repaint();
     return true;
 }
 

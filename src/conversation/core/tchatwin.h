@@ -119,12 +119,12 @@ public:
     bool LoadKeptText();
 
     // ---- input ----
-    void EnterPressed() override;
-    void AltEnterPressed();
-    void TabPressed();
+    void enterPressed() override;
+    void altEnterPressed();
+    void tabPressed();
     // Any key but Tab ends a completion cycle.
-    void OtherKeyPressed();
-    void MultiLineTimer() override;
+    void otherKeyPressed();
+    void multiLineTimer() override;
 
     // ---- buttons and menus ----
     // "Color" menu item n: "\003" + n at the caret.

@@ -1,6 +1,5 @@
 // Channel window: the input line (Enter, Alt+Enter, Tab, colon completion, aliases, pasted
 // blocks), the format buttons and the Specials menu.
-#include "app/settings/settings.h"
 #include "base/delimitedtext.h"
 #include "base/messagetemplate.h"
 #include "base/scriptcalls.h"
@@ -8,6 +7,7 @@
 #include "conversation/core/tchatwin.h"
 #include "conversation/core/windowservices.h"
 #include "irc/tidirc.h"
+#include "settings/settings.h"
 #include "textview/core/textdecoding.h"
 
 #include "irc/messagesplit.h"
@@ -37,12 +37,12 @@ bool startsWithNoCase(const QByteArray &text, QByteArrayView word)
 
 } // namespace
 
-void Tchatwin::EnterPressed()
+void Tchatwin::enterPressed()
 {
     handleEnter();
 }
 
-void Tchatwin::AltEnterPressed()
+void Tchatwin::altEnterPressed()
 {
     SendAsText = true;
     handleEnter();
@@ -60,26 +60,26 @@ void Tchatwin::handleEnter()
         if (CMDInp.IsMultiLine()) {
             for (const QString &line : CMDInp.PastedLines()) {
                 if (!line.isEmpty())
-                    PendingLines.append(EncodeText(line));
+                    PendingLines.append(encodeText(line));
             }
         } else if (!PendingLines.isEmpty()) {
-            PendingLines.append(EncodeText(input));
+            PendingLines.append(encodeText(input));
         } else {
-            sendMessage(colonComplete(EncodeText(input)), true);
+            sendMessage(colonComplete(encodeText(input)), true);
         }
         ClearInput();
         return;
     }
 
-    const QByteArray encoded = EncodeText(input.mid(1));
-    const QByteArray c = ParseUtf8() ? cutUtf8(encoded, kMaxCommandBytes) : encoded;
+    const QByteArray encoded = encodeText(input.mid(1));
+    const QByteArray c = parseUtf8() ? cutUtf8(encoded, kMaxCommandBytes) : encoded;
     if (startsWithNoCase(c, "ME ")) {
         const QByteArray action = c.mid(3);
         IRC().SendAction(ChannelName, action);
         AddActionLine(ServerWindow().OwnNick(), action);
         raiseOwnEvent(QStringLiteral("onAction"), action);
     } else if (startsWithNoCase(c, "CMODE")) {
-        Services().OpenModeEditor(*this);
+        services().openModeEditor(*this);
     } else if (!expandAlias(c)) {
         if (ServerWindow().ExecuteCommand(c) == CommandResult::PassOn)
             IRC().SendLine(c);
@@ -100,23 +100,23 @@ void Tchatwin::sendMessage(const QByteArray &text, bool raiseEvent)
 
 void Tchatwin::raiseOwnEvent(const QString &name, const QByteArray &text)
 {
-    ScriptCalls *scripts = ServerWindow().Scripts();
+    ScriptCalls *scripts = ServerWindow().scripts();
     if (!scripts)
         return;
     scripts->RaiseScriptEvent(name,
-                              {QString::number(ServerWindow().ServerWindow().Handle()),
-                               DecodeText(ChannelName), DecodeText(ServerWindow().OwnNick()),
-                               DecodeText(text)},
+                              {QString::number(ServerWindow().childWindow().Handle()),
+                               decodeText(ChannelName), decodeText(ServerWindow().OwnNick()),
+                               decodeText(text)},
                               true);
 }
 
 bool Tchatwin::expandAlias(const QByteArray &command)
 {
-    AliasSource *aliases = ServerWindow().Checks().aliases;
+    AliasSource *aliases = ServerWindow().checks().aliases;
     AliasNames = aliases ? aliases->AliasNames() : QStringList();
     if (ExpandingAlias || !aliases)
         return false;
-    const QString c = DecodeText(command);
+    const QString c = decodeText(command);
     for (const QString &name : std::as_const(AliasNames)) {
         if (name.isEmpty() || !c.startsWith(name, Qt::CaseInsensitive))
             continue;
@@ -126,8 +126,8 @@ bool Tchatwin::expandAlias(const QByteArray &command)
         QStringList lines;
         aliases->AliasLines(name, lines);
         const QStringList parameters = splitDelimited(QStringView(c).mid(name.size() + 1));
-        lines = ExpandAliasLines(lines, parameters, DecodeText(ChannelName),
-                                 DecodeText(ServerWindow().OwnNick()));
+        lines = ExpandAliasLines(lines, parameters, decodeText(ChannelName),
+                                 decodeText(ServerWindow().OwnNick()));
         for (const QString &line : std::as_const(lines)) {
             CMDInp.SetText(line);
             handleEnter();
@@ -160,7 +160,7 @@ QByteArray Tchatwin::colonComplete(const QByteArray &text)
     if (candidates.size() > 1) {
         QStringList shown;
         for (const QByteArray &nick : std::as_const(candidates))
-            shown.append(DecodeText(nick));
+            shown.append(decodeText(nick));
         const int pick = ChooseNick ? ChooseNick(shown) : -1;
         if (pick < 0 || pick >= candidates.size())
             return text;
@@ -169,7 +169,7 @@ QByteArray Tchatwin::colonComplete(const QByteArray &text)
     return expandTemplate(FormBytes(Settings()._completeform), {{"nick", chosen}, {"msg", m}});
 }
 
-void Tchatwin::TabPressed()
+void Tchatwin::tabPressed()
 {
     const QString text = CMDInp.Text;
     const int caret = qBound(0, CMDInp.Caret, int(text.size()));
@@ -182,7 +182,7 @@ void Tchatwin::TabPressed()
     }
     const QString word = Utf8ToWide(CompletionWord);
     for (int row = qMax(0, CompletionIndex); row < m_names.Count(); ++row) {
-        const QString nick = DecodeText(m_names.Nick(row));
+        const QString nick = decodeText(m_names.Nick(row));
         if (QStringView(nick).left(word.size()).compare(word, Qt::CaseInsensitive) != 0)
             continue;
         CMDInp.SetText(text.left(CompletionStart) + nick);
@@ -194,13 +194,13 @@ void Tchatwin::TabPressed()
     CompletionIndex = 0;
 }
 
-void Tchatwin::OtherKeyPressed()
+void Tchatwin::otherKeyPressed()
 {
     CompletionWord.clear();
     CompletionIndex = 0;
 }
 
-void Tchatwin::MultiLineTimer()
+void Tchatwin::multiLineTimer()
 {
     if (PendingLines.isEmpty())
         return;
@@ -210,7 +210,7 @@ void Tchatwin::MultiLineTimer()
 
 void Tchatwin::ColorSelected(int n)
 {
-    InsertText(QChar(u'\x03') + QString::number(n));
+    insertText(QChar(u'\x03') + QString::number(n));
 }
 
 void Tchatwin::ActionButton()
@@ -227,7 +227,7 @@ void Tchatwin::PartChannelSelected()
 
 void Tchatwin::ChannelModesSelected()
 {
-    Services().OpenModeEditor(*this);
+    services().openModeEditor(*this);
 }
 
 void Tchatwin::ReloadTopicSelected()

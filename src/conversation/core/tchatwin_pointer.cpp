@@ -52,7 +52,7 @@ QString webAddress(const QString &word)
 
 Tchatwin::PointerState Tchatwin::PointerMoved(const QByteArray &word)
 {
-    const QString w = DecodeText(word);
+    const QString w = decodeText(word);
     switch (kindOf(w)) {
     case WordKind::Channel:
     case WordKind::WebAddress:
@@ -63,7 +63,7 @@ Tchatwin::PointerState Tchatwin::PointerMoved(const QByteArray &word)
     const QString c = nickCandidate(w);
     if (!c.isEmpty()) {
         for (int row = 0; row < m_names.Count(); ++row) {
-            if (DecodeText(m_names.Nick(row)).startsWith(c, Qt::CaseInsensitive)) {
+            if (decodeText(m_names.Nick(row)).startsWith(c, Qt::CaseInsensitive)) {
                 HoverNickIndex = row;
                 UsermenuTitle = m_names.Entry(row);
                 return {Cursor::Hand, PopupMenu::Usermenu};
@@ -77,7 +77,7 @@ Tchatwin::PointerState Tchatwin::PointerMoved(const QByteArray &word)
 Tchatwin::PointerState Tchatwin::PointerPressed(const QByteArray &word, Button button)
 {
     const PointerState state = PointerMoved(word);
-    const QString w = DecodeText(word);
+    const QString w = decodeText(word);
     switch (kindOf(w)) {
     case WordKind::Channel:
         if (button == Button::Left)
@@ -105,7 +105,7 @@ Tchatwin::PointerState Tchatwin::PointerPressed(const QByteArray &word, Button b
 
 QString Tchatwin::SelectionReleased(const QByteArray &selectedText) const
 {
-    return DecodeText(selectedText);
+    return decodeText(selectedText);
 }
 
 QByteArray Tchatwin::HoverNickEntry() const
@@ -159,14 +159,14 @@ void Tchatwin::NickMenuCommand(NickMenuItem item)
     case NickMenuItem::Kick: {
         QString reason;
         if (askReason(QStringLiteral("You are kicked"), reason))
-            IRC().SendKick(ChannelName, nick, EncodeText(reason));
+            IRC().SendKick(ChannelName, nick, encodeText(reason));
         break;
     }
     case NickMenuItem::KickBan: {
         QString reason;
         if (askReason(QStringLiteral("You are kicked and banned!"), reason)) {
             ban();
-            IRC().SendKick(ChannelName, nick, EncodeText(reason));
+            IRC().SendKick(ChannelName, nick, encodeText(reason));
         }
         break;
     }
@@ -192,18 +192,18 @@ void Tchatwin::NickMenuCommand(NickMenuItem item)
         mode("-h ");
         break;
     case NickMenuItem::DccSend: {
-        if (Services().DccOfferPending())
+        if (services().dccOfferPending())
             break;
         const QString path = ChooseFile ? ChooseFile() : QString();
         if (path.isEmpty())
             break;
-        if (!Services().OfferFile(ServerWindow(), nick, path))
-            AddLine("* DCC Send of file " + EncodeText(path) + " failed");
+        if (!services().OfferFile(ServerWindow(), nick, path))
+            AddLine("* DCC Send of file " + encodeText(path) + " failed");
         break;
     }
     case NickMenuItem::DccChat:
-        if (!Services().DccOfferPending())
-            Services().OfferChat(ServerWindow(), nick);
+        if (!services().dccOfferPending())
+            services().OfferChat(ServerWindow(), nick);
         break;
     case NickMenuItem::Ignore:
         if (AskYesNo && AskYesNo(QStringLiteral("About to ignore this user"),
@@ -219,7 +219,7 @@ void Tchatwin::openQuery(const QByteArray &nick)
     const QByteArray address = user ? user->Address : QByteArray();
     TQueryWin *window = FindQueryWindow(nick, address);
     if (!window)
-        window = ServerWindow().OpenQueryWindow(nick, address);
+        window = ServerWindow().openQueryWindow(nick, address);
     if (!window)
         return;
     emit queryFocusRequested(window);

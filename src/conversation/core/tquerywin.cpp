@@ -16,13 +16,13 @@ TQueryWin::TQueryWin(ServerLink &server, const QByteArray &nick, const QByteArra
 
 void TQueryWin::RequestClose()
 {
-    ServerWindow().CloseConversation(*this);
+    ServerWindow().closeConversation(*this);
 }
 
 void TQueryWin::Activate()
 {
     // The node text as it was stored, not decoded.
-    SetNodeText(QStringLiteral("q: ") + SystemCodePageToWide(Nick));
+    setNodeText(QStringLiteral("q: ") + SystemCodePageToWide(Nick));
     ConversationWindow::Activate();
 }
 
@@ -45,11 +45,11 @@ void TQueryWin::AddActionLine(const QByteArray &nick, const QByteArray &text)
 void TQueryWin::UpdateCaption()
 {
     QByteArray caption = "Query from " + Nick + " (" + Address + ")";
-    SetCaption(DecodeText(caption));
-    SetNodeText(QStringLiteral("q: ") + DecodeText(Nick));
+    SetCaption(decodeText(caption));
+    setNodeText(QStringLiteral("q: ") + decodeText(Nick));
 }
 
-void TQueryWin::EnterPressed()
+void TQueryWin::enterPressed()
 {
     const QString input = CMDInp.Text;
     if (input.isEmpty())
@@ -59,7 +59,7 @@ void TQueryWin::EnterPressed()
     if (input.startsWith(u'/')) {
         // Encoded as the conversation is (UTF-8 with parseutf8 on), so an action's text
         // reaches the partner as typed.
-        const QByteArray c = EncodeText(input.mid(1));
+        const QByteArray c = encodeText(input.mid(1));
         if (c.size() >= 3 && QByteArrayView(c).first(3).compare("ME ", Qt::CaseInsensitive) == 0) {
             const QByteArray action = c.mid(3);
             IRC().SendAction(Nick, action);
@@ -72,16 +72,16 @@ void TQueryWin::EnterPressed()
     }
     if (CMDInp.IsMultiLine()) {
         for (const QString &line : CMDInp.PastedLines())
-            PendingLines.append(EncodeText(line));
+            PendingLines.append(encodeText(line));
     } else if (!PendingLines.isEmpty()) {
-        PendingLines.append(EncodeText(input));
+        PendingLines.append(encodeText(input));
     } else {
-        sendMessage(EncodeText(input));
+        sendMessage(encodeText(input));
     }
     ClearInput();
 }
 
-void TQueryWin::MultiLineTimer()
+void TQueryWin::multiLineTimer()
 {
     if (PendingLines.isEmpty())
         return;

@@ -32,8 +32,8 @@ public:
     // "Query from " + nick + " (" + address + ")"; node "q: " + nick.
     void UpdateCaption();
 
-    void EnterPressed() override;
-    void MultiLineTimer() override;
+    void enterPressed() override;
+    void multiLineTimer() override;
 
 private:
     void sendMessage(const QByteArray &text);

@@ -20,12 +20,12 @@ void sayDccNotAvailable(ServerLink &server)
 
 WindowServices::~WindowServices() = default;
 
-void WindowServices::DccCommand(ServerLink &server, const QByteArray &)
+void WindowServices::dccCommand(ServerLink &server, const QByteArray &)
 {
     sayDccNotAvailable(server);
 }
 
-void WindowServices::DccRequestReceived(ServerLink &server, const DccRequest &)
+void WindowServices::dccRequestReceived(ServerLink &server, const DccRequest &)
 {
     sayDccNotAvailable(server);
 }
@@ -41,19 +41,19 @@ void WindowServices::OfferChat(ServerLink &server, const QByteArray &)
     sayDccNotAvailable(server);
 }
 
-void WindowServices::ModeListEntry(Tchatwin &channel, char list, const QByteArray &mask)
+void WindowServices::modeListEntry(Tchatwin &channel, char list, const QByteArray &mask)
 {
     if (channel.ModeEditor)
         channel.ModeEditor->AddListEntry(list, mask);
 }
 
-void WindowServices::ModeListEnd(Tchatwin &channel, char list)
+void WindowServices::modeListEnd(Tchatwin &channel, char list)
 {
     if (channel.ModeEditor)
         channel.ModeEditor->EndList(list);
 }
 
-void WindowServices::ResolveHost(const QString &host, std::function<void(const ResolveResult &)> done)
+void WindowServices::resolveHost(const QString &host, std::function<void(const ResolveResult &)> done)
 {
     QHostInfo::lookupHost(host, [done = std::move(done)](const QHostInfo &info) {
         ResolveResult result;
@@ -66,7 +66,7 @@ void WindowServices::ResolveHost(const QString &host, std::function<void(const R
     });
 }
 
-void WindowServices::ResolveAddress(const QString &address, std::function<void(const QString &name)> done)
+void WindowServices::resolveAddress(const QString &address, std::function<void(const QString &name)> done)
 {
     QHostAddress parsed;
     if (!parsed.setAddress(address) || parsed.protocol() != QAbstractSocket::IPv4Protocol) {

@@ -122,13 +122,13 @@ void ConversationInput::keyPressEvent(QKeyEvent *event)
     ConversationWindow &w = *m_window;
     switch (meaning) {
     case Key::Enter:
-        w.EnterPressed();
+        w.enterPressed();
         break;
     case Key::AltEnter:
         if (OnAltEnter)
             OnAltEnter();
         else
-            w.EnterPressed();
+            w.enterPressed();
         break;
     case Key::Tab:
         if (!OnTab) {
@@ -138,22 +138,22 @@ void ConversationInput::keyPressEvent(QKeyEvent *event)
         OnTab();
         break;
     case Key::Up:
-        w.UpPressed();
+        w.upPressed();
         break;
     case Key::Down:
-        w.DownPressed();
+        w.downPressed();
         break;
     case Key::Bold:
-        w.InsertCode(0x02);
+        w.insertCode(0x02);
         break;
     case Key::Color:
-        w.InsertCode(0x03);
+        w.insertCode(0x03);
         break;
     case Key::Italic:
-        w.InsertCode(0x16);
+        w.insertCode(0x16);
         break;
     case Key::Underline:
-        w.InsertCode(0x1F);
+        w.insertCode(0x1F);
         break;
     case Key::None:
         QPlainTextEdit::keyPressEvent(event);

@@ -1,9 +1,9 @@
 #include "conversation/widgets/conversationpane.h"
 
-#include "app/settings/settings.h"
 #include "conversation/core/conversationwindow.h"
 #include "conversation/core/serverlink.h"
 #include "conversation/widgets/conversationinput.h"
+#include "settings/settings.h"
 #include "textview/core/ircpalette.h"
 #include "textview/widgets/conversationframe.h"
 
@@ -18,10 +18,10 @@ ConversationPane::ConversationPane(ConversationWindow &window, QWidget *parent)
       m_input(new ConversationInput(window, this))
 {
     m_chat->setObjectName(QStringLiteral("IRCchat"));
-    m_chat->ApplyDisplaySettings(window.ServerWindow().ViewSettings());
+    m_chat->ApplyDisplaySettings(window.ServerWindow().viewSettings());
     TIRCTextBox *box = m_chat->IRCTextBox1;
     box->setCursor(Qt::IBeamCursor);
-    window.View().AttachTextBox(box, &box->Buffer());
+    window.View().attachTextBox(box, &box->Buffer());
     ApplySettings();
 
     connect(box, &TIRCTextBox::mouseMoved, this, [this](QMouseEvent *e) { textPointerMoved(e); });
@@ -40,7 +40,7 @@ ConversationPane::ConversationPane(ConversationWindow &window, QWidget *parent)
 ConversationPane::~ConversationPane()
 {
     if (m_window)
-        m_window->View().AttachTextBox(nullptr, nullptr);
+        m_window->View().attachTextBox(nullptr, nullptr);
 }
 
 QFont ConversationPane::SettingsFont(const settings &config)
@@ -54,9 +54,9 @@ void ConversationPane::ApplySettings()
     if (!m_window)
         return;
     ServerLink &link = m_window->ServerWindow();
-    m_chat->ReapplyDisplaySettings(link.ViewSettings());
+    m_chat->ReapplyDisplaySettings(link.viewSettings());
 
-    const ColorRoles &colors = link.Colors();
+    const ColorRoles &colors = link.colors();
     m_input->ApplyFont(SettingsFont(link.Settings()));
     m_input->SetColors(QColor::fromRgb(PaletteRgb(colors[cEditBack])),
                        QColor::fromRgb(PaletteRgb(colors[cEdit])));
@@ -79,7 +79,7 @@ void ConversationPane::textPointerReleased(QMouseEvent *event)
         return;
     TIRCTextBox *box = m_chat->IRCTextBox1;
     if (QClipboard *clipboard = QGuiApplication::clipboard())
-        clipboard->setText(m_window->DecodeText(box->SelectedText()));
+        clipboard->setText(m_window->decodeText(box->SelectedText()));
     box->SetSelection(0, 0);
     box->Paint();
 }

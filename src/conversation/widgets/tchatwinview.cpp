@@ -86,15 +86,15 @@ TchatwinView::TchatwinView(Tchatwin &window, QWidget *parent) : ConversationPane
 
     m_input->OnAltEnter = [this] {
         if (Tchatwin *w = Window())
-            w->AltEnterPressed();
+            w->altEnterPressed();
     };
     m_input->OnTab = [this] {
         if (Tchatwin *w = Window())
-            w->TabPressed();
+            w->tabPressed();
     };
     m_input->OnOtherKey = [this] {
         if (Tchatwin *w = Window())
-            w->OtherKeyPressed();
+            w->otherKeyPressed();
     };
 
     buildMenus();
@@ -225,7 +225,7 @@ QMenu *TchatwinView::SmileyList()
             a->setIcon(QIcon(m_smileyImages->at(i)));
         connect(a, &QAction::triggered, this, [this, text] {
             if (Tchatwin *w = Window())
-                w->InsertText(text);
+                w->insertText(text);
         });
     }
     return m_smileyList;
@@ -244,13 +244,13 @@ void TchatwinView::buttonClicked(int button)
         m_specials->popup(m_buttons->mapToGlobal(QPoint(22, m_buttons->height())));
         break;
     case FormatButtons::Bold:
-        w->InsertCode(0x02);
+        w->insertCode(0x02);
         break;
     case FormatButtons::Italics:
-        w->InsertCode(0x16);
+        w->insertCode(0x16);
         break;
     case FormatButtons::Underline:
-        w->InsertCode(0x1F);
+        w->insertCode(0x1F);
         break;
     case FormatButtons::Color:
         m_buttons->ColorSelector()->popup(m_chat->mapToGlobal(QPoint(110, m_chat->height())));
@@ -263,7 +263,7 @@ void TchatwinView::buttonClicked(int button)
 void TchatwinView::updateUsermenuTitle()
 {
     if (Tchatwin *w = Window())
-        m_usermenuTitle->setText(menuText(w->DecodeText(w->UsermenuTitle)));
+        m_usermenuTitle->setText(menuText(w->decodeText(w->UsermenuTitle)));
 }
 
 void TchatwinView::nickListMenuRequested(const QPoint &pos)
@@ -311,7 +311,7 @@ void TchatwinView::ApplySettings()
     if (!w || !m_delegate)
         return;
     const ServerLink &link = w->ServerWindow();
-    const QColor back = QColor::fromRgb(PaletteRgb(link.Colors()[cListBack]));
+    const QColor back = QColor::fromRgb(PaletteRgb(link.colors()[cListBack]));
     const QFont font = SettingsFont(link.Settings());
     m_delegate->SetFont(font);
     m_delegate->SetBackground(back);

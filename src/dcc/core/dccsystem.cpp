@@ -1,12 +1,12 @@
 #include "dcc/core/dccsystem.h"
 
-#include "app/settings/policy.h"
-#include "app/settings/settings.h"
 #include "base/consolesink.h"
 #include "base/delimitedtext.h"
 #include "base/scriptcalls.h"
 #include "dcc/core/dcclistener.h"
 #include "dcc/core/dccvalues.h"
+#include "settings/policy.h"
+#include "settings/settings.h"
 
 #include <QDateTime>
 #include <QMutexLocker>

@@ -1,9 +1,9 @@
 // DCC negotiation: offers received and made, RESUME and ACCEPT, passive offers, the /DCC
 // command and the offer time-out.
-#include "app/settings/settings.h"
 #include "base/delimitedtext.h"
 #include "dcc/core/dccsystem.h"
 #include "dcc/core/dccvalues.h"
+#include "settings/settings.h"
 
 #include <QDir>
 #include <QFileInfo>

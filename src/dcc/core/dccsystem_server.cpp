@@ -1,10 +1,10 @@
 // The DCC server: connections for this client's offers (file sends and chats), the passive
 // receive this client answered, and the "120"/"121" handshake of peers that push a file.
-#include "app/settings/settings.h"
 #include "base/delimitedtext.h"
 #include "dcc/core/dcclistener.h"
 #include "dcc/core/dccsystem.h"
 #include "dcc/core/dccvalues.h"
+#include "settings/settings.h"
 
 #include <QFileInfo>
 #include <QMutexLocker>

@@ -1,7 +1,7 @@
 // DCC file transfers: the 25 slots, starting and resuming downloads, the 200 ms updater.
-#include "app/settings/settings.h"
 #include "dcc/core/dccsystem.h"
 #include "dcc/core/dccvalues.h"
+#include "settings/settings.h"
 
 #include <QDir>
 #include <QFileInfo>

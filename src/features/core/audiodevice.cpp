@@ -1,9 +1,9 @@
 #include "features/core/audiodevice.h"
 
-#include "app/settings/settings.h"
 #include "base/consolesink.h"
 #include "features/core/audiostream.h"
 #include "features/core/tagformat.h"
+#include "settings/settings.h"
 
 #include <SDL.h>
 #include <kiss_fftr.h>

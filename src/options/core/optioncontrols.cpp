@@ -1,5 +1,5 @@
 #include "options/core/optioncontrols.h"
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 
 #include <array>
 #include <functional>

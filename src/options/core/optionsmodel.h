@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/settings/settings.h"
 #include "options/core/optioncontrols.h"
+#include "settings/settings.h"
 
 #include <QHash>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/settings/favoriteslist.h"
+#include "settings/favoriteslist.h"
 
 #include <QDialog>
 

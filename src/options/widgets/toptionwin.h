@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/settings/serverlist.h"
 #include "options/core/highlightlistmodel.h"
 #include "options/core/optionsmodel.h"
 #include "options/core/serverpagemodel.h"
+#include "settings/serverlist.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/settings/serverlist.h"
+#include "settings/serverlist.h"
 
 #include <QDialog>
 

@@ -1,6 +1,5 @@
 #include "script/host/scriptapi.h"
 
-#include "app/settings/settings.h"
 #include "base/childwindow.h"
 #include "base/delimitedtext.h"
 #include "base/inifile.h"
@@ -12,6 +11,7 @@
 #include "script/host/scripthost.h"
 #include "script/host/scripthttp.h"
 #include "script/host/scriptmenuobject.h"
+#include "settings/settings.h"
 #include "textview/core/textdecoding.h"
 
 #include <QDir>
@@ -213,7 +213,7 @@ ChildWindow *ScriptApi::anyWindow(const Variant &handle)
 {
     WindowRegistry *windows = m_host.Env().Windows;
     const std::int32_t h = handleOf(handle);
-    return windows && h != 0 ? windows->FindHandle(h) : nullptr;
+    return windows && h != 0 ? windows->findHandle(h) : nullptr;
 }
 
 ChildWindow *ScriptApi::serverWindow(const Variant &handle)

@@ -1,17 +1,16 @@
 #include "script/host/scripthost.h"
 
-#include "script/host/crc32job.h"
-
-#include "app/settings/settings.h"
 #include "base/codepage.h"
 #include "base/consolesink.h"
 #include "base/delimitedtext.h"
+#include "script/host/crc32job.h"
 #include "script/host/esimodules.h"
 #include "script/host/scriptapi.h"
 #include "script/host/scriptcipher.h"
 #include "script/host/scriptclient.h"
 #include "script/host/scriptmenuobject.h"
 #include "script/host/scripttimerobject.h"
+#include "settings/settings.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -24,7 +24,7 @@ TusrForm *ScriptUserWindows::Spawn(const QString &caption, const QString &formNa
     TusrForm *made = form.get();
     made->OnCloseRequested = [this](TusrForm &f) { Close(f); };
     m_forms.push_back(std::move(form));
-    m_windows->Add(made);
+    m_windows->add(made);
     if (OnSpawned)
         OnSpawned(*made);
     return made;
@@ -40,8 +40,8 @@ void ScriptUserWindows::Destroy(TusrForm &form)
     m_forms.erase(it);
     if (OnDestroying)
         OnDestroying(*gone);
-    if (m_windows && m_windows->Contains(gone.get()))
-        m_windows->Remove(gone.get());
+    if (m_windows && m_windows->contains(gone.get()))
+        m_windows->remove(gone.get());
 }
 
 void ScriptUserWindows::Close(TusrForm &form)

@@ -49,8 +49,8 @@ bool TusrForm::ModifyText(int line, const QByteArray &text)
 void TusrForm::showLines()
 {
     m_view.Lines().SetLines(m_lines);
-    m_view.TextBox().ScrollToBottom();
-    m_view.TextBox().Repaint();
+    m_view.textBox().ScrollToBottom();
+    m_view.textBox().Repaint();
 }
 
 } // namespace kivo::script

@@ -23,9 +23,9 @@ TusrFormView::TusrFormView(TusrForm &form, ScriptUserWindows &windows, const Dis
     Frame->ApplyDisplaySettings(display);
     resize(480, 300);
     // The smileys of the settings the window is shown with.
-    form.View().SetSettings(display.conversation);
+    form.View().setSettings(display.conversation);
     TIRCTextBox *box = Frame->IRCTextBox1;
-    form.View().AttachTextBox(box, &box->Buffer());
+    form.View().attachTextBox(box, &box->Buffer());
 
     form.OnCaptionChanged = [this] { setWindowTitle(m_form->Caption()); };
     connect(box, &TIRCTextBox::mousePressed, this, [this] { TextPressed(); });
@@ -41,7 +41,7 @@ void TusrFormView::detach()
     if (!m_form)
         return;
     m_form->OnCaptionChanged = nullptr;
-    m_form->View().AttachTextBox(nullptr, nullptr);
+    m_form->View().attachTextBox(nullptr, nullptr);
     m_form = nullptr;
 }
 

@@ -1,8 +1,8 @@
 #include "services/core/firewallproxy.h"
 
-#include "app/settings/settings.h"
 #include "base/delimitedtext.h"
 #include "irc/proxyhandshake.h"
+#include "settings/settings.h"
 
 #include <QTcpSocket>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "services/core/identserver.h"
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 
 #include <QTcpSocket>
 #include <QTimer>

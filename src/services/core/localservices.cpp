@@ -1,9 +1,9 @@
 #include "services/core/localservices.h"
 
-#include "app/settings/settings.h"
 #include "irc/ircsockettransport.h"
 #include "irc/proxyhandshake.h"
 #include "services/core/listenfailure.h"
+#include "settings/settings.h"
 
 namespace kivo::services {
 

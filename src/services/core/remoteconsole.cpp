@@ -1,8 +1,8 @@
 #include "services/core/remoteconsole.h"
 
-#include "app/settings/settings.h"
 #include "base/productversion.h"
 #include "services/core/listenfailure.h"
+#include "settings/settings.h"
 #include "textview/core/textdecoding.h"
 
 #include <QCryptographicHash>

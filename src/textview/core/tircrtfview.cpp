@@ -14,7 +14,7 @@
 
 namespace kivo {
 
-QByteArray Tircrtfview::SubstituteSmileys(const QByteArray &line) const
+QByteArray Tircrtfview::substituteSmileys(const QByteArray &line) const
 {
     const auto &table = m_settings.smileys;
     if (!table || table->isEmpty() || !m_settings.smileysEnabled || !m_settings.smileyPackLoaded)
@@ -22,7 +22,7 @@ QByteArray Tircrtfview::SubstituteSmileys(const QByteArray &line) const
     return table->Substitute(line);
 }
 
-QByteArray Tircrtfview::TimeStampFor(int kind) const
+QByteArray Tircrtfview::timeStampFor(int kind) const
 {
     const bool stamp = (kind == KindServer && m_settings.add_time_before_servermessages) ||
                        (kind == KindConversation && m_settings.add_time_before_messages);
@@ -33,8 +33,8 @@ QByteArray Tircrtfview::TimeStampFor(int kind) const
 
 void Tircrtfview::AddLine(const QByteArray &line)
 {
-    const QByteArray text = SubstituteSmileys(line);
-    const QByteArray prefix = TimeStampFor(ViewKind);
+    const QByteArray text = substituteSmileys(line);
+    const QByteArray prefix = timeStampFor(ViewKind);
     QByteArray shown = prefix;
     shown.append(text);
 
@@ -48,8 +48,8 @@ void Tircrtfview::AddLine(const QByteArray &line)
     if (!Burst)
         WasAtBottom = m_box->IsAtBottom();
 
-    if (OnConsoleLine)
-        OnConsoleLine(StripCodes(shown));
+    if (onConsoleLine)
+        onConsoleLine(StripCodes(shown));
     Burst = true;
 }
 
@@ -64,7 +64,7 @@ void Tircrtfview::rndroptiTimer()
     Burst = false;
 }
 
-void Tircrtfview::AttachTextBox(TextBoxPort *box, LineBuffer *lines)
+void Tircrtfview::attachTextBox(TextBoxPort *box, LineBuffer *lines)
 {
     TextBoxPort *newBox = box ? box : &m_ownBox;
     LineBuffer *newLines = (box && lines) ? lines : &m_ownBox.Buffer();
@@ -87,7 +87,7 @@ void Tircrtfview::AttachTextBox(TextBoxPort *box, LineBuffer *lines)
     m_box->Repaint();
 }
 
-QString Tircrtfview::LogFilePath() const
+QString Tircrtfview::logFilePath() const
 {
     if (LogFileName.isEmpty())
         return {};
@@ -117,7 +117,7 @@ void Tircrtfview::WriteLogLine(const QByteArray &line)
     // Opened, written and closed per line, so a crash loses nothing. A file that cannot be
     // appended to is left alone (never truncated) and the line is dropped. A new log may be
     // read by its owner alone.
-    QFile file(LogFilePath());
+    QFile file(logFilePath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append,
                    QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return;

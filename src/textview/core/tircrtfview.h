@@ -52,14 +52,14 @@ public:
     Tircrtfview(const Tircrtfview &) = delete;
     Tircrtfview &operator=(const Tircrtfview &) = delete;
 
-    ConversationSettings &Settings() { return m_settings; }
+    ConversationSettings &settings() { return m_settings; }
     const ConversationSettings &Settings() const { return m_settings; }
-    void SetSettings(ConversationSettings settings) { m_settings = std::move(settings); }
+    void setSettings(ConversationSettings settings) { m_settings = std::move(settings); }
 
     // Local time for time stamps; tests set a fixed clock.
     std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
     // The plain text of every added line, for the console's link to a channel window.
-    std::function<void(const QByteArray &)> OnConsoleLine;
+    std::function<void(const QByteArray &)> onConsoleLine;
 
     int ViewKind = KindNone;
     QByteArray LogFileName; // relative to the log folder; empty: no log
@@ -78,18 +78,18 @@ public:
     // box. The lines and both marks so far move over (a smaller limit on the new side keeps the
     // newest lines, as appending would), and the new box starts quiet: scrolled to the bottom
     // and painted. A widget hands back before its text box is destroyed.
-    void AttachTextBox(TextBoxPort *box, LineBuffer *lines);
-    TextBoxPort &TextBox() { return *m_box; }
+    void attachTextBox(TextBoxPort *box, LineBuffer *lines);
+    TextBoxPort &textBox() { return *m_box; }
     LineBuffer &Lines() { return *m_lines; }
     const LineBuffer &Lines() const { return *m_lines; }
     // The box behind the view while no widget has handed over its own.
-    HeadlessTextBox &HeadlessBox() { return m_ownBox; }
+    HeadlessTextBox &headlessBox() { return m_ownBox; }
 
-    QByteArray SubstituteSmileys(const QByteArray &line) const;
-    QByteArray TimeStampFor(int kind) const;
+    QByteArray substituteSmileys(const QByteArray &line) const;
+    QByteArray timeStampFor(int kind) const;
     // The file WriteLogLine writes to (empty when there is no name): LogFileName made safe
     // (SafeFileName) in the log folder.
-    QString LogFilePath() const;
+    QString logFilePath() const;
 
 private:
     const QString &logName();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "textview/core/displaysettings.h"
-#include "textview/widgets/irctextbox.h"
+#include "textview/widgets/tirctextbox.h"
 
 #include <QFrame>
 

@@ -1,5 +1,5 @@
 // The text box's painting: rows, runs, marks, selection and hit-test rows.
-#include "textview/widgets/irctextbox.h"
+#include "textview/widgets/tirctextbox.h"
 
 #include "textview/core/formatcodes.h"
 #include "textview/core/ircpalette.h"

@@ -1,8 +1,8 @@
 #include "app/core/infopanelmodel.h"
-#include "app/settings/settingsstore.h"
 #include "base/inifile.h"
+#include "settings/settingsstore.h"
 
-#include "app/settings/support/tempsettings.h"
+#include "settings/support/tempsettings.h"
 #include "support/qtprinters.h"
 #include "support/text.h"
 

@@ -3,7 +3,7 @@
 // switched by the start-up and ApplySettings, and a server window whose connection goes
 // through a real SOCKS 5 proxy to ngircd.
 #include "app/core/localserviceslink.h"
-#include "app/core/serversessions.h"
+#include "app/core/serverconnections.h"
 
 #include "mainformfixture.h"
 #include "support/ngircdserver.h"
@@ -12,7 +12,7 @@
 #include "support/wait.h"
 
 #include "conversation/core/tchatwin.h"
-#include "session/core/tservwin.h"
+#include "server/core/tservwin.h"
 
 #include <QTcpSocket>
 
@@ -46,7 +46,7 @@ protected:
 TEST_F(LocalServicesTest, RconEnableServesTheConsoleToATelnetSession)
 {
     auto form = startForm();
-    ServerSessions sessions(*form);
+    ServerConnections sessions(*form);
     LocalServicesLink link(*form, sessions, {QHostAddress::LocalHost, 0});
     form->Settings().RCON_port = 0;
     form->ExecuteConsoleCommand(QStringLiteral("/RCON ENABLE alice \"pass word\""));
@@ -77,7 +77,7 @@ TEST_F(LocalServicesTest, RconEnableServesTheConsoleToATelnetSession)
 TEST_F(LocalServicesTest, StartUpAndApplySettingsSwitchTheIdentServer)
 {
     auto form = startForm();
-    ServerSessions sessions(*form);
+    ServerConnections sessions(*form);
     LocalServicesLink link(*form, sessions, {QHostAddress::LocalHost, 0});
     ASSERT_TRUE(form->Create());
     services::IdentServer &ident = link.Services().Ident();
@@ -105,7 +105,7 @@ TEST_F(LocalServicesTest, AServerWindowConnectsThroughTheProxy)
     ASSERT_TRUE(watcher.registerAs("watcher", "#test"));
 
     auto form = startForm();
-    ServerSessions sessions(*form);
+    ServerConnections sessions(*form);
     LocalServicesLink link(*form, sessions, {QHostAddress::LocalHost, 0});
     settings &s = form->Settings();
     s.nick = QStringLiteral("viaproxy");
@@ -121,8 +121,8 @@ TEST_F(LocalServicesTest, AServerWindowConnectsThroughTheProxy)
                                 QString::number(server.port()) + QStringLiteral("/test"));
     ASSERT_TRUE(watcher.waitFor(":viaproxy!")) << form->Console().Text().toStdString();
     watcher.send("PRIVMSG #test :hello proxied");
-    ASSERT_EQ(sessions.Servers().Windows().size(), 1u);
-    session::TservWin &window = *sessions.Servers().Windows().front();
+    ASSERT_EQ(sessions.servers().windows().size(), 1u);
+    server::TservWin &window = *sessions.servers().windows().front();
     KIVO_TRY_VERIFY(window.ChannelWindows().size() == 1u);
     // DCC still goes straight: the console says so once.
     EXPECT_TRUE(

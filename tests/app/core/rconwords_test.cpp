@@ -1,6 +1,6 @@
 // The remote console's words typed in a server window connected to a real ngircd: whatever
 // their form, none reaches the server (the tap between them sees every byte it received).
-#include "app/core/serversessions.h"
+#include "app/core/serverconnections.h"
 
 #include "mainformfixture.h"
 #include "support/ngircdserver.h"
@@ -8,7 +8,7 @@
 #include "support/wait.h"
 
 #include "conversation/core/tchatwin.h"
-#include "session/core/tservwin.h"
+#include "server/core/tservwin.h"
 
 #include <gmock/gmock.h>
 
@@ -36,12 +36,12 @@ TEST_F(RconWordsTest, NoFormOfTheRconWordsReachesTheServer)
     ASSERT_TRUE(form->Create());
     form->Settings().nick = QStringLiteral("kivotest");
     form->Settings().silentupdate = true;
-    ServerSessions sessions(*form);
+    ServerConnections sessions(*form);
     test::TcpTap tap(QHostAddress::LocalHost, server.port());
 
     form->ExecuteConsoleCommand(QStringLiteral("/SERVER 127.0.0.1:") + QString::number(tap.port()));
-    ASSERT_EQ(sessions.Servers().Windows().size(), 1u);
-    session::TservWin &window = *sessions.Servers().Windows().front();
+    ASSERT_EQ(sessions.servers().windows().size(), 1u);
+    server::TservWin &window = *sessions.servers().windows().front();
     KIVO_TRY_VERIFY(tap.received().contains(" 001 kivotest "));
 
     for (const char *line :

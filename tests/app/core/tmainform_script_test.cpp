@@ -1,7 +1,7 @@
 // The main window's script commands: each reaches the script host through its hook, after its
 // file dialog where it has one.
 #include "app/core/headlessrunner.h"
-#include "app/core/serversessions.h"
+#include "app/core/serverconnections.h"
 #include "base/scriptcalls.h"
 #include "conversation/core/tchatwin.h"
 #include "mainformfixture.h"
@@ -128,7 +128,7 @@ TEST_F(MainFormScriptTest, MenuCommandsReachTheScriptHost)
     QStringList out;
     HeadlessRunner runner(
         *form, [&](const QString &line) { out.append(line); }, [](const QString &) {});
-    ServerSessions sessions(*form);
+    ServerConnections sessions(*form);
     ASSERT_TRUE(runner.Start());
 
     out.clear();
@@ -217,7 +217,7 @@ TEST_F(MainFormScriptTest, RunCustomScriptRunsItInTheScriptHost)
     QStringList out;
     HeadlessRunner runner(
         *form, [&](const QString &line) { out.append(line); }, [](const QString &) {});
-    ServerSessions sessions(*form);
+    ServerConnections sessions(*form);
     ASSERT_TRUE(runner.Start());
     const QString before = QDir::currentPath();
     form->Prompts.ChooseCustomScript = [](const QStringList &names) -> std::optional<QString> {
@@ -238,7 +238,7 @@ TEST_F(MainFormScriptTest, CompileScriptFileGivesTheCompilerMessages)
     auto form = makeForm();
     HeadlessRunner runner(
         *form, [](const QString &) {}, [](const QString &) {});
-    ServerSessions sessions(*form);
+    ServerConnections sessions(*form);
     ASSERT_TRUE(runner.Start());
     ASSERT_TRUE(form->Scripts.CompileScriptFile);
     const auto rows = form->Scripts.CompileScriptFile(data.dataFolder() + QStringLiteral("/scripts/bad.ps"));
@@ -334,7 +334,7 @@ end.
     QStringList out;
     HeadlessRunner runner(
         *form, [&](const QString &line) { out.append(line); }, [](const QString &) {});
-    ServerSessions sessions(*form);
+    ServerConnections sessions(*form);
     ASSERT_TRUE(runner.Start());
     const QString none = QStringLiteral("onScriptVersion: String function not available");
     EXPECT_EQ(form->ScriptVersion(), none);

@@ -39,7 +39,7 @@ public:
     {
         m_events.append(QStringLiteral("close:") + m_caption);
         if (registry)
-            registry->Remove(this);
+            registry->remove(this);
     }
     // As a conversation window does: it takes the display settings again from their source.
     void SettingsChanged() override
@@ -76,7 +76,7 @@ protected:
         auto window = std::make_unique<FakeWindow>(kind, QString::fromUtf8(caption), events);
         window->registry = &form.Windows();
         window->source = [&form] { return form.CurrentDisplaySettings(); };
-        form.Windows().Add(window.get());
+        form.Windows().add(window.get());
         return window;
     }
 };

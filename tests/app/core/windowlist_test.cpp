@@ -67,7 +67,7 @@ TEST_F(WindowListTest, PlacesEachKindUnderItsRoot)
     FakeWindow chat(ChildWindow::Kind::DccChat, QStringLiteral("DCC chat bob"));
     for (ChildWindow *w :
          std::initializer_list<ChildWindow *>{&console, &server, &channel, &query, &user, &chat})
-        registry.Add(w);
+        registry.add(w);
     model.Rebuild(&console, nullptr);
     EXPECT_EQ(dump(model), QStringLiteral("Server & Channels\n"
                                           "  irc.example.net\n"
@@ -87,15 +87,15 @@ TEST_F(WindowListTest, RefreshDropsClosedWindowsCountsConnectionsAndUpdatesTexts
     FakeWindow a(ChildWindow::Kind::Server, QStringLiteral("a.example"));
     FakeWindow b(ChildWindow::Kind::Server, QStringLiteral("b.example"));
     FakeWindow chan(ChildWindow::Kind::Channel, QStringLiteral("#x"), &b);
-    registry.Add(&a);
-    registry.Add(&b);
-    registry.Add(&chan);
+    registry.add(&a);
+    registry.add(&b);
+    registry.add(&chan);
     a.connected = true;
     b.connected = true;
     EXPECT_EQ(model.Refresh(), 2);
 
-    registry.Remove(&chan);
-    registry.Remove(&a);
+    registry.remove(&chan);
+    registry.remove(&a);
     b.m_nodeText = QStringLiteral("* b.example");
     EXPECT_EQ(model.Refresh(), 1);
     EXPECT_EQ(dump(model), QStringLiteral("Server & Channels\n  * b.example\nConsole\nMiscellaneous windows\n"
@@ -106,8 +106,8 @@ TEST_F(WindowListTest, ActivityNodesAreRedOthersInTheSchemeColour)
 {
     FakeWindow server(ChildWindow::Kind::Server, QStringLiteral("quiet"));
     FakeWindow busy(ChildWindow::Kind::Server, QStringLiteral("*busy"));
-    registry.Add(&server);
-    registry.Add(&busy);
+    registry.add(&server);
+    registry.add(&busy);
     model.Refresh();
     model.SetTextColour(QColor(Qt::blue));
     EXPECT_EQ(model.data(model.IndexOf(&busy), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
@@ -117,12 +117,12 @@ TEST_F(WindowListTest, ActivityNodesAreRedOthersInTheSchemeColour)
 TEST_F(WindowListTest, NodeOfAClosedWindowNeverMatchesAWindowAtTheSameAddress)
 {
     auto first = std::make_unique<FakeWindow>(ChildWindow::Kind::ScriptUser, QStringLiteral("old"));
-    registry.Add(first.get());
+    registry.add(first.get());
     const QModelIndex node = model.IndexOf(first.get());
-    registry.Remove(first.get());
+    registry.remove(first.get());
     // Same address, new window: the stale node must not take it as its own.
     FakeWindow *reused = first.get();
-    registry.Add(reused);
+    registry.add(reused);
     EXPECT_EQ(model.WindowAt(node), nullptr);
     model.Refresh();
     EXPECT_EQ(dump(model).count(QStringLiteral("old")), 1);
@@ -154,8 +154,8 @@ TEST(WindowsMenu, OneItemPerChildWindowInWindowOrder)
     WindowRegistry registry;
     FakeWindow a(ChildWindow::Kind::Console, QStringLiteral("Console"));
     FakeWindow b(ChildWindow::Kind::Server, QStringLiteral("irc.a-rather-long-network-name.example"));
-    registry.Add(&a);
-    registry.Add(&b);
+    registry.add(&a);
+    registry.add(&b);
     const auto items = windowsMenuItems(registry);
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].caption, QStringLiteral("Console"));

@@ -3,17 +3,17 @@
 // effect is checked where a user would see it (the channel, the console, the user window, the
 // script's menu entry and form, its settings file on disk).
 #include "../core/mainformfixture.h"
-#include "app/core/scriptsession.h"
-#include "app/core/serversessions.h"
+#include "app/core/scriptruntime.h"
+#include "app/core/serverconnections.h"
 #include "app/core/tmainform.h"
+#include "app/widgets/connectionviews.h"
 #include "app/widgets/scriptuserviews.h"
-#include "app/widgets/sessionviews.h"
 #include "app/widgets/tmainformview.h"
 #include "console/widgets/tconview.h"
 #include "conversation/core/tchatwin.h"
 #include "script/host/tusrform.h"
 #include "script/widgets/tusrformview.h"
-#include "session/core/tservwin.h"
+#include "server/core/tservwin.h"
 
 #include "support/grab.h"
 #include "support/loopbackwebserver.h"
@@ -104,8 +104,8 @@ protected:
     {
         form = makeForm();
         view = std::make_unique<TMainFormView>(*form);
-        sessions = std::make_unique<ServerSessions>(*form);
-        sessionViews = std::make_unique<SessionViews>(*view, *sessions);
+        sessions = std::make_unique<ServerConnections>(*form);
+        sessionViews = std::make_unique<ConnectionViews>(*view, *sessions);
         installScriptUserViews(*view, *sessions);
         ASSERT_TRUE(form->Create());
         form->Settings().nick = s("kivotest");
@@ -151,7 +151,7 @@ protected:
     }
     script::TusrForm *userForm() const
     {
-        const auto &forms = sessions->Scripts().Host().UserWindows().Forms();
+        const auto &forms = sessions->scripts().Host().UserWindows().Forms();
         return forms.empty() ? nullptr : forms.front().get();
     }
     static QWidget *scriptForm()
@@ -162,9 +162,9 @@ protected:
         }
         return nullptr;
     }
-    session::TservWin *serverWindow() const
+    server::TservWin *serverWindow() const
     {
-        const auto windows = sessions->Servers().Windows();
+        const auto windows = sessions->servers().windows();
         return windows.empty() ? nullptr : windows.front();
     }
 
@@ -173,8 +173,8 @@ protected:
     QTemporaryDir files;
     std::unique_ptr<TMainForm> form;
     std::unique_ptr<TMainFormView> view;
-    std::unique_ptr<ServerSessions> sessions;
-    std::unique_ptr<SessionViews> sessionViews;
+    std::unique_ptr<ServerConnections> sessions;
+    std::unique_ptr<ConnectionViews> sessionViews;
 };
 
 TEST_F(EveryApiTest, ABootScriptUsesEveryFamilyOfTheApi)
@@ -230,7 +230,7 @@ TEST_F(EveryApiTest, ABootScriptUsesEveryFamilyOfTheApi)
     // The script connected (SendCMD) and joined #test.
     ASSERT_TRUE(peer.waitFor(":kivotest!")) << consoleText().toStdString();
     ASSERT_TRUE(consoleHas(s("connected")));
-    session::TservWin *servWin = serverWindow();
+    server::TservWin *servWin = serverWindow();
     ASSERT_NE(servWin, nullptr);
     KIVO_TRY_VERIFY(servWin->FindChannelWindow("#test") != nullptr);
 
@@ -253,7 +253,7 @@ TEST_F(EveryApiTest, ABootScriptUsesEveryFamilyOfTheApi)
     // last leaves first; then the queue in order, then the timed ones in the order given.
     peer.lines.clear();
     ASSERT_EQ(form->ExecuteConsoleCommand(s("/SENDALL")), kivo::CommandResult::Handled);
-    using session::OutputEntry;
+    using server::OutputEntry;
     const OutputEntry queued[] = {{kivo::SendKind::Message, "#test", "queued 1"},
                                   {kivo::SendKind::Action, "#test", "queues 2"},
                                   {kivo::SendKind::Raw, "", "PRIVMSG #test :queued 3"}};

@@ -1,9 +1,9 @@
 #include "app/widgets/firstrunwizard.h"
 
-#include "app/settings/settingsstore.h"
 #include "base/inifile.h"
+#include "settings/settingsstore.h"
 
-#include "app/settings/support/tempsettings.h"
+#include "settings/support/tempsettings.h"
 #include "support/qtprinters.h"
 #include "support/text.h"
 

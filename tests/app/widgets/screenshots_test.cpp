@@ -1,10 +1,10 @@
-#include "app/settings/settingsstore.h"
 #include "app/widgets/backgroundpicturedialog.h"
 #include "app/widgets/errorreportdialog.h"
 #include "app/widgets/firstrunwizard.h"
 #include "app/widgets/tinfobar.h"
+#include "settings/settingsstore.h"
 
-#include "app/settings/support/tempsettings.h"
+#include "settings/support/tempsettings.h"
 #include "support/grab.h"
 
 #include <QApplication>

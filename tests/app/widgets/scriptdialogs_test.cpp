@@ -4,7 +4,7 @@
 #include "app/widgets/scriptdialogs.h"
 
 #include "../core/mainformfixture.h"
-#include "app/core/serversessions.h"
+#include "app/core/serverconnections.h"
 #include "app/core/tmainform.h"
 #include "app/widgets/tmainformview.h"
 #include "conversation/core/tchatwin.h"
@@ -63,7 +63,7 @@ TEST_F(ScriptDialogsTest, RunScriptButtonRunsTheChosenScript)
     writeScript(QStringLiteral("other.ps"), "begin writecon('other ran'); end.\n");
     auto form = makeForm();
     auto view = std::make_unique<TMainFormView>(*form);
-    auto sessions = std::make_unique<ServerSessions>(*form);
+    auto sessions = std::make_unique<ServerConnections>(*form);
     installScriptDialogs(*view, *sessions);
     bool shown = false;
     QObject::connect(form.get(), &TMainForm::firstShowFinished, [&shown] { shown = true; });

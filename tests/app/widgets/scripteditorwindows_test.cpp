@@ -3,7 +3,7 @@
 #include "app/widgets/scripteditorwindows.h"
 
 #include "../core/mainformfixture.h"
-#include "app/core/serversessions.h"
+#include "app/core/serverconnections.h"
 #include "app/widgets/tmainformview.h"
 #include "console/widgets/tconview.h"
 #include "conversation/core/tchatwin.h"
@@ -100,7 +100,7 @@ TEST_F(ScriptMenuTest, CommandsAreEnabledAndReachTheirHooks)
 TEST_F(ScriptMenuTest, EditorOpensBootPsAndCompilesThroughTheHost)
 {
     start();
-    ServerSessions sessions(*form);
+    ServerConnections sessions(*form);
     installScriptHooks(*form, *view);
     const QString boot = form->Folders().data + QStringLiteral("/boot.ps");
     QFile file(boot);

@@ -2,13 +2,13 @@
 // script line, "Debugger" › "Execute function", captions a script sets, script editors among the
 // listed windows, and user windows taking new display settings.
 #include "../core/mainformfixture.h"
-#include "app/core/scriptsession.h"
-#include "app/core/serversessions.h"
+#include "app/core/scriptruntime.h"
+#include "app/core/serverconnections.h"
 #include "app/core/tmainform.h"
 #include "app/widgets/aboutbox.h"
+#include "app/widgets/connectionviews.h"
 #include "app/widgets/scripteditorwindows.h"
 #include "app/widgets/scriptuserviews.h"
-#include "app/widgets/sessionviews.h"
 #include "app/widgets/tmainformview.h"
 #include "conversation/core/tchatwin.h"
 #include "conversation/core/tquerywin.h"
@@ -16,7 +16,7 @@
 #include "script/editor/widgets/tscripteditor.h"
 #include "script/host/tusrform.h"
 #include "script/widgets/tusrformview.h"
-#include "session/support/fakesession.h"
+#include "server/support/fakesession.h"
 #include "textview/core/ircpalette.h"
 #include "textview/widgets/conversationframe.h"
 
@@ -78,8 +78,8 @@ protected:
     {
         form = makeForm();
         view = std::make_unique<TMainFormView>(*form);
-        sessions = std::make_unique<ServerSessions>(*form);
-        sessionViews = std::make_unique<SessionViews>(*view, *sessions);
+        sessions = std::make_unique<ServerConnections>(*form);
+        sessionViews = std::make_unique<ConnectionViews>(*view, *sessions);
         installScriptUserViews(*view, *sessions);
         installScriptHooks(*form, *view);
         ASSERT_TRUE(form->Create());
@@ -94,14 +94,14 @@ protected:
         form->Settings().nick = QStringLiteral("me");
         session = std::make_unique<test::FakeSession>();
         auto env = session->environment();
-        env.Services = sessions->Servers().Environment().Services; // the view's, as its windows have
-        env.Prompts = sessions->Servers().Environment().Prompts;
+        env.Services = sessions->servers().Environment().Services; // the view's, as its windows have
+        env.Prompts = sessions->servers().Environment().Prompts;
         env.Settings = &form->Settings();
         env.Windows = &form->Windows();
         env.Console = &form->Console();
         env.Scripts = &host();
         env.Display = form->CurrentDisplaySettings();
-        session->server = std::make_unique<session::TservWin>(env, QStringLiteral("irc.example.net"));
+        session->server = std::make_unique<server::TservWin>(env, QStringLiteral("irc.example.net"));
     }
     void TearDown() override
     {
@@ -109,7 +109,7 @@ protected:
             std::cout << form->Console().Text().toStdString() << '\n';
         // The server window goes as the sessions would close it: its view lets go first.
         if (session && session->server)
-            session->server->Services().WindowClosing(*session->server);
+            session->server->services().windowClosing(*session->server);
         session.reset();
         if (view)
             view->close();
@@ -119,7 +119,7 @@ protected:
         form.reset();
     }
 
-    script::ScriptHost &host() { return sessions->Scripts().Host(); }
+    script::ScriptHost &host() { return sessions->scripts().Host(); }
     bool consoleHas(const QString &line) const { return form->Console().Lines().contains(line); }
     template<typename View> View *viewOf(const ChildWindow *window) const
     {
@@ -128,7 +128,7 @@ protected:
     }
     ChildWindow *firstOfKind(ChildWindow::Kind kind) const
     {
-        for (ChildWindow *window : form->Windows().Windows()) {
+        for (ChildWindow *window : form->Windows().windows()) {
             if (window->WindowKind() == kind)
                 return window;
         }
@@ -151,8 +151,8 @@ protected:
 
     std::unique_ptr<TMainForm> form;
     std::unique_ptr<TMainFormView> view;
-    std::unique_ptr<ServerSessions> sessions;
-    std::unique_ptr<SessionViews> sessionViews;
+    std::unique_ptr<ServerConnections> sessions;
+    std::unique_ptr<ConnectionViews> sessionViews;
     std::unique_ptr<test::FakeSession> session;
 };
 

@@ -1,7 +1,7 @@
 #include "app/widgets/scriptuserviews.h"
 
 #include "../core/mainformfixture.h"
-#include "app/core/serversessions.h"
+#include "app/core/serverconnections.h"
 #include "app/core/tmainform.h"
 #include "app/widgets/tmainformview.h"
 #include "conversation/core/tchatwin.h"
@@ -62,7 +62,7 @@ TEST_F(ScriptUserViewsTest, TheBootScriptsWindowAndMenuEntryLiveInTheMainWindow)
 {
     form = makeForm();
     view = std::make_unique<TMainFormView>(*form);
-    auto sessions = std::make_unique<ServerSessions>(*form);
+    auto sessions = std::make_unique<ServerConnections>(*form);
     installScriptUserViews(*view, *sessions);
     ASSERT_TRUE(form->Create());
     QFile boot(form->Folders().scripts + QStringLiteral("/boot.ps"));

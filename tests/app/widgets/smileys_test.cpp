@@ -2,16 +2,16 @@
 // channel window (also at device pixel ratio 2, where the pack's larger pictures are used), and
 // offered by the channel's "Smileys" button.
 #include "../core/mainformfixture.h"
-#include "app/core/serversessions.h"
+#include "app/core/serverconnections.h"
 #include "app/core/tmainform.h"
-#include "app/widgets/sessionviews.h"
+#include "app/widgets/connectionviews.h"
 #include "app/widgets/tmainformview.h"
 #include "conversation/core/tchatwin.h"
 #include "conversation/widgets/tchatwinview.h"
 #include "features/core/smileypack.h"
-#include "session/support/fakesession.h"
+#include "server/support/fakesession.h"
 #include "textview/widgets/conversationframe.h"
-#include "textview/widgets/irctextbox.h"
+#include "textview/widgets/tirctextbox.h"
 
 #include "support/grab.h"
 #include "support/qtprinters.h"
@@ -45,8 +45,8 @@ protected:
             ASSERT_TRUE(QFile::copy(source + u'/' + file, programFolder() + u'/' + packName + u'/' + file));
         form = makeForm();
         view = std::make_unique<TMainFormView>(*form);
-        sessions = std::make_unique<ServerSessions>(*form);
-        sessionViews = std::make_unique<SessionViews>(*view, *sessions);
+        sessions = std::make_unique<ServerConnections>(*form);
+        sessionViews = std::make_unique<ConnectionViews>(*view, *sessions);
         ASSERT_TRUE(form->Create());
         bool shown = false;
         QObject::connect(form.get(), &TMainForm::firstShowFinished, [&shown] { shown = true; });
@@ -59,20 +59,20 @@ protected:
     {
         session = std::make_unique<test::FakeSession>();
         auto env = session->environment();
-        env.Services = sessions->Servers().Environment().Services;
-        env.Prompts = sessions->Servers().Environment().Prompts;
+        env.Services = sessions->servers().environment().Services;
+        env.Prompts = sessions->servers().environment().Prompts;
         env.Settings = &form->Settings();
         env.Windows = &form->Windows();
         env.Console = &form->Console();
         env.Display = form->CurrentDisplaySettings();
-        session->server = std::make_unique<session::TservWin>(env, QStringLiteral("irc.example.net"));
+        session->server = std::make_unique<server::TservWin>(env, QStringLiteral("irc.example.net"));
     }
     void TearDown() override
     {
         if (HasFailure() && form)
             std::cout << form->Console().Text().toStdString() << '\n';
         if (session && session->server)
-            session->server->Services().WindowClosing(*session->server);
+            session->server->services().windowClosing(*session->server);
         session.reset();
         if (view)
             view->close();
@@ -96,8 +96,8 @@ protected:
 
     std::unique_ptr<TMainForm> form;
     std::unique_ptr<TMainFormView> view;
-    std::unique_ptr<ServerSessions> sessions;
-    std::unique_ptr<SessionViews> sessionViews;
+    std::unique_ptr<ServerConnections> sessions;
+    std::unique_ptr<ConnectionViews> sessionViews;
     std::unique_ptr<test::FakeSession> session;
 };
 
@@ -141,7 +141,7 @@ TEST_F(SmileysTest, TheShippedPackIsDrawnInAChannelWindow)
     const QImage picture = shot.toImage();
     // Three faces of 16 x 16 logical pixels, most of each one yellow.
     EXPECT_EQ(yellowPixels(before), 0);
-    const int perFace = yellowPixels(SessionViews::SmileyPixmaps(*form->Smileys(), ratio).at(0).toImage());
+    const int perFace = yellowPixels(ConnectionViews::SmileyPixmaps(*form->Smileys(), ratio).at(0).toImage());
     EXPECT_GT(perFace, int(80 * ratio * ratio));
     EXPECT_GE(yellowPixels(picture), 3 * perFace * 9 / 10);
     if (const QString folder = test::grabFolder(); !folder.isEmpty())

@@ -1,9 +1,9 @@
 // The info panel's "Audio" tab against a real audio device on SDL's dummy driver.
 #include "app/widgets/spectrumview.h"
 
-#include "app/settings/settings.h"
 #include "base/consolesink.h"
 #include "features/core/audiodevice.h"
+#include "settings/settings.h"
 #include "soundfiles.h"
 #include "support/wait.h"
 

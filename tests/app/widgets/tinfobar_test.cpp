@@ -1,10 +1,10 @@
 #include "app/widgets/tinfobar.h"
 
-#include "app/settings/settingsstore.h"
 #include "base/inifile.h"
+#include "settings/settingsstore.h"
 #include "textview/core/ircpalette.h"
 
-#include "app/settings/support/tempsettings.h"
+#include "settings/support/tempsettings.h"
 #include "support/qtprinters.h"
 #include "support/text.h"
 

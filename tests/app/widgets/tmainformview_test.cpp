@@ -1,7 +1,7 @@
 #include "app/widgets/tmainformview.h"
 
 #include "../core/mainformfixture.h"
-#include "app/core/serversessions.h"
+#include "app/core/serverconnections.h"
 #include "app/core/tmainform.h"
 #include "app/widgets/commandlineedit.h"
 #include "app/widgets/tinfobar.h"
@@ -47,7 +47,7 @@ public:
     void RequestClose() override
     {
         ++closeRequests;
-        m_registry.Remove(this);
+        m_registry.remove(this);
     }
     int closeRequests = 0;
 
@@ -179,7 +179,7 @@ TEST_F(MainViewTest, WindowsMenuListsEveryChildWindowWithLongCaptionsCut)
     ASSERT_TRUE(start());
     FakeWindow editor(ChildWindow::Kind::ScriptEditor, QStringLiteral("editor: [a-long-script-name].ps"),
                       form->Windows()); // 31 characters
-    form->Windows().Add(&editor);
+    form->Windows().add(&editor);
     view->RebuildWindowsMenu();
     QStringList captions;
     for (QAction *action : view->WindowsMenu->actions())
@@ -188,7 +188,7 @@ TEST_F(MainViewTest, WindowsMenuListsEveryChildWindowWithLongCaptionsCut)
                 ElementsAre(QStringLiteral("&Cascade"), QStringLiteral("&Tile Horizontally"),
                             QStringLiteral("&Tile Vertically"), QStringLiteral("-"),
                             QStringLiteral("Console"), QStringLiteral("editor: [a-long-script-na ... ")));
-    form->Windows().Remove(&editor);
+    form->Windows().remove(&editor);
 }
 
 TEST_F(MainViewTest, FavoritesMenuListsTheFavoritesAndConnectsThroughTheUrlCommand)
@@ -298,7 +298,7 @@ TEST_F(MainViewTest, ChildWindowsLiveInSubWindowsWhileRegistered)
         return text;
     });
     FakeWindow user(ChildWindow::Kind::ScriptUser, QStringLiteral("My window"), form->Windows());
-    form->Windows().Add(&user);
+    form->Windows().add(&user);
     QMdiSubWindow *sub = view->SubWindowFor(&user);
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(sub->windowTitle(), QStringLiteral("My window"));
@@ -317,7 +317,7 @@ TEST_F(MainViewTest, ChildWindowsLiveInSubWindowsWhileRegistered)
     ASSERT_NE(console, nullptr);
     console->close();
     EXPECT_TRUE(console->isMinimized());
-    EXPECT_TRUE(form->Windows().Contains(&form->Console()));
+    EXPECT_TRUE(form->Windows().contains(&form->Console()));
 }
 
 TEST_F(MainViewTest, FontChangesReachTheWindowListAndInfoPanel)
@@ -344,8 +344,8 @@ TEST_F(MainViewTest, Screenshot)
     });
     FakeWindow server(ChildWindow::Kind::Server, QStringLiteral("irc.libera.example"), form->Windows());
     FakeWindow user(ChildWindow::Kind::ScriptUser, QStringLiteral("Script window"), form->Windows());
-    form->Windows().Add(&server);
-    form->Windows().Add(&user);
+    form->Windows().add(&server);
+    form->Windows().add(&user);
     form->InfoPanel().AddNotice(QStringLiteral("12:01:00"), "NickServ", "This nickname is registered.");
     form->ExecuteConsoleCommand(QStringLiteral("/HELP"));
     form->RefreshTimerTick();
@@ -355,8 +355,8 @@ TEST_F(MainViewTest, Screenshot)
     const QPixmap shot = view->grab();
     const QString file = QStringLiteral("%1/mainwindow@%2x.png").arg(folder).arg(shot.devicePixelRatio());
     EXPECT_TRUE(shot.save(file)) << file.toStdString();
-    view->Form().Windows().Remove(&user);
-    view->Form().Windows().Remove(&server);
+    view->Form().Windows().remove(&user);
+    view->Form().Windows().remove(&server);
 }
 
 } // namespace
@@ -369,10 +369,10 @@ TEST_F(MainViewTest, UserListCommandsOpenTheirWindowsOverTheLists)
 {
     form = makeForm();
     view = std::make_unique<TMainFormView>(*form);
-    auto sessions = std::make_unique<ServerSessions>(*form);
+    auto sessions = std::make_unique<ServerConnections>(*form);
     installUserListWindows(*view, *sessions);
     ASSERT_TRUE(form->Create());
-    sessions->Ignores().add("bob", "bob@bob.host");
+    sessions->ignores().add("bob", "bob@bob.host");
 
     const std::pair<TMainFormView::Command, QString> cases[] = {
         {TMainFormView::Command::IgnoreList, QStringLiteral("Ignored Users 1")},

@@ -1,6 +1,6 @@
 #include "console/core/tcon.h"
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 
 #include "support/qtprinters.h"
 #include "support/text.h"
@@ -282,8 +282,8 @@ TEST_F(Console, LinkedEchoShowsOnlyTheLinkedWindow)
 {
     kivo::WindowRegistry registry;
     FakeChannel chat, other;
-    registry.Add(&chat);
-    registry.Add(&other);
+    registry.add(&chat);
+    registry.add(&other);
     console->LinkedEcho(&chat, "before the link");
     console->SetLinkedWindow(&chat);
     EXPECT_EQ(console->LinkedWindow(), &chat);
@@ -293,9 +293,9 @@ TEST_F(Console, LinkedEchoShowsOnlyTheLinkedWindow)
     EXPECT_EQ(linesAfterBanner(), list({"linked"}));
 
     // A closed window never matches again, even at the same address.
-    registry.Remove(&chat);
+    registry.remove(&chat);
     console->LinkedEcho(&chat, "after close");
-    registry.Add(&chat);
+    registry.add(&chat);
     console->LinkedEcho(&chat, "reopened");
     EXPECT_EQ(linesAfterBanner(), list({"linked"}));
 

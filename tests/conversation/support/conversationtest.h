@@ -2,7 +2,6 @@
 
 // Fixtures shared by the tests of the channel and query windows and of their views.
 
-#include "app/settings/settings.h"
 #include "base/childwindow.h"
 #include "base/scriptcalls.h"
 #include "conversation/core/serverlink.h"
@@ -10,6 +9,7 @@
 #include "conversation/core/tquerywin.h"
 #include "conversation/core/windowservices.h"
 #include "irc/support/ircenginetest.h"
+#include "settings/settings.h"
 #include "support/qtprinters.h"
 #include "textview/core/formatcodes.h"
 #include "textview/core/linebuffer.h"
@@ -46,14 +46,14 @@ public:
         QStringList calls;
     };
 
-    explicit FakeServerLink(irc::TIdIRC &engine) : m_engine(engine) { registry.Add(&window); }
-    ~FakeServerLink() override { registry.Remove(&window); }
+    explicit FakeServerLink(irc::TIdIRC &engine) : m_engine(engine) { registry.add(&window); }
+    ~FakeServerLink() override { registry.remove(&window); }
 
-    ChildWindow &ServerWindow() override { return window; }
-    irc::TIdIRC &Engine() override { return m_engine; }
+    ChildWindow &childWindow() override { return window; }
+    irc::TIdIRC &engine() override { return m_engine; }
     const settings &Settings() const override { return prefs; }
-    const ColorRoles &Colors() const override { return colors; }
-    DisplaySettings ViewSettings() const override
+    const ColorRoles &colors() const override { return roles; }
+    DisplaySettings viewSettings() const override
     {
         DisplaySettings d;
         d.parseutf8 = prefs.parseutf8;
@@ -77,45 +77,45 @@ public:
         return at < 0 ? QByteArray() : QByteArray(1, "~@%+"[at]);
     }
     QString ServerHost() const override { return host; }
-    QString DataFolder() const override { return dataFolder; }
-    ScriptCalls *Scripts() override { return scriptsOn ? &scripts : nullptr; }
-    UserListChecks Checks() override { return checks; }
-    std::vector<TQueryWin *> QueryWindows() override
+    QString dataFolder() const override { return folder; }
+    ScriptCalls *scripts() override { return scriptsOn ? &recordedScripts : nullptr; }
+    UserListChecks checks() override { return userChecks; }
+    std::vector<TQueryWin *> queryWindows() override
     {
         std::vector<TQueryWin *> out;
         for (const auto &q : queries)
             out.push_back(q.get());
         return out;
     }
-    TQueryWin *OpenQueryWindow(const QByteArray &nick, const QByteArray &address) override
+    TQueryWin *openQueryWindow(const QByteArray &nick, const QByteArray &address) override
     {
         queries.push_back(std::make_unique<TQueryWin>(*this, nick, address));
         queries.back()->MultiLine->stop();
         queries.back()->rndropti->stop();
         return queries.back().get();
     }
-    void CloseConversation(ChildWindow &w) override { closed.push_back(&w); }
-    WindowServices &Services() override { return *this; }
-    void ConversationActivated(ServerLink &, ChildWindow &w) override { activated.push_back(&w); }
-    void OpenModeEditor(Tchatwin &) override { ++modeEditors; }
-    bool DccOfferPending() const override { return dccPending; }
+    void closeConversation(ChildWindow &w) override { closed.push_back(&w); }
+    WindowServices &services() override { return *this; }
+    void conversationActivated(ServerLink &, ChildWindow &w) override { activated.push_back(&w); }
+    void openModeEditor(Tchatwin &) override { ++modeEditors; }
+    bool dccOfferPending() const override { return dccPending; }
     bool OfferFile(ServerLink &, const QByteArray &nick, const QString &path) override
     {
         offers.append("file " + nick + ' ' + path.toUtf8());
         return offerFileWorks;
     }
     void OfferChat(ServerLink &, const QByteArray &nick) override { offers.append("chat " + nick); }
-    void AddUrlInfo(const QString &time, const QByteArray &nick, const QByteArray &message) override
+    void addUrlInfo(const QString &time, const QByteArray &nick, const QByteArray &message) override
     {
         info.append("url " + nick + ' ' + message);
     }
-    void AddHighlightInfo(const QString &time, const QByteArray &nick, const QByteArray &highlightOn,
+    void addHighlightInfo(const QString &time, const QByteArray &nick, const QByteArray &highlightOn,
                           const QByteArray &message) override
     {
         info.append("highlight " + nick + ' ' + highlightOn + ' ' + message);
     }
-    void Beep() override { ++beeps; }
-    void ShowBalloon(const QString &title, const QString &text, int timeoutMs) override
+    void beep() override { ++beeps; }
+    void showBalloon(const QString &title, const QString &text, int timeoutMs) override
     {
         balloons.append(title + u'|' + text + u'|' + QString::number(timeoutMs));
     }
@@ -123,16 +123,16 @@ public:
     WindowRegistry registry;
     Window window;
     settings prefs;
-    ColorRoles colors = defaultColorRoles();
+    ColorRoles roles = defaultColorRoles();
     std::function<bool(const QString &)> handles = [](const QString &) { return false; };
     QStringList commands;
     QByteArrayList commandBytes; // the same, as handed over
     QByteArrayList queued;
     QString host = QStringLiteral("irc.example.net");
-    QString dataFolder;
+    QString folder;
     bool scriptsOn = true;
-    RecordingScripts scripts;
-    UserListChecks checks;
+    RecordingScripts recordedScripts;
+    UserListChecks userChecks;
     std::vector<std::unique_ptr<TQueryWin>> queries;
     std::vector<ChildWindow *> closed;
     std::vector<ChildWindow *> activated;
@@ -181,7 +181,7 @@ protected:
     static void type(ConversationWindow &win, const QString &text)
     {
         win.CMDInp.SetText(text);
-        win.EnterPressed();
+        win.enterPressed();
     }
 
     // The newest line of a window without its codes.

@@ -5,7 +5,7 @@
 #include "conversation/support/conversationtest.h"
 #include "conversation/widgets/tadvchanmodes.h"
 #include "conversation/widgets/tchanmodes.h"
-#include "session/widgets/shots.h"
+#include "server/widgets/shots.h"
 
 #include <QCheckBox>
 #include <QComboBox>

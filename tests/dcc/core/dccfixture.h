@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/settings/policy.h"
-#include "app/settings/settings.h"
 #include "base/consolesink.h"
 #include "base/scriptcalls.h"
 #include "dcc/core/dccsystem.h"
+#include "settings/policy.h"
+#include "settings/settings.h"
 
 #include "support/qtprinters.h"
 #include "support/wait.h"

@@ -1,7 +1,7 @@
 #include "features/core/audiodevice.h"
 
-#include "app/settings/settings.h"
 #include "base/consolesink.h"
+#include "settings/settings.h"
 #include "soundfiles.h"
 #include "support/wait.h"
 

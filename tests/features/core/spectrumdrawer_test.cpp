@@ -1,7 +1,7 @@
 #include "features/core/spectrumdrawer.h"
 
-#include "app/settings/settings.h"
 #include "base/consolesink.h"
+#include "settings/settings.h"
 #include "soundfiles.h"
 #include "support/wait.h"
 

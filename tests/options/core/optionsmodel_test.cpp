@@ -1,12 +1,12 @@
-#include "app/settings/settingsstore.h"
 #include "base/inifile.h"
 #include "options/core/highlightlistmodel.h"
 #include "options/core/optionsmodel.h"
 #include "options/core/serverpagemodel.h"
 #include "options/core/smileypackinfo.h"
 #include "optionvalues.h"
+#include "settings/settingsstore.h"
 
-#include "app/settings/support/tempsettings.h"
+#include "settings/support/tempsettings.h"
 #include "support/qtprinters.h"
 
 #include <QDir>

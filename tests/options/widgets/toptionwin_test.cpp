@@ -1,4 +1,3 @@
-#include "app/settings/settingsstore.h"
 #include "base/inifile.h"
 #include "options/widgets/highlightpage.h"
 #include "options/widgets/managefavoritesdialog.h"
@@ -9,8 +8,9 @@
 #include "options/widgets/tserveditor.h"
 #include "options/widgets/twinedithighlight.h"
 #include "optionvalues.h"
+#include "settings/settingsstore.h"
 
-#include "app/settings/support/tempsettings.h"
+#include "settings/support/tempsettings.h"
 #include "support/grab.h"
 #include "support/qtprinters.h"
 

@@ -1,12 +1,12 @@
 // Every client event a server, channel or query window raises reaches the script procedure of
 // its name with the arguments in their order: a socketless server window plays the server and a
 // real script host runs a boot script whose handlers write what they got to the console.
-#include "app/settings/settings.h"
 #include "base/consolesink.h"
 #include "conversation/core/tchatwin.h"
 #include "script/host/scriptchatmenu.h"
 #include "script/host/scripthost.h"
-#include "session/support/fakesession.h"
+#include "server/support/fakesession.h"
+#include "settings/settings.h"
 #include "support/qtprinters.h"
 
 #include <QDir>
@@ -37,11 +37,11 @@ class ScriptedHost : public test::RecordingHost
 {
 public:
     ScriptHost *scripts = nullptr;
-    QString CallScriptForText(const QString &name, const QStringList &arguments) override
+    QString callScriptForText(const QString &name, const QStringList &arguments) override
     {
         return scripts->CallScriptForText(name, arguments);
     }
-    void ChannelScriptMenu(Tchatwin &channel) override
+    void channelScriptMenu(Tchatwin &channel) override
     {
         OfferChannelScriptMenu(*scripts, channel.ScriptMenuHandle, channel.Handle(),
                                QString::fromUtf8(channel.ChannelName));
@@ -139,11 +139,11 @@ protected:
         ASSERT_TRUE(scripts->RunUserInit());
         host.scripts = scripts.get();
 
-        session::TservWin::Environment windowEnv = session.environment();
+        server::TservWin::Environment windowEnv = session.environment();
         windowEnv.Scripts = scripts.get();
         windowEnv.Services = &host;
         windowEnv.Prompts = &host;
-        session.server = std::make_unique<session::TservWin>(windowEnv, QStringLiteral("irc.example.net"));
+        session.server = std::make_unique<server::TservWin>(windowEnv, QStringLiteral("irc.example.net"));
         ASSERT_TRUE(scripts->CallScript(QStringLiteral("SetServer"),
                                         {QString::number(session.win().Handle())}, false));
         console.lines.clear();
@@ -275,9 +275,9 @@ TEST_F(ScriptEventTest, OwnChannelMessageAndActionReachTheHandlers)
     Tchatwin *channel = session.channel("#c");
     ASSERT_NE(channel, nullptr);
     channel->CMDInp.SetText(QStringLiteral("hello there"));
-    channel->EnterPressed();
+    channel->enterPressed();
     channel->CMDInp.SetText(QStringLiteral("/me waves"));
-    channel->EnterPressed();
+    channel->enterPressed();
     const QStringList got = heard();
     EXPECT_THAT(got, Contains(QStringLiteral("onMessage|H|#c|me|hello there")));
     EXPECT_THAT(got, Contains(QStringLiteral("onAction|H|#c|me|waves")));

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/settings/settings.h"
 #include "base/childwindow.h"
 #include "base/consolesink.h"
 #include "script/host/scriptclient.h"
 #include "script/host/scripthost.h"
+#include "settings/settings.h"
 
 #include "support/text.h"
 
@@ -235,8 +235,8 @@ struct HostFixture
     explicit HostFixture(std::function<void(ScriptHost &, Engine &)> controls = {})
     {
         QDir().mkpath(scriptsFolder());
-        windows.Add(&server);
-        windows.Add(&channel);
+        windows.add(&server);
+        windows.add(&channel);
         ScriptHost::Environment env;
         env.Console = &console;
         env.Settings = &config;

@@ -147,7 +147,7 @@ TEST(ScriptUserWindowsApi, AUserWindowIsACurrentChildWindowWithTheScriptsText)
     TusrForm &form = *f.host->UserWindows().Forms().front();
     EXPECT_EQ(form.FormName, QStringLiteral("INFO"));
     EXPECT_EQ(form.Caption(), QStringLiteral("Info"));
-    EXPECT_TRUE(f.windows.Contains(&form));
+    EXPECT_TRUE(f.windows.contains(&form));
     EXPECT_THAT(form.Lines(), ElementsAre("one", "two"));
 
     f.host->Call(QStringLiteral("Modify"), {Variant(1), Variant("2")});
@@ -190,7 +190,7 @@ TEST(ScriptUserWindowsApi, DestroyWindowRaisesNothingAndSparesOtherWindows)
     const std::int32_t handle = f.host->UserWindows().Forms().front()->Handle();
     f.host->Call(QStringLiteral("Destroy"), {});
     EXPECT_THAT(destroyed, ElementsAre(handle));
-    EXPECT_EQ(f.windows.FindHandle(handle), nullptr);
+    EXPECT_EQ(f.windows.findHandle(handle), nullptr);
 
     f.writeScript(QStringLiteral("chan.ps"),
                   "procedure D(h: LongInt); begin destroywindow(h); end; begin end.");
@@ -199,7 +199,7 @@ TEST(ScriptUserWindowsApi, DestroyWindowRaisesNothingAndSparesOtherWindows)
     f.host->Call(QStringLiteral("D"), {Variant(static_cast<std::int64_t>(f.channel.Handle()))});
     EXPECT_THAT(f.consoleText(),
                 ElementsAre(QStringLiteral("[Execute Error]: KSI: Only User Windows may be destroyed")));
-    EXPECT_TRUE(f.windows.Contains(&f.channel));
+    EXPECT_TRUE(f.windows.contains(&f.channel));
 }
 
 TEST(ScriptUserWindowsApi, DestroyingItselfInItsCloseEventIsSafe)

@@ -11,7 +11,7 @@
 #include "support/qtprinters.h"
 #include "support/wait.h"
 #include "textview/widgets/conversationframe.h"
-#include "textview/widgets/irctextbox.h"
+#include "textview/widgets/tirctextbox.h"
 
 #include <QAction>
 #include <QApplication>

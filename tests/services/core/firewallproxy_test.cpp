@@ -2,7 +2,7 @@
 // shows the bytes it gets and with the real proxies of Debian in front of ngircd.
 #include "services/core/firewallproxy.h"
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "support/ngircdserver.h"
 #include "support/proxyserver.h"
 #include "support/wait.h"

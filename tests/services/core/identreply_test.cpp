@@ -1,7 +1,7 @@
 // The ident server's answers (RFC 1413) to query lines, without a socket.
 #include "services/core/identserver.h"
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "services/core/firewallproxy.h"
 #include "services/core/remoteconsole.h"
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "support/wait.h"
 
 #include <QProcess>

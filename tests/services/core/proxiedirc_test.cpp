@@ -2,10 +2,10 @@
 // to a real ngircd, plain and TLS, and the ident server answering for a live direct one.
 #include "services/core/localservices.h"
 
-#include "app/settings/settings.h"
 #include "irc/ircsockettransport.h"
 #include "irc/support/irceventrecorder.h"
 #include "irc/tidirc.h"
+#include "settings/settings.h"
 #include "support/ngircdserver.h"
 #include "support/proxyserver.h"
 #include "support/rawircclient.h"

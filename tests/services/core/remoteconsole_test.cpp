@@ -3,7 +3,7 @@
 // limit and the time-outs.
 #include "services/core/remoteconsole.h"
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "support/wait.h"
 
 #include <QTcpSocket>

@@ -73,21 +73,21 @@ protected:
     TircrtfviewTest()
     {
         view.Clock = [] { return QDateTime(QDate(2024, 3, 9), QTime(14, 5)); };
-        view.Settings().loggingPath = dir.path() + QStringLiteral("/logs/deep");
+        view.settings().loggingPath = dir.path() + QStringLiteral("/logs/deep");
     }
     QTemporaryDir dir;
     Tircrtfview view;
-    HeadlessTextBox &box = view.HeadlessBox();
+    HeadlessTextBox &box = view.headlessBox();
 };
 
 TEST_F(TircrtfviewTest, TimeStampOnlyForTheKindThatAsksForIt)
 {
-    view.Settings().add_time_before_messages = true;
+    view.settings().add_time_before_messages = true;
     view.ViewKind = Tircrtfview::KindConversation;
     view.AddLine("hi");
     view.ViewKind = Tircrtfview::KindServer;
     view.AddLine("server");
-    view.Settings().add_time_before_servermessages = true;
+    view.settings().add_time_before_servermessages = true;
     view.AddLine("stamped");
     view.ViewKind = Tircrtfview::KindNone;
     view.AddLine("none");
@@ -102,11 +102,11 @@ TEST_F(TircrtfviewTest, TimeStampOnlyForTheKindThatAsksForIt)
 TEST_F(TircrtfviewTest, SmileysNeedTheSettingAndALoadedPack)
 {
     auto table = std::make_shared<SmileyTable>(QList<QByteArray>{B(":)")});
-    view.Settings().smileys = table;
+    view.settings().smileys = table;
     view.AddLine("a :)");
-    view.Settings().smileysEnabled = true;
+    view.settings().smileysEnabled = true;
     view.AddLine("b :)");
-    view.Settings().smileyPackLoaded = true;
+    view.settings().smileyPackLoaded = true;
     view.AddLine("c :)");
     const auto &lines = box.Buffer().Lines();
     EXPECT_EQ(lines[0], B("a :)"));
@@ -118,14 +118,14 @@ TEST_F(TircrtfviewTest, LogsLinesAsShownWhenLoggingIsOn)
 {
     view.ViewKind = Tircrtfview::KindConversation;
     view.LogFileName = "#test.log";
-    view.Settings().add_time_before_messages = true;
+    view.settings().add_time_before_messages = true;
     view.AddLine("not logged: logging off");
-    view.Settings().loggingEnable = true;
+    view.settings().loggingEnable = true;
     view.AddLine("not logged: channels off");
-    view.Settings().loggingChannel = true;
+    view.settings().loggingChannel = true;
     view.AddLine("\0034red");
     view.AddLine("two");
-    QFile f(view.Settings().loggingPath + QStringLiteral("/#test.log"));
+    QFile f(view.settings().loggingPath + QStringLiteral("/#test.log"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), B("\00315[14:05]\003 \0034red\r\n\00315[14:05]\003 two\r\n"));
     f.close();
@@ -134,17 +134,17 @@ TEST_F(TircrtfviewTest, LogsLinesAsShownWhenLoggingIsOn)
     view.ViewKind = Tircrtfview::KindServer;
     view.LogFileName = "irc.example.org.log";
     view.AddLine("server line");
-    EXPECT_FALSE(QFile::exists(view.Settings().loggingPath + QStringLiteral("/irc.example.org.log")));
+    EXPECT_FALSE(QFile::exists(view.settings().loggingPath + QStringLiteral("/irc.example.org.log")));
 }
 
 TEST_F(TircrtfviewTest, ReadOnlyLogFileIsLeftAloneAndNoErrorReachesTheView)
 {
     view.ViewKind = Tircrtfview::KindConversation;
     view.LogFileName = "#ro.log";
-    view.Settings().loggingEnable = true;
-    view.Settings().loggingChannel = true;
-    QDir().mkpath(view.Settings().loggingPath);
-    const QString path = view.Settings().loggingPath + QStringLiteral("/#ro.log");
+    view.settings().loggingEnable = true;
+    view.settings().loggingChannel = true;
+    QDir().mkpath(view.settings().loggingPath);
+    const QString path = view.settings().loggingPath + QStringLiteral("/#ro.log");
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -162,7 +162,7 @@ TEST_F(TircrtfviewTest, ReadOnlyLogFileIsLeftAloneAndNoErrorReachesTheView)
     // With rights that ignore file permissions, a folder in the file's place cannot be
     // opened either: still no error, and the folder stays.
     view.LogFileName = "#folder.log";
-    const QString folder = view.Settings().loggingPath + QStringLiteral("/#folder.log");
+    const QString folder = view.settings().loggingPath + QStringLiteral("/#folder.log");
     ASSERT_TRUE(QDir().mkpath(folder));
     view.AddLine("line 2");
     EXPECT_EQ(box.Buffer().Lines().last(), B("line 2"));
@@ -171,11 +171,11 @@ TEST_F(TircrtfviewTest, ReadOnlyLogFileIsLeftAloneAndNoErrorReachesTheView)
 
 TEST_F(TircrtfviewTest, LogFileNameCannotLeaveTheLogFolder)
 {
-    view.Settings().loggingEnable = true;
+    view.settings().loggingEnable = true;
     view.LogFileName = "../../escape.log";
     view.WriteLogLine("x");
     EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/escape.log")));
-    EXPECT_TRUE(QFile::exists(view.Settings().loggingPath + QStringLiteral("/.._.._escape.log")));
+    EXPECT_TRUE(QFile::exists(view.settings().loggingPath + QStringLiteral("/.._.._escape.log")));
 }
 
 TEST_F(TircrtfviewTest, BurstPaintsFirstLineAtOnceAndTheRestAtTheTick)
@@ -210,8 +210,8 @@ TEST_F(TircrtfviewTest, ScrolledUpViewIsNotFollowed)
 TEST_F(TircrtfviewTest, ConsoleGetsPlainText)
 {
     QList<QByteArray> seen;
-    view.OnConsoleLine = [&](const QByteArray &t) { seen.append(t); };
-    view.Settings().add_time_before_messages = true;
+    view.onConsoleLine = [&](const QByteArray &t) { seen.append(t); };
+    view.settings().add_time_before_messages = true;
     view.ViewKind = Tircrtfview::KindConversation;
     view.AddLine("\0034hi \002there");
     ASSERT_EQ(seen.size(), 1);
@@ -232,7 +232,7 @@ TEST_F(TircrtfviewTest, TextBoxHandOverMovesTheLines)
     HeadlessTextBox widget;
     widget.Buffer().BufferLimit = 2;
     widget.SetAtBottom(false);
-    view.AttachTextBox(&widget, &widget.Buffer());
+    view.attachTextBox(&widget, &widget.Buffer());
     EXPECT_EQ(&view.Lines(), &widget.Buffer());
     EXPECT_EQ(widget.Buffer().Lines(), (QList<QByteArray>{B("b"), B("c")}));
     EXPECT_EQ(widget.Buffer().MarkLine, 0);
@@ -244,10 +244,10 @@ TEST_F(TircrtfviewTest, TextBoxHandOverMovesTheLines)
     view.AddLine("d");
     EXPECT_EQ(widget.Buffer().Lines().last(), B("d"));
     EXPECT_EQ(box.Buffer().Lines().last(), B("c")) << "the headless box holds no new line";
-    view.AttachTextBox(nullptr, nullptr);
+    view.attachTextBox(nullptr, nullptr);
     EXPECT_EQ(&view.Lines(), &box.Buffer());
     EXPECT_EQ(box.Buffer().Lines(), (QList<QByteArray>{B("c"), B("d")}));
-    view.AttachTextBox(nullptr, nullptr); // already back: nothing moves
+    view.attachTextBox(nullptr, nullptr); // already back: nothing moves
     EXPECT_EQ(box.Buffer().Count(), 2);
 }
 

@@ -19,13 +19,13 @@ protected:
         DisplaySettings s;
         s.font = QStringLiteral("DejaVu Sans Mono");
         frame.ApplyDisplaySettings(s);
-        view.SetSettings(s.conversation);
+        view.setSettings(s.conversation);
         view.Lines().Append(QByteArray()); // a new view holds one empty line
-        view.AttachTextBox(frame.IRCTextBox1, &frame.IRCTextBox1->Buffer());
+        view.attachTextBox(frame.IRCTextBox1, &frame.IRCTextBox1->Buffer());
         frame.resize(400, 300);
         frame.show();
     }
-    ~View() override { view.AttachTextBox(nullptr, nullptr); }
+    ~View() override { view.attachTextBox(nullptr, nullptr); }
     TIRCTextBox &box() { return *frame.IRCTextBox1; }
     ConversationFrame frame;
     Tircrtfview view;

@@ -3,7 +3,7 @@
 #include "textview/core/tircrtfview.h"
 #include "textview/widgets/conversationframe.h"
 #include "textview/widgets/fixedfont.h"
-#include "textview/widgets/irctextbox.h"
+#include "textview/widgets/tirctextbox.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -446,9 +446,9 @@ TEST_F(Shaping, ConversationViewShowsTheTable)
     ConversationFrame frame;
     frame.ApplyDisplaySettings(s);
     Tircrtfview view;
-    view.SetSettings(s.conversation);
+    view.setSettings(s.conversation);
     view.Lines().Append(QByteArray()); // a new view holds one empty line
-    view.AttachTextBox(frame.IRCTextBox1, &frame.IRCTextBox1->Buffer());
+    view.attachTextBox(frame.IRCTextBox1, &frame.IRCTextBox1->Buffer());
     frame.resize(640, 26 * frame.IRCTextBox1->RowHeight());
     frame.show();
     int n = 0;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/settings/settingsstore.h"
 #include "base/scriptcalls.h"
 #include "console/core/consoleinterpreter.h"
 #include "console/core/tcon.h"
+#include "settings/settingsstore.h"
 
 #include "support/tempdatadir.h"
 

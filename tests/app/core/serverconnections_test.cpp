@@ -1,0 +1,195 @@
+// The application's connections against a real ngircd: a URL opens a server window that
+// joins, a second client's message reaches the channel, shutdown sends the QUIT with the
+// program's reason and stores the session, and the next start restores it.
+#include "app/core/serverconnections.h"
+
+#include "mainformfixture.h"
+#include "support/ngircdserver.h"
+#include "support/rawircclient.h"
+#include "support/wait.h"
+
+#include "base/inifile.h"
+#include "conversation/core/tchatwin.h"
+#include "features/core/ignorelist.h"
+#include "features/core/urlcatcher.h"
+
+namespace kivo {
+namespace {
+
+// A plain client already in #test: what the server tells it.
+struct Watcher : test::RawIrcClient
+{
+    explicit Watcher(quint16 port, const QByteArray &nick = "watcher") : RawIrcClient(port)
+    {
+        registerAs(nick, "#test");
+    }
+};
+
+class ServerConnectionsTest : public test::MainFormFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (!test::NgircdServer::isAvailable())
+            GTEST_SKIP() << "ngircd is not installed";
+        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    }
+    // A created main window with its settings for these tests (nick, sessions on, no
+    // network question).
+    std::unique_ptr<TMainForm> startForm()
+    {
+        auto form = makeForm();
+        EXPECT_TRUE(form->Create());
+        form->Settings().nick = QStringLiteral("kivotest");
+        form->Settings().sessionmanager = 2;
+        form->Settings().silentupdate = true;
+        return form;
+    }
+    QString url() const
+    {
+        return QStringLiteral("irc://127.0.0.1:") + QString::number(server.port()) + QStringLiteral("/test");
+    }
+    bool echoed(const QString &part) const
+    {
+        return std::any_of(echo.begin(), echo.end(), [&](const QString &l) { return l.contains(part); });
+    }
+    void recordEcho(ServerConnections &sessions)
+    {
+        sessions.echoLine = [this](ChildWindow &window, const QByteArray &text) {
+            echo << window.Caption() + u'|' + QString::fromUtf8(text);
+        };
+    }
+
+    test::NgircdServer server;
+    QStringList echo;
+};
+
+TEST_F(ServerConnectionsTest, AUrlJoinsTalksQuitsWithTheProgramsReasonAndIsStored)
+{
+    auto form = startForm();
+    auto sessions = std::make_unique<ServerConnections>(*form);
+    recordEcho(*sessions);
+    Watcher watcher(server.port());
+    ASSERT_TRUE(watcher.waitFor(" 366 "));
+
+    form->ExecuteConsoleCommand(QStringLiteral("/URLCONNECT ") + url());
+    ASSERT_TRUE(watcher.waitFor(":kivotest!"));
+    watcher.send("PRIVMSG #test :hello kivo");
+    KIVO_TRY_VERIFY(echoed(QStringLiteral("<watcher> hello kivo")));
+    ASSERT_EQ(sessions->servers().windows().size(), 1u);
+    EXPECT_EQ(sessions->servers().windows().front()->ChannelWindows().size(), 1u);
+
+    form->Shutdown();
+    EXPECT_TRUE(watcher.waitFor("Kivo! https://kivo.example/download"))
+        << watcher.lines.join('\n').toStdString();
+    IniFile ini(form->Store().iniPath());
+    EXPECT_EQ(ini.document().readInteger(u"sessiondata", u"objects", -1), 1);
+    EXPECT_EQ(ini.document().readString(u"sessiondata", u"session0"),
+              QStringLiteral("127.0.0.1:") + QString::number(server.port()) + QStringLiteral("/test"));
+    sessions.reset();
+}
+
+// "&Add To favorites" while #test is the current channel: the dialog starts from the connection
+// and the channel; the added favorite is stored, listed in the menu and connects through the
+// URL command, which joins the channel on the existing connection.
+TEST_F(ServerConnectionsTest, AFavoriteOfTheCurrentChannelIsStoredAndConnects)
+{
+    auto form = startForm();
+    auto sessions = std::make_unique<ServerConnections>(*form);
+    int menuBuilt = 0;
+    form->Layout.BuildFavoritesMenu = [&] { ++menuBuilt; };
+    QStringList draft;
+    form->Prompts.ShowNewFavorite = [&](const QString &description, const QString &host, const QString &port,
+                                        const QString &channel) {
+        draft = {description, host, port, channel};
+    };
+    Watcher watcher(server.port());
+    ASSERT_TRUE(watcher.waitFor(" 366 "));
+    form->ExecuteConsoleCommand(QStringLiteral("/URLCONNECT ") + url());
+    ASSERT_TRUE(watcher.waitFor(":kivotest!"));
+    KIVO_TRY_VERIFY(sessions->current().channel == QStringLiteral("#test"));
+
+    form->ShowNewFavorite();
+    const QString port = QString::number(server.port());
+    ASSERT_EQ(draft, (QStringList{QStringLiteral("#test"), QStringLiteral("127.0.0.1"), port,
+                                  QStringLiteral("test")}));
+    form->AddFavorite({draft[0], Favorite::makeTarget(draft[1], draft[2], draft[3])});
+    EXPECT_EQ(menuBuilt, 1);
+    EXPECT_EQ(IniFile(form->Store().iniPath()).readString(u"favorites", u"i1"),
+              QStringLiteral("#test,127.0.0.1:") + port + QStringLiteral("/test"));
+    ASSERT_EQ(form->Favorites().size(), 1);
+
+    form->ChooseFavorite(0);
+    EXPECT_TRUE(form->Console().Lines().contains(QStringLiteral("URL-connect: irc://127.0.0.1:") + port +
+                                                 QStringLiteral("/test")));
+    EXPECT_EQ(sessions->servers().windows().size(), 1u) << "the existing connection is used";
+
+    // The manager's result replaces the list; a restart shows what it left.
+    form->SetFavorites(FavoritesList());
+    EXPECT_EQ(menuBuilt, 2);
+    form->Shutdown();
+    sessions.reset();
+    auto restarted = makeForm();
+    ASSERT_TRUE(restarted->Create());
+    EXPECT_TRUE(restarted->Favorites().isEmpty());
+}
+
+TEST_F(ServerConnectionsTest, TheStoredSessionIsRestoredAtTheFirstShowing)
+{
+    {
+        auto form = startForm();
+        form->Store().SaveSettings();
+        IniFile(form->Store().iniPath()).update([&](IniDocument &doc) {
+            doc.writeInteger(u"sessiondata", u"objects", 1);
+            doc.writeString(u"sessiondata", u"session0",
+                            QStringLiteral("127.0.0.1:") + QString::number(server.port()) +
+                                QStringLiteral("/test"));
+        });
+    }
+    Watcher watcher(server.port());
+    ASSERT_TRUE(watcher.waitFor(" 366 "));
+    auto form = makeForm();
+    ASSERT_TRUE(form->Create());
+    EXPECT_EQ(form->Settings().sessionmanager, 2);
+    ServerConnections sessions(*form);
+    form->FirstShown();
+    EXPECT_TRUE(watcher.waitFor(" JOIN :#test"));
+}
+
+TEST_F(ServerConnectionsTest, TheWindowsConsultTheUserLists)
+{
+    auto form = startForm();
+    ServerConnections sessions(*form);
+    recordEcho(sessions);
+    Watcher watcher(server.port());
+    ASSERT_TRUE(watcher.waitFor(" 366 "));
+    form->ExecuteConsoleCommand(QStringLiteral("/URLCONNECT ") + url());
+    ASSERT_TRUE(watcher.waitFor(":kivotest!"));
+
+    watcher.send("PRIVMSG #test :see https://example.org/x");
+    KIVO_TRY_VERIFY(echoed(QStringLiteral("see https://example.org/x")));
+    ASSERT_EQ(sessions.urls().entries().size(), 1);
+    EXPECT_EQ(sessions.urls().entries().front().address, QByteArray("https://example.org/x"));
+
+    ASSERT_TRUE(sessions.ignores().add("watcher", "nobody@nowhere"));
+    Watcher other(server.port(), "other");
+    ASSERT_TRUE(other.waitFor(" 366 "));
+    watcher.send("PRIVMSG #test :ignored now");
+    // The server passed the ignored line to the client before the other member saw it, and
+    // the other member's reply after it.
+    ASSERT_TRUE(other.waitFor("ignored now"));
+    other.send("PRIVMSG #test :after it");
+    KIVO_TRY_VERIFY(echoed(QStringLiteral("<other> after it")));
+    EXPECT_FALSE(echoed(QStringLiteral("ignored now")));
+}
+
+TEST_F(ServerConnectionsTest, TheConsoleKnowsTheSessionWords)
+{
+    auto form = startForm();
+    ServerConnections sessions(*form);
+    for (const char *word : {"SERVER", "SSLSERVER", "URLCONNECT", "LISTCHANNELS", "LINKCHANNEL", "SAY"})
+        EXPECT_TRUE(form->Interpreter().hasCommand(QString::fromLatin1(word))) << word;
+}
+
+} // namespace
+} // namespace kivo
