@@ -93,7 +93,8 @@ void DccSystem::IRCDCCSend(DccLink &link, const DccRequest &request)
         refuse(QStringLiteral("the port \"%1\" is outside 1..65535").arg(QString::fromLatin1(request.port)));
         return;
     }
-    if (passive && (request.id.isEmpty() || request.id == "0")) {
+    // 0 is a passive id a peer may pick (irssi does, now and then); only a missing id is refused.
+    if (passive && request.id.isEmpty()) {
         refuse(QStringLiteral("port 0 without a passive id"));
         return;
     }

@@ -168,6 +168,7 @@ struct HostileOffer
     // answered no), or received under the given stored name.
     enum Outcome { Refused, Warned, Stored } outcome;
     QString storedAs;
+    QByteArray id = "0";
 };
 
 TEST_F(DccReceive, HostileOffersTable)
@@ -197,7 +198,7 @@ TEST_F(DccReceive, HostileOffersTable)
         {"size -1", "s.txt", "2130706433", "", "-1", local, HostileOffer::Refused, {}},
         {"size 2^70", "s.txt", "2130706433", "", "1180591620717411303424", local, HostileOffer::Refused, {}},
         {"size abc", "s.txt", "2130706433", "", "abc", local, HostileOffer::Refused, {}},
-        {"port 0 without passive id", "p.txt", "2130706433", "0", "10", local, HostileOffer::Refused, {}},
+        {"port 0 without passive id", "p.txt", "2130706433", "0", "10", local, HostileOffer::Refused, {}, ""},
         {"port 70000", "p.txt", "2130706433", "70000", "10", local, HostileOffer::Refused, {}},
         {"address 0", "a.txt", "0", "", "10", local, HostileOffer::Refused, {}},
         {"port 22", "p.txt", "2130706433", "22", "10", local, HostileOffer::Warned, {}},
@@ -227,6 +228,7 @@ TEST_F(DccReceive, HostileOffersTable)
         r.ip = c.ip;
         r.senderAddress = c.senderAddress;
         r.fileSize = c.size;
+        r.id = c.id;
         if (!c.port.isEmpty())
             r.port = c.port;
         dcc->RequestReceived(link, r);

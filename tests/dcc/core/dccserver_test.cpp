@@ -273,6 +273,18 @@ TEST_F(DccServer, PassiveOfferIsAnsweredAndReceivedWithoutGreeting)
     EXPECT_FALSE(peer.readAll().startsWith("121"));
 }
 
+TEST_F(DccServer, PassiveOfferWithIdZeroIsAnswered)
+{
+    DccRequest r = send("zero.bin", 0, 10, "irssi");
+    r.port = "0";
+    r.id = "0";
+    dcc->RequestReceived(link, r);
+    ASSERT_FALSE(link.privmsgs.isEmpty());
+    EXPECT_EQ(link.privmsgs.last(),
+              "irssi :\001DCC SEND zero.bin 2130706433 " + QByteArray::number(port) + " 10 0\001");
+    EXPECT_FALSE(consoleHas("refused the file offer"));
+}
+
 TEST_F(DccServer, OfferTimesOutAfterTwoTicks)
 {
     const QString path = writeSource(QStringLiteral("t.bin"), "x");
