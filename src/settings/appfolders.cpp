@@ -62,7 +62,7 @@ MigrationResult prepareDataFolder(const AppFolders &folders)
     }
 
     if (!QFileInfo::exists(folders.scripts)) {
-        if (QDir().mkpath(folders.scripts)) {
+        if (makePrivateFolder(folders.scripts)) {
             for (const QString &pattern : {QStringLiteral("*.ps"), QStringLiteral("*.cps")}) {
                 const QStringList files = program.entryList({pattern}, QDir::Files, QDir::Name);
                 for (const QString &file : files) {

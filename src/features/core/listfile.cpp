@@ -1,5 +1,7 @@
 #include "features/core/listfile.h"
 
+#include "base/privatefiles.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -41,7 +43,8 @@ bool writeListFile(const QString &path, const QList<QByteArray> &lines)
         data += line;
         data += "\r\n";
     }
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    // The first list written may be what makes the data folder: it is its owner's alone.
+    makePrivateFolder(QFileInfo(path).absolutePath());
     return writeFileAtomically(path, data);
 }
 

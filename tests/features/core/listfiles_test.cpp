@@ -2,6 +2,7 @@
 // changes the list.
 #include "features/core/aliasstore.h"
 #include "features/core/ignorelist.h"
+#include "features/core/listfile.h"
 #include "features/core/urlcatcher.h"
 
 #include <QFile>
@@ -11,6 +12,8 @@
 
 #include <cstddef>
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace kivo {
 namespace {
@@ -163,6 +166,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"AliasesGarbage", Kind::Aliases, [] { return garbage(10 * 1024 * 1024); }, -1},
         BadFileCase{"AliasesTooLargeGetsDefaults", Kind::Aliases, {}, 4, 40 * 1024 * 1024}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ListFileFolder, TheFirstListWrittenMakesAFolderForTheOwnerAlone)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/Kivo");
+    const mode_t before = ::umask(022);
+    const bool written = writeListFile(folder + QStringLiteral("/aliases.dat"), {QByteArray("a=b")});
+    ::umask(before);
+    ASSERT_TRUE(written);
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
 
 } // namespace
 } // namespace kivo
