@@ -150,6 +150,10 @@ private:
     QString timeText() const;
     QByteArray announcedAddress(bool *ok);
 
+    // Frees the transfer slot a client holds, if any.
+    void releaseSlot(const tDCCClient &client);
+    // The window lines and the "DCC Messages" row of an accepted file offer.
+    void showAccepted(DccLink &link, const DccRequest &request, qint64 size);
     void acceptOffer(QPointer<QObject> guard, DccLink *link, DccRequest request, quint32 host, quint16 port,
                      qint64 size);
     void acceptPassive(DccLink *link, const DccRequest &request, qint64 size, std::optional<quint32> peer);

@@ -62,11 +62,25 @@ void DccSystem::RequestReceived(DccLink &link, const DccRequest &request)
 void DccSystem::LinkGone(DccLink &link)
 {
     m_links.removeAll(&link);
-    if (auto client = m_resumeClients.take(&link)) {
-        QMutexLocker lock(&m_state.Lock);
-        if (client->Slot >= 1 && client->Slot <= TransferSlots)
-            m_state.Slots[client->Slot - 1].reset();
-    }
+    if (auto client = m_resumeClients.take(&link))
+        releaseSlot(*client);
+}
+
+void DccSystem::releaseSlot(const tDCCClient &client)
+{
+    QMutexLocker lock(&m_state.Lock);
+    if (client.Slot >= 1 && client.Slot <= TransferSlots)
+        m_state.Slots[client.Slot - 1].reset();
+}
+
+void DccSystem::showAccepted(DccLink &link, const DccRequest &request, qint64 size)
+{
+    const QByteArray sizeText = QByteArray::number(size);
+    link.AddViewLine(red("Incoming DCC transfer from " + request.nick + ", transfer is accepted."));
+    link.AddViewLine(red("Transfer details:  "));
+    link.AddViewLine(red("Filename: " + request.fileName));
+    link.AddViewLine(red("Filesize: " + sizeText + " bytes"));
+    dccMessage(request.nick, "DCC accept, " + request.fileName + ", Size: " + sizeText + " bytes");
 }
 
 void DccSystem::IRCDCCSend(DccLink &link, const DccRequest &request)
@@ -161,19 +175,11 @@ void DccSystem::acceptOffer(QPointer<QObject>, DccLink *link, DccRequest request
                             qint64 size)
 {
     const QByteArray &nick = request.nick;
-    const QByteArray sizeText = QByteArray::number(size);
-    link->AddViewLine(red("Incoming DCC transfer from " + nick + ", transfer is accepted."));
-    link->AddViewLine(red("Transfer details:  "));
-    link->AddViewLine(red("Filename: " + request.fileName));
-    link->AddViewLine(red("Filesize: " + sizeText + " bytes"));
-    dccMessage(nick, "DCC accept, " + request.fileName + ", Size: " + sizeText + " bytes");
+    showAccepted(*link, request, size);
 
     // A new offer on this window replaces a resume still waiting for its ACCEPT.
-    if (auto old = m_resumeClients.take(link)) {
-        QMutexLocker lock(&m_state.Lock);
-        if (old->Slot >= 1 && old->Slot <= TransferSlots)
-            m_state.Slots[old->Slot - 1].reset();
-    }
+    if (auto old = m_resumeClients.take(link))
+        releaseSlot(*old);
     auto client = std::make_shared<tDCCClient>();
     client->Nick = nick;
     client->OfferedName = request.fileName;
@@ -192,11 +198,6 @@ void DccSystem::acceptOffer(QPointer<QObject>, DccLink *link, DccRequest request
             return;
         if (!linkAlive(linkPtr) || !Refusal().isEmpty())
             answer = DccPrompts::Answer::Cancel;
-        auto release = [&] {
-            QMutexLocker lock(&m_state.Lock);
-            if (client->Slot >= 1 && client->Slot <= TransferSlots)
-                m_state.Slots[client->Slot - 1].reset();
-        };
         switch (answer) {
         case DccPrompts::Answer::Yes: {
             const qint64 position = QFileInfo(client->FilePath).size();
@@ -209,11 +210,11 @@ void DccSystem::acceptOffer(QPointer<QObject>, DccLink *link, DccRequest request
         }
         case DccPrompts::Answer::No:
             // Never deletes the existing file: the new one gets a free name.
-            release();
+            releaseSlot(*client);
             startFresh(*client, name, host, port, size);
             break;
         case DccPrompts::Answer::Cancel:
-            release();
+            releaseSlot(*client);
             break;
         }
     };
@@ -238,12 +239,7 @@ void DccSystem::acceptPassive(DccLink *link, const DccRequest &request, qint64 s
                               std::optional<quint32> peer)
 {
     const QByteArray &nick = request.nick;
-    const QByteArray sizeText = QByteArray::number(size);
-    link->AddViewLine(red("Incoming DCC transfer from " + nick + ", transfer is accepted."));
-    link->AddViewLine(red("Transfer details:  "));
-    link->AddViewLine(red("Filename: " + request.fileName));
-    link->AddViewLine(red("Filesize: " + sizeText + " bytes"));
-    dccMessage(nick, "DCC accept, " + request.fileName + ", Size: " + sizeText + " bytes");
+    showAccepted(*link, request, size);
     bool ok = false;
     const QByteArray ip = announcedAddress(&ok);
     if (!ok) {
@@ -271,7 +267,8 @@ void DccSystem::acceptPassive(DccLink *link, const DccRequest &request, qint64 s
         m_state.PassivePeer = peer;
     }
     link->SendPrivmsg(nick, ctcp + "DCC SEND " + quotedName(request.fileName) + ' ' + ip + ' ' +
-                                QByteArray::number(ServerPort()) + ' ' + sizeText + ' ' + request.id + ctcp);
+                                QByteArray::number(ServerPort()) + ' ' + QByteArray::number(size) + ' ' +
+                                request.id + ctcp);
 }
 
 void DccSystem::IRCDCCChat(DccLink &link, const DccRequest &request)
