@@ -3,6 +3,7 @@
 #include "app/core/tmainform.h"
 
 #include "support/fakedesktop.h"
+#include "support/ngircdserver.h"
 #include "support/tempdatadir.h"
 
 #include <QDir>
@@ -41,6 +42,19 @@ protected:
 private:
     QTemporaryDir m_program;
     QString m_savedCurrent;
+};
+
+// The same with a real ngircd on loopback, started before each test (skipped without ngircd).
+class MainFormWithNgircd : public MainFormFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (!NgircdServer::isAvailable())
+            GTEST_SKIP() << "ngircd is not installed";
+        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    }
+    NgircdServer server;
 };
 
 } // namespace kivo::test

@@ -18,17 +18,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-class RconWordsTest : public test::MainFormFixture
-{
-protected:
-    void SetUp() override
-    {
-        if (!test::NgircdServer::isAvailable())
-            GTEST_SKIP() << "ngircd is not installed";
-        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
-    }
-    test::NgircdServer server;
-};
+using RconWordsTest = test::MainFormWithNgircd;
 
 TEST_F(RconWordsTest, NoFormOfTheRconWordsReachesTheServer)
 {

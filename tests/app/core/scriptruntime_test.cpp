@@ -16,17 +16,7 @@
 namespace kivo {
 namespace {
 
-class ScriptRuntimeTest : public test::MainFormFixture
-{
-protected:
-    void SetUp() override
-    {
-        if (!test::NgircdServer::isAvailable())
-            GTEST_SKIP() << "ngircd is not installed";
-        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
-    }
-    test::NgircdServer server;
-};
+using ScriptRuntimeTest = test::MainFormWithNgircd;
 
 TEST_F(ScriptRuntimeTest, TheBootScriptAnswersAChannelMessage)
 {

@@ -25,15 +25,9 @@ struct Watcher : test::RawIrcClient
     }
 };
 
-class ServerConnectionsTest : public test::MainFormFixture
+class ServerConnectionsTest : public test::MainFormWithNgircd
 {
 protected:
-    void SetUp() override
-    {
-        if (!test::NgircdServer::isAvailable())
-            GTEST_SKIP() << "ngircd is not installed";
-        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
-    }
     // A created main window with its settings for these tests (nick, sessions on, no
     // network question).
     std::unique_ptr<TMainForm> startForm()
@@ -60,7 +54,6 @@ protected:
         };
     }
 
-    test::NgircdServer server;
     QStringList echo;
 };
 

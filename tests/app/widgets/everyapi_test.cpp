@@ -80,15 +80,9 @@ QByteArrayList channelLinesFromClient(const test::RawIrcClient &peer)
     return found;
 }
 
-class EveryApiTest : public test::MainFormFixture
+class EveryApiTest : public test::MainFormWithNgircd
 {
 protected:
-    void SetUp() override
-    {
-        if (!test::NgircdServer::isAvailable())
-            GTEST_SKIP() << "ngircd is not installed";
-        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
-    }
     void TearDown() override
     {
         if (view)
@@ -168,7 +162,6 @@ protected:
         return windows.empty() ? nullptr : windows.front();
     }
 
-    test::NgircdServer server;
     test::LoopbackWebServer web{test::LoopbackWebServer::okResponse("served to the script")};
     QTemporaryDir files;
     std::unique_ptr<TMainForm> form;
