@@ -21,6 +21,8 @@ PACKAGES=(
   # core), colour emoji, and CJK (Droid Sans Fallback, a far smaller CJK face than Noto CJK).
   fonts-noto-core fonts-noto-color-emoji fonts-droid-fallback
   clang clang-format-14 libclang-rt-14-dev
+  # A virtual X server for first-start runs and window grabs of the real program.
+  xvfb xauth x11-utils
 )
 
 missing=()
@@ -38,5 +40,6 @@ if [ "$(id -u)" -ne 0 ]; then
   SUDO=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${SUDO[@]}" apt-get update -qq
-"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# several builds may install at once: wait for the package lock instead of failing
+"${SUDO[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+"${SUDO[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
