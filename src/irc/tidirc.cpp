@@ -89,6 +89,7 @@ void TIdIRC::SetTransport(std::unique_ptr<IrcTransport> transport)
 
 void TIdIRC::attachTransport()
 {
+    m_transportHasCertificate = false;
     if (!m_transport)
         return;
     // Handlers raised from the transport's callbacks may throw: the error is reported and
@@ -205,7 +206,11 @@ void TIdIRC::Connect()
         m_connectAttempt = attempt;
         m_connectTimer.start(ConnectTimeout);
     }
-    m_transport->setClientCertificate(ClientCertificate, ClientKey);
+    // A plain connection without a certificate never touches the TLS library.
+    if (ClientCertificate || m_transportHasCertificate)
+        m_transport->setClientCertificate(ClientCertificate.value_or(QSslCertificate()),
+                                          ClientKey.value_or(QSslKey()));
+    m_transportHasCertificate = ClientCertificate.has_value();
     m_transport->open(Host, Port, BoundIP);
 }
 

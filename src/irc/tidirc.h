@@ -76,9 +76,10 @@ public:
     QByteArray SaslPassword;
     bool SaslRequired = false; // a failed authentication ends the connection
     QByteArray ScramNonce;     // empty: a random one (tests pass a known one)
-    // The certificate a TLS connection shows the server (SASL EXTERNAL); null for none.
-    QSslCertificate ClientCertificate;
-    QSslKey ClientKey;
+    // The certificate a TLS connection shows the server (SASL EXTERNAL); unset for none. Kept
+    // unset rather than null: making a certificate or key object loads the TLS library.
+    std::optional<QSslCertificate> ClientCertificate;
+    std::optional<QSslKey> ClientKey;
     // Reads a PEM file holding a certificate and its unencrypted private key (RSA or EC).
     static bool ReadClientCertificate(const QString &file, QSslCertificate &certificate, QSslKey &key,
                                       QString &error);
@@ -384,11 +385,12 @@ private:
 
     std::unique_ptr<IrcTransport> m_transport;
     bool m_ownsDefaultTransport = false;
-    QByteArray m_input;         // received bytes not yet handled
-    qsizetype m_inputPos = 0;   // start of the first unhandled line in m_input
-    bool m_processing = false;  // a line is being handled (re-entrancy guard)
-    quint64 m_connection = 0;   // changes with every Connect and every loss of connection
-    quint64 m_nickQuestion = 0; // m_connection of the open OnNickInUseQuestion, 0: none
+    bool m_transportHasCertificate = false; // the transport was last given a certificate
+    QByteArray m_input;                     // received bytes not yet handled
+    qsizetype m_inputPos = 0;               // start of the first unhandled line in m_input
+    bool m_processing = false;              // a line is being handled (re-entrancy guard)
+    quint64 m_connection = 0;               // changes with every Connect and every loss of connection
+    quint64 m_nickQuestion = 0;             // m_connection of the open OnNickInUseQuestion, 0: none
     bool m_disconnectReported = true;
     bool m_disconnecting = false;  // Disconnect is running (its handlers are being raised)
     QByteArrayList m_refusedNicks; // nicks the server refused during this registration

@@ -139,8 +139,9 @@ void ServerConnections::setAudio(AudioDevice *audio)
     m_scripts->Host().SetAudio(audio);
     if (!audio)
         return;
-    // Start-up opens the device silently; applied settings reopen it and say so.
-    m_form.Services.OpenAudioDevice = [audio](int device) { audio->InitDevice(device, false); };
+    // Start-up has the device opened silently by the first sound (nothing at start waits for
+    // the sound system); applied settings reopen it at once and say so.
+    m_form.Services.OpenAudioDevice = [audio](int device) { audio->InitDeviceOnFirstSound(device); };
     m_form.Store().setApplyStep(SettingsStore::ApplyStep::Audio,
                                 [this, audio] { audio->InitDevice(m_form.Settings().bass_device, true); });
     ConsoleInterpreter &console = m_form.Interpreter();

@@ -85,8 +85,24 @@ void AudioDevice::writeConsole(const char *line)
     m_console.WriteLine(QByteArray(line));
 }
 
+void AudioDevice::InitDeviceOnFirstSound(int device)
+{
+    FreeDevice();
+    m_pendingDevice = device;
+}
+
+void AudioDevice::openPendingDevice()
+{
+    if (!m_pendingDevice)
+        return;
+    const int device = *m_pendingDevice;
+    m_pendingDevice.reset();
+    InitDevice(device, false);
+}
+
 bool AudioDevice::InitDevice(int device, bool report)
 {
+    m_pendingDevice.reset();
     if (m_deviceId != 0) {
         FreeDevice();
         if (report)
@@ -172,6 +188,7 @@ void AudioDevice::PlaySoundEvent(const QString &file)
 
 void AudioDevice::PlayStream(const QString &file)
 {
+    openPendingDevice();
     if (m_deviceId == 0) {
         writeConsole(deviceFailedLine);
         return;
@@ -188,6 +205,7 @@ void AudioDevice::PlayStream(const QString &file)
 
 void AudioDevice::PlayStreamAt(const QString &file, int slot, quint32 flags)
 {
+    openPendingDevice();
     if (!validSlot(slot))
         return;
     reapRetired(false);

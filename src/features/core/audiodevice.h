@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace kivo {
@@ -58,6 +59,9 @@ public:
     // 44100 Hz, freeing an open device and its streams first. With `report` (after the
     // settings are applied) the console says so, and says when the device failed.
     bool InitDevice(int device, bool report);
+    // Opens `device` silently when the first sound starts, so that nothing waits for the
+    // sound system before then (start-up uses this). A failure then is said as a sound's is.
+    void InitDeviceOnFirstSound(int device);
     void FreeDevice();
     bool DeviceOpen() const { return m_deviceId != 0; }
     // The descriptions of the output devices 1, 2, ... (the options page lists them after
@@ -108,11 +112,13 @@ private:
     void reapRetired(bool wait);
     void writeConsole(const char *line);
     void ensureSdlAudio();
+    void openPendingDevice();
 
     ConsoleSink &m_console;
     const settings &m_settings;
     bool m_sdlAudio = false;
     std::uint32_t m_deviceId = 0;
+    std::optional<int> m_pendingDevice;      // opened by the first sound
     std::array<Slot, slotCount + 1> m_slots; // 1..8
     // The streams the audio thread mixes, in slot order.
     std::mutex m_mixMutex;

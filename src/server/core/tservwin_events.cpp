@@ -156,8 +156,8 @@ void TservWin::applyServerLogin()
     IRC.SaslAccount.clear();
     IRC.SaslPassword.clear();
     IRC.SaslRequired = false;
-    IRC.ClientCertificate = QSslCertificate();
-    IRC.ClientKey = QSslKey();
+    IRC.ClientCertificate.reset();
+    IRC.ClientKey.reset();
     const std::optional<ServerEntry> entry =
         m_env.ServerEntryFor ? m_env.ServerEntryFor(IRC.Host, IRC.Port) : std::nullopt;
     // The entry's server password goes out as PASS, unless the window was given one of its
@@ -179,8 +179,14 @@ void TservWin::applyServerLogin()
     if (entry->clientCertificate.isEmpty())
         return;
     QString error;
-    if (!TIdIRC::ReadClientCertificate(entry->clientCertificate, IRC.ClientCertificate, IRC.ClientKey, error))
+    QSslCertificate certificate;
+    QSslKey key;
+    if (!TIdIRC::ReadClientCertificate(entry->clientCertificate, certificate, key, error)) {
         AddLine("[CONNECTION]: " + encode(error));
+        return;
+    }
+    IRC.ClientCertificate = certificate;
+    IRC.ClientKey = key;
 }
 
 void TservWin::unbindEngineEvents()

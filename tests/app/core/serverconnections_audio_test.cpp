@@ -51,9 +51,13 @@ protected:
     QString sound;
 };
 
-TEST_F(ServerConnectionsAudio, StartUpOpensTheDeviceSilently)
+// Nothing at start waits for the sound system: the first sound opens the device, silently.
+TEST_F(ServerConnectionsAudio, TheFirstSoundOpensTheDeviceSilently)
 {
+    EXPECT_FALSE(audio->DeviceOpen());
+    form->ExecuteConsoleCommand(QStringLiteral("/PLAYSTREAM ") + sound);
     EXPECT_TRUE(audio->DeviceOpen());
+    EXPECT_EQ(audio->FileIn(1), sound);
     EXPECT_FALSE(form->Console().Text().contains(QStringLiteral("[BASS]")));
 }
 
@@ -188,6 +192,8 @@ TEST_F(ServerConnectionsAudio, EveryWordTheHelpListsHasItsCommand)
 
 TEST_F(ServerConnectionsAudio, AppliedSettingsReopenTheDeviceWithItsLines)
 {
+    form->ExecuteConsoleCommand(QStringLiteral("/PLAYSTREAM ") + sound);
+    ASSERT_TRUE(audio->DeviceOpen());
     form->Settings().bass_device = 99;
     form->Store().ApplySettings();
     EXPECT_FALSE(audio->DeviceOpen());
