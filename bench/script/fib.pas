@@ -10,5 +10,5 @@ begin
 end;
 
 begin
-  writeln(fib(27));
+  writeln(fib(30));
 end.

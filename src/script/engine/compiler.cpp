@@ -846,6 +846,10 @@ void Compiler::finishRoutineLayout(Routine *r)
             r->scalarFrame = false;
         r->slotTags[i] = t->k == TK::Float ? Tag::Float : Tag::Int;
     }
+    r->scalarLocals.clear();
+    for (int i = 1; i < r->frameSize; ++i)
+        if (std::find(r->paramSlot.begin(), r->paramSlot.end(), i) == r->paramSlot.end())
+            r->scalarLocals.push_back(i);
 }
 
 // params -> '(' [param {';' param}] ')'; param -> [VAR|CONST|OUT] ident {',' ident} [':' type] ['=' const]

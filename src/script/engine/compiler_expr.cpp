@@ -708,6 +708,32 @@ std::vector<Expr *> Compiler::parseArgs(bool hasParens)
     return args;
 }
 
+namespace {
+// A 32-bit argument read from the caller's frame without evaluating a node: a local integer
+// variable, or one plus or minus a small constant. Anything else is evaluated as usual.
+ArgBind::Kind local32Kind(ArgBind &b)
+{
+    if (!b.e->type || !b.e->type->inInt())
+        return ArgBind::Int32;
+    if (auto *lv = dynamic_cast<LocalVar *>(b.e)) {
+        b.slot = lv->slot;
+        return ArgBind::Local32;
+    }
+    if (auto *ci = dynamic_cast<ConstInt *>(b.e); ci && ci->v >= INT32_MIN && ci->v <= INT32_MAX) {
+        b.k = static_cast<int32_t>(ci->v);
+        return ArgBind::Const32;
+    }
+    auto *vk = dynamic_cast<IntVarKBase *>(b.e);
+    if (vk && vk->local && (vk->op == Op::Add || vk->op == Op::Sub) && vk->b > INT32_MIN &&
+        vk->b <= INT32_MAX) {
+        b.slot = vk->slot;
+        b.k = static_cast<int32_t>(vk->op == Op::Add ? vk->b : -vk->b);
+        return ArgBind::Local32K;
+    }
+    return ArgBind::Int32;
+}
+} // namespace
+
 bool Compiler::bindArgs(Routine *r, std::vector<Expr *> &args, std::vector<ArgBind> &out, const Token &at,
                         bool dry)
 {
@@ -775,7 +801,7 @@ bool Compiler::bindArgs(Routine *r, std::vector<Expr *> &args, std::vector<ArgBi
                 if (!(t->k == TK::Int && t->bits < 64))
                     b.type = nullptr;
                 else if (t->bits == 32 && t->isSigned && !r->isNative && !r->builtin)
-                    b.kind = ArgBind::Int32;
+                    b.kind = local32Kind(b);
             } else if (t->k == TK::Float)
                 b.kind = ArgBind::Float;
             else if ((t->k == TK::Record || t->k == TK::StaticArr) && pm.mode == ParamMode::Value)

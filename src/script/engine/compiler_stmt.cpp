@@ -258,6 +258,10 @@ Stmt *Compiler::assignTo(Expr *lhs, Expr *rhs, const Token &at, const Token &vt)
                    vo->slot == (lv ? lv->slot : gv->slot) && mode < 2 &&
                    (vo->op == Op::Add || vo->op == Op::Sub)) {
             s = assignVarVarOp(prog, mode, vo->local, vo->op, vo->slot, vo->r);
+        } else if (auto *src = dynamic_cast<LocalVar *>(v);
+                   lv && src && mode < 2 && src->type && src->type->inInt()) {
+            s = mode == 0 ? static_cast<Stmt *>(prog.make<AssignLocalLocal<0>>(lv->slot, src->slot))
+                          : prog.make<AssignLocalLocal<1>>(lv->slot, src->slot);
         } else if (lv || gv) {
             int slot = lv ? lv->slot : gv->slot;
             if (mode == 0)
@@ -347,6 +351,43 @@ template<Op O> Stmt *ifIntOf(Program &prog, Expr *cond, Stmt *then, Stmt *otherw
     return r;
 }
 
+template<Op O, bool Local> Stmt *makeIfVarVar(Program &prog, IntVarVarBase *vv, Stmt *then, Stmt *otherwise)
+{
+    auto *s = prog.make<IfVarVar<O, Local>>();
+    s->a = vv->a;
+    s->b = vv->b;
+    s->then = then;
+    s->otherwise = otherwise;
+    return s;
+}
+
+template<bool Local> Stmt *ifVarVarOf(Program &prog, IntVarVarBase *vv, Stmt *then, Stmt *otherwise)
+{
+    switch (vv->op) {
+    case Op::Eq:
+        return makeIfVarVar<Op::Eq, Local>(prog, vv, then, otherwise);
+    case Op::Ne:
+        return makeIfVarVar<Op::Ne, Local>(prog, vv, then, otherwise);
+    case Op::Lt:
+        return makeIfVarVar<Op::Lt, Local>(prog, vv, then, otherwise);
+    case Op::Le:
+        return makeIfVarVar<Op::Le, Local>(prog, vv, then, otherwise);
+    case Op::Gt:
+        return makeIfVarVar<Op::Gt, Local>(prog, vv, then, otherwise);
+    case Op::Ge:
+        return makeIfVarVar<Op::Ge, Local>(prog, vv, then, otherwise);
+    default:
+        return nullptr;
+    }
+}
+
+// `if variable <op> variable`: the comparison fused into the statement (null for other operators).
+Stmt *ifVarVar(Program &prog, IntVarVarBase *vv, Stmt *then, Stmt *otherwise)
+{
+    return vv->local ? ifVarVarOf<true>(prog, vv, then, otherwise)
+                     : ifVarVarOf<false>(prog, vv, then, otherwise);
+}
+
 // `if e <op> k`, `if a <op> b` of ordinals: the comparison fused into the statement (null for
 // other conditions).
 Stmt *ifInt(Program &prog, Expr *cond, Stmt *then, Stmt *otherwise)
@@ -372,6 +413,12 @@ Stmt *Compiler::ifStatement()
     Stmt *otherwise = accept(Tok::KElse) ? statement() : nullptr;
     if (auto *vk = dynamic_cast<IntVarKBase *>(cond)) {
         if (Stmt *s = ifVarK(prog, vk, then, otherwise)) {
+            s->pos = posOf(at);
+            return s;
+        }
+    }
+    if (auto *vv = dynamic_cast<IntVarVarBase *>(cond)) {
+        if (Stmt *s = ifVarVar(prog, vv, then, otherwise)) {
             s->pos = posOf(at);
             return s;
         }

@@ -400,10 +400,17 @@ template<bool Mod, bool Local> struct IntVarDivK : IntVarKBase
 };
 
 // Integer operation of two variables of one kind (`i < n`, `a * b`).
-template<Op O, bool Local> struct IntVarVar : IntExpr
+struct IntVarVarBase : IntExpr
 {
     int a, b;
-    IntVarVar(int x, int y) : a(x), b(y) {}
+    Op op;
+    bool local;
+    IntVarVarBase(int x, int y, Op o, bool l) : a(x), b(y), op(o), local(l) {}
+};
+
+template<Op O, bool Local> struct IntVarVar : IntVarVarBase
+{
+    IntVarVar(int x, int y) : IntVarVarBase(x, y, O, Local) {}
     int64_t evalInt(Ctx &c) override
     {
         const Value *f = Local ? c.fp : c.globals;

@@ -108,6 +108,7 @@ struct Routine
     // frame is set up from slotTags and needs no clean-up when the routine returns.
     bool scalarFrame = false;
     std::vector<Tag> slotTags;
+    std::vector<int> scalarLocals; // the slots of such a frame that no parameter fills
     Stmt *body = nullptr;
     bool defined = false; // body seen (false for forward declarations)
     bool isNative = false;

@@ -220,10 +220,14 @@ struct ArrayBuild : Expr
 
 struct ArgBind
 {
-    enum Kind : uint8_t { Int, Int32, Float, Val, Clone, Ref } kind = Val;
+    // Local32, Local32K and Const32: a 32-bit integer argument that is a local variable of the
+    // caller (`x`), one plus a constant (`x - 1`), or a constant (k), read without evaluating a
+    // node; e is kept for the paths that evaluate it as an expression.
+    enum Kind : uint8_t { Int, Int32, Float, Val, Clone, Ref, Local32, Local32K, Const32 } kind = Val;
     Expr *e = nullptr;
     const Type *type = nullptr;
     int slot = 0;
+    int32_t k = 0;
 };
 
 struct CallBase : Expr
@@ -541,6 +545,21 @@ template<int Mode, bool Local> struct AssignVarInt : Stmt
     }
 };
 
+// `v := w` of two local integer variables; Mode as for AssignVarInt (0 or 1).
+template<int Mode> struct AssignLocalLocal : Stmt
+{
+    int slot, src;
+    AssignLocalLocal(int s, int w) : slot(s), src(w) {}
+    Flow exec(Ctx &c) override
+    {
+        int64_t v = c.fp[src].i;
+        if constexpr (Mode == 1)
+            v = static_cast<int32_t>(v);
+        c.fp[slot].i = v;
+        return Flow::Normal;
+    }
+};
+
 // `v := w + k` (also - and *) of integer variables of one kind (both local or both global) in one
 // node; Mode as for AssignVarInt (0 or 1).
 template<int Mode, bool Local, Op O> struct AssignVarVarK : Stmt
@@ -705,6 +724,19 @@ template<Op O, bool Local> struct IfVarK : Stmt
     {
         int64_t a = (Local ? c.fp : c.globals)[slot].i;
         Stmt *s = compareOp<O>(a, k) ? then : otherwise;
+        return s ? s->exec(c) : Flow::Normal;
+    }
+};
+
+// `if y < x ...` on two variables of one kind: the comparison is part of the statement.
+template<Op O, bool Local> struct IfVarVar : Stmt
+{
+    int a, b;
+    Stmt *then = nullptr, *otherwise = nullptr;
+    Flow exec(Ctx &c) override
+    {
+        const Value *f = Local ? c.fp : c.globals;
+        Stmt *s = compareOp<O>(f[a].i, f[b].i) ? then : otherwise;
         return s ? s->exec(c) : Flow::Normal;
     }
 };

@@ -129,6 +129,15 @@ inline void bindArg(Ctx &c, Value *nf, const ArgBind &a, int slot)
     case ArgBind::Int32:
         nf[slot].i = static_cast<int32_t>(a.e->evalInt(c));
         break;
+    case ArgBind::Local32:
+        nf[slot].i = static_cast<int32_t>(c.fp[a.slot].i);
+        break;
+    case ArgBind::Local32K:
+        nf[slot].i = static_cast<int32_t>(wrapAdd(c.fp[a.slot].i, a.k));
+        break;
+    case ArgBind::Const32:
+        nf[slot].i = a.k;
+        break;
     case ArgBind::Float:
         nf[slot].d = a.e->evalFloat(c);
         break;
@@ -173,23 +182,49 @@ inline auto invokeScalar(Ctx &c, Routine *rt, std::vector<ArgBind> &args, Value 
     int fs = rt->frameSize;
     checkStack(c, nf, fs);
     const Tag *tags = rt->slotTags.data();
-    for (int i = 0; i < fs; ++i) {
+    for (int i : rt->scalarLocals) {
         nf[i].i = 0;
         nf[i].tag = tags[i];
     }
     ScalarFrameGuard g{c, nf, c.fp};
     c.sp = nf + fs;
+    nf[0].tag = Tag::Empty;
     nf[0].ref = link;
+    // Parameters: each slot gets its tag with its value (an argument's evaluation may call other
+    // routines, whose frames start above this one).
     const int *slots = rt->paramSlot.data();
-    for (size_t i = 0; i < args.size(); ++i) {
-        const ArgBind &a = args[i];
-        Value &d = nf[slots[i]];
-        if (a.kind == ArgBind::Int32)
-            d.i = static_cast<int32_t>(a.e->evalInt(c));
-        else if (a.kind == ArgBind::Float)
-            d.d = a.e->evalFloat(c);
-        else
-            bindArg(c, nf, a, slots[i]);
+    const Value *caller = c.fp;
+    const ArgBind *a = args.data();
+    const ArgBind *end = a + args.size();
+    for (; a != end; ++a, ++slots) {
+        Value &d = nf[*slots];
+        switch (a->kind) {
+        case ArgBind::Local32:
+            d.tag = Tag::Int;
+            d.i = static_cast<int32_t>(caller[a->slot].i);
+            break;
+        case ArgBind::Local32K:
+            d.tag = Tag::Int;
+            d.i = static_cast<int32_t>(wrapAdd(caller[a->slot].i, a->k));
+            break;
+        case ArgBind::Const32:
+            d.tag = Tag::Int;
+            d.i = a->k;
+            break;
+        case ArgBind::Int32:
+            d.tag = Tag::Int;
+            d.i = static_cast<int32_t>(a->e->evalInt(c));
+            break;
+        case ArgBind::Float:
+            d.tag = Tag::Float;
+            d.d = a->e->evalFloat(c);
+            break;
+        default:
+            d.tag = tags[*slots];
+            d.i = 0;
+            bindArg(c, nf, *a, *slots);
+            break;
+        }
     }
     c.fp = nf;
     countStep(c);
