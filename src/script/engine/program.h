@@ -289,6 +289,10 @@ inline int64_t truncInt(int64_t v, const Type *t)
 std::string valueToString(const Value &v);
 // UTF-8 <-> UTF-16: invalid bytes and lone surrogates become U+FFFD.
 std::u16string utf8ToUtf16(const std::string &s);
+// UTF8Decode's reading, the one the client's text display uses: well-formed 2-, 3- and 4-byte
+// forms decode to their bits (overlong forms and encoded surrogates included); every other byte
+// of 0x80 or more stands for U+0080..U+00FF of its value, so Latin text keeps its letters.
+std::u16string utf8ToUtf16Lenient(const std::string &s);
 std::string utf16ToUtf8(const std::u16string &s);
 std::string unitToUtf8(int64_t unit); // one WideChar as UTF-8
 Variant toVariant(const Value &v, const Type *t);

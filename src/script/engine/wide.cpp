@@ -34,6 +34,43 @@ std::u16string &Value::mutableWStr()
     return static_cast<WStrObj *>(p)->s;
 }
 
+std::u16string utf8ToUtf16Lenient(const std::string &s)
+{
+    const auto *d = reinterpret_cast<const unsigned char *>(s.data());
+    const size_t n = s.size();
+    auto cont = [&](size_t k) { return k < n && (d[k] & 0xC0) == 0x80; };
+    std::u16string out;
+    out.reserve(n);
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char b = d[i];
+        if (b >= 0xC0 && b <= 0xDF && cont(i + 1)) {
+            out.push_back(static_cast<char16_t>(((b & 0x1F) << 6) | (d[i + 1] & 0x3F)));
+            i += 2;
+        } else if (b >= 0xE0 && b <= 0xEF && cont(i + 1) && cont(i + 2)) {
+            out.push_back(
+                static_cast<char16_t>(((b & 0x0F) << 12) | ((d[i + 1] & 0x3F) << 6) | (d[i + 2] & 0x3F)));
+            i += 3;
+        } else if (b >= 0xF0 && b <= 0xF7 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
+            const char32_t cp = (char32_t(b & 0x07) << 18) | (char32_t(d[i + 1] & 0x3F) << 12) |
+                                (char32_t(d[i + 2] & 0x3F) << 6) | char32_t(d[i + 3] & 0x3F);
+            if (cp >= 0x10000) {
+                // above U+10FFFF (lead bytes F4..F7): the pair of the low 20 bits, as the display
+                const char32_t v = (cp - 0x10000) & 0xFFFFF;
+                out.push_back(static_cast<char16_t>(0xD800 | (v >> 10)));
+                out.push_back(static_cast<char16_t>(0xDC00 | (v & 0x3FF)));
+            } else {
+                out.push_back(static_cast<char16_t>(cp)); // overlong four-byte form
+            }
+            i += 4;
+        } else {
+            out.push_back(b);
+            ++i;
+        }
+    }
+    return out;
+}
+
 std::u16string utf8ToUtf16(const std::string &s)
 {
     std::u16string out;
@@ -170,7 +207,7 @@ const std::vector<LibraryRoutine> &wideLibraryRoutines()
 {
     static const std::vector<LibraryRoutine> routines = {
         {"function UTF8Decode(const Inp: String): WideString;",
-         [](Ctx &, Value *a, int) { return wide(utf8ToUtf16(a[0].str())); }},
+         [](Ctx &, Value *a, int) { return wide(utf8ToUtf16Lenient(a[0].str())); }},
         {"function UTF8Encode(const Inp: WideString): String;",
          [](Ctx &, Value *a, int) { return Value::ofStr(utf16ToUtf8(W(a, 0))); }},
         {"function Copy(const S: WideString; Index, Count: Integer): WideString;",

@@ -1,10 +1,12 @@
 // The API table: every row registers as declared, is callable, and either does its work or
 // says that it is not available; then the rows implemented here, case by case.
+#include "script/engine/program.h"
 #include "script/host/scriptapi.h"
 
 #include "script/host/scriptapitable.h"
 #include "scripthostfixture.h"
 #include "support/qtprinters.h"
+#include "textview/core/textdecoding.h"
 
 #include <QDir>
 #include <QFile>
@@ -308,6 +310,40 @@ TEST_F(Api, Utf8DecodeIsLenientAndUtf8EncodeWritesUtf8)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(run("w: WideString; t: string;", c.statement), QStringList{QString::fromLatin1(c.console)});
+    }
+}
+
+// A script run without the client (kivo-ps) decodes as the client does: the engine's own UTF8Decode
+// gives the same code units as the display decoding for every byte string.
+TEST(ScriptUtf8Decode, EngineAndClientReadBytesAlike)
+{
+    std::vector<std::string> inputs = {"caf\xe9",
+                                       "caf\xc3\xa9",
+                                       "\xf0\x9f\x98\x80",
+                                       "a\xc3",
+                                       "\x80"
+                                       "b",
+                                       "\xc0\x80",
+                                       "\xed\xa0\x80",
+                                       "\xf4\x90\x80\x80",
+                                       "\xf7\xbf\xbf\xbf",
+                                       "\xe2\x82",
+                                       "\xff\xfe",
+                                       ""};
+    uint32_t seed = 12345; // the same pseudo-random byte strings every run
+    for (int n = 0; n < 500; ++n) {
+        std::string s;
+        for (int k = 0; k < 12; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            s.push_back(static_cast<char>(0x7F + (seed >> 16) % 0x81)); // mostly bytes of 0x80 and up
+        }
+        inputs.push_back(s);
+    }
+    for (const std::string &in : inputs) {
+        SCOPED_TRACE(QByteArray::fromStdString(in).toHex().toStdString());
+        std::u16string engine = kivo::script::utf8ToUtf16Lenient(in);
+        QString client = kivo::Utf8ToWide(QByteArrayView(in.data(), qsizetype(in.size())));
+        EXPECT_EQ(QString::fromUtf16(engine.data(), qsizetype(engine.size())), client);
     }
 }
 
