@@ -341,4 +341,18 @@ bool SettingsStore::saveScriptLibraries(const QStringList &libraries)
     return IniFile(iniPath()).update([&](IniDocument &doc) { writeScriptLibraries(doc, libraries); });
 }
 
+void SettingsStore::setLanguage(const QString &module, bool enabled)
+{
+    m_kept.languageModule = module;
+    m_kept.languageEnabled = enabled;
+}
+
+bool SettingsStore::saveLanguage()
+{
+    return IniFile(iniPath()).update([&](IniDocument &doc) {
+        doc.writeString(u"language", u"module", m_kept.languageModule);
+        doc.writeBool(u"language", u"enabled", m_kept.languageEnabled);
+    });
+}
+
 } // namespace kivo

@@ -136,6 +136,10 @@ public:
     bool saveHighlights(const QStringList &highlights);
     bool saveSession(const QStringList &session);
     bool saveScriptLibraries(const QStringList &libraries);
+    // The language module in use, changed by "/LANGMODULE" for this run only (LoadSettings
+    // reads the stored one again); saveLanguage ("/LANGMODULE LOCK") writes it.
+    void setLanguage(const QString &module, bool enabled);
+    bool saveLanguage();
 
 private:
     const SecretBox *secrets();

@@ -18,6 +18,7 @@ namespace kivo {
 
 class ChildWindow;
 struct SmileyPack;
+class LanguageModule;
 
 namespace script {
 class Engine;
@@ -161,6 +162,9 @@ struct MainFormLayout
     // The application's delay before a hint shows and how long it stays, in ms.
     std::function<void(int msec)> SetHintWait;
     std::function<void(int msec)> SetHintHideWait;
+    // Applies the language module in use to the main window (at creation, whenever the
+    // settings are loaded, and by "/LANGMODULE").
+    std::function<void(const LanguageModule &module)> ApplyLanguage;
 };
 
 // The script session's commands (scriptruntime.cpp sets them all, and clears them all when it

@@ -50,6 +50,7 @@ void TMainForm::wireSettings()
         message(title, text, MessageIcon::Information);
     };
     store.loadHooks().recolour = [this] { recolour(); };
+    store.loadHooks().applyLanguage = [this] { applyLanguage(); };
 
     using Step = SettingsStore::ApplyStep;
     store.setApplyStep(Step::TrayIcon, [this] {
@@ -84,6 +85,7 @@ void TMainForm::wireConsole()
     m_interpreter.OnOptionsDialog = [this] { ShowOptionsDialog(); };
     m_interpreter.OnColorsDialog = [this] { ShowColorsDialog(); };
     m_interpreter.OnFontDialog = [this] { ShowFontDialog(); };
+    m_interpreter.OnLangModule = [this](const QStringList &words) { LanguageCommand(words); };
 }
 
 void TMainForm::ShowOptionsDialog()
@@ -286,6 +288,44 @@ void TMainForm::ChooseLanguage(const QString &caption)
 {
     for (const QString &command : languageMenuCommands(caption, m_store->kept().languageEnabled))
         ExecuteConsoleCommand(command);
+}
+
+LanguageState TMainForm::Language() const
+{
+    return {m_store->kept().languageEnabled, m_store->kept().languageModule};
+}
+
+std::optional<LanguageModule> TMainForm::CurrentLanguageModule() const
+{
+    const LanguageState state = Language();
+    if (!state.enabled || !LanguageModule::isValidName(state.module))
+        return std::nullopt;
+    return LanguageModule(m_folders.program, m_folders.data, state.module);
+}
+
+void TMainForm::applyLanguage()
+{
+    if (!Layout.ApplyLanguage)
+        return;
+    if (std::optional<LanguageModule> module = CurrentLanguageModule())
+        Layout.ApplyLanguage(*module);
+}
+
+void TMainForm::LanguageCommand(const QStringList &words)
+{
+    LanguageState state = Language();
+    LanguageCommandHooks hooks;
+    hooks.writeLine = [this](const QString &line) { m_console.WriteLine(line); };
+    hooks.lock = [this](const LanguageState &locked) {
+        m_store->setLanguage(locked.module, locked.enabled);
+        m_store->saveLanguage();
+    };
+    hooks.applyToMainWindow = [this, &state] {
+        m_store->setLanguage(state.module, state.enabled);
+        applyLanguage();
+    };
+    LanguageModuleCommand(words, state, hooks);
+    m_store->setLanguage(state.module, state.enabled);
 }
 
 QFont TMainForm::SettingsFont() const

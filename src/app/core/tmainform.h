@@ -10,6 +10,7 @@
 #include "base/productversion.h"
 #include "console/core/consoleinterpreter.h"
 #include "console/core/tcon.h"
+#include "features/core/languagemodule.h"
 #include "settings/appfolders.h"
 #include "settings/favoriteslist.h"
 #include "settings/settingsstore.h"
@@ -22,6 +23,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace kivo {
 
@@ -166,6 +168,12 @@ public:
     // "&Language": the items, and a choice.
     const QStringList &LanguageItems() const { return m_languageItems; }
     void ChooseLanguage(const QString &caption);
+    // The language module in use ("/LANGMODULE", kept beside the settings); the module to
+    // apply to a new window, or nothing while the module is off.
+    LanguageState Language() const;
+    std::optional<LanguageModule> CurrentLanguageModule() const;
+    // "/LANGMODULE" with words.
+    void LanguageCommand(const QStringList &words);
     // The font dialog's choice: stored, saved and applied everywhere.
     QFont SettingsFont() const;
     void ApplyFontChoice(const QFont &font);
@@ -218,6 +226,7 @@ private:
     void message(const QString &title, const QString &text, MessageIcon icon);
     void guarded(const std::function<void()> &step);
     void recolour();
+    void applyLanguage();
     void applyFont();
     void loadBackground();
     void quitServerWindows();

@@ -54,7 +54,8 @@ bool TMainForm::Create()
         if (Services.OpenAudioDevice)
             Services.OpenAudioDevice(s.bass_device);
     });
-    // 16. Language module: none in this client yet.
+    // 16. Language module.
+    applyLanguage();
     // 17-19. Info panel and toolbar, spectrum, compact toolbar, font, dock sizes.
     if (Layout.ArrangeView)
         Layout.ArrangeView();

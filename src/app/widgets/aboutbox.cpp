@@ -12,21 +12,26 @@ namespace kivo {
 
 AboutBox::AboutBox(const QString &scriptVersion, QWidget *parent) : QDialog(parent)
 {
+    setObjectName(QStringLiteral("TAboutBox"));
     setWindowTitle(QStringLiteral("About"));
     ProductLabel = new QLabel(TMainForm::Caption(), this);
+    ProductLabel->setObjectName(QStringLiteral("ProductLabel"));
     QFont large = ProductLabel->font();
     large.setBold(true);
     large.setPointSizeF(large.pointSizeF() * 1.5);
     ProductLabel->setFont(large);
     VersionLabel = new QLabel(QStringLiteral("version " KIVO_VERSION), this);
+    VersionLabel->setObjectName(QStringLiteral("VersionLabel"));
     // The script's text is shown as it is, never as markup.
     ScriptVersionLabel = new QLabel(this);
     ScriptVersionLabel->setObjectName(QStringLiteral("ScriptVersion"));
+    ScriptVersionLabel->setProperty("languageData", true);
     ScriptVersionLabel->setTextFormat(Qt::PlainText);
     ScriptVersionLabel->setWordWrap(true);
     ScriptVersionLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     ScriptVersionLabel->setText(scriptVersion);
     OkButton = new QPushButton(QStringLiteral("OK"), this);
+    OkButton->setObjectName(QStringLiteral("OkButton"));
     OkButton->setDefault(true);
 
     auto *buttons = new QHBoxLayout;

@@ -74,6 +74,7 @@ QString BackgroundPictureDialog::FileFilter()
 BackgroundPictureDialog::BackgroundPictureDialog(const QString &file, int orientation, QWidget *parent)
     : QDialog(parent)
 {
+    setObjectName(QStringLiteral("TfrmBackground"));
     setWindowTitle(QStringLiteral("Select a background bitmap"));
     AskFileName = [this] {
         return QFileDialog::getOpenFileName(this, QStringLiteral("Select a background bitmap"), File(),
@@ -81,6 +82,7 @@ BackgroundPictureDialog::BackgroundPictureDialog(const QString &file, int orient
     };
 
     auto *choices = new QGroupBox(QStringLiteral("Image Orientation:"), this);
+    choices->setObjectName(QStringLiteral("ImageOrientationGroup"));
     auto *choicesBox = new QVBoxLayout(choices);
     Orientations = new QButtonGroup(this);
     const QStringList names = BackgroundPictureModel::OrientationNames();
@@ -92,6 +94,7 @@ BackgroundPictureDialog::BackgroundPictureDialog(const QString &file, int orient
     choicesBox->addStretch();
 
     auto *example = new QGroupBox(QStringLiteral("Example:"), this);
+    example->setObjectName(QStringLiteral("ExampleGroup"));
     auto *exampleBox = new QVBoxLayout(example);
     Preview = new BackgroundPicturePreview(example);
     exampleBox->addWidget(Preview);
@@ -99,8 +102,11 @@ BackgroundPictureDialog::BackgroundPictureDialog(const QString &file, int orient
     FileEdit = new QLineEdit(this);
     FileEdit->setReadOnly(true);
     BrowseButton = new QPushButton(QStringLiteral("&Browse"), this);
+    BrowseButton->setObjectName(QStringLiteral("BrowseButton"));
     OkButton = new QPushButton(QStringLiteral("&Ok"), this);
+    OkButton->setObjectName(QStringLiteral("OkButton"));
     CancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
     OkButton->setDefault(true);
 
     auto *top = new QHBoxLayout;

@@ -10,6 +10,7 @@ namespace kivo {
 
 ErrorReportDialog::ErrorReportDialog(const QStringList &messages, QWidget *parent) : QDialog(parent)
 {
+    setObjectName(QStringLiteral("TfrmErrorReport"));
     setWindowTitle(QStringLiteral("Kivo Core Component Faulty **System Failure** Bug-report:"));
     Messages = new QPlainTextEdit(this);
     Messages->setReadOnly(true);
@@ -17,7 +18,9 @@ ErrorReportDialog::ErrorReportDialog(const QStringList &messages, QWidget *paren
     Messages->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     Messages->setPlainText(messages.join(u'\n'));
     CopyButton = new QPushButton(QStringLiteral("&Copy to clipboard"), this);
+    CopyButton->setObjectName(QStringLiteral("CopyButton"));
     ExitButton = new QPushButton(QStringLiteral("&Exit"), this);
+    ExitButton->setObjectName(QStringLiteral("ExitButton"));
     ExitButton->setDefault(true);
 
     auto *buttons = new QHBoxLayout;

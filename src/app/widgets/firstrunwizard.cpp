@@ -30,9 +30,10 @@ QWizardPage *makePage(const QString &title, const QString &subTitle)
     return page;
 }
 
-QLabel *note(const QString &text, QWidget *parent)
+QLabel *note(const QString &text, const char *name, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
     label->setWordWrap(true);
     return label;
 }
@@ -41,6 +42,7 @@ QLabel *note(const QString &text, QWidget *parent)
 
 FirstRunWizard::FirstRunWizard(SettingsStore &store, QWidget *parent) : QWizard(parent), m_store(store)
 {
+    setObjectName(QStringLiteral("TfrmWizard"));
     setWindowTitle(QStringLiteral("Kivo first-time wizard"));
     setWizardStyle(QWizard::ModernStyle);
     setOption(QWizard::NoBackButtonOnStartPage);
@@ -68,16 +70,20 @@ FirstRunWizard::FirstRunWizard(SettingsStore &store, QWidget *parent) : QWizard(
     {
         auto *form = new QFormLayout(identity);
         FullName = new QLineEdit(identity);
+        FullName->setObjectName(QStringLiteral("FullName"));
         Email = new QLineEdit(identity);
+        Email->setObjectName(QStringLiteral("Email"));
         Nick = new QLineEdit(identity);
+        Nick->setObjectName(QStringLiteral("Nick"));
         AltNick = new QLineEdit(identity);
+        AltNick->setObjectName(QStringLiteral("AltNick"));
         form->addRow(QStringLiteral("&Full name:"), FullName);
         form->addRow(QStringLiteral("&E-mail address:"), Email);
         form->addRow(QStringLiteral("N&ickname (internet alias):"), Nick);
         form->addRow(QStringLiteral("&Alternative nickname:"), AltNick);
         form->addRow(note(QStringLiteral("The alternative nickname is used when somebody else "
                                          "already has your nickname."),
-                          identity));
+                          "AltNickNote", identity));
     }
     setPage(PageId(WizardPage::Identity), identity);
 
@@ -88,14 +94,16 @@ FirstRunWizard::FirstRunWizard(SettingsStore &store, QWidget *parent) : QWizard(
     {
         auto *box = new QVBoxLayout(ident);
         IdentEnabled = new QCheckBox(QStringLiteral("&Run the ident server"), ident);
+        IdentEnabled->setObjectName(QStringLiteral("IdentEnabled"));
         IdentReflectsNick =
             new QCheckBox(QStringLiteral("Report my nic&kname as user name (otherwise \"KivoUser\")"), ident);
+        IdentReflectsNick->setObjectName(QStringLiteral("IdentReflectsNick"));
         box->addWidget(IdentEnabled);
         box->addWidget(IdentReflectsNick);
         box->addWidget(note(QStringLiteral("Some servers refuse or delay users whose computer does not "
                                            "answer. Switch it off when another program already "
                                            "answers ident requests."),
-                            ident));
+                            "IdentNote", ident));
         box->addStretch();
     }
     setPage(PageId(WizardPage::Ident), ident);
@@ -106,18 +114,26 @@ FirstRunWizard::FirstRunWizard(SettingsStore &store, QWidget *parent) : QWizard(
     {
         auto *box = new QVBoxLayout(display);
         TimeStamps = new QCheckBox(QStringLiteral("Show the &time before every line"), display);
+        TimeStamps->setObjectName(QStringLiteral("TimeStamps"));
         BeepOnMessage =
             new QCheckBox(QStringLiteral("Bee&p when a message arrives while Kivo is minimized"), display);
+        BeepOnMessage->setObjectName(QStringLiteral("BeepOnMessage"));
         ShowStatusMessages = new QCheckBox(QStringLiteral("Show &join, part and quit messages"), display);
+        ShowStatusMessages->setObjectName(QStringLiteral("ShowStatusMessages"));
         ParseUtf8 = new QCheckBox(QStringLiteral("Enable &UTF8 character mapping"), display);
+        ParseUtf8->setObjectName(QStringLiteral("ParseUtf8"));
         LeaveChannelWindowsOpen =
             new QCheckBox(QStringLiteral("&Leave channel windows open when the connection ends"), display);
+        LeaveChannelWindowsOpen->setObjectName(QStringLiteral("LeaveChannelWindowsOpen"));
         AutoRejoin = new QCheckBox(QStringLiteral("&Rejoin a channel after being kicked"), display);
+        AutoRejoin->setObjectName(QStringLiteral("AutoRejoin"));
         AdvancedScripting = new QCheckBox(QStringLiteral("Enable &advanced scripting functions"), display);
+        AdvancedScripting->setObjectName(QStringLiteral("AdvancedScripting"));
         for (QCheckBox *c : {TimeStamps, BeepOnMessage, ShowStatusMessages, ParseUtf8,
                              LeaveChannelWindowsOpen, AutoRejoin, AdvancedScripting})
             box->addWidget(c);
         SetupHighlighting = new QPushButton(QStringLiteral("Setup &Highlighting"), display);
+        SetupHighlighting->setObjectName(QStringLiteral("SetupHighlighting"));
         SetupHighlighting->setAutoDefault(false);
         auto *highlighting = new QHBoxLayout;
         highlighting->addWidget(SetupHighlighting);
@@ -138,7 +154,9 @@ FirstRunWizard::FirstRunWizard(SettingsStore &store, QWidget *parent) : QWizard(
     {
         auto *box = new QVBoxLayout(logging);
         LogMessages = new QCheckBox(QStringLiteral("Log &channel, query and server windows"), logging);
+        LogMessages->setObjectName(QStringLiteral("LogMessages"));
         LogDccChats = new QCheckBox(QStringLiteral("Log &DCC chats"), logging);
+        LogDccChats->setObjectName(QStringLiteral("LogDccChats"));
         box->addWidget(LogMessages);
         box->addWidget(LogDccChats);
         box->addStretch();
@@ -152,12 +170,17 @@ FirstRunWizard::FirstRunWizard(SettingsStore &store, QWidget *parent) : QWizard(
     {
         auto *box = new QVBoxLayout(dcc);
         DccEnabled = new QCheckBox(QStringLiteral("&Enable DCC"), dcc);
+        DccEnabled->setObjectName(QStringLiteral("DccEnabled"));
         box->addWidget(DccEnabled);
         auto *incoming = new QGroupBox(QStringLiteral("Incoming files:"), dcc);
+        incoming->setObjectName(QStringLiteral("IncomingFilesGroup"));
         auto *incomingBox = new QVBoxLayout(incoming);
         DccAsk = new QRadioButton(QStringLiteral("As&k me every time"), incoming);
+        DccAsk->setObjectName(QStringLiteral("DccAsk"));
         DccAutoAccept = new QRadioButton(QStringLiteral("Accept &automatically"), incoming);
+        DccAutoAccept->setObjectName(QStringLiteral("DccAutoAccept"));
         DccDeny = new QRadioButton(QStringLiteral("&Refuse every file"), incoming);
+        DccDeny->setObjectName(QStringLiteral("DccDeny"));
         auto *group = new QButtonGroup(incoming);
         for (QRadioButton *r : {DccAsk, DccAutoAccept, DccDeny}) {
             group->addButton(r);
@@ -166,10 +189,13 @@ FirstRunWizard::FirstRunWizard(SettingsStore &store, QWidget *parent) : QWizard(
         box->addWidget(incoming);
         DccServerEmulation = new QCheckBox(
             QStringLiteral("Act as a DCC file &server (listen on port 59 instead of 12000)"), dcc);
+        DccServerEmulation->setObjectName(QStringLiteral("DccServerEmulation"));
         DccAutodetectIp = new QCheckBox(QStringLiteral("&Detect my IP address automatically"), dcc);
+        DccAutodetectIp->setObjectName(QStringLiteral("DccAutodetectIp"));
         box->addWidget(DccServerEmulation);
         box->addWidget(DccAutodetectIp);
-        box->addWidget(note(QStringLiteral("Ports below 1024 need extra permissions on this system."), dcc));
+        box->addWidget(
+            note(QStringLiteral("Ports below 1024 need extra permissions on this system."), "PortNote", dcc));
         box->addStretch();
     }
     setPage(PageId(WizardPage::Dcc), dcc);

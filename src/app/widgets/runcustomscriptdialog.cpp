@@ -9,6 +9,7 @@ namespace kivo {
 
 RunCustomScriptDialog::RunCustomScriptDialog(const QStringList &names, QWidget *parent) : QDialog(parent)
 {
+    setObjectName(QStringLiteral("TfrmRunScript"));
     setWindowTitle(QStringLiteral("Run custom script"));
     Scripts = new QListWidget(this);
     Scripts->setObjectName(QStringLiteral("Scripts"));
@@ -16,6 +17,7 @@ RunCustomScriptDialog::RunCustomScriptDialog(const QStringList &names, QWidget *
     if (Scripts->count() > 0)
         Scripts->setCurrentRow(0);
     RunButton = new QPushButton(QStringLiteral("&Run >>"), this);
+    RunButton->setObjectName(QStringLiteral("RunButton"));
     RunButton->setDefault(true);
 
     auto *layout = new QVBoxLayout(this);

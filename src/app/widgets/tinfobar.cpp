@@ -42,6 +42,7 @@ TInfoBar::TInfoBar(InfoPanelModel &model, QWidget *parent) : QTabWidget(parent),
         const auto which = InfoList(i);
         InfoPanelList &list = m_model.List(which);
         auto *view = new QTreeView(this);
+        view->setObjectName(QStringLiteral("InfoList") + QString::number(i));
         view->setModel(&list);
         view->setRootIsDecorated(false);
         view->setUniformRowHeights(true);
@@ -75,6 +76,7 @@ TInfoBar::TInfoBar(InfoPanelModel &model, QWidget *parent) : QTabWidget(parent),
             [this](const QModelIndex &index) { OpenDownload(index.row()); });
 
     AudioTab = new SpectrumView(this);
+    AudioTab->setObjectName(QStringLiteral("AudioTab"));
     addTab(AudioTab, QStringLiteral("Audio"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/core/tmainform.h"
 #include "app/widgets/commandlineedit.h"
+#include "app/widgets/languagewidgets.h"
 #include "app/widgets/scripteditorwindow.h"
 #include "app/widgets/scripteditorwindows.h"
 #include "app/widgets/tinfobar.h"
@@ -47,6 +48,10 @@ TMainFormView::TMainFormView(TMainForm &form, QWidget *parent) : QMainWindow(par
 {
     setWindowTitle(TMainForm::Caption());
     setObjectName(QStringLiteral("TMainForm"));
+    // The main window applies the language module itself (at creation and at every load of
+    // the settings); every other window and dialog takes it when first shown.
+    setProperty("languageApplied", true);
+    new language::FirstShowApplier([&form] { return form.CurrentLanguageModule(); }, this);
     // Wide enough for every toolbar button with its caption where the screen allows.
     QSize size(1120, 760);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -114,6 +119,7 @@ TMainFormView::~TMainFormView()
     m_form.Layout.TransferDockHeight = nullptr;
     m_form.Layout.BuildFavoritesMenu = nullptr;
     m_form.Layout.ChildWindowWidget = nullptr;
+    m_form.Layout.ApplyLanguage = nullptr;
     disconnect(&m_form, nullptr, this, nullptr);
     disconnect(&m_form.RefreshTimer(), nullptr, this, nullptr);
     // The children go after the members: nothing they signal may reach this object.
@@ -150,6 +156,7 @@ void TMainFormView::buildDocks()
 
 void TMainFormView::SetTransferView(QWidget *view)
 {
+    view->setProperty("languageWindow", true); // a window of its own
     TransferDock->setWidget(view);
 }
 
@@ -158,6 +165,8 @@ void TMainFormView::buildStatusBar()
     QStatusBar *bar = statusBar();
     for (size_t i = 0; i < StatusPanels.size(); ++i) {
         auto *label = new QLabel(m_form.StatusText(TMainForm::StatusPanel(i)), bar);
+        label->setObjectName(QStringLiteral("StatusPanel") + QString::number(i));
+        label->setProperty("languageData", true); // the program's state, not a caption
         label->setContentsMargins(4, 0, 4, 0);
         StatusPanels[i] = label;
         // The hint takes the rest of the bar; the others as wide as their texts.
@@ -186,6 +195,9 @@ void TMainFormView::installLayout()
     m_form.Layout.BuildFavoritesMenu = [this] { RebuildFavoritesMenu(); };
     m_form.Layout.ChildWindowWidget = [this](const ChildWindow *window) -> QObject * {
         return SubWindowFor(window);
+    };
+    m_form.Layout.ApplyLanguage = [this](const LanguageModule &module) {
+        language::ApplyModule(this, module);
     };
 }
 
@@ -284,6 +296,8 @@ void TMainFormView::addChildView(ChildWindow *window)
     QWidget *view = factory.value()(window);
     if (!view)
         return;
+    if (std::optional<LanguageModule> module = m_form.CurrentLanguageModule())
+        language::ApplyModule(view, *module);
     QMdiSubWindow *sub = MdiArea->addSubWindow(view);
     sub->setWindowTitle(window->Caption());
     sub->installEventFilter(this);

@@ -22,38 +22,39 @@ struct ActionText
 {
     TMainFormView::Command id;
     const char *caption;
+    const char *name; // the object name language modules key the item on
 };
 
 // Menu captions.
 constexpr ActionText actionTexts[] = {
-    {TMainFormView::Command::Serverbook, "&Serverbook"},
-    {TMainFormView::Command::Options, "&Options"},
-    {TMainFormView::Command::EsiPlugins, "eS&I Plugins"},
-    {TMainFormView::Command::Experience, "&Experience"},
-    {TMainFormView::Command::Exit, "&Exit"},
-    {TMainFormView::Command::CatchedUrls, "Catched &URLs"},
-    {TMainFormView::Command::Colors, "&Colors"},
-    {TMainFormView::Command::BackgroundImage, "&Background Image"},
-    {TMainFormView::Command::Font, "&Font"},
-    {TMainFormView::Command::IgnoreList, "&Ignore list"},
-    {TMainFormView::Command::EditAliases, "&Edit aliases"},
-    {TMainFormView::Command::RunCustomScript, "&Run custom Script"},
-    {TMainFormView::Command::CompileOnly, "Compile only"},
-    {TMainFormView::Command::CompileExecuteScript, "Compile/Execute script"},
-    {TMainFormView::Command::ExecuteScript, "Execute script"},
-    {TMainFormView::Command::ExecuteFunction, "Execute function"},
-    {TMainFormView::Command::VariableTracer, "&Variable tracer"},
-    {TMainFormView::Command::ProfileScript, "&Profile script-functions"},
-    {TMainFormView::Command::ShowScriptStore, "&Show ScriptStore"},
-    {TMainFormView::Command::SaveEncryptedSource, "&Save encrypted source"},
-    {TMainFormView::Command::ComputeCrc32, "&Compute CRC32 of a file"},
-    {TMainFormView::Command::Editor, "&Editor"},
-    {TMainFormView::Command::NewFavorite, "New favorite"},
-    {TMainFormView::Command::ManageFavorites, "Favorites"},
-    {TMainFormView::Command::Cascade, "&Cascade"},
-    {TMainFormView::Command::TileHorizontally, "&Tile Horizontally"},
-    {TMainFormView::Command::TileVertically, "&Tile Vertically"},
-    {TMainFormView::Command::About, "&About"},
+    {TMainFormView::Command::Serverbook, "&Serverbook", "Serverbook1"},
+    {TMainFormView::Command::Options, "&Options", "Options1"},
+    {TMainFormView::Command::EsiPlugins, "eS&I Plugins", "eSIPlugins1"},
+    {TMainFormView::Command::Experience, "&Experience", "Experience1"},
+    {TMainFormView::Command::Exit, "&Exit", "Exit1"},
+    {TMainFormView::Command::CatchedUrls, "Catched &URLs", "CatchedURLs1"},
+    {TMainFormView::Command::Colors, "&Colors", "Colors1"},
+    {TMainFormView::Command::BackgroundImage, "&Background Image", "BackgroundImage1"},
+    {TMainFormView::Command::Font, "&Font", "Font1"},
+    {TMainFormView::Command::IgnoreList, "&Ignore list", "Ignorelist1"},
+    {TMainFormView::Command::EditAliases, "&Edit aliases", "Editaliases1"},
+    {TMainFormView::Command::RunCustomScript, "&Run custom Script", "RuncustomScript1"},
+    {TMainFormView::Command::CompileOnly, "Compile only", "Compileonly1"},
+    {TMainFormView::Command::CompileExecuteScript, "Compile/Execute script", "CompileExecutescript1"},
+    {TMainFormView::Command::ExecuteScript, "Execute script", "Executescript1"},
+    {TMainFormView::Command::ExecuteFunction, "Execute function", "Executefunction1"},
+    {TMainFormView::Command::VariableTracer, "&Variable tracer", "Variabletracer1"},
+    {TMainFormView::Command::ProfileScript, "&Profile script-functions", "Profilescriptfunctions1"},
+    {TMainFormView::Command::ShowScriptStore, "&Show ScriptStore", "ShowScriptStore1"},
+    {TMainFormView::Command::SaveEncryptedSource, "&Save encrypted source", "Saveencryptedsource1"},
+    {TMainFormView::Command::ComputeCrc32, "&Compute CRC32 of a file", "ComputeCRC32ofafile1"},
+    {TMainFormView::Command::Editor, "&Editor", "Editor1"},
+    {TMainFormView::Command::NewFavorite, "New favorite", "Newfavorite1"},
+    {TMainFormView::Command::ManageFavorites, "Favorites", "Favorites1"},
+    {TMainFormView::Command::Cascade, "&Cascade", "Cascade1"},
+    {TMainFormView::Command::TileHorizontally, "&Tile Horizontally", "TileHorizontally1"},
+    {TMainFormView::Command::TileVertically, "&Tile Vertically", "TileVertically1"},
+    {TMainFormView::Command::About, "&About", "About1"},
 };
 
 struct ToolButton
@@ -61,21 +62,22 @@ struct ToolButton
     TMainFormView::Command id;
     const char *caption;
     ToolbarIcon icon;
+    const char *name;
 };
 
 constexpr ToolButton toolButtons[] = {
-    {TMainFormView::Command::Serverbook, "Serverbook", ToolbarIcon::Serverbook},
-    {TMainFormView::Command::Options, "Options", ToolbarIcon::Options},
-    {TMainFormView::Command::Colors, "Colors", ToolbarIcon::Colors},
-    {TMainFormView::Command::Font, "Font", ToolbarIcon::Font},
-    {TMainFormView::Command::RunCustomScript, "Run Script", ToolbarIcon::RunScript},
-    {TMainFormView::Command::VariableTracer, "Tracer", ToolbarIcon::Tracer},
-    {TMainFormView::Command::Editor, "Editor", ToolbarIcon::Editor},
-    {TMainFormView::Command::ProfileScript, "Profiler", ToolbarIcon::Profiler},
-    {TMainFormView::Command::NewFavorite, "New favorite", ToolbarIcon::NewFavorite},
-    {TMainFormView::Command::ManageFavorites, "Favorites", ToolbarIcon::Favorites},
-    {TMainFormView::Command::BackgroundImage, "Background", ToolbarIcon::Background},
-    {TMainFormView::Command::CatchedUrls, "URLs", ToolbarIcon::Urls},
+    {TMainFormView::Command::Serverbook, "Serverbook", ToolbarIcon::Serverbook, "ServerbookButton"},
+    {TMainFormView::Command::Options, "Options", ToolbarIcon::Options, "OptionsButton"},
+    {TMainFormView::Command::Colors, "Colors", ToolbarIcon::Colors, "ColorsButton"},
+    {TMainFormView::Command::Font, "Font", ToolbarIcon::Font, "FontButton"},
+    {TMainFormView::Command::RunCustomScript, "Run Script", ToolbarIcon::RunScript, "RunScriptButton"},
+    {TMainFormView::Command::VariableTracer, "Tracer", ToolbarIcon::Tracer, "TracerButton"},
+    {TMainFormView::Command::Editor, "Editor", ToolbarIcon::Editor, "EditorButton"},
+    {TMainFormView::Command::ProfileScript, "Profiler", ToolbarIcon::Profiler, "ProfilerButton"},
+    {TMainFormView::Command::NewFavorite, "New favorite", ToolbarIcon::NewFavorite, "NewFavoriteButton"},
+    {TMainFormView::Command::ManageFavorites, "Favorites", ToolbarIcon::Favorites, "FavoritesButton"},
+    {TMainFormView::Command::BackgroundImage, "Background", ToolbarIcon::Background, "BackgroundButton"},
+    {TMainFormView::Command::CatchedUrls, "URLs", ToolbarIcon::Urls, "UrlsButton"},
 };
 
 constexpr int toolIconSize = 22;
@@ -92,6 +94,7 @@ void TMainFormView::buildActions()
 {
     for (const ActionText &text : actionTexts) {
         auto *action = new QAction(QString::fromLatin1(text.caption), this);
+        action->setObjectName(QLatin1String(text.name));
         action->setEnabled(false); // until the part behind it is connected
         m_actions[size_t(text.id)] = action;
     }
@@ -125,52 +128,68 @@ void TMainFormView::buildMenus()
 {
     QMenuBar *bar = menuBar();
     NetworkMenu = bar->addMenu(QStringLiteral("&Network"));
+    NetworkMenu->setObjectName(QStringLiteral("Network1"));
     NetworkMenu->addActions({Action(Command::Serverbook), Action(Command::Options),
                              Action(Command::EsiPlugins), Action(Command::Experience)});
     NetworkMenu->addSeparator();
     NetworkMenu->addAction(Action(Command::Exit));
 
     ViewMenu = bar->addMenu(QStringLiteral("&View"));
+    ViewMenu->setObjectName(QStringLiteral("View1"));
     TransparencyMenu = ViewMenu->addMenu(QStringLiteral("&Transparency"));
+    TransparencyMenu->setObjectName(QStringLiteral("Transparency1"));
     for (size_t i = 0; i < transparencyChoices.size(); ++i) {
-        TransparencyMenu->addAction(QString::fromUtf16(transparencyChoices[i].caption), this,
-                                    [this, i] { m_form.ChooseTransparency(int(i)); });
+        QAction *item = TransparencyMenu->addAction(QString::fromUtf16(transparencyChoices[i].caption), this,
+                                                    [this, i] { m_form.ChooseTransparency(int(i)); });
+        item->setObjectName(QStringLiteral("Transparency") + QString::number(i * 10));
     }
     ViewMenu->addAction(Action(Command::CatchedUrls));
     LanguageMenu = ViewMenu->addMenu(QStringLiteral("&Language"));
+    LanguageMenu->setObjectName(QStringLiteral("Language1"));
     ViewMenu->addActions({Action(Command::Colors), Action(Command::BackgroundImage), Action(Command::Font)});
 
     GeneralMenu = bar->addMenu(QStringLiteral("&General"));
+    GeneralMenu->setObjectName(QStringLiteral("General1"));
     GeneralMenu->addActions({Action(Command::IgnoreList), Action(Command::EditAliases)});
 
     ScriptMenu = bar->addMenu(QStringLiteral("&Script"));
+    ScriptMenu->setObjectName(QStringLiteral("Script1"));
     ScriptMenu->addActions({Action(Command::RunCustomScript), Action(Command::CompileOnly),
                             Action(Command::CompileExecuteScript), Action(Command::ExecuteScript)});
     QMenu *debugger = ScriptMenu->addMenu(QStringLiteral("Debugger"));
+    debugger->setObjectName(QStringLiteral("Debugger1"));
     debugger->addActions({Action(Command::ExecuteFunction), Action(Command::VariableTracer),
                           Action(Command::ProfileScript), Action(Command::ShowScriptStore)});
     QMenu *advanced = ScriptMenu->addMenu(QStringLiteral("&Advanced"));
+    advanced->setObjectName(QStringLiteral("Advanced1"));
     advanced->addActions({Action(Command::SaveEncryptedSource), Action(Command::ComputeCrc32)});
     ScriptMenu->addAction(Action(Command::Editor));
 
     FavoritesMenu = bar->addMenu(QStringLiteral("&Favorites"));
+    FavoritesMenu->setObjectName(QStringLiteral("FavoritesMenu"));
     RebuildFavoritesMenu();
     ScriptUserMenu = bar->addMenu(QStringLiteral("Script&menu"));
+    ScriptUserMenu->setObjectName(QStringLiteral("Scriptmenu1"));
     ScriptUserMenu->menuAction()->setVisible(false);
 
     WindowsMenu = bar->addMenu(QStringLiteral("&Windows"));
+    WindowsMenu->setObjectName(QStringLiteral("Windows1"));
     connect(WindowsMenu, &QMenu::aboutToShow, this, &TMainFormView::RebuildWindowsMenu);
     RebuildWindowsMenu();
 
     HelpMenu = bar->addMenu(QStringLiteral("&Help"));
+    HelpMenu->setObjectName(QStringLiteral("Help1"));
     HelpMenu->addAction(Action(Command::About));
 }
 
 void TMainFormView::rebuildLanguageMenu()
 {
     LanguageMenu->clear();
-    for (const QString &caption : m_form.LanguageItems())
-        LanguageMenu->addAction(menuText(caption), this, [this, caption] { m_form.ChooseLanguage(caption); });
+    // The items are the modules' file names: not translated.
+    for (const QString &caption : m_form.LanguageItems()) {
+        LanguageMenu->addAction(menuText(caption), this, [this, caption] { m_form.ChooseLanguage(caption); })
+            ->setProperty("languageData", true);
+    }
     LanguageMenu->setEnabled(!LanguageMenu->isEmpty());
 }
 
@@ -180,8 +199,10 @@ void TMainFormView::RebuildFavoritesMenu()
     QAction *add = FavoritesMenu->addAction(QStringLiteral("&Add To favorites"), this,
                                             [this] { m_form.ShowNewFavorite(); });
     add->setStatusTip(QStringLiteral("Add the active channel to the favorites menu"));
-    FavoritesMenu->addAction(QStringLiteral("&Manage favorites"), this,
-                             [this] { m_form.ShowManageFavorites(); });
+    add->setObjectName(QStringLiteral("AddTofavorites1"));
+    FavoritesMenu
+        ->addAction(QStringLiteral("&Manage favorites"), this, [this] { m_form.ShowManageFavorites(); })
+        ->setObjectName(QStringLiteral("Managefavorites1"));
     const FavoritesList favorites = m_form.Favorites();
     if (favorites.isEmpty())
         return;
@@ -190,6 +211,7 @@ void TMainFormView::RebuildFavoritesMenu()
         QAction *item = FavoritesMenu->addAction(menuText(favorites.at(i).description), this,
                                                  [this, i] { m_form.ChooseFavorite(i); });
         item->setStatusTip(favorites.hint(i));
+        item->setProperty("languageData", true);
     }
 }
 
@@ -202,11 +224,12 @@ void TMainFormView::RebuildWindowsMenu()
     for (const WindowsMenuItem &item : windowsMenuItems(m_form.Windows())) {
         ChildWindow *window = item.window;
         const std::int32_t handle = window->Handle();
-        WindowsMenu->addAction(menuText(item.caption), this, [this, window, handle] {
+        QAction *action = WindowsMenu->addAction(menuText(item.caption), this, [this, window, handle] {
             // The window may have closed while the menu was open.
             if (m_form.Windows().findHandle(handle) == window)
                 FocusWindow(window);
         });
+        action->setProperty("languageData", true);
     }
 }
 
@@ -251,6 +274,7 @@ void TMainFormView::buildToolBar()
     for (const ToolButton &button : toolButtons) {
         QAction *menuAction = Action(button.id);
         auto *action = new QAction(toolbarIcon(button.icon), QString::fromLatin1(button.caption), ToolBar);
+        action->setObjectName(QLatin1String(button.name));
         action->setEnabled(menuAction->isEnabled());
         connect(menuAction, &QAction::changed, action,
                 [action, menuAction] { action->setEnabled(menuAction->isEnabled()); });

@@ -20,6 +20,7 @@ namespace kivo {
 TConView::TConView(TCon &console, const settings &config, QWidget *parent)
     : QWidget(parent), m_console(console), m_settings(config)
 {
+    setObjectName(QStringLiteral("TCon"));
     setWindowTitle(console.Caption());
 
     m_data = new QPlainTextEdit(this);

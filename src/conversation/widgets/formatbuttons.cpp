@@ -75,6 +75,7 @@ FormatButtons::FormatButtons(QWidget *parent) : QWidget(parent)
     for (int i = 0; i < ButtonCount; ++i) {
         const ButtonInfo &info = kButtons[std::size_t(i)];
         auto *b = new QToolButton(this);
+        b->setObjectName(QStringLiteral("SpecButton") + QString::number(i));
         b->setFixedSize(22, 22);
         b->setAutoRaise(true);
         b->setToolTip(QString::fromUtf16(info.hint));
@@ -97,6 +98,7 @@ FormatButtons::FormatButtons(QWidget *parent) : QWidget(parent)
     for (int n = 0; n < PaletteSize; ++n) {
         auto *action = new QWidgetAction(m_colorSelector);
         action->setText(QString::number(n));
+        action->setProperty("languageData", true); // a colour number
         action->setDefaultWidget(new PaletteBar(n, action, m_colorSelector));
         connect(action, &QAction::triggered, this, [this, n] {
             m_colorSelector->close();

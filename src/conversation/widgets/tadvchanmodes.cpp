@@ -42,21 +42,29 @@ TAdvChanModes::TAdvChanModes(ChanModesModel &model, QWidget *parent) : QDialog(p
     auto *root = new QVBoxLayout(this);
     for (int i = 0; i < 5; ++i) {
         ModeBoxes[size_t(i)] = new QCheckBox(QString::fromLatin1(kModeCaptions[size_t(i)]), this);
+        ModeBoxes[size_t(i)]->setObjectName(QStringLiteral("ModeBox") + QString::number(i));
         ModeBoxes[size_t(i)]->setChecked(model.Checked(kAdvancedLetters[i]));
         root->addWidget(ModeBoxes[size_t(i)]);
     }
     FloodBox = new QCheckBox(QStringLiteral("Enable channel flooding protection (+f)"), this);
+    FloodBox->setObjectName(QStringLiteral("FloodBox"));
     FloodBox->setChecked(model.FloodEnabled());
     root->addWidget(FloodBox);
 
     auto *rules = new QGridLayout;
-    rules->addWidget(new QLabel(QStringLiteral("Count"), this), 0, 1);
-    rules->addWidget(new QLabel(QStringLiteral("Action"), this), 0, 2);
-    rules->addWidget(new QLabel(QStringLiteral("Minutes"), this), 0, 3);
+    const auto heading = [this](const char *text, const char *name) {
+        auto *label = new QLabel(QString::fromLatin1(text), this);
+        label->setObjectName(QLatin1String(name));
+        return label;
+    };
+    rules->addWidget(heading("Count", "CountLabel"), 0, 1);
+    rules->addWidget(heading("Action", "ActionLabel"), 0, 2);
+    rules->addWidget(heading("Minutes", "MinutesLabel"), 0, 3);
     for (int type = 0; type < FloodRules::TypeCount; ++type) {
         const FloodRule &rule = model.Flood.Rules[size_t(type)];
         RuleRow &row = Rules[size_t(type)];
         row.apply = new QCheckBox(QString::fromLatin1(kRuleCaptions[size_t(type)]), this);
+        row.apply->setObjectName(QStringLiteral("RuleBox") + QString::number(int(type)));
         row.apply->setChecked(rule.Enabled);
         row.count = numberEdit(rule.Count, this);
         row.action = new QComboBox(this);
@@ -74,7 +82,7 @@ TAdvChanModes::TAdvChanModes(ChanModesModel &model, QWidget *parent) : QDialog(p
     root->addLayout(rules);
 
     auto *seconds = new QHBoxLayout;
-    seconds->addWidget(new QLabel(QStringLiteral("Seconds"), this));
+    seconds->addWidget(heading("Seconds", "SecondsLabel"));
     Seconds = numberEdit(model.Flood.FloodSeconds, this);
     seconds->addWidget(Seconds);
     seconds->addStretch(1);
@@ -83,8 +91,10 @@ TAdvChanModes::TAdvChanModes(ChanModesModel &model, QWidget *parent) : QDialog(p
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     OkBtn = new QPushButton(QStringLiteral("&OK"), this);
+    OkBtn->setObjectName(QStringLiteral("OkBtn"));
     OkBtn->setDefault(true);
     CanBtn = new QPushButton(QStringLiteral("&Cancel"), this);
+    CanBtn->setObjectName(QStringLiteral("CanBtn"));
     buttons->addWidget(OkBtn);
     buttons->addWidget(CanBtn);
     root->addLayout(buttons);

@@ -27,6 +27,7 @@ constexpr std::array<const char *, 3> kPageCaptions{"Active Bans", "Exceptions",
 TChanModes::TChanModes(ChanModesModel &model, QWidget *parent) : QDialog(parent), m_model(&model)
 {
     setObjectName(QStringLiteral("ChanModes"));
+    setProperty("languageData", true); // the caption names the channel
     setWindowTitle(model.Caption());
     ShowError = [this](const QString &text) { QMessageBox::critical(this, windowTitle(), text); };
     RunAdvanced = [this](ChanModesModel &m) {
@@ -35,7 +36,9 @@ TChanModes::TChanModes(ChanModesModel &model, QWidget *parent) : QDialog(parent)
     };
 
     auto *root = new QVBoxLayout(this);
-    root->addWidget(new QLabel(QStringLiteral("Topics (history):"), this));
+    auto *topicsLabel = new QLabel(QStringLiteral("Topics (history):"), this);
+    topicsLabel->setObjectName(QStringLiteral("TopicsLabel"));
+    root->addWidget(topicsLabel);
     Topics = new QComboBox(this);
     Topics->setObjectName(QStringLiteral("Topics"));
     Topics->setEditable(true);
@@ -79,6 +82,7 @@ TChanModes::TChanModes(ChanModesModel &model, QWidget *parent) : QDialog(parent)
     for (int page = 0; page < 3; ++page) {
         const char letter = ChanModesModel::ListLetters[page];
         auto *button = new QPushButton(QString::fromLatin1(kPageCaptions[page]), this);
+        button->setObjectName(QStringLiteral("PageButton") + QString::number(page));
         button->setCheckable(true);
         group->addButton(button, page);
         pageButtons->addWidget(button);
@@ -91,6 +95,7 @@ TChanModes::TChanModes(ChanModesModel &model, QWidget *parent) : QDialog(parent)
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         pageLayout->addWidget(list);
         auto *remove = new QPushButton(QStringLiteral("&Remove"), pageWidget);
+        remove->setObjectName(QStringLiteral("RemoveButton"));
         pageLayout->addWidget(remove, 0, Qt::AlignRight);
         RemoveButtons[page] = remove;
         ModePages->addWidget(pageWidget);
@@ -112,9 +117,12 @@ TChanModes::TChanModes(ChanModesModel &model, QWidget *parent) : QDialog(parent)
 
     auto *buttons = new QHBoxLayout;
     Button1 = new QPushButton(QStringLiteral("&Advanced"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
     OkBtn = new QPushButton(QStringLiteral("&OK"), this);
+    OkBtn->setObjectName(QStringLiteral("OkBtn"));
     OkBtn->setDefault(true);
     CanBtn = new QPushButton(QStringLiteral("&Cancel"), this);
+    CanBtn->setObjectName(QStringLiteral("CanBtn"));
     buttons->addWidget(Button1);
     buttons->addStretch(1);
     buttons->addWidget(OkBtn);

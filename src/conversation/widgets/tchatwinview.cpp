@@ -26,16 +26,23 @@ struct MenuEntry
 {
     const char16_t *text;
     Item item;
+    const char *name; // the object name language modules key the item on
 };
 
 const MenuEntry kModeration[] = {
-    {u"&Kick", Item::Kick},       {u"Kick && &Ban", Item::KickBan}, {u"B&an", Item::Ban},
-    {u"&Op", Item::Op},           {u"&Deop", Item::Deop},           {u"&Voice", Item::Voice},
-    {u"&Unvoice", Item::Unvoice}, {u"&HalfOps", Item::HalfOps},     {u"D&eHalfOps", Item::DeHalfOps},
+    {u"&Kick", Item::Kick, "Kick1"},
+    {u"Kick && &Ban", Item::KickBan, "KickBan1"},
+    {u"B&an", Item::Ban, "Ban1"},
+    {u"&Op", Item::Op, "Op1"},
+    {u"&Deop", Item::Deop, "Deop1"},
+    {u"&Voice", Item::Voice, "Voice1"},
+    {u"&Unvoice", Item::Unvoice, "Unvoice1"},
+    {u"&HalfOps", Item::HalfOps, "HalfOps1"},
+    {u"D&eHalfOps", Item::DeHalfOps, "DeHalfOps1"},
 };
 const MenuEntry kDcc[] = {
-    {u"&DCC File Send", Item::DccSend},
-    {u"D&CC Chat", Item::DccChat},
+    {u"&DCC File Send", Item::DccSend, "DCCFileSend1"},
+    {u"D&CC Chat", Item::DccChat, "DCCChat1"},
 };
 
 constexpr int kNameListWidth = 158;
@@ -49,6 +56,8 @@ QString menuText(QString text)
 
 TchatwinView::TchatwinView(Tchatwin &window, QWidget *parent) : ConversationPane(window, parent)
 {
+    setObjectName(QStringLiteral("Tchatwin"));
+    setProperty("languageData", true); // the caption names the connection or conversation
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setChildrenCollapsible(false);
     m_splitter->addWidget(m_chat);
@@ -130,6 +139,7 @@ void TchatwinView::buildMenus()
     m_usermenu = new QMenu(this);
     m_usermenu->setObjectName(QStringLiteral("Usermenu"));
     m_usermenuTitle = m_usermenu->addAction(QStringLiteral("%User%"));
+    m_usermenuTitle->setProperty("languageData", true); // shows the nick
     QFont bold = m_usermenuTitle->font();
     bold.setBold(true);
     m_usermenuTitle->setFont(bold);
@@ -138,14 +148,21 @@ void TchatwinView::buildMenus()
     auto addItems = [this](QMenu *menu, const auto &entries) {
         for (const MenuEntry &e : entries) {
             QAction *a = menu->addAction(QString::fromUtf16(e.text));
+            a->setObjectName(QLatin1String(e.name));
             m_usermenuActions.emplace_back(e.item, a);
         }
     };
-    addItems(m_usermenu->addMenu(QStringLiteral("&Moderation")), kModeration);
-    addItems(m_usermenu->addMenu(QStringLiteral("&DCC")), kDcc);
+    QMenu *moderation = m_usermenu->addMenu(QStringLiteral("&Moderation"));
+    moderation->setObjectName(QStringLiteral("Moderation1"));
+    addItems(moderation, kModeration);
+    QMenu *dcc = m_usermenu->addMenu(QStringLiteral("&DCC"));
+    dcc->setObjectName(QStringLiteral("DCC1"));
+    addItems(dcc, kDcc);
     QAction *ignore = m_usermenu->addAction(QStringLiteral("&Ignore user"));
+    ignore->setObjectName(QStringLiteral("Ignoreuser1"));
     m_usermenuActions.emplace_back(Item::Ignore, ignore);
     m_scriptMenu = m_usermenu->addMenu(QStringLiteral("&Script"));
+    m_scriptMenu->setObjectName(QStringLiteral("Script1"));
     m_scriptMenu->menuAction()->setVisible(false);
     for (const auto &[item, action] : m_usermenuActions) {
         connect(action, &QAction::triggered, this, [this, item = item] {
@@ -157,7 +174,9 @@ void TchatwinView::buildMenus()
 
     m_chatMenu = new QMenu(this);
     m_chatMenu->setObjectName(QStringLiteral("ChatMenu"));
-    connect(m_chatMenu->addAction(QStringLiteral("&Channelmode Editor")), &QAction::triggered, this, [this] {
+    QAction *modeEditor = m_chatMenu->addAction(QStringLiteral("&Channelmode Editor"));
+    modeEditor->setObjectName(QStringLiteral("ChannelmodeEditor1"));
+    connect(modeEditor, &QAction::triggered, this, [this] {
         if (Tchatwin *w = Window())
             w->ChannelModesSelected();
     });
@@ -168,18 +187,20 @@ void TchatwinView::buildMenus()
     {
         const char16_t *text;
         void (Tchatwin::*handler)();
+        const char *name;
     } specials[] = {
-        {u"Action (/me)", &Tchatwin::ActionButton},
-        {u"Part this channel", &Tchatwin::PartChannelSelected},
-        {u"Channelmodes", &Tchatwin::ChannelModesSelected},
-        {u"Reload Channel Topic", &Tchatwin::ReloadTopicSelected},
+        {u"Action (/me)", &Tchatwin::ActionButton, "Action1"},
+        {u"Part this channel", &Tchatwin::PartChannelSelected, "Partthischannel1"},
+        {u"Channelmodes", &Tchatwin::ChannelModesSelected, "Channelmodes1"},
+        {u"Reload Channel Topic", &Tchatwin::ReloadTopicSelected, "ReloadChannelTopic1"},
     };
     for (const auto &s : specials) {
-        connect(m_specials->addAction(QString::fromUtf16(s.text)), &QAction::triggered, this,
-                [this, handler = s.handler] {
-                    if (Tchatwin *w = Window())
-                        (w->*handler)();
-                });
+        QAction *special = m_specials->addAction(QString::fromUtf16(s.text));
+        special->setObjectName(QLatin1String(s.name));
+        connect(special, &QAction::triggered, this, [this, handler = s.handler] {
+            if (Tchatwin *w = Window())
+                (w->*handler)();
+        });
     }
 
     // The nick menu and the text menu draw their items themselves.
@@ -221,6 +242,7 @@ QMenu *TchatwinView::SmileyList()
     for (int i = 0; i < int(m_smileys.size()); ++i) {
         const QString text = m_smileys.at(i);
         QAction *a = m_smileyList->addAction(menuText(text));
+        a->setProperty("languageData", true); // the pack's codes
         if (m_smileyImages && i < m_smileyImages->size())
             a->setIcon(QIcon(m_smileyImages->at(i)));
         connect(a, &QAction::triggered, this, [this, text] {

@@ -9,6 +9,8 @@ namespace kivo {
 
 TQueryWinView::TQueryWinView(TQueryWin &window, QWidget *parent) : ConversationPane(window, parent)
 {
+    setObjectName(QStringLiteral("TQueryWin"));
+    setProperty("languageData", true); // the caption names the connection or conversation
     m_chat->setObjectName(QStringLiteral("IRCChat"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

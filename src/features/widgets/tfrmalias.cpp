@@ -15,6 +15,7 @@ namespace kivo {
 TfrmAlias::TfrmAlias(AliasStore &store, QWidget *parent)
     : QDialog(parent), Prompts(ListPrompts::modal(this)), m_model(new AliasListModel(store, this))
 {
+    setObjectName(QStringLiteral("TfrmAlias"));
     setWindowTitle(QStringLiteral("Alias editor"));
 
     AliasList = new QListView(this);
@@ -22,17 +23,22 @@ TfrmAlias::TfrmAlias(AliasStore &store, QWidget *parent)
     AliasList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     AliasList->setSelectionMode(QAbstractItemView::SingleSelection);
     auto *namesLabel = new QLabel(QStringLiteral("Aliases:"), this);
+    namesLabel->setObjectName(QStringLiteral("AliasesLabel"));
     namesLabel->setBuddy(AliasList);
 
     AliasDoes = new QPlainTextEdit(this);
     AliasDoes->setLineWrapMode(QPlainTextEdit::NoWrap);
     AliasDoes->installEventFilter(this);
     auto *linesLabel = new QLabel(QStringLiteral("Alias does:"), this);
+    linesLabel->setObjectName(QStringLiteral("AliasDoesLabel"));
     linesLabel->setBuddy(AliasDoes);
 
     AddButton = new QPushButton(QStringLiteral("&Add"), this);
+    AddButton->setObjectName(QStringLiteral("AddButton"));
     RemoveButton = new QPushButton(QStringLiteral("&Remove"), this);
+    RemoveButton->setObjectName(QStringLiteral("RemoveButton"));
     CloseButton = new QPushButton(QStringLiteral("&Close"), this);
+    CloseButton->setObjectName(QStringLiteral("CloseButton"));
     AddButton->setAutoDefault(false);
     RemoveButton->setAutoDefault(false);
     CloseButton->setAutoDefault(false);

@@ -12,6 +12,7 @@ namespace kivo {
 TfrmIgnore::TfrmIgnore(IgnoreList &list, QWidget *parent)
     : QDialog(parent), Prompts(ListPrompts::modal(this)), m_model(new IgnoreListModel(list, this))
 {
+    setObjectName(QStringLiteral("TfrmIgnore"));
     setWindowTitle(QStringLiteral("Ignored Users"));
 
     Rules = new QTreeView(this);
@@ -25,7 +26,9 @@ TfrmIgnore::TfrmIgnore(IgnoreList &list, QWidget *parent)
     Rules->setColumnWidth(IgnoreListModel::NickColumn, 140);
 
     UnignoreButton = new QPushButton(QStringLiteral("&Unignore"), this);
+    UnignoreButton->setObjectName(QStringLiteral("UnignoreButton"));
     OkButton = new QPushButton(QStringLiteral("Ok"), this);
+    OkButton->setObjectName(QStringLiteral("OkButton"));
     UnignoreButton->setAutoDefault(false);
     OkButton->setDefault(true);
 

@@ -16,6 +16,7 @@ TfrmURLs::TfrmURLs(UrlCatcher &catcher, QWidget *parent)
       OpenLink([](const QUrl &link) { QDesktopServices::openUrl(link); }),
       m_model(new UrlListModel(catcher, this))
 {
+    setObjectName(QStringLiteral("TfrmURLs"));
     setWindowTitle(QStringLiteral("Catched URLs"));
 
     Urls = new QTreeView(this);
@@ -30,8 +31,11 @@ TfrmURLs::TfrmURLs(UrlCatcher &catcher, QWidget *parent)
     Urls->setColumnWidth(UrlListModel::NickColumn, 130);
 
     VisitButton = new QPushButton(QStringLiteral("&Visit"), this);
+    VisitButton->setObjectName(QStringLiteral("VisitButton"));
     ClearButton = new QPushButton(QStringLiteral("&Clear"), this);
+    ClearButton->setObjectName(QStringLiteral("ClearButton"));
     CloseButton = new QPushButton(QStringLiteral("&Close"), this);
+    CloseButton->setObjectName(QStringLiteral("CloseButton"));
     for (QPushButton *button : {VisitButton, ClearButton, CloseButton})
         button->setAutoDefault(false);
 
@@ -39,6 +43,9 @@ TfrmURLs::TfrmURLs(UrlCatcher &catcher, QWidget *parent)
     DeleteUrlAction = ContextMenu->addAction(QStringLiteral("&Delete URL"));
     DeleteFromUserAction = ContextMenu->addAction(QStringLiteral("Delete &all URLs from this user"));
     DeleteSameAction = ContextMenu->addAction(QStringLiteral("Delete all URLs that are the &same"));
+    DeleteUrlAction->setObjectName(QStringLiteral("DeleteURL1"));
+    DeleteFromUserAction->setObjectName(QStringLiteral("DeleteFromUser1"));
+    DeleteSameAction->setObjectName(QStringLiteral("DeleteSame1"));
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(VisitButton);

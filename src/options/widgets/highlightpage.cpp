@@ -16,8 +16,11 @@ HighlightPage::HighlightPage(HighlightListModel &model, QWidget *parent) : QWidg
     RuleList = new QListWidget(this);
     RuleList->setObjectName("RuleList");
     AddButton = new QPushButton("&Add", this);
+    AddButton->setObjectName(QStringLiteral("AddButton"));
     ModifyButton = new QPushButton("&Modify", this);
+    ModifyButton->setObjectName(QStringLiteral("ModifyButton"));
     DeleteButton = new QPushButton("&Delete", this);
+    DeleteButton->setObjectName(QStringLiteral("DeleteButton"));
     auto *buttons = new QVBoxLayout;
     buttons->addWidget(AddButton);
     buttons->addWidget(ModifyButton);
@@ -28,7 +31,9 @@ HighlightPage::HighlightPage(HighlightListModel &model, QWidget *parent) : QWidg
     row->addLayout(buttons);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel("Highlights:", this));
+    auto *caption = new QLabel("Highlights:", this);
+    caption->setObjectName("HighlightsLabel");
+    layout->addWidget(caption);
     layout->addLayout(row);
 
     connect(AddButton, &QPushButton::clicked, this, &HighlightPage::AddClick);

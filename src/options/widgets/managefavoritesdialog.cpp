@@ -16,11 +16,15 @@ ManageFavoritesDialog::ManageFavoritesDialog(FavoritesList &favorites, QWidget *
     setWindowTitle("Manage favorites.");
     List = new QListWidget(this);
     UpButton = new QPushButton(style()->standardIcon(QStyle::SP_ArrowUp), QString(), this);
+    UpButton->setObjectName(QStringLiteral("UpButton"));
     UpButton->setToolTip("Up");
     DownButton = new QPushButton(style()->standardIcon(QStyle::SP_ArrowDown), QString(), this);
+    DownButton->setObjectName(QStringLiteral("DownButton"));
     DownButton->setToolTip("Down");
     DeleteButton = new QPushButton("&Delete", this);
+    DeleteButton->setObjectName(QStringLiteral("DeleteButton"));
     CloseButton = new QPushButton("&Close", this);
+    CloseButton->setObjectName(QStringLiteral("CloseButton"));
     connect(UpButton, &QPushButton::clicked, this, &ManageFavoritesDialog::UpClick);
     connect(DownButton, &QPushButton::clicked, this, &ManageFavoritesDialog::DownClick);
     connect(DeleteButton, &QPushButton::clicked, this, &ManageFavoritesDialog::DeleteClick);

@@ -13,9 +13,13 @@ NewFavoriteDialog::NewFavoriteDialog(const Draft &draft, QWidget *parent) : QDia
     setObjectName("NewFavoriteDialog");
     setWindowTitle("New favorite:");
     DescriptionEdit = new QLineEdit(draft.description, this);
+    DescriptionEdit->setObjectName(QStringLiteral("DescriptionEdit"));
     HostEdit = new QLineEdit(draft.host, this);
+    HostEdit->setObjectName(QStringLiteral("HostEdit"));
     PortEdit = new QLineEdit(draft.port, this);
+    PortEdit->setObjectName(QStringLiteral("PortEdit"));
     ChannelEdit = new QLineEdit(draft.channel, this);
+    ChannelEdit->setObjectName(QStringLiteral("ChannelEdit"));
     auto *form = new QFormLayout;
     form->addRow("Description:", DescriptionEdit);
     form->addRow("Host:", HostEdit);
@@ -23,8 +27,10 @@ NewFavoriteDialog::NewFavoriteDialog(const Draft &draft, QWidget *parent) : QDia
     form->addRow("Channel (#)", ChannelEdit);
 
     AddButton = new QPushButton("&Add", this);
+    AddButton->setObjectName(QStringLiteral("AddButton"));
     AddButton->setDefault(true);
     CancelButton = new QPushButton("&Cancel", this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
     connect(AddButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     auto *buttons = new QHBoxLayout;

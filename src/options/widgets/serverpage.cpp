@@ -27,12 +27,17 @@ ServerPage::ServerPage(ServerPageModel &model, QWidget *parent) : QWidget(parent
     choose->addRow("IRC Server:", ServerBox);
 
     auto *details = new QGroupBox("Server details:", this);
+    details->setObjectName(QStringLiteral("ServerDetailsGroup"));
     HostEdit = new QLineEdit(details);
+    HostEdit->setObjectName(QStringLiteral("HostEdit"));
     PortEdit = new QLineEdit(details);
+    PortEdit->setObjectName(QStringLiteral("PortEdit"));
     NickEdit = new QLineEdit(details);
+    NickEdit->setObjectName(QStringLiteral("NickEdit"));
     for (QLineEdit *edit : {HostEdit, PortEdit, NickEdit})
         edit->setReadOnly(true);
     SslBox = new QCheckBox("SSL Server", details);
+    SslBox->setObjectName(QStringLiteral("SslBox"));
     // Shows the entry's port; changed only through the editor.
     SslBox->setAttribute(Qt::WA_TransparentForMouseEvents);
     SslBox->setFocusPolicy(Qt::NoFocus);
@@ -43,9 +48,13 @@ ServerPage::ServerPage(ServerPageModel &model, QWidget *parent) : QWidget(parent
     detailsForm->addRow(QString(), SslBox);
 
     AddButton = new QPushButton("&Add", this);
+    AddButton->setObjectName(QStringLiteral("AddButton"));
     EditButton = new QPushButton("&Edit", this);
+    EditButton->setObjectName(QStringLiteral("EditButton"));
     DeleteButton = new QPushButton("&Delete", this);
+    DeleteButton->setObjectName(QStringLiteral("DeleteButton"));
     ConnectButton = new QPushButton("&Connect To Server", this);
+    ConnectButton->setObjectName(QStringLiteral("ConnectButton"));
     auto *buttons = new QGridLayout;
     buttons->addWidget(AddButton, 0, 0);
     buttons->addWidget(EditButton, 0, 1);

@@ -47,6 +47,9 @@ TOptionWin::TOptionWin(const settings &record, Sources sources, Mode mode, QWidg
       m_programFolder(sources.programFolder)
 {
     setObjectName("TOptionWin");
+    // The serverbook and the highlight editor are this dialog under another caption.
+    if (mode != Mode::Options)
+        setProperty("languageData", true);
     setWindowTitle(mode == Mode::Options ? QStringLiteral("Options") : QStringLiteral("Serverbook"));
     m_model.SetAudioDevices(sources.audioDevices);
     m_model.SetSmileyPacks(SmileyPackInfo::packNames(m_programFolder));
@@ -61,6 +64,7 @@ TOptionWin::TOptionWin(const settings &record, Sources sources, Mode mode, QWidg
 
     Header = new QLabel(this);
     Header->setObjectName("Header");
+    Header->setProperty("languageData", true); // the caption of the page shown
     QFont headerFont = Header->font();
     headerFont.setBold(true);
     headerFont.setPointSizeF(headerFont.pointSizeF() * 1.3);
@@ -95,8 +99,10 @@ TOptionWin::TOptionWin(const settings &record, Sources sources, Mode mode, QWidg
     });
 
     OkButton = new QPushButton("&OK", this);
+    OkButton->setObjectName("OkButton");
     OkButton->setDefault(true);
     CancelButton = new QPushButton("&Cancel", this);
+    CancelButton->setObjectName("CancelButton");
     connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     auto *buttons = new QHBoxLayout;
@@ -190,7 +196,7 @@ QWidget *TOptionWin::buildPage(OptionPage page)
     const QString help = text(optionPage(page).help);
     if (!help.isEmpty()) {
         auto *label = new QLabel(help, widget);
-        label->setObjectName("HelpText");
+        label->setObjectName(widget->objectName() + QStringLiteral("Help"));
         label->setWordWrap(true);
         layout->addWidget(label);
     }
@@ -241,6 +247,7 @@ void TOptionWin::addControl(QGridLayout *grid, int &row, int index, QWidget *pag
             edit->setEchoMode(QLineEdit::Password);
         if (!caption.isEmpty()) {
             auto *label = new QLabel(caption, page);
+            label->setObjectName(c.name().toString() + QStringLiteral("Label"));
             label->setBuddy(edit);
             grid->addWidget(label, row, 0);
         }
@@ -297,6 +304,7 @@ void TOptionWin::addControl(QGridLayout *grid, int &row, int index, QWidget *pag
         box->setEditable(c.kind == C::EditableChoice);
         box->addItems(m_model.Choices(index));
         auto *label = new QLabel(caption, page);
+        label->setObjectName(c.name().toString() + QStringLiteral("Label"));
         label->setBuddy(box);
         grid->addWidget(label, row, 0);
         grid->addWidget(box, row++, 1);
@@ -332,11 +340,18 @@ void TOptionWin::addControl(QGridLayout *grid, int &row, int index, QWidget *pag
         packname->setObjectName("PacknameLabel");
         author->setObjectName("AuthorLabel");
         date->setObjectName("DateLabel");
-        form->addWidget(new QLabel("Packname:", info), 0, 0);
+        for (QLabel *value : {packname, author, date})
+            value->setProperty("languageData", true); // the pack's own texts
+        const auto caption = [info](const char *name, const char *text) {
+            auto *label = new QLabel(QString::fromLatin1(text), info);
+            label->setObjectName(QLatin1String(name));
+            return label;
+        };
+        form->addWidget(caption("PacknameCaption", "Packname:"), 0, 0);
         form->addWidget(packname, 0, 1);
-        form->addWidget(new QLabel("Author:", info), 1, 0);
+        form->addWidget(caption("AuthorCaption", "Author:"), 1, 0);
         form->addWidget(author, 1, 1);
-        form->addWidget(new QLabel("Date:", info), 2, 0);
+        form->addWidget(caption("DateCaption", "Date:"), 2, 0);
         form->addWidget(date, 2, 1);
         form->setColumnStretch(1, 1);
         Smileys = new SmileyPreview(info);
@@ -384,7 +399,9 @@ void TOptionWin::addControl(QGridLayout *grid, int &row, int index, QWidget *pag
     }
     case C::SoundFile: {
         auto *label = new QLabel(caption, page);
+        label->setObjectName(c.name().toString() + QStringLiteral("Label"));
         auto *button = new QPushButton(page);
+        button->setProperty("languageData", true); // shows the chosen file
         button->setStyleSheet("text-align: left; padding: 2px 6px;");
         label->setBuddy(button);
         grid->addWidget(label, row, 0);

@@ -13,20 +13,28 @@ namespace kivo {
 TServEditor::TServEditor(Purpose purpose, const QStringList &groups, QWidget *parent) : QDialog(parent)
 {
     setObjectName("TServEditor");
+    if (purpose == Purpose::Edit)
+        setProperty("languageData", true); // the module keys the caption of adding
     setWindowTitle(purpose == Purpose::Add ? QStringLiteral("Add Server") : QStringLiteral("Edit Server"));
     auto *form = new QFormLayout;
     DescriptionEdit = new QLineEdit(this);
+    DescriptionEdit->setObjectName(QStringLiteral("DescriptionEdit"));
     HostEdit = new QLineEdit(this);
+    HostEdit->setObjectName(QStringLiteral("HostEdit"));
     PortEdit = new QLineEdit(this);
+    PortEdit->setObjectName(QStringLiteral("PortEdit"));
     PortEdit->setToolTip("+=SSL");
     PortEdit->setStatusTip("+=SSL");
     GroupBox = new QComboBox(this);
+    GroupBox->setObjectName(QStringLiteral("GroupBox"));
     GroupBox->setEditable(true);
     GroupBox->addItems(groups);
     GroupBox->setCurrentIndex(-1);
     PasswordEdit = new QLineEdit(this);
+    PasswordEdit->setObjectName(QStringLiteral("PasswordEdit"));
     PasswordEdit->setEchoMode(QLineEdit::Password);
     NickEdit = new QLineEdit(this);
+    NickEdit->setObjectName(QStringLiteral("NickEdit"));
     form->addRow("Description:", DescriptionEdit);
     form->addRow("IRC Hostname:", HostEdit);
     form->addRow("Port:", PortEdit);
@@ -34,13 +42,18 @@ TServEditor::TServEditor(Purpose purpose, const QStringList &groups, QWidget *pa
     form->addRow("Password:", PasswordEdit);
     form->addRow("Nickname:", NickEdit);
     MechanismBox = new QComboBox(this);
+    MechanismBox->setObjectName(QStringLiteral("MechanismBox"));
     MechanismBox->addItems({"None", "PLAIN", "EXTERNAL", "SCRAM-SHA-256"});
     AccountEdit = new QLineEdit(this);
+    AccountEdit->setObjectName(QStringLiteral("AccountEdit"));
     SaslPasswordEdit = new QLineEdit(this);
+    SaslPasswordEdit->setObjectName(QStringLiteral("SaslPasswordEdit"));
     SaslPasswordEdit->setEchoMode(QLineEdit::Password);
     CertificateEdit = new QLineEdit(this);
+    CertificateEdit->setObjectName(QStringLiteral("CertificateEdit"));
     CertificateEdit->setPlaceholderText("PEM file with certificate and key");
     RequiredBox = new QCheckBox("Disconnect when the login fails", this);
+    RequiredBox->setObjectName(QStringLiteral("RequiredBox"));
     form->addRow("SASL login:", MechanismBox);
     form->addRow("Account:", AccountEdit);
     form->addRow("SASL password:", SaslPasswordEdit);
@@ -58,8 +71,10 @@ TServEditor::TServEditor(Purpose purpose, const QStringList &groups, QWidget *pa
 
     OkButton =
         new QPushButton(purpose == Purpose::Add ? QStringLiteral("Ok") : QStringLiteral("&Edit"), this);
+    OkButton->setObjectName(QStringLiteral("OkButton"));
     OkButton->setDefault(true);
     CancelButton = new QPushButton("&Cancel", this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
     connect(OkButton, &QPushButton::clicked, this, &TServEditor::OkClick);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     auto *buttons = new QHBoxLayout;

@@ -32,11 +32,15 @@ QIcon swatch(QRgb colour)
 TwinEditHighlight::TwinEditHighlight(Purpose purpose, QWidget *parent) : QDialog(parent)
 {
     setObjectName("TwinEditHighlight");
+    if (purpose == Purpose::Edit)
+        setProperty("languageData", true); // the module keys the caption of adding
     setWindowTitle(purpose == Purpose::Add ? QStringLiteral("Add highlight.")
                                            : QStringLiteral("Edit highlight."));
     WordEdit = new QLineEdit(this);
+    WordEdit->setObjectName(QStringLiteral("WordEdit"));
 
     auto *triggers = new QGroupBox("Highlight triggers on:", this);
+    triggers->setObjectName(QStringLiteral("HighlightTriggersOnGroup"));
     auto *triggerLayout = new QVBoxLayout(triggers);
     Triggers = new QButtonGroup(this);
     const char *captions[] = {"Nick and Message", "Nick only", "Message only"};
@@ -48,6 +52,7 @@ TwinEditHighlight::TwinEditHighlight(Purpose purpose, QWidget *parent) : QDialog
     Triggers->button(0)->setChecked(true);
 
     ColourBox = new QComboBox(this);
+    ColourBox->setObjectName(QStringLiteral("ColourBox"));
     ColourBox->setIconSize(QSize(40, colourEntryHeight - 2));
     ColourBox->addItem(QString());
     for (int i = 0; i < 16; ++i)
@@ -61,8 +66,10 @@ TwinEditHighlight::TwinEditHighlight(Purpose purpose, QWidget *parent) : QDialog
 
     OkButton =
         new QPushButton(purpose == Purpose::Add ? QStringLiteral("&Add") : QStringLiteral("&Edit"), this);
+    OkButton->setObjectName(QStringLiteral("OkButton"));
     OkButton->setDefault(true);
     CancelButton = new QPushButton("&Cancel", this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
     connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     auto *buttons = new QHBoxLayout;

@@ -7,31 +7,50 @@
 #include <QVBoxLayout>
 
 namespace kivo::script {
+namespace {
+
+QLabel *named(QLabel *label, const char *name)
+{
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+} // namespace
 
 TWinConfirm::TWinConfirm(std::uint32_t address, const QString &typeName, QWidget *parent) : QDialog(parent)
 {
+    setObjectName(QStringLiteral("TWinConfirm"));
     setWindowTitle(QStringLiteral("Apply Object Conversion?"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(
-        new QLabel(QStringLiteral("The script tries to convert object with the following address:")));
+        named(new QLabel(QStringLiteral("The script tries to convert object with the following address:")),
+              "AddressCaption"));
     AddressLabel = new QLabel(AddressText(address));
+    AddressLabel->setObjectName(QStringLiteral("AddressLabel"));
+    AddressLabel->setProperty("languageData", true);
     QFont bold = AddressLabel->font();
     bold.setBold(true);
     AddressLabel->setFont(bold);
     AddressLabel->setIndent(16);
     layout->addWidget(AddressLabel);
-    layout->addWidget(new QLabel(QStringLiteral("This is detected as a following object-type:")));
+    layout->addWidget(
+        named(new QLabel(QStringLiteral("This is detected as a following object-type:")), "TypeCaption"));
     TypeLabel = new QLabel(typeName);
+    TypeLabel->setObjectName(QStringLiteral("TypeLabel"));
+    TypeLabel->setProperty("languageData", true);
     TypeLabel->setFont(bold);
     TypeLabel->setIndent(16);
     layout->addWidget(TypeLabel);
     DefaultChoice = new QCheckBox(QStringLiteral("Make this default choice during this script's session.."));
+    DefaultChoice->setObjectName(QStringLiteral("DefaultChoice"));
     layout->addWidget(DefaultChoice);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     YesButton = new QPushButton(QStringLiteral("&Yes"));
+    YesButton->setObjectName(QStringLiteral("YesButton"));
     NoButton = new QPushButton(QStringLiteral("&No"));
+    NoButton->setObjectName(QStringLiteral("NoButton"));
     YesButton->setAutoDefault(false);
     NoButton->setDefault(true);
     buttons->addWidget(YesButton);

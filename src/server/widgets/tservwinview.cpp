@@ -22,14 +22,15 @@ struct ToolEntry
 {
     const char16_t *text;
     void (*click)(TservWin &);
+    const char *name; // the object name language modules key the button on
 };
 
 const std::array<ToolEntry, TservWinView::ToolCount> kTools = {{
-    {u"&Connect", [](TservWin &w) { w.Connection().ConnectClick(); }},
-    {u"&Disconnect", [](TservWin &w) { w.Connection().DisconnectClick(); }},
-    {u"Channel List", [](TservWin &w) { w.ChannelListClick(); }},
-    {u"SSL Certificate", [](TservWin &w) { w.SSLButtonClick(); }},
-    {u"Server Params", [](TservWin &w) { w.ServerParamsClick(); }},
+    {u"&Connect", [](TservWin &w) { w.Connection().ConnectClick(); }, "SrvConnect"},
+    {u"&Disconnect", [](TservWin &w) { w.Connection().DisconnectClick(); }, "SrvDisconnect"},
+    {u"Channel List", [](TservWin &w) { w.ChannelListClick(); }, "SrvChannelList"},
+    {u"SSL Certificate", [](TservWin &w) { w.SSLButtonClick(); }, "SrvCertificate"},
+    {u"Server Params", [](TservWin &w) { w.ServerParamsClick(); }, "SrvParams"},
 }};
 
 } // namespace
@@ -38,11 +39,14 @@ TservWinView::TservWinView(TservWin &window, QWidget *parent)
     : QWidget(parent), m_window(&window), m_chat(new ConversationFrame(this)),
       m_input(new ServerInput(window, this)), m_toolBar(new QToolBar(this))
 {
+    setObjectName(QStringLiteral("TservWin"));
+    setProperty("languageData", true); // the caption names the connection or conversation
     m_toolBar->setObjectName(QStringLiteral("ToolBar"));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_toolBar->setMovable(false);
     for (int i = 0; i < ToolCount; ++i) {
         QAction *action = m_toolBar->addAction(QString::fromUtf16(kTools[i].text));
+        action->setObjectName(QLatin1String(kTools[i].name));
         connect(action, &QAction::triggered, this, [this, click = kTools[i].click] {
             if (m_window)
                 click(*m_window);

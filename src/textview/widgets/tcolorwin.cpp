@@ -169,6 +169,7 @@ void ColorPreview::paintEvent(QPaintEvent *)
 TColorWin::TColorWin(const QString &colorsIniPath, const QString &colorscheme, QWidget *parent)
     : QDialog(parent), m_model(colorsIniPath)
 {
+    setObjectName(QStringLiteral("TColorWin"));
     setWindowTitle(QStringLiteral("Colors"));
     AskSchemeName = [this] {
         return QInputDialog::getText(this, QStringLiteral("Name your colorscheme"),
@@ -181,16 +182,21 @@ TColorWin::TColorWin(const QString &colorsIniPath, const QString &colorscheme, Q
     };
 
     auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Color Scheme:"), this));
+    auto *schemeLabel = new QLabel(QStringLiteral("Color Scheme:"), this);
+    schemeLabel->setObjectName(QStringLiteral("SchemeLabel"));
+    top->addWidget(schemeLabel);
     Schemes = new QComboBox(this);
     Schemes->setMinimumWidth(200);
     top->addWidget(Schemes, 1);
     NewButton = new QPushButton(QStringLiteral("&New"), this);
+    NewButton->setObjectName(QStringLiteral("NewButton"));
     DeleteButton = new QPushButton(QStringLiteral("&Delete"), this);
+    DeleteButton->setObjectName(QStringLiteral("DeleteButton"));
     top->addWidget(NewButton);
     top->addWidget(DeleteButton);
 
     auto *colours = new QGroupBox(QStringLiteral("Colors:"), this);
+    colours->setObjectName(QStringLiteral("ColorsGroup"));
     auto *grid = new QGridLayout(colours);
     for (int i = 0; i < colorRoleCount; ++i) {
         const RoleLabel &rl = RoleLabels[i];
@@ -198,7 +204,9 @@ TColorWin::TColorWin(const QString &colorsIniPath, const QString &colorscheme, Q
         RoleBoxes[size_t(rl.role)] = box;
         const int row = i % 11;
         const int col = (i / 11) * 2;
-        grid->addWidget(new QLabel(QString::fromLatin1(rl.label), colours), row, col);
+        auto *roleLabel = new QLabel(QString::fromLatin1(rl.label), colours);
+        roleLabel->setObjectName(QStringLiteral("RoleLabel") + QString::number(int(rl.role)));
+        grid->addWidget(roleLabel, row, col);
         grid->addWidget(box, row, col + 1);
         const ColorRole role = rl.role;
         connect(box, &QComboBox::currentIndexChanged, this, [this, role](int index) {
@@ -208,14 +216,18 @@ TColorWin::TColorWin(const QString &colorsIniPath, const QString &colorscheme, Q
     }
 
     auto *previewBox = new QGroupBox(QStringLiteral("Color Preview:"), this);
+    previewBox->setObjectName(QStringLiteral("ColorPreviewGroup"));
     auto *previewLayout = new QVBoxLayout(previewBox);
     Preview = new ColorPreview(previewBox);
     previewLayout->addWidget(Preview);
 
     auto *buttons = new QHBoxLayout;
     ReloadButton = new QPushButton(QStringLiteral("&Reload"), this);
+    ReloadButton->setObjectName(QStringLiteral("ReloadButton"));
     OkButton = new QPushButton(QStringLiteral("&OK"), this);
+    OkButton->setObjectName(QStringLiteral("OkButton"));
     CancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
     OkButton->setDefault(true);
     buttons->addWidget(ReloadButton);
     buttons->addStretch(1);
