@@ -10,8 +10,9 @@ PACKAGES=(
   ngircd inspircd openssl
   # Proxies the proxy tests start on loopback: SOCKS 5, SOCKS 4/5, HTTP CONNECT.
   microsocks dante-server tinyproxy
-  # DCC peers the DCC tests run inside a loopback-only network namespace, and a raw socket tool.
-  irssi weechat-headless socat
+  # DCC peers the DCC tests run inside a loopback-only network namespace (WeeChat driven
+  # through the FIFO of its plug-ins), and a raw socket tool.
+  irssi weechat-headless weechat-plugins socat
   libqscintilla2-qt6-dev
   # The reference interpreters of the script benchmarks (bench/script/run_script_bench.sh).
   lua5.4 luajit

@@ -1,5 +1,6 @@
 #include "app/core/dccsession.h"
 
+#include "app/core/dccchats.h"
 #include "app/core/scriptruntime.h"
 #include "app/core/tmainform.h"
 #include "conversation/core/serverlink.h"
@@ -84,7 +85,8 @@ script::Variant toScript(const QVariant &value)
 } // namespace
 
 DccSession::DccSession(TMainForm &form, ScriptRuntime &scripts, IgnoreList &ignores)
-    : m_form(form), m_scripts(scripts), m_ignores(ignores), m_questions(std::make_unique<Questions>(*this))
+    : m_form(form), m_scripts(scripts), m_ignores(ignores), m_questions(std::make_unique<Questions>(*this)),
+      m_chats(std::make_unique<DccChats>(form))
 {
     dcc::DccEnvironment env;
     env.Settings = &form.Settings();
@@ -106,6 +108,19 @@ DccSession::DccSession(TMainForm &form, ScriptRuntime &scripts, IgnoreList &igno
         for (const QVariant &v : arguments)
             values.push_back(toScript(v));
         scripts.Host().RaiseScriptEventValues(name, values);
+    };
+    // Chats: an accepted offer connects with the server window's current nick; a peer that
+    // connected for this client's offer gets the nick of the most recently activated server
+    // window, and its send-monitor row goes when the chat ends.
+    env.OpenChat = [this](dcc::DccLink &link, const QByteArray &nick, const QString &host, quint16 port) {
+        m_chats->Open(link.CurrentNick(), nick, host, port);
+    };
+    env.AttachChat = [this, &form](const QByteArray &nick, int fd, int row) {
+        const QByteArray own = CurrentNick ? CurrentNick() : QByteArray();
+        m_chats->Attach(own, nick, fd, [this, &form, row] {
+            form.Console().WriteLine(QByteArrayLiteral("[DCC Chat]: Session ended.."));
+            m_dcc->FreeSendRow(row);
+        });
     };
     m_dcc = std::make_unique<dcc::DccSystem>(env);
     // The DCC server listens on every interface, as peers connect from anywhere;
@@ -149,6 +164,8 @@ DccSession::~DccSession()
     m_form.Services.StopSubsystemTimers.Remove(m_stopTimers);
     m_form.Store().setApplyStep(SettingsStore::ApplyStep::DccServer, {});
     m_form.Store().setApplyStep(SettingsStore::ApplyStep::DccEnabled, {});
+    // The chats end first: their ends free rows of the DCC system.
+    m_chats.reset();
     m_dcc.reset();
 }
 

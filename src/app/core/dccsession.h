@@ -12,6 +12,7 @@
 namespace kivo {
 
 class ChildWindow;
+class DccChats;
 class IgnoreList;
 class ScriptRuntime;
 class ServerLink;
@@ -37,6 +38,8 @@ public:
     DccSession &operator=(const DccSession &) = delete;
 
     dcc::DccSystem &System() { return *m_dcc; }
+    // The DCC chat windows.
+    DccChats &Chats() { return *m_chats; }
     // The view's questions; null: the defaults (no).
     void setPrompts(dcc::DccPrompts *prompts) { m_prompts = prompts; }
     // The nick of the most recently activated server window (the "121" reply).
@@ -66,6 +69,7 @@ private:
     IgnoreList &m_ignores;
     dcc::DccPrompts *m_prompts = nullptr;
     std::unique_ptr<Questions> m_questions;
+    std::unique_ptr<DccChats> m_chats;
     std::unique_ptr<dcc::DccSystem> m_dcc;
     QHash<ServerLink *, std::shared_ptr<Link>> m_links;
     int m_startServer = 0; // this session's entry in StartServices

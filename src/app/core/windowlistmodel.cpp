@@ -85,6 +85,9 @@ void WindowListModel::Place(ChildWindow *window)
         bind(*m_roots[ConsoleRoot], window);
         break;
     case ChildWindow::Kind::DccChat:
+        addNode(*m_roots[MiscRoot], window);
+        emit expandRequested(indexOf(m_roots[MiscRoot]));
+        break;
     case ChildWindow::Kind::Other:
         break;
     }

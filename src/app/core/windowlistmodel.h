@@ -13,8 +13,8 @@ namespace kivo {
 
 // The window list of the main window: a tree with three roots, "Server & Channels",
 // "Console" and "Miscellaneous windows" (which holds "DCC Server" first). Server windows sit
-// under the first root with their channel and query windows under them; script user windows
-// and script editors under the third.
+// under the first root with their channel and query windows under them; script user windows,
+// script editors and DCC chats under the third.
 //
 // A node is bound to a child window by pointer and handle together, so a node whose window
 // was closed never matches a new window that happens to reuse its address. A node whose text
@@ -39,9 +39,9 @@ public:
 
     // Gives a registered window its node, or updates the node's text when it has one: a server
     // window under "Server & Channels" (the root is then expanded), a channel or query window
-    // under its server's node (skipped while that has none), a script user window or script
-    // editor under "Miscellaneous windows", the transfer window onto "DCC Server" and the
-    // console onto "Console". Other windows get no node.
+    // under its server's node (skipped while that has none), a script user window, script
+    // editor or DCC chat under "Miscellaneous windows" (a chat's node expands that root), the transfer window
+    // onto "DCC Server" and the console onto "Console". Other windows get no node.
     void Place(ChildWindow *window);
 
     // The one-second refresh: drops nodes whose window no longer exists, places every

@@ -9,6 +9,7 @@
 #include "conversation/core/tquerywin.h"
 #include "conversation/widgets/tchanmodes.h"
 #include "conversation/widgets/tchatwinview.h"
+#include "conversation/widgets/tdccchatwinview.h"
 #include "conversation/widgets/tquerywinview.h"
 #include "features/core/smileypack.h"
 #include "server/core/tlistwin.h"
@@ -51,6 +52,9 @@ ConnectionViews::ConnectionViews(TMainFormView &view, ServerConnections &session
         auto *pane = new TQueryWinView(*static_cast<TQueryWin *>(window));
         giveSmileys(pane);
         return pane;
+    });
+    m_view.SetViewFactory(ChildWindow::Kind::DccChat, [](ChildWindow *window) -> QWidget * {
+        return new TDCCChatWinView(*static_cast<dcc::TDCCChatWin *>(window));
     });
     connect(&m_view.Form(), &TMainForm::displaySettingsChanged, this, &ConnectionViews::applySettings);
     m_sessions.Dcc().setPrompts(&m_dccQuestions);

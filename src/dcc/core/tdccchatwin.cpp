@@ -88,6 +88,7 @@ void TDCCChatWin::applySettings()
 void TDCCChatWin::SettingsChanged()
 {
     applySettings();
+    emit settingsChanged();
 }
 
 bool TDCCChatWin::Connected() const

@@ -114,6 +114,8 @@ signals:
     // CMDInp changed from the behaviour side: the view shows it.
     void inputChanged();
     void inputFocusRequested();
+    // The settings or the colour scheme changed: the view takes fonts and colours again.
+    void settingsChanged();
 
 private:
     void bindPeer(const QByteArray &peerNick);
