@@ -76,7 +76,8 @@ TEST_F(WindowListTest, PlacesEachKindUnderItsRoot)
                                           "Console\n"
                                           "Miscellaneous windows\n"
                                           "  DCC Server\n"
-                                          "  My window\n"));
+                                          "  My window\n"
+                                          "  DCC chat bob\n"));
     EXPECT_EQ(model.WindowAt(model.RootIndex(WindowListModel::ConsoleRoot)), &console);
     EXPECT_EQ(model.WindowAt(model.IndexOf(&channel)), &channel);
     EXPECT_EQ(model.WindowAt(model.RootIndex(WindowListModel::ServerRoot)), nullptr);
