@@ -17,7 +17,6 @@ TDCCChatWinView::TDCCChatWinView(dcc::TDCCChatWin &window, QWidget *parent)
 {
     m_chat->setObjectName(QStringLiteral("IRCChat"));
     m_input->setObjectName(QStringLiteral("CMDInp"));
-    m_input->setFrame(false);
     const dcc::TDCCChatWin::Environment &env = window.Env();
     m_chat->ApplyDisplaySettings(env.Display ? env.Display() : DisplaySettings());
     TIRCTextBox *box = m_chat->IRCTextBox1;
