@@ -127,6 +127,7 @@ DccSession::DccSession(TMainForm &form, ScriptRuntime &scripts, IgnoreList &igno
     // KIVO_DCC_LISTEN keeps it on one address (tests, sandboxes).
     if (const QString listen = qEnvironmentVariable("KIVO_DCC_LISTEN"); !listen.isEmpty())
         m_dcc->ListenAddress = QHostAddress(listen);
+    form.TransferWindow().Attach(m_dcc.get());
 
     ApplicationServices &hooks = form.Services;
     // Start-up: the DCC server on dcc_port unless DCC is off (a failure is ignored) and the
@@ -140,6 +141,7 @@ DccSession::DccSession(TMainForm &form, ScriptRuntime &scripts, IgnoreList &igno
         m_dcc->OfferTimer.stop();
         m_dcc->UpdaterTimer.stop();
         m_dcc->KbpsTick.stop();
+        m_form.TransferWindow().Timer1.stop();
     });
     hooks.CurrentTransferRates = [this] {
         TransferRates rates;
@@ -166,6 +168,7 @@ DccSession::~DccSession()
     m_form.Store().setApplyStep(SettingsStore::ApplyStep::DccEnabled, {});
     // The chats end first: their ends free rows of the DCC system.
     m_chats.reset();
+    m_form.TransferWindow().Attach(nullptr);
     m_dcc.reset();
 }
 

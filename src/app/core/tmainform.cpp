@@ -41,6 +41,8 @@ TMainForm::~TMainForm()
     m_windows.onRemoved = nullptr;
     if (m_windows.contains(&m_console))
         m_windows.remove(&m_console);
+    if (m_windows.contains(&m_transfer))
+        m_windows.remove(&m_transfer);
 }
 
 void TMainForm::wireSettings()
@@ -216,6 +218,9 @@ void TMainForm::wireRegistry()
             m_transferWindow = nullptr;
         emit windowRemoved(window);
     };
+    // In the order of the start-up: the transfer window, then the console.
+    m_windows.add(&m_transfer);
+    m_transferWindow = &m_transfer;
     m_windows.add(&m_console);
 }
 

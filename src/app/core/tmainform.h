@@ -10,6 +10,7 @@
 #include "base/productversion.h"
 #include "console/core/consoleinterpreter.h"
 #include "console/core/tcon.h"
+#include "dcc/core/tdccsrvwin.h"
 #include "features/core/languagemodule.h"
 #include "settings/appfolders.h"
 #include "settings/favoriteslist.h"
@@ -103,7 +104,10 @@ public:
     // The window list's one-second refresh; the timer calls RefreshTimerTick, tests call it.
     QTimer &RefreshTimer() { return m_refreshTimer; }
     void RefreshTimerTick();
-    // The transfer window once it exists ("DCC Server" is bound to it).
+    // The send monitor, made with the main window before the console; "DCC Server" is bound
+    // to it. The DCC of the connections attaches its rows.
+    dcc::TDCCSrvWin &TransferWindow() { return m_transfer; }
+    // Another transfer window ("DCC Server" is bound to it).
     void SetTransferWindow(ChildWindow *window);
     // A window-list node or "&Focus window": the bound window while it exists.
     ChildWindow *WindowForNode(const QModelIndex &index) const { return m_windowList.WindowAt(index); }
@@ -240,6 +244,7 @@ private:
     AppFolders m_folders;
     std::unique_ptr<SettingsStore> m_store;
     WindowRegistry m_windows;
+    dcc::TDCCSrvWin m_transfer;
     TCon m_console;
     ConsoleInterpreter m_interpreter;
     WindowListModel m_windowList;

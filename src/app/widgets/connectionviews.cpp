@@ -3,6 +3,7 @@
 #include "app/core/dccsession.h"
 #include "app/core/serverconnections.h"
 #include "app/core/tmainform.h"
+#include "app/widgets/dccviews.h"
 #include "app/widgets/tmainformview.h"
 #include "conversation/core/chanmodesmodel.h"
 #include "conversation/core/tchatwin.h"
@@ -58,6 +59,7 @@ ConnectionViews::ConnectionViews(TMainFormView &view, ServerConnections &session
     });
     connect(&m_view.Form(), &TMainForm::displaySettingsChanged, this, &ConnectionViews::applySettings);
     m_sessions.Dcc().setPrompts(&m_dccQuestions);
+    m_dccViews = std::make_unique<DccViews>(m_view, m_sessions.Dcc().System());
     m_view.Form().Services.SmileyPackChanged = [this](const SmileyPack &pack) { takeSmileyPack(pack); };
     if (const auto pack = m_view.Form().Smileys())
         takeSmileyPack(*pack);
@@ -105,6 +107,7 @@ void ConnectionViews::giveSmileys(QWidget *view) const
 ConnectionViews::~ConnectionViews()
 {
     m_sessions.Dcc().setPrompts(nullptr);
+    m_dccViews.reset();
     m_view.Form().Services.SmileyPackChanged = nullptr;
     // The windows go on with the application's own services and without questions.
     if (m_sessions.servers().Environment().Services == this)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/appwindowservices.h"
-#include "app/widgets/dccquestionboxes.h"
+#include "dcc/widgets/dccquestiondialogs.h"
 #include "server/widgets/serverpromptdialogs.h"
 
 #include <QList>
@@ -13,6 +13,7 @@
 
 namespace kivo {
 
+class DccViews;
 class ServerConnections;
 struct SmileyPack;
 class TMainFormView;
@@ -53,7 +54,8 @@ private:
     TMainFormView &m_view;
     ServerConnections &m_sessions;
     server::ServerPromptDialogs m_prompts;
-    DccQuestionBoxes m_dccQuestions;
+    dcc::DccQuestionDialogs m_dccQuestions;
+    std::unique_ptr<DccViews> m_dccViews; // the transfer dock and the send monitor
     bool m_activating = false;
     std::shared_ptr<const QList<QPixmap>> m_smileyImages;
     QStringList m_smileyCodes;

@@ -1,5 +1,6 @@
 #include "app/widgets/tinfobar.h"
 
+#include "app/core/completeddownload.h"
 #include "app/widgets/spectrumview.h"
 #include "textview/core/ircpalette.h"
 
@@ -104,11 +105,15 @@ void TInfoBar::OpenDownload(int row)
     const InfoPanelList &list = m_model.List(InfoList::CompletedDownloads);
     if (row < 0 || row >= list.Count())
         return;
-    const QString file = list.Cell(row, 2);
+    const QString file = CompletedDownloadPath(list.Cell(row, 2));
     const QString text = QStringLiteral("Are you sure you want to open:\r\n") + file +
                          QStringLiteral("\r\nIt may contain malicious data.");
-    if (ConfirmOpen && ConfirmOpen(QStringLiteral("Confirm opening file"), text) && OpenFile)
-        OpenFile(file);
+    if (!ConfirmOpen || !ConfirmOpen(QStringLiteral("Confirm opening file"), text) || !OpenFile)
+        return;
+    // Decided after the answer, from the file as it is then.
+    const DownloadOpening opening = OpeningFor(file);
+    if (opening.What != DownloadOpening::Target::Nothing)
+        OpenFile(opening.Path);
 }
 
 QSize TInfoBar::sizeHint() const

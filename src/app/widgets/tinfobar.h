@@ -20,7 +20,8 @@ namespace kivo {
 // the visible panel is passed to the model, which stores the height once the model has a
 // settings store (give it the store after the stored height has been applied).
 // A double click on a completed download asks ConfirmOpen and, on yes, hands the file to
-// OpenFile; both are hooks so that tests never open anything.
+// OpenFile, or its folder when the file could run (OpeningFor); both are hooks so that tests
+// never open anything.
 class TInfoBar : public QTabWidget
 {
     Q_OBJECT
@@ -35,7 +36,7 @@ public:
     // (title, text) -> yes. The text keeps its "\r\n" line breaks; the default box shows
     // them as plain line breaks.
     std::function<bool(const QString &title, const QString &text)> ConfirmOpen;
-    // Opens a file with the desktop's handler.
+    // Opens a file or folder with the desktop's handler.
     std::function<void(const QString &path)> OpenFile;
 
     // Background cEditBack, text cEdit of the scheme for the five lists.

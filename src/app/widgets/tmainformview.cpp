@@ -338,11 +338,14 @@ bool TMainFormView::eventFilter(QObject *watched, QEvent *event)
             if (it.value() != watched)
                 continue;
             // The behaviour decides: it leaves the registry, and the view goes with it. A
-            // window without a close of its own (the console) is only minimized.
+            // window without a close of its own is only minimized (the console) or hidden (the
+            // transfer window).
             event->ignore();
             ChildWindow *window = const_cast<ChildWindow *>(it.key());
             if (window->WindowKind() == ChildWindow::Kind::Console)
                 it.value()->showMinimized();
+            else if (window->WindowKind() == ChildWindow::Kind::Transfer)
+                it.value()->hide();
             else
                 m_form.CloseWindow(window);
             return true;

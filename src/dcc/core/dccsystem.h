@@ -106,6 +106,10 @@ public:
     // Cancels the download in a slot ("&Cancel DCC"): OnDCCClientCancel, and nothing
     // reported as complete afterwards.
     void CancelDownload(int slot);
+    // The slot a transfer runs in now (the updater moves transfers down); -1 when it has none.
+    int SlotOf(const DCCClientObj *transfer);
+    // The monotonic milliseconds transfers are timed by (StartTick).
+    qint64 Now() const { return now(); }
     // Sum of the incoming speeds, each divided by 1024 (status panel 3).
     qint64 IncomingKilobytesPerSecond();
 
@@ -137,6 +141,10 @@ public:
 
     // Test hooks: the number of transfer workers still running.
     int RunningWorkers() { return m_workers.Running(); }
+
+signals:
+    // The updater has run (or a download was cancelled): the transfer dock repaints.
+    void slotsUpdated();
 
 private:
     friend class DccListener;

@@ -1,6 +1,7 @@
 // DCC negotiation: offers received and made, RESUME and ACCEPT, passive offers, the /DCC
 // command and the offer time-out.
 #include "base/delimitedtext.h"
+#include "dcc/core/dccquestion.h"
 #include "dcc/core/dccsystem.h"
 #include "dcc/core/dccvalues.h"
 #include "settings/settings.h"
@@ -161,7 +162,7 @@ void DccSystem::IRCDCCSend(DccLink &link, const DccRequest &request)
         text += passive ? QStringLiteral(" (%1:PASSIVE, Id:%2)?").arg(ip, QString::fromLatin1(request.id))
                         : QStringLiteral(" (%1:%2)?").arg(ip).arg(*port);
         if (!warning.isEmpty())
-            text += QStringLiteral("\r\n\r\nWarning: ") + warning + QStringLiteral(".");
+            text += QuestionWarningMark.toString() + warning + QStringLiteral(".");
         const QString title =
             passive ? QStringLiteral("DCC Passive File Request") : QStringLiteral("DCC File Request");
         if (m_env.Prompts)
@@ -294,7 +295,8 @@ void DccSystem::IRCDCCChat(DccLink &link, const DccRequest &request)
     const bool warn =
         !passive && ((IsSpecialAddress(host) && !(sender && IsSpecialAddress(*sender))) || *port < 1024);
     if (warn)
-        text += QStringLiteral("\r\n\r\nWarning: the offer points to a local, private or system address.");
+        text += QuestionWarningMark.toString() +
+                QStringLiteral("the offer points to a local, private or system address.");
     QPointer<QObject> guard(this);
     DccLink *linkPtr = &link;
     auto answer = [this, guard, linkPtr, nick, passive, ipText, port = *port](bool yes) {

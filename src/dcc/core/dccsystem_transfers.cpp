@@ -184,6 +184,17 @@ void DccSystem::CancelDownload(int slot)
              << QString::number(obj->Position) << QString::number(obj->FileSize);
     }
     raise(QStringLiteral("OnDCCClientCancel"), args);
+    emit slotsUpdated();
+}
+
+int DccSystem::SlotOf(const DCCClientObj *transfer)
+{
+    QMutexLocker lock(&m_state.Lock);
+    for (int i = 0; i < TransferSlots; ++i) {
+        if (transfer && m_state.Slots[i].get() == transfer)
+            return i + 1;
+    }
+    return -1;
 }
 
 qint64 DccSystem::IncomingKilobytesPerSecond()
@@ -252,6 +263,7 @@ void DccSystem::ClientWinUpdaterTimer()
               {QString::fromUtf8(r.nick), r.name, r.path, QString::number(r.position),
                QString::number(r.size), QString::number(r.speed)});
     }
+    emit slotsUpdated();
 }
 
 } // namespace kivo::dcc

@@ -8,6 +8,7 @@
 #include "support/qtprinters.h"
 #include "support/text.h"
 
+#include <QFile>
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -75,19 +76,33 @@ TEST_F(TInfoBarTest, AddedEntriesAreSelectedExceptNotices)
 
 TEST_F(TInfoBarTest, OpeningADownloadAsksFirst)
 {
-    model.AddCompletedDownload(s("13:00:00"), "bob", s("/tmp/downloads/setup.sh"));
+    QTemporaryDir dir;
+    const QString notes = dir.path() + s("/notes.txt");
+    const QString script = dir.path() + s("/setup.sh");
+    for (const QString &path : {notes, script}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("echo hello\n");
+    }
+    model.AddCompletedDownload(s("13:00:00"), "bob", script);
+    model.AddCompletedDownload(s("13:00:01"), "bob", notes + s(" (incomplete: 3 of 11 bytes)"));
     QTreeView *downloads = bar.ListView(InfoList::CompletedDownloads);
-    const QModelIndex entry = downloads->model()->index(0, 1);
+    const QModelIndex entry = downloads->model()->index(0, 1); // the newest: notes.txt
 
     answer = false;
     emit downloads->doubleClicked(entry);
-    EXPECT_EQ(asked, QStringList{s("Confirm opening file|Are you sure you want to open:\r\n/tmp/downloads/"
-                                   "setup.sh\r\nIt may contain malicious data.")});
+    EXPECT_EQ(asked, QStringList{s("Confirm opening file|Are you sure you want to open:\r\n") + notes +
+                                 s("\r\nIt may contain malicious data.")});
     EXPECT_TRUE(opened.isEmpty());
 
     answer = true;
     emit downloads->doubleClicked(entry);
-    EXPECT_EQ(opened, QStringList{s("/tmp/downloads/setup.sh")});
+    EXPECT_EQ(opened, QStringList{notes});
+
+    // A script opens the folder it lies in, never itself.
+    opened.clear();
+    emit downloads->doubleClicked(downloads->model()->index(1, 1));
+    EXPECT_EQ(opened, QStringList{dir.path()});
 
     asked.clear();
     bar.OpenDownload(5); // no such entry

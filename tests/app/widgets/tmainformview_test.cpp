@@ -184,10 +184,11 @@ TEST_F(MainViewTest, WindowsMenuListsEveryChildWindowWithLongCaptionsCut)
     QStringList captions;
     for (QAction *action : view->WindowsMenu->actions())
         captions.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-    EXPECT_THAT(captions,
+    EXPECT_THAT(captions, // the transfer window is made before the console
                 ElementsAre(QStringLiteral("&Cascade"), QStringLiteral("&Tile Horizontally"),
                             QStringLiteral("&Tile Vertically"), QStringLiteral("-"),
-                            QStringLiteral("Console"), QStringLiteral("editor: [a-long-script-na ... ")));
+                            QStringLiteral("DCC Server Window"), QStringLiteral("Console"),
+                            QStringLiteral("editor: [a-long-script-na ... ")));
     form->Windows().remove(&editor);
 }
 

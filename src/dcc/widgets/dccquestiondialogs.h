@@ -4,15 +4,16 @@
 
 class QWidget;
 
-namespace kivo {
+namespace kivo::dcc {
 
-// DCC's questions as message boxes of the main window. A box does not block: it opens
-// window-modal and answers when the user chooses (closing it answers no, or cancel), so the
-// lines of every connection go on being handled meanwhile.
-class DccQuestionBoxes : public dcc::DccPrompts
+// DCC's questions as dialogs of the main window (DccQuestionDialog) and its messages as
+// message boxes. Neither blocks: each opens window-modal and answers when the user chooses
+// (closing it answers no, or cancel), so the lines of every connection go on being handled
+// meanwhile.
+class DccQuestionDialogs : public DccPrompts
 {
 public:
-    explicit DccQuestionBoxes(QWidget *parent) : m_parent(parent) {}
+    explicit DccQuestionDialogs(QWidget *parent) : m_parent(parent) {}
     void AskYesNo(const QString &title, const QString &text, bool warning,
                   std::function<void(bool)> answer) override;
     void AskYesNoCancel(const QString &title, const QString &text,
@@ -23,4 +24,4 @@ private:
     QWidget *m_parent;
 };
 
-} // namespace kivo
+} // namespace kivo::dcc
