@@ -172,6 +172,10 @@ void TIdIRC::Connect()
     m_capsOffered.clear();
     m_capsEnabled.clear();
     m_batches.clear();
+    m_labels.clear();
+    m_monitorLimit = -1;
+    m_monitorSent = false;
+    m_stsRaised = false;
     m_sasl = SaslState::None;
     m_scram.reset();
     m_account.clear();
@@ -424,7 +428,10 @@ void TIdIRC::HandleLine(QByteArrayView line)
         if (connection != m_connection)
             return;
     }
+    const quint64 connection = m_connection;
     Dispatch();
+    if (connection == m_connection)
+        lineHandled();
 }
 
 // ---- outgoing ----

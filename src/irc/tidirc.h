@@ -135,6 +135,27 @@ public:
     QByteArray CurrentBatchType() const;
     // Whether a received line is being handled (its events are running) right now.
     bool HandlingLine() const { return m_handlingLine; }
+    // The reference of the batch the line being handled belongs to, and what a batch opened
+    // with (type and parameters); nullptr for a reference that is not open.
+    struct Batch
+    {
+        QByteArray Type;
+        QByteArrayList Params;
+        QByteArray Label; // the label the batch answers (labeled-response), empty when none
+    };
+    QByteArray CurrentBatch() const;
+    const Batch *FindBatch(const QByteArray &ref) const;
+    // The label of the reply being handled: its own "label" tag, or that of the labeled batch
+    // it belongs to; empty when none.
+    QByteArray CurrentLabel() const;
+    // The line a label was sent with while its reply is awaited; empty when unknown or done.
+    QByteArray LabeledRequest(const QByteArray &label) const;
+    // MONITOR: the nicks the engine watches on a server that offers it (ISUPPORT MONITOR) on
+    // a negotiated connection. Set at any time: an online connection sends the difference.
+    void SetMonitorNicks(const QByteArrayList &nicks);
+    const QByteArrayList &MonitorNicks() const { return m_monitorNicks; }
+    // The monitor list the server allows (ISUPPORT MONITOR=n): -1 not offered, 0 no limit.
+    int MonitorLimit() const { return m_monitorLimit; }
 
     // ---- operations ----
     void Connect();
@@ -144,6 +165,9 @@ public:
     // (OnStateChange is raised). A dead link is taken down this way before reconnecting.
     void CloseSocket();
     void SendLine(QByteArrayView Text);
+    // Sends the line with a label the server's replies to it carry (labeled-response), or as
+    // SendLine does when the capability is not enabled. Returns the label, empty when none.
+    QByteArray SendLabeled(QByteArrayView Text);
     // The answer to OnNickInUseQuestion: the nick to try next; empty (or a nick the server
     // already refused) gives up and drops the connection. Ignored when no question is open
     // on this connection (it ended, or registration went on).
@@ -272,6 +296,37 @@ public:
     std::function<void(TIdIRC *Sender, TIdIRCUser *AUser, TIdIRCChannel *AChannel, const QByteArray &ATarget)>
         OnTagMessage;
 
+    // The capability extensions (each raised only where the server enabled it):
+    // away-notify: the user's IsAway and Reason (the away text) changed.
+    UserEvent OnAwayChanged;
+    // account-notify, extended-join, account-tag: the user's Account changed.
+    UserEvent OnAccountChanged;
+    // chghost: the user's Address changed (the old one given); setname: RealName changed.
+    std::function<void(TIdIRC *Sender, TIdIRCUser *AUser, const QByteArray &AOldAddress)> OnHostChanged;
+    UserEvent OnRealNameChanged;
+    // invite-notify: AUser invited ANick (not us) to AChannel.
+    std::function<void(TIdIRC *Sender, TIdIRCUser *AUser, const QByteArray &ANick,
+                       const QByteArray &AChannel)>
+        OnInviteNotify;
+    // MONITOR: a watched nick came online (with its address when the server gave one) or
+    // went offline.
+    std::function<void(TIdIRC *Sender, const QByteArray &ANick, const QByteArray &AAddress, bool AOnline)>
+        OnMonitor;
+    // echo-message: the server's copy of our own PRIVMSG to another target (AAction: a CTCP
+    // ACTION, its text given). Echoes are raised here only, never as OnMessage.
+    std::function<void(TIdIRC *Sender, const QByteArray &ATarget, const QByteArray &AContent, bool AAction)>
+        OnOwnEcho;
+    // BATCH: a batch opened (AStart) or is about to close; FindBatch(ARef) tells what it is.
+    std::function<void(TIdIRC *Sender, const QByteArray &ARef, bool AStart)> OnBatch;
+    // STS: the policy the server offers ("sts" in CAP LS or NEW), once per connection: the
+    // TLS port (0: none given) and the duration in seconds (-1: none given). A handler that
+    // sets AUpgrade (it reconnects with TLS) stops the negotiation: nothing more is sent on
+    // this connection.
+    std::function<void(TIdIRC *Sender, int APort, qint64 ADuration, bool &AUpgrade)> OnStsPolicy;
+    // The "sts" value read: "port=6697,duration=300,preload" (keys without case; unknown ones
+    // skipped; a number out of range reads as not given).
+    static void ParseStsPolicy(QByteArrayView value, int &port, qint64 &duration);
+
     // Longest line accepted from the server; a longer one ends the connection.
     static constexpr qsizetype kMaxLineLength = 16384;
     // Refusals of the wanted nicks after which registration gives up.
@@ -327,6 +382,16 @@ private:
     void cmdTagmsg(TIdIRCUser *u);
     void cmdBatch(TIdIRCUser *u);
     void cmdStandardReply(TIdIRCUser *u);
+    void cmdAway(TIdIRCUser *u);
+    void cmdAccount(TIdIRCUser *u);
+    void cmdAck(TIdIRCUser *u);
+    void numWhoReply(TIdIRCUser *u);
+    void numMonitor(TIdIRCUser *u);
+    void readMonitorSupport();
+    void sendMonitor(char sign, const QByteArrayList &nicks);
+    void readAccountTag(TIdIRCUser *u);
+    void lineHandled();
+    bool offerSts();
     bool isOwnEcho() const;
     void numSaslDone(TIdIRCUser *u);
     void numLoggedIn(TIdIRCUser *u);
@@ -410,7 +475,13 @@ private:
     std::unique_ptr<ScramSha256> m_scram;
     QByteArray m_account;
     bool m_handlingLine = false;
-    QMap<QByteArray, QByteArray> m_batches; // open batches: reference and type
+    QMap<QByteArray, Batch> m_batches;                 // open batches by reference
+    QList<std::pair<QByteArray, QByteArray>> m_labels; // awaited replies: label and the line sent
+    quint64 m_nextLabel = 0;
+    QByteArrayList m_monitorNicks;
+    int m_monitorLimit = -1;
+    bool m_monitorSent = false; // the list went to the server on this connection
+    bool m_stsRaised = false;
 };
 
 } // namespace kivo::irc

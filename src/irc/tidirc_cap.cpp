@@ -17,8 +17,10 @@ namespace {
 // The capabilities this engine understands, asked for whenever a server offers them.
 // "sasl" is asked for only when a mechanism is configured.
 constexpr const char *kWantedCaps[] = {
-    "account-tag",  "batch",        "cap-notify",  "chghost", "echo-message",      "extended-join",
-    "message-tags", "multi-prefix", "server-time", "setname", "userhost-in-names",
+    "account-notify", "account-tag",   "away-notify",       "batch",
+    "cap-notify",     "chghost",       "draft/chathistory", "echo-message",
+    "extended-join",  "invite-notify", "labeled-response",  "message-tags",
+    "multi-prefix",   "server-time",   "setname",           "userhost-in-names",
 };
 
 constexpr qsizetype kAuthenticateChunk = 400;
@@ -161,6 +163,8 @@ void TIdIRC::cmdCap(TIdIRCUser *)
             names = m_capLsBuffer;
             m_capLsBuffer.clear();
         }
+        if (m_capsOffered.contains("sts") && !m_stsRaised && offerSts())
+            return;
         const bool negotiating = m_capState == CapState::Listing;
         requestWantedCaps(names);
         if (negotiating) {
@@ -198,6 +202,51 @@ void TIdIRC::cmdCap(TIdIRCUser *)
         if (OnCapsChanged)
             OnCapsChanged(this);
     }
+}
+
+// ---- STS ----
+
+void TIdIRC::ParseStsPolicy(QByteArrayView value, int &port, qint64 &duration)
+{
+    port = 0;
+    duration = -1;
+    const QByteArray text = value.first(qMin<qsizetype>(value.size(), 512)).toByteArray();
+    for (const QByteArray &item : text.split(',')) {
+        const qsizetype eq = item.indexOf('=');
+        if (eq <= 0)
+            continue;
+        const QByteArray key = item.left(eq).toLower();
+        bool ok = false;
+        const qint64 number = item.mid(eq + 1).toLongLong(&ok);
+        if (!ok || number < 0)
+            continue;
+        if (key == "port" && number > 0 && number <= 65535)
+            port = static_cast<int>(number);
+        else if (key == "duration" && number <= qint64(100) * 365 * 24 * 3600)
+            duration = number;
+    }
+}
+
+// True when the line must not go on: the owner reconnects with TLS, or the handler changed
+// the connection.
+bool TIdIRC::offerSts()
+{
+    m_stsRaised = true;
+    if (!OnStsPolicy)
+        return false;
+    int port = 0;
+    qint64 duration = -1;
+    ParseStsPolicy(m_capsOffered.value("sts"), port, duration);
+    bool upgrade = false;
+    const quint64 connection = m_connection;
+    OnStsPolicy(this, port, duration, upgrade);
+    if (connection != m_connection)
+        return true;
+    if (upgrade) {
+        m_capTimer.stop();
+        m_capState = CapState::Done;
+    }
+    return upgrade;
 }
 
 // ---- SASL ----
@@ -350,14 +399,6 @@ QDateTime TIdIRC::LineTime() const
         }
     }
     return Now();
-}
-
-QByteArray TIdIRC::CurrentBatchType() const
-{
-    if (m_line.RawTags.isEmpty())
-        return {};
-    const QByteArray ref = m_line.Tags.Value("batch");
-    return ref.isEmpty() ? QByteArray() : m_batches.value(ref);
 }
 
 void TIdIRC::numLoggedIn(TIdIRCUser *)

@@ -1,4 +1,5 @@
 // Handlers of the command keyword table.
+#include "irc/nickfold.h"
 #include "irc/tidirc.h"
 
 namespace kivo::irc {
@@ -22,8 +23,20 @@ bool isChannelName(const QByteArray &name)
 
 void TIdIRC::cmdPrivmsg(TIdIRCUser *u)
 {
-    if (isOwnEcho() && m_line.Params[2] != m_currentNick)
+    if (isOwnEcho() && m_line.Params[2] != m_currentNick) {
+        // Our own line as the server passed it on: text and actions are told as echoes,
+        // other CTCP (our own queries) is not answered.
+        const QByteArray &text = m_line.Params[3];
+        const bool action = text.startsWith("\x01"
+                                            "ACTION ");
+        if (OnOwnEcho && (action || !startsWithCtcp(text))) {
+            QByteArray content = action ? text.mid(8) : text;
+            if (action && content.endsWith('\x01'))
+                content.chop(1);
+            OnOwnEcho(this, m_line.Params[2], content, action);
+        }
         return;
+    }
     if (startsWithCtcp(m_line.Params[3])) {
         DecodeCtcpQuery();
         return;
@@ -47,6 +60,16 @@ void TIdIRC::cmdNotice(TIdIRCUser *u)
 void TIdIRC::cmdJoin(TIdIRCUser *u)
 {
     const QByteArray &name = m_line.Params[2];
+    if (CapEnabled("extended-join") && !m_line.Params[3].isEmpty()) {
+        // JOIN <channel> <account|*> :<real name>
+        u->RealName = m_line.Params[4];
+        const QByteArray account = m_line.Params[3] == "*" ? QByteArray() : m_line.Params[3];
+        if (account != u->Account) {
+            u->Account = account;
+            if (OnAccountChanged)
+                OnAccountChanged(this, u);
+        }
+    }
     if (m_line.SenderNick != m_currentNick) {
         // Another user; for a channel we do not know the event comes with a nil channel.
         TIdIRCChannel *channel = m_channels.Find(name);
@@ -192,6 +215,13 @@ void TIdIRC::cmdQuit(TIdIRCUser *u)
 
 void TIdIRC::cmdInvite(TIdIRCUser *u)
 {
+    // invite-notify: an invitation of someone else, told to the channel's members. It is no
+    // invitation of ours and must never be taken as one (auto-join).
+    if (!m_currentNick.isEmpty() && !nickfold::equals(m_line.Params[2], m_currentNick)) {
+        if (OnInviteNotify && CapEnabled("invite-notify"))
+            OnInviteNotify(this, u, m_line.Params[2], m_line.Params[3]);
+        return;
+    }
     if (OnInvite)
         OnInvite(this, u, m_line.Params[3]);
 }
@@ -233,32 +263,26 @@ void TIdIRC::cmdTopic(TIdIRCUser *u)
 // CHGHOST <new user> <new host>: the sender's record takes the new address.
 void TIdIRC::cmdChghost(TIdIRCUser *u)
 {
-    if (!m_line.Params[2].isEmpty() && !m_line.Params[3].isEmpty())
-        u->Address = m_line.Params[2] + '@' + m_line.Params[3];
+    if (m_line.Params[2].isEmpty() || m_line.Params[3].isEmpty())
+        return;
+    const QByteArray old = u->Address;
+    u->Address = m_line.Params[2] + '@' + m_line.Params[3];
+    if (OnHostChanged && old != u->Address)
+        OnHostChanged(this, u, old);
 }
 
-// SETNAME <real name>: the registry keeps no real names; the line is handled here so that it
-// is not reported as unknown.
-void TIdIRC::cmdSetname(TIdIRCUser *) {}
+// SETNAME <real name>
+void TIdIRC::cmdSetname(TIdIRCUser *u)
+{
+    u->RealName = m_line.Params[2];
+    if (OnRealNameChanged)
+        OnRealNameChanged(this, u);
+}
 
 void TIdIRC::cmdTagmsg(TIdIRCUser *u)
 {
     if (OnTagMessage)
         OnTagMessage(this, u, m_channels.Find(m_line.Params[2]), m_line.Params[2]);
-}
-
-// BATCH +ref type [params] opens a batch, BATCH -ref closes it; lines of the batch carry
-// "batch=ref". Batches nest; a reference is forgotten when it closes.
-void TIdIRC::cmdBatch(TIdIRCUser *)
-{
-    constexpr int kMaxOpenBatches = 64;
-    const QByteArray &ref = m_line.Params[2];
-    if (ref.size() < 2)
-        return;
-    if (ref.startsWith('+') && m_batches.size() < kMaxOpenBatches)
-        m_batches.insert(ref.mid(1), m_line.Params[3]);
-    else if (ref.startsWith('-'))
-        m_batches.remove(ref.mid(1));
 }
 
 // FAIL / WARN / NOTE <command> <code> [<context>...] <description>: shown as the server

@@ -63,7 +63,7 @@ struct IrcTables
 
     // Commands of the capability extensions. Only a server that negotiated capabilities
     // sends them; any other server finds them unknown, as it always did.
-    static constexpr std::array<CommandRow, 9> extensionCommands{{
+    static constexpr std::array<CommandRow, 12> extensionCommands{{
         {"CAP", &TIdIRC::cmdCap},
         {"AUTHENTICATE", &TIdIRC::cmdAuthenticate},
         {"CHGHOST", &TIdIRC::cmdChghost},
@@ -73,6 +73,9 @@ struct IrcTables
         {"FAIL", &TIdIRC::cmdStandardReply},
         {"WARN", &TIdIRC::cmdStandardReply},
         {"NOTE", &TIdIRC::cmdStandardReply},
+        {"AWAY", &TIdIRC::cmdAway},
+        {"ACCOUNT", &TIdIRC::cmdAccount},
+        {"ACK", &TIdIRC::cmdAck},
     }};
 
     static constexpr NumericRow numerics[] = {
@@ -127,8 +130,8 @@ struct IrcTables
         {342, 342, "RPL_SUMMONING", "SUMMON", TextKind::Format, "%s has been summoned", S(3), nullptr,
          nullptr},
         {351, 351, "RPL_VERSION", "VERSION", TextKind::Format, "%s %s %s", S(3, 4, 5), nullptr, nullptr},
-        {352, 352, "RPL_WHOREPLY", "WHO", TextKind::Format, "%s %s %s %s %s", S(3, 4, 5, 7, 8), nullptr,
-         nullptr},
+        {352, 352, "RPL_WHOREPLY", "WHO", TextKind::Format, "%s %s %s %s %s", S(3, 4, 5, 7, 8),
+         &TIdIRC::numWhoReply, nullptr},
         {353, 353, "RPL_NAMREPLY", "NAMES", TextKind::Format, "%s :%s", S(4, 5), nullptr, &TIdIRC::numNames},
         {364, 364, "RPL_LINKS", "", TextKind::None, nullptr, S(), &TIdIRC::numLinks, nullptr},
         {365, 365, "RPL_ENDOFLINKS", "LINKS", TextKind::Format, "%s %s", S(3, 4), nullptr, nullptr},
@@ -150,6 +153,11 @@ struct IrcTables
          nullptr},
         {614, 614, nullptr, "WHOIS", TextKind::Format, "%s", S(3), nullptr, nullptr},
         {671, 671, "RPL_WHOISSECURE", "WHOIS", TextKind::Format, "%s %s", S(3, 4), nullptr, nullptr},
+        {730, 731, "RPL_MONONLINE..RPL_MONOFFLINE", "", TextKind::None, nullptr, S(), &TIdIRC::numMonitor,
+         nullptr},
+        {732, 733, "RPL_MONLIST..RPL_ENDOFMONLIST", "MONITOR", TextKind::Format, "%s", S(3), nullptr,
+         nullptr},
+        {734, 734, "ERR_MONLISTFULL", "MONITOR", TextKind::Format, "%s %s", S(4, 5), nullptr, nullptr},
         // SASL
         {900, 900, "RPL_LOGGEDIN", "SASL", TextKind::Format, "%s", S(5), &TIdIRC::numLoggedIn, nullptr},
         {901, 901, "RPL_LOGGEDOUT", "SASL", TextKind::Format, "%s", S(4), &TIdIRC::numLoggedIn, nullptr},
@@ -269,6 +277,8 @@ void TIdIRC::Dispatch()
     if (!user)
         return; // the registry is full: the line cannot be attributed
     SenderHold hold(m_users, user);
+    if (!m_line.RawTags.isEmpty())
+        readAccountTag(user);
     const quint64 users = m_users.Generation();
     const quint64 channels = m_channels.Generation();
     if (OnRaw) {
@@ -291,14 +301,24 @@ void TIdIRC::dispatchCommand(TIdIRCUser *user)
         (this->*row->handler)(user);
         return;
     }
+    // A command without parameters ("AWAY", "ACK"): the classic tokenizer leaves its word in
+    // the first parameter slot and the command empty.
+    if (negotiated && m_line.Command.isEmpty() && m_line.Params[3].isEmpty()) {
+        if (const CommandRow *row = IrcTables::findIn(IrcTables::extensionCommands, m_line.Params[2])) {
+            (this->*row->handler)(user);
+            return;
+        }
+    }
     if (OnUnknownCommand)
         OnUnknownCommand(this, user, m_line.Command, m_line.RawParams);
 }
 
 void TIdIRC::dispatchNumeric(TIdIRCUser *user, int numeric)
 {
-    if (numeric == 5)
+    if (numeric == 5) {
         m_channels.Prefixes.ReadISupport(m_line.RawParams);
+        readMonitorSupport();
+    }
     const int index = numeric < 1000 ? IrcTables::numericIndex[numeric] : 255;
     if (index == 255) {
         if (OnUnknownCommand)

@@ -18,6 +18,11 @@ public:
     QByteArray Address;   // user@host, or the server name for a server's record
     void *Data = nullptr; // free for the application
     QByteArray Reason;    // last part/kick/quit reason or away text seen for this user
+    // What the capability extensions tell of the user as the latest line about them said,
+    // kept while the record lives (empty / false when nothing is known).
+    QByteArray Account;  // the services account logged in to (account-notify, extended-join, account-tag)
+    QByteArray RealName; // extended-join, setname, a WHO reply
+    bool IsAway = false; // away-notify, a WHO reply's "G"
     int HoldCount = 1;
 
 private:

@@ -181,7 +181,8 @@ TEST_F(Caps, TagsReachTheHandlersAndChghostChangesTheAddress)
         recorder.take(),
         (QByteArrayList{"OnReceive :bob!b@h TAGMSG #c", "OnTagMessage bob #c #c +typing=active;msgid=x1",
                         "OnReceive :bob!b@h PRIVMSG #c :hello", "OnMessage bob #c hello",
-                        "OnReceive :bob!b@h CHGHOST bee new.host", "OnReceive :bob!b@h SETNAME :New Name"}));
+                        "OnReceive :bob!b@h CHGHOST bee new.host", "OnHostChanged bob b@h bee@new.host",
+                        "OnReceive :bob!b@h SETNAME :New Name", "OnRealNameChanged bob [New Name]"}));
 }
 
 TEST_F(Caps, ALineCarriesTheServersTimeWhileItIsHandled)
@@ -220,7 +221,9 @@ TEST_F(Caps, BatchesNameTheirLinesAndAreNoUnknownCommands)
     fake->feed(":irc.example.net BATCH -ns1");
     fake->feed("@batch=ns1 :dave!d@h QUIT :bye");
     EXPECT_EQ(types, (QByteArrayList{"bob:netsplit", "carol:netsplit", "dave:"}));
-    EXPECT_EQ(events->take(), QByteArrayList{}) << "BATCH lines raise nothing";
+    EXPECT_EQ(events->take(), (QByteArrayList{"OnBatch +ns1 netsplit hub.example leaf.example",
+                                              "OnBatch -ns1 netsplit hub.example leaf.example"}))
+        << "BATCH lines raise nothing but their own event";
 }
 
 TEST_F(Caps, AnEchoedOwnMessageIsNotRaisedAgain)
@@ -235,7 +238,8 @@ TEST_F(Caps, AnEchoedOwnMessageIsNotRaisedAgain)
     fake->feed(":me!u@h PRIVMSG #c :\001ACTION waves\001");
     fake->feed(":me!u@h PRIVMSG me :to myself");
     fake->feed(":bob!b@h PRIVMSG #c :from bob");
-    EXPECT_EQ(recorder.take(), (QByteArrayList{"OnMessage me nil to myself", "OnMessage bob nil from bob"}));
+    EXPECT_EQ(recorder.take(), (QByteArrayList{"OnOwnEcho #c 0 my own line", "OnOwnEcho #c 1 waves",
+                                               "OnMessage me nil to myself", "OnMessage bob nil from bob"}));
 }
 
 // FAIL, WARN and NOTE show as a numeric reply does; a server that negotiated nothing has them

@@ -76,7 +76,8 @@ TEST_F(Ircv3Server, NegotiatesWhatItUnderstandsAndMessagesCarryTheServersTime)
     for (const char *cap : {"account-tag", "batch", "cap-notify", "chghost", "echo-message", "extended-join",
                             "message-tags", "multi-prefix", "server-time", "setname", "userhost-in-names"})
         EXPECT_TRUE(irc->CapEnabled(cap)) << cap;
-    EXPECT_FALSE(irc->CapEnabled("labeled-response")) << "not asked for";
+    for (const char *cap : {"away-notify", "account-notify", "invite-notify", "labeled-response"})
+        EXPECT_TRUE(irc->CapEnabled(cap)) << cap;
 
     RawIrcClient bob(server.port());
     ASSERT_TRUE(bob.registerAs("bob", "#v"));

@@ -136,6 +136,15 @@ QByteArray IrcEventRecorder::updateName(TIdIRCChannelUpdateType type)
 //   OnCapsChanged        the enabled capabilities, blank-separated
 //   OnNegotiationNote    the text
 //   OnTagMessage         user channel target tags
+//   OnAwayChanged        user away(0/1) [away text]
+//   OnAccountChanged     user [account]
+//   OnHostChanged        user old-address new-address
+//   OnRealNameChanged    user [real name]
+//   OnInviteNotify       user nick channel-name
+//   OnMonitor            nick address online(0/1)
+//   OnOwnEcho            target action(0/1) text
+//   OnBatch              +ref or -ref, type and parameters
+//   OnStsPolicy          port duration
 IrcEventRecorder::IrcEventRecorder(TIdIRC &irc, const QByteArrayList &leaveOut)
     : m_log(std::make_shared<Log>())
 {
@@ -284,6 +293,35 @@ IrcEventRecorder::IrcEventRecorder(TIdIRC &irc, const QByteArrayList &leaveOut)
     });
     attach(irc.OnTagMessage, "OnTagMessage", [log](TIdIRC *s, U u, C c, B t) {
         log->add({"OnTagMessage", userText(u), channelText(c), t, s->Tags().ToText()});
+    });
+    attach(irc.OnAwayChanged, "OnAwayChanged", [log](TIdIRC *, U u) {
+        log->add({"OnAwayChanged", userText(u), u && u->IsAway ? "1" : "0", bracketed(reasonOf(u))});
+    });
+    attach(irc.OnAccountChanged, "OnAccountChanged", [log](TIdIRC *, U u) {
+        log->add({"OnAccountChanged", userText(u), bracketed(u ? u->Account : QByteArray())});
+    });
+    attach(irc.OnHostChanged, "OnHostChanged", [log](TIdIRC *, U u, B old) {
+        log->add({"OnHostChanged", userText(u), old, u ? u->Address : QByteArray()});
+    });
+    attach(irc.OnRealNameChanged, "OnRealNameChanged", [log](TIdIRC *, U u) {
+        log->add({"OnRealNameChanged", userText(u), bracketed(u ? u->RealName : QByteArray())});
+    });
+    attach(irc.OnInviteNotify, "OnInviteNotify", [log](TIdIRC *, U u, B nick, B channel) {
+        log->add({"OnInviteNotify", userText(u), nick, channel});
+    });
+    attach(irc.OnMonitor, "OnMonitor", [log](TIdIRC *, B nick, B address, bool online) {
+        log->add({"OnMonitor", nick, address, online ? "1" : "0"});
+    });
+    attach(irc.OnOwnEcho, "OnOwnEcho", [log](TIdIRC *, B target, B text, bool action) {
+        log->add({"OnOwnEcho", target, action ? "1" : "0", text});
+    });
+    attach(irc.OnBatch, "OnBatch", [log](TIdIRC *s, B ref, bool start) {
+        const TIdIRC::Batch *b = s->FindBatch(ref);
+        const QByteArray sign = QByteArray(start ? "+" : "-") + ref;
+        log->add({"OnBatch", sign, b ? b->Type : QByteArray(), b ? b->Params.join(' ') : QByteArray()});
+    });
+    attach(irc.OnStsPolicy, "OnStsPolicy", [log](TIdIRC *, int port, qint64 duration, bool &) {
+        log->add({"OnStsPolicy", number(port), number(duration)});
     });
 }
 
