@@ -86,6 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     irc.SaslPassword = "pw";
     irc.ScramNonce = "nonce";
     irc.CapTimeout = 0;
+    if (data[0] & 16)
+        irc.SetMonitorNicks({"bob", "zed"});
+    irc.OnStsPolicy = [](TIdIRC *, int port, qint64, bool &upgrade) { upgrade = port % 2; };
     irc.Connect();
     if (data[0] & 1) {
         fake->feed(":irc.example.net 001 me :Welcome");

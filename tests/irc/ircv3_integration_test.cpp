@@ -128,6 +128,38 @@ TEST_F(Ircv3Server, ChghostChangesTheAddressAndSetnameIsNoUnknownCommand)
         EXPECT_FALSE(line.startsWith("OnUnknownCommand bob")) << line.toStdString();
 }
 
+// away-notify; our own line comes back as an echo with the
+// server's time; an invitation of bob is told to the channel's operator (invite-notify).
+TEST_F(Ircv3Server, AwayNotifyEchoesAndInviteNotify)
+{
+    ASSERT_TRUE(connectAndJoin("#a"));
+    RawIrcClient bob(server.port());
+    ASSERT_TRUE(bob.registerAs("bob", "#a"));
+    ASSERT_TRUE(waitUntil([&] { return events.has("OnJoin bob #a"); }));
+    bob.send("AWAY :gone fishing");
+    ASSERT_TRUE(waitUntil([&] { return events.has("OnAwayChanged bob 1 [gone fishing]"); }));
+    bob.send("AWAY");
+    ASSERT_TRUE(waitUntil([&] { return events.has("OnAwayChanged bob 0 []"); }));
+
+    QByteArray echoTime;
+    irc->OnOwnEcho = [&](TIdIRC *s, const QByteArray &target, const QByteArray &text, bool) {
+        if (target == "#a" && text == "echo me")
+            echoTime = s->Tags().Value("time");
+    };
+    irc->SendPrivmsg("#a", "echo me");
+    ASSERT_TRUE(waitUntil([&] { return !echoTime.isEmpty(); }));
+    EXPECT_TRUE(QDateTime::fromString(QString::fromLatin1(echoTime), Qt::ISODateWithMs).isValid());
+
+    RawIrcClient carol(server.port());
+    ASSERT_TRUE(carol.registerAs("carol", QByteArray()));
+    irc->SendMode("#a", "+io", "bob");
+    ASSERT_TRUE(waitUntil([&] { return events.has("OnOp kivo #a bob"); }));
+    bob.send("INVITE carol #a");
+    ASSERT_TRUE(carol.waitFor("INVITE carol"));
+    ASSERT_TRUE(waitUntil([&] { return events.has("OnInviteNotify bob carol #a"); }));
+    EXPECT_FALSE(events.has("OnInvite bob #a")) << "an invitation of carol is none of ours";
+}
+
 // ngircd offers multi-prefix; the registration with negotiation ends with the same welcome.
 TEST(Ircv3Ngircd, NegotiatesMultiPrefixAndRegisters)
 {

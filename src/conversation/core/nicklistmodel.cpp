@@ -82,6 +82,8 @@ QVariant NickListModel::data(const QModelIndex &index, int role) const
         return int(ColorRoleFor(s.prefix));
     case PaletteIndexRole:
         return m_colors[ColorRoleFor(s.prefix)];
+    case AwayRole:
+        return s.away;
     default:
         return {};
     }
@@ -274,6 +276,26 @@ bool NickListModel::RenameNick(QByteArrayView oldNick, const QByteArray &newNick
     s.key = makeKey(s.prefix, newNick);
     reposition(row);
     return true;
+}
+
+bool NickListModel::SetAway(QByteArrayView nick, bool away)
+{
+    const int row = findRow(nick);
+    if (row < 0)
+        return false;
+    Slot &s = m_slots[m_order[row]];
+    if (s.away != away) {
+        s.away = away;
+        const QModelIndex at = index(row);
+        emit dataChanged(at, at, {AwayRole});
+    }
+    return true;
+}
+
+bool NickListModel::IsAway(QByteArrayView nick) const
+{
+    const int row = findRow(nick);
+    return row >= 0 && m_slots[m_order[row]].away;
 }
 
 bool NickListModel::SetPrefix(QByteArrayView nick, char prefix)

@@ -40,6 +40,7 @@ public:
         PrefixRole,                   // QByteArray: the prefix symbol or empty
         ColorRoleRole,                // int: cOpNick ("@"), cVoNick ("+"), cHopNick ("%") or cNickList
         PaletteIndexRole,             // int: that role's palette index in Colors()
+        AwayRole,                     // bool: the member is away (the list shows them greyed)
     };
 
     explicit NickListModel(QObject *parent = nullptr);
@@ -74,6 +75,10 @@ public:
     bool SetPrefix(QByteArrayView nick, char prefix);
     // The prefix of the nick's entry; 0 when it has none or is not listed.
     char PrefixOf(QByteArrayView nick) const;
+    // Whether the member is away; kept through renames and prefix changes, cleared by a
+    // rebuild. False when the nick is not listed.
+    bool SetAway(QByteArrayView nick, bool away);
+    bool IsAway(QByteArrayView nick) const;
     void Clear();
 
     // Replaces the whole list with a channel's members: operators get `opSymbol`, voiced
@@ -101,6 +106,7 @@ private:
         QByteArray nick;
         std::uint64_t key = 0; // collation weights of the prefix and the first 7 nick bytes
         char prefix = 0;
+        bool away = false;
     };
 
     static std::uint64_t makeKey(char prefix, QByteArrayView nick);

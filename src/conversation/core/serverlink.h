@@ -80,6 +80,18 @@ public:
     // (deleteLater); the window does nothing after this call.
     virtual void closeConversation(ChildWindow &window) = 0;
 
+    // A message (an action with `action`) the user typed to `target`. With echo-message the
+    // server sends it back, and it is shown then, once, with the server's time: the call sends
+    // it and returns true. False: nothing was sent, the caller sends and shows it itself.
+    virtual bool SendEchoed(const QByteArray &target, const QByteArray &text, bool action)
+    {
+        (void)target, (void)text, (void)action;
+        return false;
+    }
+    // The window's scrollback asks the server for the lines before the oldest it has seen
+    // (chathistory); nothing when the server keeps no history.
+    virtual void RequestOlderHistory(ChildWindow &window) { (void)window; }
+
     // The application's services (info panel, sounds, balloon, DCC offers, activation, mode
     // editor): the same object the server window uses.
     virtual WindowServices &services() = 0;

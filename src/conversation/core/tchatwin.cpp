@@ -240,4 +240,9 @@ bool Tchatwin::LoadKeptText()
     return true;
 }
 
+void Tchatwin::RequestOlderHistory()
+{
+    ServerWindow().RequestOlderHistory(*this);
+}
+
 } // namespace kivo

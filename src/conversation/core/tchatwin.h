@@ -97,6 +97,8 @@ public:
     void SetNickPrefix(QByteArrayView nick, QByteArrayView prefix);
     void ClearNickPrefix(QByteArrayView nick) { SetNickPrefix(nick, {}); }
     QByteArray GetNickPrefix(QByteArrayView nick) const;
+    // The member is away (shown greyed in the nick list); nothing when not listed.
+    void SetNickAway(QByteArrayView nick, bool away) { m_names.SetAway(nick, away); }
     // The open query window of this server window for the user's nick (its address is then
     // updated and its caption refreshed); else null. The address alone finds no window.
     TQueryWin *FindQueryWindow(irc::TIdIRCUser *user);
@@ -134,6 +136,8 @@ public:
     void PartChannelSelected();
     void ChannelModesSelected();
     void ReloadTopicSelected();
+    // The scrollback reached its oldest line: the server is asked for older ones.
+    void RequestOlderHistory();
 
     // ---- the pointer over the text (the word under it, as the text box gives it) ----
     enum class Cursor { IBeam, Hand };

@@ -75,8 +75,10 @@ void Tchatwin::handleEnter()
     const QByteArray c = parseUtf8() ? cutUtf8(encoded, kMaxCommandBytes) : encoded;
     if (startsWithNoCase(c, "ME ")) {
         const QByteArray action = c.mid(3);
-        IRC().SendAction(ChannelName, action);
-        AddActionLine(ServerWindow().OwnNick(), action);
+        if (!ServerWindow().SendEchoed(ChannelName, action, true)) {
+            IRC().SendAction(ChannelName, action);
+            AddActionLine(ServerWindow().OwnNick(), action);
+        }
         raiseOwnEvent(QStringLiteral("onAction"), action);
     } else if (startsWithNoCase(c, "CMODE")) {
         services().openModeEditor(*this);
@@ -89,8 +91,11 @@ void Tchatwin::handleEnter()
 
 void Tchatwin::sendMessage(const QByteArray &text, bool raiseEvent)
 {
-    // A message longer than a line goes out in parts, each shown as sent.
+    // A message longer than a line goes out in parts, each shown as sent (or as the server
+    // echoes it).
     for (const QByteArray &part : irc::SplitForSending(IRC(), "PRIVMSG", ChannelName, text)) {
+        if (ServerWindow().SendEchoed(ChannelName, part, false))
+            continue;
         IRC().SendPrivmsg(ChannelName, part);
         AddMessageLine(ServerWindow().OwnNick(), part);
     }

@@ -62,8 +62,10 @@ void TQueryWin::enterPressed()
         const QByteArray c = encodeText(input.mid(1));
         if (c.size() >= 3 && QByteArrayView(c).first(3).compare("ME ", Qt::CaseInsensitive) == 0) {
             const QByteArray action = c.mid(3);
-            IRC().SendAction(Nick, action);
-            AddActionLine(ServerWindow().OwnNick(), action);
+            if (!ServerWindow().SendEchoed(Nick, action, true)) {
+                IRC().SendAction(Nick, action);
+                AddActionLine(ServerWindow().OwnNick(), action);
+            }
         } else if (ServerWindow().ExecuteCommand(c) == CommandResult::PassOn) {
             IRC().SendLine(c);
         }
@@ -92,6 +94,8 @@ void TQueryWin::sendMessage(const QByteArray &text)
 {
     // A message longer than a line goes out in parts, each shown as sent.
     for (const QByteArray &part : irc::SplitForSending(IRC(), "PRIVMSG", Nick, text)) {
+        if (ServerWindow().SendEchoed(Nick, part, false))
+            continue;
         IRC().SendPrivmsg(Nick, part);
         AddMessageLine(ServerWindow().OwnNick(), part);
     }

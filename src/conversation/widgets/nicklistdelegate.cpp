@@ -25,7 +25,13 @@ QColor NickListDelegate::TextColour(const QModelIndex &index, const QStyleOption
 {
     if (option.state & QStyle::State_Selected)
         return option.palette.color(QPalette::Active, QPalette::HighlightedText);
-    return QColor::fromRgb(PaletteRgb(index.data(NickListModel::PaletteIndexRole).toInt()));
+    const QColor colour = QColor::fromRgb(PaletteRgb(index.data(NickListModel::PaletteIndexRole).toInt()));
+    if (!index.data(NickListModel::AwayRole).toBool())
+        return colour;
+    // Away members are greyed: their colour halfway to the list's background.
+    return QColor::fromRgbF((colour.redF() + m_background.redF()) / 2,
+                            (colour.greenF() + m_background.greenF()) / 2,
+                            (colour.blueF() + m_background.blueF()) / 2);
 }
 
 QColor NickListDelegate::FillColour(const QStyleOptionViewItem &option) const

@@ -100,6 +100,7 @@ void ConnectionManager::ensureTransport()
 void ConnectionManager::startConnect(ConnectPurpose purpose)
 {
     // Only ever called from the user's click or a timer: never from inside a transport call.
+    m_window.beforeConnect(m_connectHost);
     ensureTransport();
     // Network detection may have put the server's own name in place of the host the window
     // was opened with: that name need not resolve from here, and the server picked it.

@@ -52,6 +52,9 @@ public:
     virtual void writeConsole(const QByteArray &line) = 0;
     // Whether the next connection goes through TLS.
     virtual bool useSsl() const = 0;
+    // Just before every connection attempt to `host` (a remembered TLS policy may change the
+    // port and TLS).
+    virtual void beforeConnect(const QString &host) { (void)host; }
     // The line is up ("Connected to server" shown): the script's event and the sound.
     virtual void lineUp() = 0;
     // The line went down (before "Disconnected from server."): the script's event and the sound.

@@ -125,4 +125,33 @@ QByteArray EventTexts::TopicTime(const QByteArray &setter, const QByteArray &dat
     return Coloured(cTopic, "Topic set by " + setter + " on " + date);
 }
 
+QByteArray EventTexts::Netsplit(const QByteArrayList &servers, const QByteArrayList &nicks, bool join) const
+{
+    constexpr int kNamed = 20;
+    QByteArray text = join ? "* Netjoin" : "* Netsplit";
+    if (servers.size() >= 2)
+        text += " between " + servers[0] + " and " + servers[1];
+    text += join ? ", back: " : ", gone: ";
+    text += nicks.mid(0, kNamed).join(", ");
+    if (nicks.size() > kNamed)
+        text += ", ... (" + QByteArray::number(nicks.size()) + " in all)";
+    return Coloured(join ? cJoin : cQuit, text);
+}
+
+QByteArray EventTexts::InviteNotify(const QByteArray &nick, const QByteArray &target,
+                                    const QByteArray &channel) const
+{
+    return Coloured(cMode, "* " + nick + " invited " + target + " to " + channel);
+}
+
+QByteArray EventTexts::Monitor(const QByteArray &nick, bool online) const
+{
+    return Coloured(online ? cJoin : cQuit, "* " + nick + (online ? " is online" : " went offline"));
+}
+
+QByteArray EventTexts::HistoryEnd() const
+{
+    return Coloured(cTimeStmp, "-------- end of history --------");
+}
+
 } // namespace kivo::server

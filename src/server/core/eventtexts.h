@@ -3,6 +3,7 @@
 #include "base/colorroles.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QString>
 
 namespace kivo {
@@ -48,6 +49,14 @@ public:
     QByteArray OwnJoinWelcome(const QByteArray &channel) const;
     QByteArray WhoRequest() const;
     QByteArray TopicTime(const QByteArray &setter, const QByteArray &date) const;
+    // Lines of the capability extensions, fixed texts in a role's colour: a netsplit's quits or
+    // a netjoin's joins as one line (the first nicks named, then how many in all), an
+    // invitation of another member, a watched nick coming or going, the end of fetched history.
+    QByteArray Netsplit(const QByteArrayList &servers, const QByteArrayList &nicks, bool join) const;
+    QByteArray InviteNotify(const QByteArray &nick, const QByteArray &target,
+                            const QByteArray &channel) const;
+    QByteArray Monitor(const QByteArray &nick, bool online) const;
+    QByteArray HistoryEnd() const;
 
 private:
     QByteArray Expand(const QString &templ, ColorRole role,

@@ -50,6 +50,9 @@ TservWin::TservWin(Environment environment, const QString &host)
     m_mainIRC.Lines().Append(QByteArray());              // every view starts with one empty line
     m_rndropti = m_env.Clock->createTimer(300, false, [this] { rndroptiTimer(); });
     m_rndropti->start();
+    m_stsTimer = m_env.Clock->createTimer(0, true, [this] { stsReconnect(); });
+    if (!m_env.DataFolder.isEmpty())
+        m_sts = StsPolicies(m_env.DataFolder + QStringLiteral("/sts.txt"));
 
     const settings &s = Settings();
     IRC.Host = host;

@@ -17,17 +17,21 @@
 #include "server/core/serverclock.h"
 #include "server/core/serverparams.h"
 #include "server/core/serverprompts.h"
+#include "server/core/stspolicies.h"
 #include "textview/core/displaysettings.h"
 #include "textview/core/tircrtfview.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -158,6 +162,12 @@ public:
     TQueryWin *openQueryWindow(const QByteArray &nick, const QByteArray &address) override;
     void closeConversation(ChildWindow &window) override;
     WindowServices &services() override { return *m_services; }
+    bool SendEchoed(const QByteArray &target, const QByteArray &text, bool action) override;
+    void RequestOlderHistory(ChildWindow &window) override;
+    // The TLS policies (STS) of the hosts, remembered in the data folder.
+    StsPolicies &Sts() { return m_sts; }
+    // The timer that reconnects with TLS after a plain connection was offered a policy.
+    ServerTimer &stsTimer() { return *m_stsTimer; }
     // The line the view shows, as display bytes.
     void AddLine(const QByteArray &line) { m_mainIRC.AddLine(line); }
     void AddLine(const char *line) { AddLine(QByteArray(line)); }
@@ -234,6 +244,7 @@ private:
     NetworkFacts networkFacts() const override;
     void hostRenamed() override { setCaptionFromConnection(); }
     bool askNetworkUpdate(const NetworkUpdateQuestion &question) override;
+    void beforeConnect(const QString &host) override;
 
     // tservwin_events.cpp
     void bindEngineEvents();
@@ -270,6 +281,39 @@ private:
                      const QByteArray &args, bool &suppress);
     void onDcc(const DccRequest &request);
     QByteArray decodeReceived(const QByteArray &text) const;
+
+    // tservwin_extensions.cpp
+    struct NetBatch
+    {
+        bool join = false;
+        QByteArrayList servers;
+        QHash<QByteArray, QByteArrayList> nicks; // by channel (lower case), in order
+    };
+    struct ChannelHistory // of one channel: what was seen of it, to fetch from and to drop duplicates
+    {
+        QDateTime newest, oldest;
+        QByteArray newestId, oldestId;
+        QSet<QByteArray> seen; // msgids, the latest kept
+        QByteArrayList order;
+    };
+    struct PendingEcho
+    {
+        QByteArray target;
+        QByteArray label;
+    };
+    void bindExtensionEvents();
+    void unbindExtensionEvents();
+    void applyAwayFlags(Tchatwin &window, const irc::TIdIRCChannel &channel);
+    void updateMonitorNicks();
+    void onOwnEcho(const QByteArray &target, const QByteArray &content, bool action);
+    void onBatch(const QByteArray &ref, bool start);
+    NetBatch *currentNetBatch(bool join);
+    bool noteSeen(const QByteArray &channel);
+    bool historyOffered() const;
+    int historyLimit() const;
+    void fetchHistory(const QByteArray &channel);
+    void onStsPolicy(int port, qint64 duration, bool &upgrade);
+    void stsReconnect();
 
     // tservwin_commands.cpp
     void cmdMsg(const QByteArray &args);
@@ -331,6 +375,14 @@ private:
     quint64 m_connectionCount = 0;  // connection attempts so far
     QSet<QByteArray> m_openInvites; // channels (lower case) whose invitation is being asked
     bool m_serverParamsCapped = false;
+    std::deque<PendingEcho> m_pendingEchoes;     // own messages whose echo shows them
+    QHash<QByteArray, NetBatch> m_netBatches;    // open netsplit and netjoin batches by reference
+    QHash<QByteArray, int> m_historyBatches;     // open history batches: lines shown so far
+    QHash<QByteArray, ChannelHistory> m_history; // by channel (lower case)
+    StsPolicies m_sts;
+    QString m_stsHost; // the host of the current connection attempt
+    int m_stsPort = 0; // the TLS port to reconnect to, 0 none
+    std::unique_ptr<ServerTimer> m_stsTimer;
 };
 
 } // namespace kivo::server

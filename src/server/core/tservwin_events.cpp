@@ -139,6 +139,7 @@ void TservWin::bindEngineEvents()
     IRC.OnDCCAccept = [this](TIdIRC *, B nick, B port, B file, B position) {
         onDcc({DccRequest::Kind::Accept, nick, {}, port, file, {}, {}, position});
     };
+    bindExtensionEvents();
 }
 
 QByteArray TservWin::ScriptServerParam(const QByteArray &name) const
@@ -231,6 +232,7 @@ void TservWin::unbindEngineEvents()
     IRC.OnDCCChat = nullptr;
     IRC.OnDCCResume = nullptr;
     IRC.OnDCCAccept = nullptr;
+    unbindExtensionEvents();
 }
 
 // ---- helpers ----
@@ -274,10 +276,12 @@ void TservWin::onMessage(TIdIRCUser *user, TIdIRCChannel *channel, const QByteAr
     const QByteArray text = decodeReceived(content);
     if (channel) {
         Tchatwin *window = FindChannelWindow(channel->Name);
-        if (!window)
+        if (!window || !noteSeen(channel->Name))
             return;
         window->AddMessageLine(user->Nick, text);
         markUnread(*window, QStringLiteral("* ") + decode(channel->Name));
+        if (IRC.CurrentBatchType().endsWith("chathistory"))
+            return; // said earlier: no script event, no beep
         const QString messageEvent = QStringLiteral("onMessage");
         if (scripted(messageEvent))
             raise(messageEvent, {decode(channel->Name), decode(user->Nick), decode(text)});
@@ -303,7 +307,7 @@ void TservWin::onAction(TIdIRCUser *user, TIdIRCChannel *channel, const QByteArr
     if (scripted(actionEvent))
         raise(actionEvent, {decode(nameOf(channel)), decode(user->Nick), decode(text)});
     if (channel) {
-        if (Tchatwin *window = FindChannelWindow(channel->Name)) {
+        if (Tchatwin *window = FindChannelWindow(channel->Name); window && noteSeen(channel->Name)) {
             window->AddActionLine(user->Nick, text);
             markUnread(*window, QStringLiteral("* ") + decode(channel->Name));
             beepRule();
@@ -384,6 +388,11 @@ void TservWin::onJoin(TIdIRCUser *user, TIdIRCChannel *channel)
     Tchatwin *window = FindChannelWindow(name);
     if (!window)
         return;
+    if (NetBatch *netjoin = currentNetBatch(true)) {
+        if (window->AddNick(user->Nick))
+            netjoin->nicks[name.toLower()].append(user->Nick);
+        return;
+    }
     if (Settings().showjoinmsg)
         window->AddLine(m_texts.Join(user->Nick, name));
     window->AddNick(user->Nick);
@@ -395,6 +404,7 @@ void TservWin::onJoined(TIdIRCChannel *channel)
     if (!window)
         window = openChannelWindow(channel);
     window->AddLine(m_texts.OwnJoinWelcome(channel->Name));
+    fetchHistory(channel->Name);
     if (Settings().dowho) {
         window->AddLine(m_texts.WhoRequest());
         IRC.SendLine(QByteArray("WHO " + channel->Name));
@@ -472,8 +482,13 @@ void TservWin::onKicked(TIdIRCUser *kicker, TIdIRCChannel *channel)
 void TservWin::onQuit(TIdIRCUser *user)
 {
     const QByteArray reason = decodeReceived(user->Reason);
+    NetBatch *netsplit = currentNetBatch(false);
     for (Tchatwin *window : std::vector<Tchatwin *>(m_channels)) {
-        if (window->RemoveNick(user) && Settings().showquitmsg)
+        if (!window->RemoveNick(user))
+            continue;
+        if (netsplit)
+            netsplit->nicks[window->ChannelName.toLower()].append(user->Nick);
+        else if (Settings().showquitmsg)
             window->AddLine(m_texts.Quit(user->Nick, reason));
     }
     raise(QStringLiteral("onQuit"), {decode(user->Nick), decode(reason)});
@@ -540,6 +555,7 @@ void TservWin::onNames(TIdIRCChannel *channel)
         return;
     // Voiced members keep their mark too: the names reply says who they are.
     window->SetNames(channel->Names, channel->Prefixes());
+    applyAwayFlags(*window, *channel);
 }
 
 void TservWin::onChannelMode(TIdIRCUser *setter, TIdIRCChannel *channel, const QByteArray &modes)
@@ -710,6 +726,7 @@ TQueryWin *TservWin::openQueryWindow(const QByteArray &nick, const QByteArray &a
 {
     auto *query = new TQueryWin(*this, nick, address);
     m_queries.push_back(query);
+    updateMonitorNicks();
     // The window that was active keeps the focus.
     ChildWindow *active = m_env.Windows ? m_env.Windows->active() : nullptr;
     registerConversation(query);
@@ -738,8 +755,10 @@ void TservWin::closeConversation(ChildWindow &window)
         return;
     const auto same = [&window](ChildWindow *w) { return w == &window; };
     const std::size_t removed = std::erase_if(m_channels, same) + std::erase_if(m_queries, same);
-    if (removed > 0)
+    if (removed > 0) {
         dropConversation(conversation); // a window of another server window is none of ours
+        updateMonitorNicks();
+    }
 }
 
 void TservWin::dropConversation(ConversationWindow *window)

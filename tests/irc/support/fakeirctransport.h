@@ -43,6 +43,7 @@ public:
     quint16 openedPort = 0;
     QString openedBind;
     int openCount = 0;
+    bool ssl = false; // made for a TLS connection (set by whoever makes it)
     int closeCount = 0;
     QSslCertificate clientCertificate; // as the last open() had it
 

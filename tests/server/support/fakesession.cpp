@@ -102,9 +102,10 @@ TservWin::Environment FakeSession::environment()
     env.ServersIni = serversIni;
     env.ServerEntryFor = serverEntryFor;
     env.DataFolder = dataFolder;
-    env.Transports = [this](bool) -> std::unique_ptr<kivo::irc::IrcTransport> {
+    env.Transports = [this](bool useSsl) -> std::unique_ptr<kivo::irc::IrcTransport> {
         m_ownedTransports.push_back(std::make_unique<FakeIrcTransport>());
         FakeIrcTransport *t = m_ownedTransports.back().get();
+        t->ssl = useSsl;
         t->manualAccept = manualAccept;
         transports.push_back(t);
         return std::make_unique<TransportHandle>(*t);
