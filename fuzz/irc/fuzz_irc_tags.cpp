@@ -1,7 +1,7 @@
-// Arbitrary bytes as a message-tags part and as SCRAM-SHA-256 server messages: the tag parser
-// and its escaping, and the SCRAM client steps (malformed challenges, huge counts, bad
-// base64). The first byte picks which; the SCRAM iteration count is kept small here, since
-// an honest count costs real time per run.
+// Arbitrary bytes as a message-tags part, as a password for SASLprep and as SCRAM-SHA-256 server
+// messages: the tag parser and its escaping, the password preparation, and the SCRAM client steps (malformed
+// challenges, huge counts, bad base64). The first byte picks which; the SCRAM iteration count is kept small
+// here, since an honest count costs real time per run.
 #include "irc/irctags.h"
 #include "irc/scramsha256.h"
 
@@ -26,6 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             if (again.Value(key) != written || IrcTags::Unescape(IrcTags::Escape(value)) != written)
                 __builtin_trap();
         }
+        return 0;
+    }
+    if (data[0] & 2) {
+        const std::optional<QByteArray> prepared = ScramSha256::SaslPrep(input);
+        if (prepared && prepared->size() > 64 * input.size() + 64)
+            __builtin_trap(); // NFKC grows text by a bounded factor
         return 0;
     }
     // "first\nfinal": a server-first and a server-final message.

@@ -5,6 +5,8 @@
 #include <QMessageAuthenticationCode>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
+#include <QString>
+#include <QStringDecoder>
 
 namespace kivo::irc {
 
@@ -115,6 +117,78 @@ bool ScramSha256::VerifyServerFinal(QByteArrayView serverFinal)
         return false;
     }
     return true;
+}
+
+namespace {
+
+// RFC 3454 C.1.2: non-ASCII space characters.
+bool isNonAsciiSpace(char32_t c)
+{
+    return c == 0x00A0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200B) || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+}
+
+// RFC 3454 B.1: commonly mapped to nothing.
+bool isMappedToNothing(char32_t c)
+{
+    return c == 0x00AD || c == 0x034F || c == 0x1806 || (c >= 0x180B && c <= 0x180D) ||
+           (c >= 0x200B && c <= 0x200D) || c == 0x2060 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF;
+}
+
+// RFC 4013 2.3: C.1.2, C.2.1, C.2.2, C.3, C.4, C.5, C.6, C.7, C.8, C.9.
+bool isProhibited(char32_t c)
+{
+    if (isNonAsciiSpace(c) || c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F))
+        return true;
+    if (c == 0x06DD || c == 0x070F || c == 0x180E || c == 0x200C || c == 0x200D || c == 0x2028 ||
+        c == 0x2029 || (c >= 0x2060 && c <= 0x2063) || (c >= 0x206A && c <= 0x206F) || c == 0xFEFF ||
+        (c >= 0xFFF9 && c <= 0xFFFD) || (c >= 0x1D173 && c <= 0x1D17A))
+        return true;
+    if ((c >= 0xE000 && c <= 0xF8FF) || (c >= 0xF0000 && c <= 0xFFFFD) || (c >= 0x100000 && c <= 0x10FFFD))
+        return true;
+    if ((c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE || (c >= 0xD800 && c <= 0xDFFF))
+        return true;
+    if ((c >= 0x2FF0 && c <= 0x2FFB) || c == 0x0340 || c == 0x0341 || c == 0x200E || c == 0x200F ||
+        (c >= 0x202A && c <= 0x202E))
+        return true;
+    return c == 0xE0001 || (c >= 0xE0020 && c <= 0xE007F);
+}
+
+} // namespace
+
+std::optional<QByteArray> ScramSha256::SaslPrep(QByteArrayView text)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8(text);
+    if (utf8.hasError())
+        return text.toByteArray();
+    QString mapped;
+    mapped.reserve(decoded.size());
+    for (const char32_t c : decoded.toUcs4()) {
+        if (isNonAsciiSpace(c))
+            mapped += u' ';
+        else if (!isMappedToNothing(c))
+            mapped += QString::fromUcs4(&c, 1);
+    }
+    const QString normal = mapped.normalized(QString::NormalizationForm_KC);
+    const QList<uint> points = normal.toUcs4();
+    bool randAL = false, leftToRight = false;
+    for (const uint c : points) {
+        if (isProhibited(c))
+            return std::nullopt;
+        const QChar::Direction d = QChar::direction(c);
+        randAL = randAL || d == QChar::DirR || d == QChar::DirAL;
+        leftToRight = leftToRight || d == QChar::DirL;
+    }
+    if (randAL) {
+        const auto rtl = [](uint c) {
+            const QChar::Direction d = QChar::direction(c);
+            return d == QChar::DirR || d == QChar::DirAL;
+        };
+        if (leftToRight || !rtl(points.first()) || !rtl(points.last()))
+            return std::nullopt;
+    }
+    return normal.toUtf8();
 }
 
 } // namespace kivo::irc

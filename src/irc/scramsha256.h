@@ -4,6 +4,8 @@
 #include <QByteArrayList>
 #include <QByteArrayView>
 
+#include <optional>
+
 namespace kivo::irc {
 
 // The client side of SCRAM-SHA-256 (RFC 5802 with the hash of RFC 7677), without channel
@@ -34,6 +36,11 @@ public:
 
     // The user name as SCRAM writes it ("=" as "=3D", "," as "=2C").
     static QByteArray SaslName(QByteArrayView user);
+    // SASLprep (RFC 4013, as a query: unassigned code points pass) of UTF-8 text: non-ASCII
+    // spaces become blanks, characters commonly mapped to nothing go, then NFKC. Empty
+    // optional when the result holds a prohibited character or breaks the bidirectional
+    // rule. Bytes that are not UTF-8 are given back as they are.
+    static std::optional<QByteArray> SaslPrep(QByteArrayView text);
 
 private:
     QByteArray m_user, m_password, m_nonce;

@@ -268,8 +268,16 @@ void TIdIRC::startSasl()
     m_sasl = SaslState::Running;
     m_saslStep = 0;
     m_saslIn.clear();
-    if (SaslMechanism == "SCRAM-SHA-256")
-        m_scram = std::make_unique<ScramSha256>(SaslAccount, SaslPassword, ScramNonce);
+    if (SaslMechanism == "SCRAM-SHA-256") {
+        const std::optional<QByteArray> password = ScramSha256::SaslPrep(SaslPassword);
+        if (!password) {
+            note(QStringLiteral("SASL: the password holds characters SCRAM-SHA-256 does not allow"));
+            m_sasl = SaslState::None;
+            saslFailed(QString());
+            return;
+        }
+        m_scram = std::make_unique<ScramSha256>(SaslAccount, *password, ScramNonce);
+    }
     SendLine(QByteArray("AUTHENTICATE " + SaslMechanism));
 }
 

@@ -429,6 +429,48 @@ TEST(ScramSha256, DishonestOrMalformedServersAreRefused)
     EXPECT_EQ(ScramSha256::SaslName("a=b,c"), "a=3Db=2Cc");
 }
 
+// SASLprep (RFC 4013), its examples and the rules it names.
+TEST(ScramSha256, PasswordsAreSaslPrepared)
+{
+    struct Row
+    {
+        const char *name;
+        QByteArray in;
+        std::optional<QByteArray> out;
+    };
+    const Row rows[] = {
+        {"SoftHyphenMappedToNothing", "I\xC2\xADX", QByteArray("IX")},
+        {"Plain", "user", QByteArray("user")},
+        {"CaseKept", "USER", QByteArray("USER")},
+        {"OrdinalIndicatorNfkc", "\xC2\xAA", QByteArray("a")},
+        {"RomanNumeralNfkc", "\xE2\x85\xA8", QByteArray("IX")},
+        {"NoBreakSpaceIsABlank",
+         "a\xC2\xA0"
+         "b",
+         QByteArray("a b")},
+        {"ControlProhibited", "\x07", std::nullopt},
+        {"PrivateUseProhibited", "x\xEE\x80\x80", std::nullopt},
+        {"MixedDirectionsProhibited",
+         "\xD8\xA7"
+         "1",
+         std::nullopt},
+        {"RightToLeftAlone", "\xD8\xA7\xD8\xA8", QByteArray("\xD8\xA7\xD8\xA8")},
+        {"NotUtf8KeptAsIs", "\xFF\xFE", QByteArray("\xFF\xFE")},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(ScramSha256::SaslPrep(row.in), row.out) << row.name;
+}
+
+TEST_F(Sasl, AScramPasswordThatSaslprepRefusesIsNotTried)
+{
+    recordEvents({"OnSend", "OnRaw", "OnReceive", "OnCapsChanged"});
+    irc.SaslPassword = "bad\x07";
+    startAuthentication("SCRAM-SHA-256", "sasl=SCRAM-SHA-256");
+    EXPECT_EQ(fake->takeSent(), (QByteArrayList{"CAP END"}));
+    EXPECT_TRUE(
+        events->has("OnNegotiationNote SASL: the password holds characters SCRAM-SHA-256 does not allow"));
+}
+
 TEST_F(Sasl, ScramSha256AgainstTheKnownExchange)
 {
     irc.SaslAccount = "user";

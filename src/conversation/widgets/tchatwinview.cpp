@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -118,6 +119,12 @@ TchatwinView::TchatwinView(Tchatwin &window, QWidget *parent) : ConversationPane
     connect(&window, &Tchatwin::selectionEnded, this, [this] { m_chat->IRCTextBox1->StopSelecting(); });
 
     TIRCTextBox *box = m_chat->IRCTextBox1;
+    // Scrolled up to the oldest line: the server may have older ones (chathistory).
+    connect(box->ScrollBar(), &QScrollBar::valueChanged, this, [this, box](int value) {
+        if (Tchatwin *w = Window();
+            w && value == box->ScrollBar()->minimum() && box->ScrollBar()->maximum() > value)
+            w->RequestOlderHistory();
+    });
     box->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(box, &QWidget::customContextMenuRequested, this, [this, box](const QPoint &pos) {
         QMenu *menu = TextMenu();

@@ -293,7 +293,8 @@ private:
     {
         QDateTime newest, oldest;
         QByteArray newestId, oldestId;
-        QSet<QByteArray> seen; // msgids, the latest kept
+        QByteArray askedBefore; // the bound of the last request for older lines
+        QSet<QByteArray> seen;  // msgids, the latest kept
         QByteArrayList order;
     };
     struct PendingEcho

@@ -249,11 +249,14 @@ void TservWin::RequestOlderHistory(ChildWindow &window)
     auto *channel = dynamic_cast<Tchatwin *>(&window);
     if (!channel || !historyOffered())
         return;
-    const auto it = m_history.constFind(channel->ChannelName.toLower());
-    if (it == m_history.constEnd() || !it->oldest.isValid())
+    const auto it = m_history.find(channel->ChannelName.toLower());
+    if (it == m_history.end() || !it->oldest.isValid())
         return;
     const QByteArray bound = it->oldestId.isEmpty() ? QByteArray("timestamp=" + historyTime(it->oldest))
                                                     : QByteArray("msgid=" + it->oldestId);
+    if (bound == it->askedBefore)
+        return; // asked already: the answer adds what there is
+    it->askedBefore = bound;
     IRC.SendLine(QByteArray("CHATHISTORY BEFORE " + channel->ChannelName + ' ' + bound + ' ' +
                             QByteArray::number(historyLimit())));
 }

@@ -6,6 +6,7 @@
 #include "conversation/widgets/formatbuttons.h"
 #include "conversation/widgets/nicklistdelegate.h"
 #include "conversation/widgets/tchatwinview.h"
+#include "support/grab.h"
 #include "support/wait.h"
 #include "textview/core/ircpalette.h"
 #include "textview/widgets/conversationframe.h"
@@ -328,6 +329,29 @@ TEST_F(ChatView, NickListDrawsEntriesInTheirRoleColours)
                   QColor::fromRgb(PaletteRgb(roles[cListBack])))
             << c.entry.constData();
     }
+}
+
+// An away member is drawn greyed: the entry's colour halfway to the list's background.
+TEST_F(ChatView, AwayMembersAreDrawnGreyed)
+{
+    open("@alice bob carol me");
+    win->SetNickAway("bob", true);
+    win->SetNickAway("@alice", true); // an entry is found by its nick alone: nothing happens
+    QListView *list = view->NameList();
+    const ColorRoles &roles = link.roles;
+    const QColor back = QColor::fromRgb(PaletteRgb(roles[cListBack]));
+    const QColor plain = QColor::fromRgb(PaletteRgb(roles[cNickList]));
+    const QColor greyed =
+        QColor::fromRgbF((plain.redF() + back.redF()) / 2, (plain.greenF() + back.greenF()) / 2,
+                         (plain.blueF() + back.blueF()) / 2);
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    EXPECT_EQ(view->NameListDelegate()->TextColour(list->model()->index(rowOf("bob"), 0), option), greyed);
+    EXPECT_EQ(view->NameListDelegate()->TextColour(list->model()->index(rowOf("carol"), 0), option), plain);
+    EXPECT_EQ(view->NameListDelegate()->TextColour(list->model()->index(rowOf("@alice"), 0), option),
+              QColor::fromRgb(PaletteRgb(roles[cOpNick])));
+    if (const QString folder = grabFolder(); !folder.isEmpty())
+        saveGrab(*view, folder, QStringLiteral("chatview_away_member"));
 }
 
 TEST_F(ChatView, SizesFollowTheSettingsFont)

@@ -217,6 +217,8 @@ TEST_F(Extensions, HistoryIsFetchedOnJoiningAndAfterARestoredLineWithoutDuplicat
     // The scrollback asks for what came before the oldest line seen.
     session.channel("#c")->RequestOlderHistory();
     CHECK_SENT("CHATHISTORY BEFORE #c msgid=m1 50");
+    session.channel("#c")->RequestOlderHistory();
+    CHECK_NO_SENT(); // asked once for the same oldest line
 }
 
 TEST_F(Extensions, HistoryIsNotAskedForWithoutTheCapability)
