@@ -45,6 +45,8 @@ DccQuestionDialog::DccQuestionDialog(const QString &title, const QString &text, 
     for (const QString &line : parts.Lines) {
         auto *label = new QLabel(this);
         label->setTextFormat(Qt::PlainText);
+        // The question carries names from the network: a language module leaves it alone.
+        label->setProperty("languageData", true);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         const QFontMetrics fm(label->font());
         const QString shown = fm.elidedText(line, Qt::ElideMiddle, MaxLineWidth);
@@ -70,6 +72,7 @@ DccQuestionDialog::DccQuestionDialog(const QString &title, const QString &text, 
         row->addWidget(iconLabel(QStyle::SP_MessageBoxWarning, 20, box));
         WarningText = new QLabel(box);
         WarningText->setTextFormat(Qt::PlainText);
+        WarningText->setProperty("languageData", true);
         WarningText->setWordWrap(true);
         QFont bold = WarningText->font();
         bold.setBold(true);

@@ -76,6 +76,8 @@ TransferDockView::TransferDockView(DccSystem &dcc, QWidget *parent) : QWidget(pa
     DCCContext->setObjectName(QStringLiteral("DCCContext"));
     ShowSpeedgraph = DCCContext->addAction(QStringLiteral("&Show speedgraph"));
     CancelDCC = DCCContext->addAction(QStringLiteral("&Cancel DCC"));
+    ShowSpeedgraph->setObjectName(QStringLiteral("Showspeedgraph1"));
+    CancelDCC->setObjectName(QStringLiteral("CancelDCC1"));
     connect(CancelDCC, &QAction::triggered, this, &TransferDockView::CancelDCC1Click);
     connect(DCCStats, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { DCCStatsContextPopup(pos); });
