@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
+#include <QPointer>
 
 #include <utility>
 
@@ -19,6 +20,8 @@ IrcSocketTransport::IrcSocketTransport(bool useTls, const std::optional<QSslConf
         m_ssl = ssl.get();
         if (tls)
             m_ssl->setSslConfiguration(*tls);
+        // Certificate problems hold the handshake until the question about them is answered.
+        m_ssl->setPauseMode(QAbstractSocket::PauseOnSslErrors);
         connect(m_ssl, &QSslSocket::encrypted, this, &IrcSocketTransport::onReady);
         connect(m_ssl, &QSslSocket::sslErrors, this, &IrcSocketTransport::onSslErrorsReported);
         m_socket = std::move(ssl);
@@ -39,6 +42,7 @@ IrcSocketTransport::~IrcSocketTransport()
 
 void IrcSocketTransport::open(const QString &host, quint16 port, const QString &bindAddress)
 {
+    ++m_attempt;
     m_closing = false;
     m_ready = false;
     m_handshake.reset();
@@ -71,6 +75,7 @@ void IrcSocketTransport::setClientCertificate(const QSslCertificate &certificate
 void IrcSocketTransport::close()
 {
     const bool wasReady = m_ready;
+    ++m_attempt;
     m_closing = true;
     m_ready = false;
     if (wasReady)
@@ -226,9 +231,32 @@ void IrcSocketTransport::onError(QAbstractSocket::SocketError error)
 
 void IrcSocketTransport::onSslErrorsReported(const QList<QSslError> &errors)
 {
-    // Refused unless the caller looks at the certificate and accepts it.
-    if (m_ssl && onSslErrors && onSslErrors(m_ssl->peerCertificate(), errors))
-        m_ssl->ignoreSslErrors(errors);
+    // The socket pauses once this signal returns unless the errors were ignored. The answer
+    // takes effect from the event loop, so it finds the socket paused however soon it comes:
+    // resuming with the errors ignored goes on with the handshake, resuming without ends it
+    // with the handshake's error (onConnectFailed).
+    if (!m_ssl)
+        return;
+    const quint64 attempt = m_attempt;
+    QPointer<IrcSocketTransport> self(this);
+    const auto decide = [self, attempt, errors](bool go) {
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, attempt, errors, go] {
+                if (!self || self->m_attempt != attempt || !self->m_ssl)
+                    return;
+                if (go)
+                    self->m_ssl->ignoreSslErrors(errors);
+                self->m_ssl->resume();
+            },
+            Qt::QueuedConnection);
+    };
+    if (onSslErrors)
+        onSslErrors(m_ssl->peerCertificate(), errors, decide);
+    else
+        decide(false);
 }
 
 } // namespace kivo::irc

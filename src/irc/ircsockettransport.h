@@ -15,7 +15,8 @@ namespace kivo::irc {
 
 // The real transport: a TCP socket, or a QSslSocket for TLS, driven by the event loop of the thread
 // that owns it. Received bytes are handed to the engine from readyRead, so every line is
-// handled on that thread in arrival order.
+// handled on that thread in arrival order. A TLS handshake with certificate problems pauses
+// (the socket's PauseOnSslErrors) until onSslErrors is answered.
 class IrcSocketTransport : public QObject, public IrcTransport
 {
     Q_OBJECT
@@ -72,6 +73,7 @@ private:
     QString m_host;                            // the destination (TLS checks its name)
     QByteArray m_early;                        // destination bytes that came with the proxy's answer
     bool m_proxied = false;
+    quint64 m_attempt = 0; // counts open() and close(): an answer about an older attempt is stale
 };
 
 } // namespace kivo::irc

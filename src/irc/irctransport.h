@@ -44,8 +44,13 @@ public:
     std::function<void(const QString &error)> onConnectFailed; // the connection never came up
     std::function<void(QByteArrayView bytes)> onData;          // bytes received
     std::function<void(const QString &error)> onClosed;        // the peer closed, or a read error
-    // TLS certificate problems: return true to go on with the connection anyway.
-    std::function<bool(const QSslCertificate &peer, const QList<QSslError> &errors)> onSslErrors;
+    // TLS certificate problems. The handshake waits, without blocking anything, until `answer`
+    // is called: true goes on with the connection anyway, false refuses it (onConnectFailed
+    // follows). The answer may come at once or later from the event loop; an answer for a
+    // connection that was closed or replaced meanwhile does nothing. Unassigned: refused.
+    using SslAnswer = std::function<void(bool go)>;
+    std::function<void(const QSslCertificate &peer, const QList<QSslError> &errors, SslAnswer answer)>
+        onSslErrors;
 };
 
 } // namespace kivo::irc

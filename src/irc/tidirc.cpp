@@ -98,11 +98,28 @@ void TIdIRC::attachTransport()
     m_transport->onConnectFailed = [this](const QString &e) { guarded([&] { onTransportFailed(e); }); };
     m_transport->onData = [this](QByteArrayView b) { onTransportData(b); };
     m_transport->onClosed = [this](const QString &e) { guarded([&] { onTransportClosed(e); }); };
-    m_transport->onSslErrors = [this](const QSslCertificate &peer, const QList<QSslError> &errors) {
-        bool go = false;
-        if (OnSslErrors)
-            OnSslErrors(this, peer, errors, go);
-        return go;
+    m_transport->onSslErrors = [this](const QSslCertificate &peer, const QList<QSslError> &errors,
+                                      IrcTransport::SslAnswer answer) {
+        if (!OnSslErrors) {
+            answer(false);
+            return;
+        }
+        // The user may take their time: the connect time-out stops while the question is
+        // open and starts again for the rest of the handshake.
+        m_connectTimer.stop();
+        const quint64 attempt = m_connection;
+        std::weak_ptr<bool> alive = m_alive;
+        guarded([&] {
+            OnSslErrors(this, peer, errors, [this, alive, attempt, answer](bool go) {
+                const auto engine = alive.lock();
+                if (engine && go && m_state == irsConnecting && m_connection == attempt &&
+                    ConnectTimeout > 0) {
+                    m_connectAttempt = attempt;
+                    m_connectTimer.start(ConnectTimeout);
+                }
+                answer(go);
+            });
+        });
     };
 }
 

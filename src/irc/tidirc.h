@@ -280,11 +280,12 @@ public:
     TIdIRCChannel::UpdateEvent OnChannelUpdate;
 
     // Beyond the classic set: the connection could not be made (the state stays
-    // irsConnecting); TLS certificate problems (set AContinue to go on; refused when
-    // unassigned); an exception thrown by a handler while a line was handled.
+    // irsConnecting); TLS certificate problems (the handshake waits for AAnswer: true goes
+    // on, false refuses; it may be called later, and the connect time-out waits with it;
+    // refused when unassigned); an exception thrown by a handler while a line was handled.
     std::function<void(TIdIRC *Sender, const QString &AError)> OnSocketError;
     std::function<void(TIdIRC *Sender, const QSslCertificate &APeer, const QList<QSslError> &AErrors,
-                       bool &AContinue)>
+                       IrcTransport::SslAnswer AAnswer)>
         OnSslErrors;
     std::function<void(TIdIRC *Sender, const QString &AMessage)> OnHandlerError;
     // The offered or enabled capabilities changed (LS, ACK, NAK, NEW, DEL).
@@ -462,6 +463,7 @@ private:
     QTimer m_connectTimer;         // runs while an attempt with a ConnectTimeout is pending
     quint64 m_connectAttempt = 0;  // m_connection of that attempt
     bool *m_destroyed = nullptr;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // answers given later check it
 
     CapState m_capState = CapState::Off;
     QMap<QByteArray, QByteArray> m_capsOffered;

@@ -199,11 +199,11 @@ TEST_F(Integration, RegistersOverTls)
     bool accept = false;
     int asks = 0;
     asked.irc->OnSslErrors = [&](TIdIRC *, const QSslCertificate &peer, const QList<QSslError> &errors,
-                                 bool &go) {
+                                 const kivo::irc::IrcTransport::SslAnswer &answer) {
         ++asks;
         seen = peer;
         EXPECT_FALSE(errors.isEmpty());
-        go = accept;
+        answer(accept);
     };
     QString socketError;
     asked.irc->OnSocketError = [&](TIdIRC *, const QString &e) { socketError = e; };

@@ -30,12 +30,17 @@ CertificateInfo CertificateInfo::From(const QSslCertificate &certificate)
     info.subject = distinguishedName(certificate, false);
     info.validFrom = certificate.effectiveDate();
     info.validUntil = certificate.expiryDate();
-    const QByteArray hex = certificate.digest(QCryptographicHash::Sha256).toHex().toUpper();
+    info.sha256Fingerprint = FingerprintText(certificate.digest(QCryptographicHash::Sha256));
+    return info;
+}
+
+QString FingerprintText(const QByteArray &sha256)
+{
+    const QByteArray hex = sha256.toHex().toUpper();
     QStringList pairs;
     for (qsizetype i = 0; i + 1 < hex.size(); i += 2)
         pairs.append(QString::fromLatin1(hex.mid(i, 2)));
-    info.sha256Fingerprint = pairs.join(u':');
-    return info;
+    return pairs.join(u':');
 }
 
 QString CertificateInfo::PromptText() const
@@ -47,6 +52,75 @@ QString CertificateInfo::PromptText() const
            locale.toString(validFrom.date(), QLocale::ShortFormat) + crlf + QStringLiteral("Valid until: ") +
            locale.toString(validUntil.date(), QLocale::ShortFormat) + crlf +
            QStringLiteral("Certificate fingerprint:") + crlf + sha256Fingerprint;
+}
+
+namespace {
+
+QStringList certificateNames(const QSslCertificate &c)
+{
+    QStringList names;
+    const auto alternatives = c.subjectAlternativeNames();
+    for (auto it = alternatives.cbegin(); it != alternatives.cend(); ++it) {
+        if ((it.key() == QSsl::DnsEntry || it.key() == QSsl::IpAddressEntry) && !names.contains(it.value()))
+            names.append(it.value());
+    }
+    if (names.isEmpty())
+        names = c.subjectInfo(QSslCertificate::CommonName);
+    return names;
+}
+
+} // namespace
+
+CertificateQuestion CertificateQuestion::From(const QSslCertificate &peer, const QList<QSslError> &errors,
+                                              const QString &host, quint16 port,
+                                              const QByteArray &acceptedSha256)
+{
+    CertificateQuestion q;
+    q.certificate = CertificateInfo::From(peer);
+    q.host = host;
+    q.port = port;
+    q.names = certificateNames(peer);
+    for (const QSslError &e : errors) {
+        if (e.error() == QSslError::HostNameMismatch)
+            q.hostMismatch = true;
+        const QString text = e.errorString();
+        if (!q.problems.contains(text))
+            q.problems.append(text);
+    }
+    if (!acceptedSha256.isEmpty())
+        q.acceptedFingerprint = FingerprintText(acceptedSha256);
+    return q;
+}
+
+QString CertificateQuestion::PromptText() const
+{
+    const QString crlf = QStringLiteral("\r\n");
+    const QString where = host + u':' + QString::number(port);
+    QString text;
+    if (changed()) {
+        text += QStringLiteral("WARNING: the server's certificate CHANGED since you accepted one for ") +
+                where + u'.' + crlf + QStringLiteral("Accepted before:") + crlf + acceptedFingerprint + crlf +
+                crlf;
+    }
+    if (hostMismatch) {
+        text += QStringLiteral("WARNING: this certificate is not made for ") + host +
+                QStringLiteral(" but for: ") +
+                (names.isEmpty() ? QStringLiteral("(no name)") : names.join(QStringLiteral(", "))) + u'.' +
+                crlf +
+                QStringLiteral("Another server may be posing as this one. Answer No unless you know why.") +
+                crlf + crlf;
+    }
+    if (!problems.isEmpty()) {
+        text += QStringLiteral("The certificate is not trusted:") + crlf;
+        for (const QString &p : problems)
+            text += QStringLiteral("- ") + p + crlf;
+        text += crlf;
+    }
+    text += certificate.PromptText() + crlf + crlf;
+    text += QStringLiteral("Yes accepts it for ") + where +
+            QStringLiteral(
+                " and remembers it: later connections take it without asking while it stays the same.");
+    return text;
 }
 
 } // namespace kivo::server

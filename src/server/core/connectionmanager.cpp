@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace kivo::server {
 
@@ -106,6 +107,7 @@ void ConnectionManager::startConnect(ConnectPurpose purpose)
     // was opened with: that name need not resolve from here, and the server picked it.
     m_engine.Host = m_connectHost;
     m_purpose = purpose;
+    m_restoreRefused = false;
     m_replacingConnection = m_engine.Connected();
     m_engine.Connect(); // drops a live connection first: not a lost line
     m_replacingConnection = false;
@@ -131,6 +133,11 @@ void ConnectionManager::engineConnectFailed(const QByteArray &error)
         return;
     }
     if (purpose == ConnectPurpose::Restore) {
+        if (std::exchange(m_restoreRefused, false)) {
+            m_restoring = false;
+            setToolbar(true, false);
+            return;
+        }
         attemptFailed();
         return;
     }
@@ -479,16 +486,27 @@ void ConnectionManager::detectNetwork()
     question.isNew = state == Found::New;
     question.network = network;
     question.serverHost = facts.serverHost;
-    if (!m_settings.silentupdate && !m_window.askNetworkUpdate(question))
+    const QString description = facts.networkName.isEmpty() ? serverHost
+                                                            : QString::fromUtf8(facts.networkName) +
+                                                                  QStringLiteral(" - ") + serverHost;
+    // The entry is written when the answer comes (it may come later, or never, and the window
+    // may have gone by then); the file is read again then, since it may have changed meanwhile.
+    const auto write = [serversIni = m_serversIni, isNew = question.isNew, updateKey, description, serverHost,
+                        networkText] {
+        ServerList list(serversIni);
+        if (isNew)
+            list.addDetectedHost(description, serverHost, networkText);
+        else
+            list.setEntryNetwork(updateKey, networkText);
+    };
+    if (m_settings.silentupdate) {
+        write();
         return;
-    if (state == Found::Update) {
-        list.setEntryNetwork(updateKey, networkText);
-    } else {
-        const QString description = facts.networkName.isEmpty() ? serverHost
-                                                                : QString::fromUtf8(facts.networkName) +
-                                                                      QStringLiteral(" - ") + serverHost;
-        list.addDetectedHost(description, serverHost, networkText);
     }
+    m_window.askNetworkUpdate(question, [write](bool ok) {
+        if (ok)
+            write();
+    });
 }
 
 } // namespace kivo::server

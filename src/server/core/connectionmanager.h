@@ -73,7 +73,9 @@ public:
     virtual NetworkFacts networkFacts() const = 0;
     // The engine's host changed to the server's own name.
     virtual void hostRenamed() = 0;
-    virtual bool askNetworkUpdate(const NetworkUpdateQuestion &question) = 0;
+    // Network detection's question; the answer may come later (or never).
+    virtual void askNetworkUpdate(const NetworkUpdateQuestion &question,
+                                  ServerPrompts::NetworkUpdateAnswer answer) = 0;
 };
 
 // A number from 0 to `bound` (both included); the jitter of the gaps between restore attempts.
@@ -148,6 +150,12 @@ public:
     bool KnowsHost(const QString &host) const;
     // The gap (jitter included) before the restore attempt that waits, or -1 when none waits.
     int PendingRetryGapMs() const;
+    // The connection under way restores a lost line: nobody asked for it just now, so no
+    // question is put to the user about it.
+    bool Restoring() const { return m_purpose == ConnectPurpose::Restore; }
+    // The restore attempt under way is refused (its certificate is not the accepted one): it
+    // fails, and no further attempt follows; the window is left disconnected.
+    void refuseRestore() { m_restoreRefused = Restoring(); }
 
     // ---- engine events ----
     void engineConnected();
@@ -205,6 +213,7 @@ private:
     bool m_replacingConnection = false; // a new Connect drops the old connection on purpose
     bool m_closing = false;
     bool m_closed = false;
+    bool m_restoreRefused = false;
     bool m_connectEnabled = true;
     bool m_disconnectEnabled = false;
     QByteArray m_connectCommand;

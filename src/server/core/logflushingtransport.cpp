@@ -29,8 +29,12 @@ LogFlushingTransport::LogFlushingTransport(std::unique_ptr<irc::IrcTransport> in
         if (onClosed)
             onClosed(error);
     };
-    m_inner->onSslErrors = [this](const QSslCertificate &peer, const QList<QSslError> &errors) {
-        return onSslErrors && onSslErrors(peer, errors);
+    m_inner->onSslErrors = [this](const QSslCertificate &peer, const QList<QSslError> &errors,
+                                  SslAnswer answer) {
+        if (onSslErrors)
+            onSslErrors(peer, errors, std::move(answer));
+        else
+            answer(false);
     };
 }
 

@@ -36,16 +36,22 @@ struct NetworkUpdateQuestion
 // process, tests) a question is answered no and a dialog is not shown. What the windows use
 // otherwise is in WindowServices. User-interface thread only.
 //
-// The questions that arise while a line is handled (an invitation, a nick in use) never wait
-// for the user: they are shown and the answer is handed to `answer` later, while lines keep
-// flowing. The caller guards its callback against its own end; an answer may also never come
-// (the question was closed with its parent).
+// The questions never wait for the user (they arise while a line is handled, a connection
+// is made or a timer runs): they are shown and the answer is handed to `answer` later, while
+// lines keep flowing. The caller guards its callback against its own end; an answer may also
+// never come (the question was closed with its parent).
 class ServerPrompts
 {
 public:
     virtual ~ServerPrompts() = default;
 
-    virtual bool acceptCertificate(TservWin &server, const CertificateInfo &certificate) { return false; }
+    // A TLS certificate with problems: answer(true) accepts it (and the window remembers it).
+    using CertificateAnswer = std::function<void(bool accept)>;
+    virtual void askCertificate(TservWin &server, const CertificateQuestion &question,
+                                CertificateAnswer answer)
+    {
+        answer(false);
+    }
     virtual void showCertificate(TservWin &server, const CertificateInfo &certificate) {}
     // An invitation to join `channel`: answer(true) to join.
     using InviteAnswer = std::function<void(bool join)>;
@@ -59,7 +65,13 @@ public:
     {
         answer(std::nullopt);
     }
-    virtual bool askNetworkUpdate(TservWin &server, const NetworkUpdateQuestion &question) { return false; }
+    // Network detection's question: answer(true) writes the server list entry.
+    using NetworkUpdateAnswer = std::function<void(bool ok)>;
+    virtual void askNetworkUpdate(TservWin &server, const NetworkUpdateQuestion &question,
+                                  NetworkUpdateAnswer answer)
+    {
+        answer(false);
+    }
     // The "Server Parameters" dialog.
     virtual void showServerParams(TservWin &server) {}
     // The channel list window of a LIST reply, and closing this window's lists (its

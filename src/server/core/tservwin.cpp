@@ -41,7 +41,9 @@ TservWin::TservWin(Environment environment, const QString &host)
                       std::make_unique<LogFlushingTransport>(std::move(transport), *m_env.Checks.logs);
               return transport;
           },
-          host, m_env.ServersIni, m_env.Random)
+          host, m_env.ServersIni, m_env.Random),
+      m_certificates(m_env.DataFolder.isEmpty() ? QString()
+                                                : m_env.DataFolder + u'/' + KnownCertificates::FileName())
 {
     m_mainIRC.setSettings(m_env.Display.conversation);
     m_mainIRC.ViewKind = Tircrtfview::KindServer;
@@ -239,9 +241,49 @@ NetworkFacts TservWin::networkFacts() const
     return NetworkFacts{ServerOwnName, GetServerParam("NETWORK"), NetworkName};
 }
 
-bool TservWin::askNetworkUpdate(const NetworkUpdateQuestion &question)
+void TservWin::askNetworkUpdate(const NetworkUpdateQuestion &question,
+                                ServerPrompts::NetworkUpdateAnswer answer)
 {
-    return m_prompts->askNetworkUpdate(*this, question);
+    m_prompts->askNetworkUpdate(*this, question, std::move(answer));
+}
+
+// A certificate the TLS layer does not trust. The one the user accepted for this host and
+// port is taken silently; a restore attempt never asks (nobody is watching), it refuses; any
+// other certificate is put to the user, without waiting, and a Yes remembers it.
+void TservWin::onCertificateProblems(const QSslCertificate &peer, const QList<QSslError> &errors,
+                                     irc::IrcTransport::SslAnswer answer)
+{
+    const QString host = IRC.Host;
+    const quint16 port = IRC.Port;
+    const QByteArray seen = KnownCertificates::Digest(peer);
+    const QByteArray accepted = m_certificates.find(host, port);
+    if (!seen.isEmpty() && seen == accepted) {
+        answer(true);
+        return;
+    }
+    const QByteArray where = encode(host) + ':' + QByteArray::number(port);
+    if (m_connection.Restoring()) {
+        const QByteArray line = "[CONNECTION]: The certificate of " + where +
+                                (accepted.isEmpty() ? QByteArray(" was never accepted")
+                                                    : QByteArray(" is not the one accepted before")) +
+                                ": the connection is not restored. Connect again to look at it.";
+        AddLine(line);
+        writeConsole(line);
+        m_connection.refuseRestore();
+        answer(false);
+        return;
+    }
+    const CertificateQuestion question = CertificateQuestion::From(peer, errors, host, port, accepted);
+    std::weak_ptr<bool> alive = m_alive;
+    m_prompts->askCertificate(*this, question, [this, alive, host, port, seen, where, answer](bool yes) {
+        if (yes && !alive.expired()) {
+            QString error;
+            if (!m_certificates.remember(host, port, seen, &error))
+                writeConsole("[CONNECTION]: The certificate of " + where +
+                             " is accepted for this session only: " + encode(error));
+        }
+        answer(yes);
+    });
 }
 
 } // namespace kivo::server

@@ -14,6 +14,7 @@
 #include "server/core/connectionmanager.h"
 #include "server/core/ctcpreplylimit.h"
 #include "server/core/eventtexts.h"
+#include "server/core/knowncertificates.h"
 #include "server/core/serverclock.h"
 #include "server/core/serverparams.h"
 #include "server/core/serverprompts.h"
@@ -243,8 +244,11 @@ private:
     void closeFinished() override;
     NetworkFacts networkFacts() const override;
     void hostRenamed() override { setCaptionFromConnection(); }
-    bool askNetworkUpdate(const NetworkUpdateQuestion &question) override;
+    void askNetworkUpdate(const NetworkUpdateQuestion &question,
+                          ServerPrompts::NetworkUpdateAnswer answer) override;
     void beforeConnect(const QString &host) override;
+    void onCertificateProblems(const QSslCertificate &peer, const QList<QSslError> &errors,
+                               irc::IrcTransport::SslAnswer answer);
 
     // tservwin_events.cpp
     void bindEngineEvents();
@@ -369,6 +373,7 @@ private:
     ConnectionManager m_connection;
     bool m_passwordFromEntry = false; // IRC.Password is the serverbook entry's
     CtcpReplyLimit m_ctcpReplies;     // the engine's and the script's replies alike
+    KnownCertificates m_certificates; // the certificates the user accepted (data folder)
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     // Replies 005 read on this connection (counted from the connection attempt), and whether
     // the reader said it stopped; beyond the cap the replies are shown but not read.

@@ -46,8 +46,9 @@ void TservWin::bindEngineEvents()
     };
     IRC.OnDisconnected = [this](TIdIRC *) { m_connection.engineDisconnected(); };
     IRC.OnSend = [this](TIdIRC *, B line) { m_connection.lineSent(line); };
-    IRC.OnSslErrors = [this](TIdIRC *, const QSslCertificate &peer, const QList<QSslError> &, bool &go) {
-        go = m_prompts->acceptCertificate(*this, CertificateInfo::From(peer));
+    IRC.OnSslErrors = [this](TIdIRC *, const QSslCertificate &peer, const QList<QSslError> &errors,
+                             irc::IrcTransport::SslAnswer answer) {
+        onCertificateProblems(peer, errors, std::move(answer));
     };
     IRC.OnReceive = [this](TIdIRC *, B) { setCaptionFromConnection(); };
     IRC.OnHandlerError = [this](TIdIRC *, const QString &message) {

@@ -30,18 +30,18 @@ QString decoded(const TservWin &server, const QByteArray &bytes)
 }
 
 // The prompt's lines end in CR LF; a label breaks at LF.
-QString certificateText(const CertificateInfo &certificate)
+QString labelText(QString text)
 {
-    QString text = certificate.PromptText();
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text;
 }
 
-std::unique_ptr<QMessageBox> buildCertificateBox(QWidget *parent, const CertificateInfo &certificate,
-                                                 const QString &title, QMessageBox::StandardButtons buttons)
+std::unique_ptr<QMessageBox> buildCertificateBox(QWidget *parent, const QString &text, const QString &title,
+                                                 QMessageBox::StandardButtons buttons,
+                                                 QMessageBox::Icon icon = QMessageBox::Information)
 {
-    auto box = std::make_unique<QMessageBox>(QMessageBox::Information, title, certificateText(certificate),
-                                             buttons, parent);
+    auto box = std::make_unique<QMessageBox>(icon, title, labelText(text), buttons, parent);
+    box->setTextFormat(Qt::PlainText);
     // The fingerprint and the names are read and compared character by character.
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return box;
@@ -60,10 +60,12 @@ ServerPromptDialogs::ServerPromptDialogs(QWidget *parent, WindowRegistry *window
 {}
 
 std::unique_ptr<QMessageBox> ServerPromptDialogs::certificateQuestion(QWidget *parent,
-                                                                      const CertificateInfo &certificate)
+                                                                      const CertificateQuestion &question)
 {
-    auto box = buildCertificateBox(parent, certificate, QStringLiteral("Accept X509 Certificate for SSL?"),
-                                   QMessageBox::Yes | QMessageBox::No);
+    const bool warn = question.changed() || question.hostMismatch;
+    auto box = buildCertificateBox(
+        parent, question.PromptText(), QStringLiteral("Accept X509 Certificate for SSL?"),
+        QMessageBox::Yes | QMessageBox::No, warn ? QMessageBox::Warning : QMessageBox::Information);
     box->setDefaultButton(QMessageBox::No);
     box->setEscapeButton(QMessageBox::No);
     return box;
@@ -72,7 +74,7 @@ std::unique_ptr<QMessageBox> ServerPromptDialogs::certificateQuestion(QWidget *p
 std::unique_ptr<QMessageBox> ServerPromptDialogs::certificateBox(QWidget *parent,
                                                                  const CertificateInfo &certificate)
 {
-    return buildCertificateBox(parent, certificate, QStringLiteral("X509 Certificate for SSL"),
+    return buildCertificateBox(parent, certificate.PromptText(), QStringLiteral("X509 Certificate for SSL"),
                                QMessageBox::Ok);
 }
 
@@ -157,11 +159,17 @@ std::unique_ptr<QDialog> ServerPromptDialogs::serverParamsDialog(QWidget *parent
     return dialog;
 }
 
-bool ServerPromptDialogs::acceptCertificate(TservWin &, const CertificateInfo &certificate)
+void ServerPromptDialogs::askCertificate(TservWin &, const CertificateQuestion &question,
+                                         CertificateAnswer answer)
 {
-    const std::unique_ptr<QMessageBox> box = certificateQuestion(m_parent, certificate);
-    Run(*box);
-    return answeredYes(*box);
+    // The connection waits for the answer; lines of other connections keep flowing.
+    QMessageBox *box = certificateQuestion(m_parent, question).release();
+    QObject::connect(box, &QDialog::finished, box, [box, answer = std::move(answer)](int) {
+        const bool yes = answeredYes(*box);
+        box->deleteLater();
+        answer(yes);
+    });
+    Open(*box);
 }
 
 void ServerPromptDialogs::showCertificate(TservWin &, const CertificateInfo &certificate)
@@ -199,12 +207,17 @@ void ServerPromptDialogs::askNewNick(TservWin &server, const QByteArray &nick, N
     Open(*dialog);
 }
 
-bool ServerPromptDialogs::askNetworkUpdate(TservWin &server, const NetworkUpdateQuestion &question)
+void ServerPromptDialogs::askNetworkUpdate(TservWin &server, const NetworkUpdateQuestion &question,
+                                           NetworkUpdateAnswer answer)
 {
-    const std::unique_ptr<QDialog> dialog = networkUpdateDialog(
-        m_parent, question.isNew, decoded(server, question.network), decoded(server, question.serverHost));
-    Run(*dialog);
-    return dialog->result() == QDialog::Accepted;
+    QDialog *dialog = networkUpdateDialog(m_parent, question.isNew, decoded(server, question.network),
+                                          decoded(server, question.serverHost))
+                          .release();
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer = std::move(answer)](int result) {
+        dialog->deleteLater();
+        answer(result == QDialog::Accepted);
+    });
+    Open(*dialog);
 }
 
 void ServerPromptDialogs::showServerParams(TservWin &server)

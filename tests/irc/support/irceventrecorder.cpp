@@ -279,8 +279,10 @@ IrcEventRecorder::IrcEventRecorder(TIdIRC &irc, const QByteArrayList &leaveOut)
         log->add({"OnSocketError", e.toUtf8()});
     });
     attach(irc.OnSslErrors, "OnSslErrors",
-           [log](TIdIRC *, const QSslCertificate &, const QList<QSslError> &errors, bool &) {
+           [log](TIdIRC *, const QSslCertificate &, const QList<QSslError> &errors,
+                 const kivo::irc::IrcTransport::SslAnswer &answer) {
                log->add({"OnSslErrors", number(errors.size())});
+               answer(false);
            });
     attach(irc.OnHandlerError, "OnHandlerError", [log](TIdIRC *, const QString &m) {
         log->add({"OnHandlerError", m.toUtf8()});

@@ -572,10 +572,13 @@ TEST_F(Connection, TheCertificateQuestionDecides)
     // The details themselves are checked against a real server's certificate (integration).
     const QSslCertificate cert;
     ASSERT_TRUE(session.transport()->onSslErrors);
-    EXPECT_FALSE(session.transport()->onSslErrors(cert, {}));
+    std::optional<bool> answer;
+    session.transport()->onSslErrors(cert, {}, [&answer](bool go) { answer = go; });
+    EXPECT_EQ(answer, false);
     EXPECT_TRUE(session.host.has("certificate "));
     session.host.certificateAnswer = true;
-    EXPECT_TRUE(session.transport()->onSslErrors(cert, {}));
+    session.transport()->onSslErrors(cert, {}, [&answer](bool go) { answer = go; });
+    EXPECT_EQ(answer, true);
 }
 
 // ---- restoring without hammering ----
@@ -857,6 +860,23 @@ TEST_F(NetworkDetection, AnotherNetworkNameAsksForAnUpdate)
     session.clock->advance(2500);
     EXPECT_TRUE(session.host.has("ask-network update Renamed irc.example.net"));
     EXPECT_EQ(list().entry(0)->group, QStringLiteral("Example")); // answered no
+}
+
+// The question waits without holding anything up: the connection's lines are handled while
+// it is open, and the answer writes the entry when it comes.
+TEST_F(NetworkDetection, TheQuestionDoesNotHoldTheLines)
+{
+    session.host.deferAnswers = true;
+    session.connect();
+    welcome005("irc.example.net", "Renamed");
+    session.clock->advance(2500);
+    ASSERT_EQ(session.host.openNetworkQuestions.size(), 1);
+    session.takeSent();
+    session.recv("PING :still-here");
+    EXPECT_THAT(session.takeSent(), Contains(QByteArray("PONG :still-here")));
+    EXPECT_EQ(list().entry(0)->group, QStringLiteral("Example"));
+    session.host.openNetworkQuestions.takeFirst()(true);
+    EXPECT_EQ(list().entry(0)->group, QStringLiteral("Renamed"));
 }
 
 TEST_F(NetworkDetection, SilentUpdateRewritesWithoutAsking)

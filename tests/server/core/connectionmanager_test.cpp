@@ -50,10 +50,11 @@ public:
     void closeFinished() override { calls << "closed"; }
     kivo::server::NetworkFacts networkFacts() const override { return facts; }
     void hostRenamed() override { calls << "renamed " + engine->Host.toUtf8(); }
-    bool askNetworkUpdate(const kivo::server::NetworkUpdateQuestion &q) override
+    void askNetworkUpdate(const kivo::server::NetworkUpdateQuestion &q,
+                          kivo::server::ServerPrompts::NetworkUpdateAnswer answer) override
     {
         calls << "ask " + QByteArray(q.isNew ? "new " : "update ") + q.network + ' ' + q.serverHost;
-        return false;
+        answer(false);
     }
 
     QByteArrayList take() { return std::exchange(calls, {}); }

@@ -20,6 +20,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 
 using namespace kivo;
 using namespace kivo::test;
@@ -54,6 +55,8 @@ public:
         }
     }
     void freeze() { m_frozen = m_sockets; }
+    // Connections from now on go to `target`.
+    void retarget(quint16 target) { m_target = target; }
 
 private:
     void pump(QTcpSocket *from, QTcpSocket *to)
@@ -309,6 +312,84 @@ TEST_F(SessionIntegration, AnAcceptedCertificateRegisters)
     KIVO_TRY_VERIFY(w.IRC.State() == kivo::irc::irsOnline);
     EXPECT_TRUE(serverShows("Using SSL"));
     EXPECT_FALSE(w.IRC.PeerCertificate().isNull());
+}
+
+// The certificate decision with a real TLS server and its self-signed certificate, through a
+// relay that can drop the line and lead to another server: the question lists the reasons and
+// waits; Yes once, then a restore and a new start connect without a question; a server with
+// another certificate at the same address is asked about as changed, and a restore that meets
+// it refuses without a question.
+TEST_F(SessionIntegration, ACertificateAcceptedOnceIsRememberedAndAChangeIsCaught)
+{
+    NgircdServer::Options options;
+    options.tls = true;
+    ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+    NgircdServer other; // the same address, another certificate
+    ASSERT_TRUE(other.start(options)) << other.errorString().toStdString();
+    ASSERT_NE(other.certificate(), server.certificate());
+    QTemporaryDir data;
+    session.dataFolder = data.path();
+    session.host.deferAnswers = true;
+    LineRelay relay(server.tlsPort());
+    const auto window = [&]() -> TservWin & {
+        TservWin &w = realWindow(true);
+        w.IRC.Port = relay.port();
+        w.UseSsl = true;
+        w.Connection().ConnectClick();
+        return w;
+    };
+    const auto answerNext = [&](bool yes) {
+        TRY(!session.host.openCertificateQuestions.isEmpty());
+        session.host.openCertificateQuestions.takeFirst()(yes);
+    };
+    const auto online = [&] { return session.win().IRC.State() == kivo::irc::irsOnline; };
+
+    TservWin *w = &window();
+    answerNext(true);
+    TRY(online());
+    const kivo::server::CertificateQuestion asked = session.host.lastCertificateQuestion;
+    EXPECT_THAT(asked.problems, Contains(QSslError(QSslError::SelfSignedCertificate).errorString()));
+    EXPECT_THAT(asked.PromptText().toStdString(),
+                ::testing::HasSubstr("The certificate is not trusted:\r\n- The certificate is self-signed"));
+    EXPECT_FALSE(asked.changed());
+    EXPECT_EQ(session.host.countStarting("certificate "), 1);
+
+    // The line drops: the restore connects without a question.
+    relay.cut();
+    TRY(serverShows("[CONNECTION]: Upping line with 127.0.0.1.. attempt 1 of 5") && online());
+    // A new start (a new window, the same data folder): no question either.
+    w = &window();
+    TRY(online());
+    EXPECT_EQ(session.host.countStarting("certificate "), 1);
+
+    // Another certificate at that address: asked about, as changed; No refuses it.
+    relay.retarget(other.tlsPort());
+    w = &window();
+    answerNext(false);
+    TRY(serverShows("Socket Reason: "));
+    EXPECT_TRUE(session.host.lastCertificateQuestion.changed());
+    EXPECT_THAT(session.host.lastCertificateQuestion.PromptText().toStdString(),
+                ::testing::HasSubstr("certificate CHANGED"));
+    EXPECT_FALSE(w->IRC.Connected());
+
+    // A restore attempt that meets it refuses, with the line, and asks nothing.
+    relay.retarget(server.tlsPort());
+    w = &window();
+    TRY(online());
+    relay.retarget(other.tlsPort());
+    const int questions = session.host.countStarting("certificate ");
+    relay.cut();
+    const QByteArray refused =
+        "[CONNECTION]: The certificate of 127.0.0.1:" + QByteArray::number(relay.port()) +
+        " is not the one accepted before: the connection is not restored. Connect again "
+        "to look at it.";
+    TRY(serverShows(refused) && w->Connection().ConnectEnabled());
+    EXPECT_THAT(session.console.lines, Contains(refused));
+    EXPECT_EQ(session.host.countStarting("certificate "), questions);
+    EXPECT_TRUE(session.host.openCertificateQuestions.isEmpty());
+    session.clock->advance(ConnectionManager::kMaxRetryGapMs);
+    EXPECT_FALSE(serverShows("attempt 2 of 5"));
+    EXPECT_FALSE(w->IRC.Connected());
 }
 
 TEST_F(SessionIntegration, ARawClientsQueryAndActionsShowWithTheirTemplates)

@@ -36,8 +36,12 @@ public:
             if (onClosed)
                 onClosed(e);
         };
-        m_fake.onSslErrors = [this](const QSslCertificate &peer, const QList<QSslError> &errors) {
-            return onSslErrors && onSslErrors(peer, errors);
+        m_fake.onSslErrors = [this](const QSslCertificate &peer, const QList<QSslError> &errors,
+                                    SslAnswer answer) {
+            if (onSslErrors)
+                onSslErrors(peer, errors, std::move(answer));
+            else
+                answer(false);
         };
     }
     ~TransportHandle() override

@@ -121,11 +121,15 @@ void RecordingHost::modeListEnd(Tchatwin &channel, char list)
     events << "mode-list-end " + channel.ChannelName + ' ' + list;
 }
 
-bool RecordingHost::acceptCertificate(TservWin &, const CertificateInfo &certificate)
+void RecordingHost::askCertificate(TservWin &, const CertificateQuestion &question, CertificateAnswer answer)
 {
-    events << "certificate " + b(certificate.subject);
-    lastCertificate = certificate;
-    return certificateAnswer;
+    events << "certificate " + b(question.certificate.subject);
+    lastCertificate = question.certificate;
+    lastCertificateQuestion = question;
+    if (deferAnswers)
+        openCertificateQuestions.append(std::move(answer));
+    else
+        answer(certificateAnswer);
 }
 
 void RecordingHost::askInvite(TservWin &, const QByteArray &channel, InviteAnswer answer)
@@ -146,12 +150,16 @@ void RecordingHost::askNewNick(TservWin &, const QByteArray &nick, NickAnswer an
         answer(newNick);
 }
 
-bool RecordingHost::askNetworkUpdate(TservWin &, const NetworkUpdateQuestion &question)
+void RecordingHost::askNetworkUpdate(TservWin &, const NetworkUpdateQuestion &question,
+                                     NetworkUpdateAnswer answer)
 {
     events << "ask-network " + QByteArray(question.isNew ? "new " : "update ") + question.network + ' ' +
                   question.serverHost;
     lastNetworkQuestion = question;
-    return networkUpdateAnswer;
+    if (deferAnswers)
+        openNetworkQuestions.append(std::move(answer));
+    else
+        answer(networkUpdateAnswer);
 }
 
 void RecordingHost::resolveHost(const QString &host, std::function<void(const ResolveResult &)> done)

@@ -27,11 +27,13 @@ public:
     bool certificateAnswer = false;
     bool inviteAnswer = false;
     std::optional<QByteArray> newNick;
-    // Leave the invitation and nick questions open: their answers wait in the lists below
-    // until the test gives them.
+    // Leave the questions open: their answers wait in the lists below until the test gives
+    // them.
     bool deferAnswers = false;
     QList<kivo::server::ServerPrompts::InviteAnswer> openInvites;
     QList<kivo::server::ServerPrompts::NickAnswer> openNickQuestions;
+    QList<kivo::server::ServerPrompts::CertificateAnswer> openCertificateQuestions;
+    QList<kivo::server::ServerPrompts::NetworkUpdateAnswer> openNetworkQuestions;
     bool networkUpdateAnswer = false;
     bool consoleHandles = false; // ExecuteConsoleCommand's result
     bool minimized = false;
@@ -41,6 +43,7 @@ public:
     QHash<QString, QString> addresses;
     QHash<QString, QString> names; // reverse lookups
     kivo::server::CertificateInfo lastCertificate;
+    kivo::server::CertificateQuestion lastCertificateQuestion;
     kivo::server::NetworkUpdateQuestion lastNetworkQuestion;
     QList<kivo::server::ChannelListRow> lastChannelList;
 
@@ -67,12 +70,12 @@ public:
     void closeChannelLists(kivo::server::TservWin &) override;
     void modeListEntry(Tchatwin &channel, char list, const QByteArray &mask) override;
     void modeListEnd(Tchatwin &channel, char list) override;
-    bool acceptCertificate(kivo::server::TservWin &,
-                           const kivo::server::CertificateInfo &certificate) override;
+    void askCertificate(kivo::server::TservWin &, const kivo::server::CertificateQuestion &question,
+                        CertificateAnswer answer) override;
     void askInvite(kivo::server::TservWin &, const QByteArray &channel, InviteAnswer answer) override;
     void askNewNick(kivo::server::TservWin &, const QByteArray &nick, NickAnswer answer) override;
-    bool askNetworkUpdate(kivo::server::TservWin &,
-                          const kivo::server::NetworkUpdateQuestion &question) override;
+    void askNetworkUpdate(kivo::server::TservWin &, const kivo::server::NetworkUpdateQuestion &question,
+                          NetworkUpdateAnswer answer) override;
     void showServerParams(kivo::server::TservWin &) override { events << "server-params"; }
     void resolveHost(const QString &host, std::function<void(const kivo::ResolveResult &)> done) override;
     void resolveAddress(const QString &address, std::function<void(const QString &name)> done) override;

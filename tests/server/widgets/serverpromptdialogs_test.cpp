@@ -3,6 +3,7 @@
 #include "server/support/servertest.h"
 #include "server/widgets/serverpromptdialogs.h"
 #include "server/widgets/shots.h"
+#include "support/grab.h"
 
 #include <QDialogButtonBox>
 #include <QInputDialog>
@@ -47,10 +48,24 @@ protected:
     ServerPromptDialogs prompts{&parent};
 };
 
+kivo::server::CertificateQuestion sampleQuestion()
+{
+    kivo::server::CertificateQuestion q;
+    q.certificate = sampleCertificate();
+    q.host = QStringLiteral("irc.example.net");
+    q.port = 6697;
+    q.problems = {QSslError(QSslError::SelfSignedCertificate).errorString()};
+    q.names = {QStringLiteral("irc.example.net")};
+    return q;
+}
+
 TEST_F(Prompts, CertificateQuestionShowsTheFingerprintAndDefaultsToNo)
 {
-    const auto box = ServerPromptDialogs::certificateQuestion(nullptr, sampleCertificate());
+    const auto box = ServerPromptDialogs::certificateQuestion(nullptr, sampleQuestion());
     EXPECT_EQ(box->windowTitle(), "Accept X509 Certificate for SSL?");
+    EXPECT_EQ(box->icon(), QMessageBox::Information);
+    EXPECT_THAT(box->text().toStdString(),
+                ::testing::HasSubstr("The certificate is not trusted:\n- The certificate is self-signed"));
     EXPECT_THAT(box->text().toStdString(), ::testing::HasSubstr("Certificate fingerprint:\nAB:CD:EF:01"));
     EXPECT_THAT(box->text().toStdString(), ::testing::HasSubstr("From: CN=Example CA, O=Example\n"));
     EXPECT_THAT(box->text().toStdString(), ::testing::HasSubstr("Subject: CN=irc.example.netValid from: "));
@@ -70,8 +85,55 @@ TEST_F(Prompts, CertificateQuestionShowsTheFingerprintAndDefaultsToNo)
         {"yes", [](QDialog &d) { static_cast<QMessageBox &>(d).button(QMessageBox::Yes)->click(); }, true},
     };
     for (const auto &c : cases) {
-        prompts.Run = c.run;
-        EXPECT_EQ(prompts.acceptCertificate(session.win(), sampleCertificate()), c.accepted) << c.name;
+        prompts.Open = c.run;
+        std::optional<bool> answer;
+        prompts.askCertificate(session.win(), sampleQuestion(), [&answer](bool yes) { answer = yes; });
+        if (!answer) {
+            // Not answered yet: the box is still open, and closing it means no.
+            QMessageBox *open = parent.findChild<QMessageBox *>();
+            ASSERT_NE(open, nullptr) << c.name;
+            open->reject();
+        }
+        EXPECT_EQ(answer, c.accepted) << c.name;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A changed certificate and one made for another host: a warning box that says so first.
+TEST_F(Prompts, CertificateWarnings)
+{
+    const struct
+    {
+        const char *name;
+        bool changed;
+        bool mismatch;
+        const char *first; // the text starts so
+    } cases[] = {
+        {"changed", true, false,
+         "WARNING: the server's certificate CHANGED since you accepted one for "
+         "irc.example.net:6697.\nAccepted before:\n01:02"},
+        {"other_host", false, true,
+         "WARNING: this certificate is not made for irc.example.net but for: "
+         "irc.example.net, other.example.net."},
+    };
+    for (const auto &c : cases) {
+        kivo::server::CertificateQuestion q = sampleQuestion();
+        if (c.changed)
+            q.acceptedFingerprint = QStringLiteral("01:02:03");
+        if (c.mismatch) {
+            q.hostMismatch = true;
+            q.names << QStringLiteral("other.example.net");
+            q.problems.prepend(QSslError(QSslError::HostNameMismatch).errorString());
+        }
+        const auto box = ServerPromptDialogs::certificateQuestion(nullptr, q);
+        EXPECT_EQ(box->icon(), QMessageBox::Warning) << c.name;
+        EXPECT_TRUE(box->text().startsWith(QString::fromUtf8(c.first)))
+            << c.name << box->text().toStdString();
+        EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No)) << c.name;
+        box->show();
+        saveShot(*box, QStringLiteral("certificate_") + QString::fromUtf8(c.name));
+        kivo::test::saveGrab(*box, kivo::test::grabFolder(),
+                             QStringLiteral("certificate_") + QString::fromUtf8(c.name));
     }
 }
 
@@ -147,12 +209,28 @@ TEST_F(Prompts, InviteAndNetworkUpdateTexts)
         saveShot(*dialog, isNew ? QStringLiteral("network_new") : QStringLiteral("network_update"));
     }
     kivo::server::NetworkUpdateQuestion question{true, "ExampleNet", "irc.example.net"};
-    prompts.Run = [](QDialog &d) {
+    std::optional<bool> answer;
+    prompts.Open = [](QDialog &d) {
         d.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
     };
-    EXPECT_TRUE(prompts.askNetworkUpdate(session.win(), question));
-    prompts.Run = pressKey(Qt::Key_Escape);
-    EXPECT_FALSE(prompts.askNetworkUpdate(session.win(), question));
+    prompts.askNetworkUpdate(session.win(), question, [&answer](bool ok) { answer = ok; });
+    EXPECT_EQ(answer, true);
+    prompts.Open = pressKey(Qt::Key_Escape);
+    prompts.askNetworkUpdate(session.win(), question, [&answer](bool ok) { answer = ok; });
+    EXPECT_EQ(answer, false);
+    // Opened, the question returns at once; the answer comes when the dialog finishes.
+    prompts.Open = [](QDialog &d) { d.open(); };
+    answer.reset();
+    prompts.askNetworkUpdate(session.win(), question, [&answer](bool ok) { answer = ok; });
+    EXPECT_EQ(answer, std::nullopt);
+    QDialog *open = nullptr;
+    for (QDialog *d : parent.findChildren<QDialog *>()) {
+        if (d->isVisible())
+            open = d;
+    }
+    ASSERT_NE(open, nullptr);
+    open->accept();
+    EXPECT_EQ(answer, true);
 }
 
 TEST_F(Prompts, ServerParamsListsTheEntriesInOrder)
