@@ -94,22 +94,34 @@ CertificateQuestion CertificateQuestion::From(const QSslCertificate &peer, const
 
 QString CertificateQuestion::PromptText() const
 {
+    const QString warnings = WarningText();
+    return warnings.isEmpty() ? DetailText() : warnings + QStringLiteral("\r\n\r\n") + DetailText();
+}
+
+QString CertificateQuestion::WarningText() const
+{
     const QString crlf = QStringLiteral("\r\n");
-    const QString where = host + u':' + QString::number(port);
-    QString text;
+    QStringList warnings;
     if (changed()) {
-        text += QStringLiteral("WARNING: the server's certificate CHANGED since you accepted one for ") +
-                where + u'.' + crlf + QStringLiteral("Accepted before:") + crlf + acceptedFingerprint + crlf +
-                crlf;
+        warnings << QStringLiteral("WARNING: the server's certificate CHANGED since you accepted one for ") +
+                        host + u':' + QString::number(port) + u'.' + crlf +
+                        QStringLiteral("Accepted before:") + crlf + acceptedFingerprint;
     }
     if (hostMismatch) {
-        text += QStringLiteral("WARNING: this certificate is not made for ") + host +
-                QStringLiteral(" but for: ") +
-                (names.isEmpty() ? QStringLiteral("(no name)") : names.join(QStringLiteral(", "))) + u'.' +
-                crlf +
-                QStringLiteral("Another server may be posing as this one. Answer No unless you know why.") +
-                crlf + crlf;
+        warnings << QStringLiteral("WARNING: this certificate is not made for ") + host +
+                        QStringLiteral(" but for: ") +
+                        (names.isEmpty() ? QStringLiteral("(no name)") : names.join(QStringLiteral(", "))) +
+                        u'.' + crlf +
+                        QStringLiteral(
+                            "Another server may be posing as this one. Answer No unless you know why.");
     }
+    return warnings.join(crlf + crlf);
+}
+
+QString CertificateQuestion::DetailText() const
+{
+    const QString crlf = QStringLiteral("\r\n");
+    QString text;
     if (!problems.isEmpty()) {
         text += QStringLiteral("The certificate is not trusted:") + crlf;
         for (const QString &p : problems)
@@ -117,7 +129,7 @@ QString CertificateQuestion::PromptText() const
         text += crlf;
     }
     text += certificate.PromptText() + crlf + crlf;
-    text += QStringLiteral("Yes accepts it for ") + where +
+    text += QStringLiteral("Yes accepts it for ") + host + u':' + QString::number(port) +
             QStringLiteral(
                 " and remembers it: later connections take it without asking while it stays the same.");
     return text;

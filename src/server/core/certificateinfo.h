@@ -41,10 +41,14 @@ struct CertificateQuestion
     static CertificateQuestion From(const QSslCertificate &peer, const QList<QSslError> &errors,
                                     const QString &host, quint16 port, const QByteArray &acceptedSha256);
     bool changed() const { return !acceptedFingerprint.isEmpty(); }
-    // Warnings first ("certificate CHANGED", a host name that does not match), then the
-    // problems one per line, the certificate's details (CertificateInfo::PromptText) and what a
-    // Yes does. Lines separated by CR LF.
+    // The warnings ("certificate CHANGED", a host name that does not match), a blank line and
+    // the details. Lines separated by CR LF.
     QString PromptText() const;
+    // The warnings alone; empty when there are none.
+    QString WarningText() const;
+    // The problems one per line, the certificate's details (CertificateInfo::PromptText) and
+    // what a Yes does.
+    QString DetailText() const;
 };
 
 // A SHA-256 digest as the prompts show it: upper-case hex pairs separated by ":".

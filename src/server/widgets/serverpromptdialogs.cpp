@@ -62,10 +62,27 @@ ServerPromptDialogs::ServerPromptDialogs(QWidget *parent, WindowRegistry *window
 std::unique_ptr<QMessageBox> ServerPromptDialogs::certificateQuestion(QWidget *parent,
                                                                       const CertificateQuestion &question)
 {
-    const bool warn = question.changed() || question.hostMismatch;
-    auto box = buildCertificateBox(
-        parent, question.PromptText(), QStringLiteral("Accept X509 Certificate for SSL?"),
-        QMessageBox::Yes | QMessageBox::No, warn ? QMessageBox::Warning : QMessageBox::Information);
+    const QString warnings = question.WarningText();
+    std::unique_ptr<QMessageBox> box;
+    if (warnings.isEmpty()) {
+        box = buildCertificateBox(parent, question.PromptText(),
+                                  QStringLiteral("Accept X509 Certificate for SSL?"),
+                                  QMessageBox::Yes | QMessageBox::No);
+    } else {
+        // The warnings stand out above the details, in bold beside a warning sign.
+        box = buildCertificateBox(parent, warnings, QStringLiteral("Accept X509 Certificate for SSL?"),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
+        box->setInformativeText(labelText(question.DetailText()));
+        if (auto *details = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
+            details->setTextFormat(Qt::PlainText);
+            details->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        }
+        if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+            QFont bold = label->font();
+            bold.setBold(true);
+            label->setFont(bold);
+        }
+    }
     box->setDefaultButton(QMessageBox::No);
     box->setEscapeButton(QMessageBox::No);
     return box;

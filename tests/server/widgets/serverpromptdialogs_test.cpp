@@ -31,6 +31,13 @@ CertificateInfo sampleCertificate()
     return info;
 }
 
+// With KIVO_GRAB_DIR set, a picture of the box for a look by eye.
+void grab(QWidget &w, const QString &name)
+{
+    if (const QString folder = grabFolder(); !folder.isEmpty())
+        saveGrab(w, folder, name);
+}
+
 // Shows the dialog and presses a key on it, as the user would in the modal loop.
 std::function<void(QDialog &)> pressKey(Qt::Key key)
 {
@@ -72,6 +79,7 @@ TEST_F(Prompts, CertificateQuestionShowsTheFingerprintAndDefaultsToNo)
     EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
     box->show();
     saveShot(*box, QStringLiteral("certificate_question"));
+    grab(*box, QStringLiteral("certificate_question"));
 
     const struct
     {
@@ -130,10 +138,14 @@ TEST_F(Prompts, CertificateWarnings)
         EXPECT_TRUE(box->text().startsWith(QString::fromUtf8(c.first)))
             << c.name << box->text().toStdString();
         EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No)) << c.name;
+        EXPECT_THAT(box->informativeText().toStdString(),
+                    ::testing::HasSubstr("The certificate is not trusted:\n- "))
+            << c.name;
+        EXPECT_THAT(box->informativeText().toStdString(), ::testing::HasSubstr("You received a certificate!"))
+            << c.name;
         box->show();
         saveShot(*box, QStringLiteral("certificate_") + QString::fromUtf8(c.name));
-        kivo::test::saveGrab(*box, kivo::test::grabFolder(),
-                             QStringLiteral("certificate_") + QString::fromUtf8(c.name));
+        grab(*box, QStringLiteral("certificate_") + QString::fromUtf8(c.name));
     }
 }
 
