@@ -131,7 +131,12 @@ int runHeadless(int argc, char **argv)
 
     const auto probe = startTimerProbe();
     InstanceServer instances;
-    instances.RunCommand = [&runner](const QString &line) { runner.Input(line); };
+    instances.RunCommand = [&runner, &form](const QString &line) {
+        if (line.startsWith(u"irc://", Qt::CaseInsensitive))
+            form.RunArgument(line); // a link from outside
+        else
+            runner.Input(line);
+    };
     instances.Listen(socketName);
 
     LineReader input(0);
@@ -199,7 +204,7 @@ int runWindowed(int argc, char **argv)
         return 1;
     const auto probe = startTimerProbe();
     InstanceServer instances;
-    instances.RunCommand = [&form](const QString &line) { form.ExecuteConsoleCommand(line); };
+    instances.RunCommand = [&form](const QString &line) { form.RunArgument(line); };
     instances.Listen(socketName);
 
     view.show();

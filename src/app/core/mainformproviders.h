@@ -193,6 +193,9 @@ struct ApplicationServices
     std::function<void()> LoadUserLists;  // URL catcher, aliases, ignore rules
     std::function<void()> SaveUserLists;  // the lists that are not written as they change
     std::function<void()> RestoreSession; // offer to restore the last session
+    // An irc:// link from outside (an argument, or one handed over by a later start): followed
+    // once the user agrees, when it goes somewhere the user has not been. Unset: not followed.
+    std::function<void(const QString &link)> OpenLink;
     std::function<void()> StoreSession;
     // Shutdown: sends "QUIT :" + reason on a server window's connection and closes it.
     std::function<void(ChildWindow *server, const QString &reason)> QuitServer;

@@ -13,6 +13,7 @@
 #include "features/core/kepttextfiles.h"
 #include "features/core/logfiles.h"
 #include "features/core/urlcatcher.h"
+#include "server/core/ircurl.h"
 #include "server/core/sessionstore.h"
 #include "settings/settings.h"
 #include "textview/core/textdecoding.h"
@@ -62,6 +63,7 @@ ServerConnections::ServerConnections(TMainForm &form) : m_form(form)
     env.Display = form.CurrentDisplaySettings();
     m_servers = std::make_unique<server::ServerWindows>(std::move(env));
     m_commands = std::make_unique<server::ConnectionCommands>(*m_servers);
+    m_commands->UsedBefore = [this](const QString &host, quint16 port) { return usedBefore(host, port); };
     m_scripts->SetServers(m_servers.get());
 
     server::registerSessionCommands(
@@ -80,6 +82,7 @@ ServerConnections::~ServerConnections()
     m_form.Services.RestoreSession = nullptr;
     m_form.Services.LoadUserLists = nullptr;
     m_form.Services.CurrentConversationInfo = nullptr;
+    m_form.Services.OpenLink = nullptr;
     m_form.Store().loadHooks().reloadHighlights = nullptr;
     m_form.Store().setApplyStep(SettingsStore::ApplyStep::Highlights, nullptr);
     if (m_audio) {
@@ -114,6 +117,7 @@ void ServerConnections::installServices()
         m_ignores->load();
     };
     m_form.Services.CurrentConversationInfo = [this] { return current(); };
+    m_form.Services.OpenLink = [this](const QString &link) { m_commands->linkConnect(link); };
     const auto reloadHighlights = [this] { m_highlights->reload(m_form.Store().kept().highlights); };
     m_form.Store().loadHooks().reloadHighlights = reloadHighlights;
     m_form.Store().setApplyStep(SettingsStore::ApplyStep::Highlights, reloadHighlights);
@@ -179,6 +183,32 @@ void ServerConnections::restoreSession()
     for (const QString &command :
          server::SessionStore::Restore(ini, m_form.Settings().sessionmanager, askUser()))
         m_form.ExecuteConsoleCommand(command);
+}
+
+// The servers of the server list, the favorites and the stored session count as used, and the
+// channels of the favorites and the stored session on them.
+server::ConnectionCommands::UsedServer ServerConnections::usedBefore(const QString &host, quint16 port) const
+{
+    server::ConnectionCommands::UsedServer used;
+    for (const ServerEntry &entry : m_form.Store().openServerList().entries()) {
+        if (entry.host.compare(host, Qt::CaseInsensitive) == 0 && entry.portNumber().toUInt() == port)
+            used.server = true;
+    }
+    QStringList targets;
+    const FavoritesList favorites = m_form.Favorites();
+    for (int i = 0; i < favorites.size(); ++i)
+        targets.append(favorites.at(i).target);
+    targets.append(server::SessionStore::StoredEntries(IniFile(m_form.Store().iniPath())));
+    for (const QString &target : targets) {
+        const server::IrcUrl url = server::parseIrcUrl(QStringLiteral("irc://") + target);
+        if (url.status != server::IrcUrl::Status::Ok || url.host.compare(host, Qt::CaseInsensitive) != 0 ||
+            url.port != port)
+            continue;
+        used.server = true;
+        for (const QString &channel : url.channels)
+            used.channels.append(channel.toLower());
+    }
+    return used;
 }
 
 CurrentConversation ServerConnections::current() const

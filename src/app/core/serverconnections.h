@@ -81,6 +81,7 @@ private:
     server::SessionStore::Question askUser();
     void storeSession();
     void restoreSession();
+    server::ConnectionCommands::UsedServer usedBefore(const QString &host, quint16 port) const;
 
     TMainForm &m_form;
     AudioDevice *m_audio = nullptr;

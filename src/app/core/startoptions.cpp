@@ -13,10 +13,8 @@ StartOptions parseStartOptions(const QStringList &arguments, const QString &exec
     for (const QString &argument : arguments) {
         if (argument == u"--headless")
             options.headless = true;
-        else if (argument.startsWith(u"irc://", Qt::CaseInsensitive))
-            options.arguments.append(QStringLiteral("/URLCONNECT ") + argument); // a link the desktop opened
         else
-            options.arguments.append(argument);
+            options.arguments.append(argument); // a bare irc:// link stays as it is: it came from outside
     }
     options.quitAfterShow = qEnvironmentVariable("KIVO_QUIT_AFTER_SHOW") == u"1";
     options.identListen = qEnvironmentVariable("KIVO_IDENT_LISTEN");

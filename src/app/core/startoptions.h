@@ -10,8 +10,9 @@ struct StartOptions
 {
     QString programFolder; // folder of the executable: templates, smileys, language modules
     QString executable;    // absolute path of the executable (the irc: link handler starts it)
-    // Console command lines from the command line, in order ("/urlconnect irc://...",
-    // "/RUNWIZARD"); run after the boot script and the window list.
+    // Console command lines from the command line, in order ("/RUNWIZARD", or a bare irc://
+    // link from the desktop's link handler); run after the boot script and the window list
+    // (TMainForm::RunArgument).
     QStringList arguments;
     bool headless = false;      // no widgets: console lines on standard output, commands from standard input
     bool quitAfterShow = false; // leave right after the first showing (start-up measurements only)
@@ -23,8 +24,8 @@ struct StartOptions
 };
 
 // Splits the program's arguments (without the program name and Qt's own options): the option
-// "--headless" anywhere, a bare irc:// link (as the desktop passes it) "/URLCONNECT " + link,
-// every other argument a console command line. KIVO_QUIT_AFTER_SHOW=1
+// "--headless" anywhere, every other argument a command line (a bare irc:// link, as the
+// desktop passes it, is kept as it is: it is followed as a link from outside). KIVO_QUIT_AFTER_SHOW=1
 // in the environment sets quitAfterShow, KIVO_IDENT_LISTEN identListen.
 StartOptions parseStartOptions(const QStringList &arguments, const QString &executable);
 

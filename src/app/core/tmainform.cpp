@@ -224,6 +224,18 @@ void TMainForm::wireRegistry()
     m_windows.add(&m_console);
 }
 
+void TMainForm::RunArgument(const QString &argument)
+{
+    if (!argument.startsWith(u"irc://", Qt::CaseInsensitive)) {
+        ExecuteConsoleCommand(argument);
+        return;
+    }
+    if (Services.OpenLink)
+        Services.OpenLink(argument);
+    else
+        m_console.WriteLine(QStringLiteral("Link not followed (no connections here): ") + argument);
+}
+
 CommandResult TMainForm::ExecuteConsoleCommand(const QString &line)
 {
     return m_interpreter.ExecuteConsoleCommand(line);

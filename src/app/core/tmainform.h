@@ -96,6 +96,10 @@ public:
 
     // The one entry for the client's own commands.
     CommandResult ExecuteConsoleCommand(const QString &line);
+    // One command-line argument, of this start or handed over by a later one: a bare irc://
+    // link comes from outside (the desktop's link handler) and goes to Services.OpenLink;
+    // anything else runs as a console command.
+    void RunArgument(const QString &argument);
 
     // Status bar.
     QString StatusText(StatusPanel panel) const { return m_statusTexts[size_t(panel)]; }

@@ -82,7 +82,7 @@ void TMainForm::FirstShown()
         Layout.SetOpacity(Opacity());
     // 4. Command-line arguments, as console commands.
     for (const QString &argument : m_options.arguments) {
-        ExecuteConsoleCommand(argument);
+        RunArgument(argument);
         if (argument.compare(QStringLiteral("/RUNWIZARD"), Qt::CaseInsensitive) == 0) {
             if (Prompts.ShowWizard)
                 Prompts.ShowWizard();

@@ -62,7 +62,7 @@ QByteArray UrlHandlerRegistration::EntryText(const QString &executable)
     text += QStringLiteral("Comment=URL:IRC Protocol\n");
     // The link is one argument together with the command word, as the console runs it.
     // The link is an argument of its own: a field code inside a quoted argument is not expanded
-    // the same way by every desktop. The program takes a bare irc:// argument as /URLCONNECT.
+    // the same way by every desktop. The program follows a bare irc:// argument as a link from outside.
     text += u"Exec=" + QuoteExecArgument(executable) + QStringLiteral(" %u\n");
     text += QStringLiteral("Terminal=false\n");
     text += QStringLiteral("NoDisplay=true\n");

@@ -16,8 +16,9 @@ namespace kivo {
 // made the default handler with "xdg-mime default". Checked at every start; nothing here ever
 // needs root or touches a machine-wide file.
 //
-// The entry starts the program with one argument, "/urlconnect " followed by the link, which
-// the program entry hands to a running instance or runs as a console command.
+// The entry starts the program with the link as its one argument, which the program entry
+// hands to a running instance or follows itself, as a link from outside (it asks first when
+// the link goes somewhere the user has not been).
 //
 // Run() writes or corrects the entry at once and then asks xdg-mime, without blocking, which
 // handler is the default; Finished is called when everything is done (also when xdg-mime is

@@ -113,6 +113,68 @@ CommandResult ConnectionCommands::urlConnect(const QString &url)
     return CommandResult::PassOn;
 }
 
+void ConnectionCommands::linkConnect(const QString &url)
+{
+    const IrcUrl parsed = parseIrcUrl(url);
+    if (parsed.status != IrcUrl::Status::Ok) {
+        urlConnect(url); // says what is wrong with it; nothing connects
+        return;
+    }
+    TservWin *existing = nullptr;
+    for (TservWin *w : m_servers.windows()) {
+        if (w->Connection().KnowsHost(parsed.host)) {
+            existing = w;
+            break;
+        }
+    }
+    const UsedServer used = UsedBefore ? UsedBefore(parsed.host, parsed.port) : UsedServer{};
+    LinkQuestion question;
+    question.link = url;
+    question.host = parsed.host;
+    question.port = parsed.port;
+    question.ssl = parsed.ssl;
+    question.newServer = !existing && !used.server;
+    for (const QString &channel : parsed.channels) {
+        const bool open = existing && existing->FindChannelWindow(encode(channel));
+        if (!open && !used.channels.contains(channel.toLower()))
+            question.channels.append(channel);
+    }
+    if (!question.newServer && question.channels.isEmpty()) {
+        urlConnect(url);
+        return;
+    }
+    ServerPrompts *prompts = m_servers.Environment().Prompts;
+    if (!prompts) {
+        write(QStringLiteral("Link not followed (there is nobody to ask): ") + url);
+        return;
+    }
+    write(QStringLiteral("Link from outside: ") + url + QStringLiteral(" (waiting for your answer)"));
+    std::weak_ptr<bool> alive = m_alive;
+    prompts->askLink(question, [this, alive, url](bool follow) {
+        if (alive.expired())
+            return;
+        if (follow)
+            urlConnect(url);
+        else
+            write(QStringLiteral("Link not followed: ") + url);
+    });
+}
+
+QString LinkQuestion::PromptText() const
+{
+    const QString crlf = QStringLiteral("\r\n");
+    QString text = QStringLiteral("A link from outside Kivo (a web page or another program) asks to:") + crlf;
+    if (newServer) {
+        text += QStringLiteral("- connect to ") + host + u':' + QString::number(port) +
+                (ssl ? QStringLiteral(" (SSL)") : QString()) +
+                QStringLiteral(", a server you have not used") + crlf;
+    }
+    if (!channels.isEmpty())
+        text += QStringLiteral("- join ") + channels.join(QStringLiteral(", ")) + crlf;
+    text += crlf + QStringLiteral("Link: ") + link + crlf + crlf + QStringLiteral("Follow this link?");
+    return text;
+}
+
 // ---- channels and the console link ----
 
 QString ConnectionCommands::channelLabel(Tchatwin &channel)

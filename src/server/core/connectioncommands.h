@@ -5,8 +5,10 @@
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace kivo {
 class ChildWindow;
@@ -31,6 +33,22 @@ public:
     CommandResult server(const QString &args);
     CommandResult sslServer(const QString &args);
     CommandResult urlConnect(const QString &url);
+    // A link from outside (an irc:// argument, from a web page or another program): what
+    // urlConnect does, but first it asks (ServerPrompts::askLink, without waiting) when the link
+    // goes to a host and port the user has not used or joins channels the user has not used
+    // there; without an answer of yes nothing happens. Without prompts (headless) the answer
+    // is no.
+    void linkConnect(const QString &url);
+
+    // What the user has used of a server: whether host and port are theirs (the server list,
+    // favorites, the stored session), and the channels (lower case) they used there.
+    struct UsedServer
+    {
+        bool server = false;
+        QStringList channels;
+    };
+    // Set by the application; unset: nothing counts as used (besides the open windows).
+    std::function<UsedServer(const QString &host, quint16 port)> UsedBefore;
     CommandResult listChannels(const QString &args);
     CommandResult linkChannel(const QString &args);
     CommandResult say(const QString &args);
@@ -51,6 +69,7 @@ private:
 
     ServerWindows &m_servers;
     QPointer<Tchatwin> m_linked;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // answers given later check it
 };
 
 // Registers the six words with a console command table: `addRow(word, action)`, the action

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -28,6 +29,22 @@ struct NetworkUpdateQuestion
     bool isNew = true; // "* This is a new network or host"; else "* This is a update in the networkname"
     QByteArray network;
     QByteArray serverHost;
+};
+
+// A link from outside (a web page, another program) that would connect to a server the user
+// has not used, or join channels on the user's behalf.
+struct LinkQuestion
+{
+    QString link;
+    QString host;
+    quint16 port = 0;
+    bool ssl = false;
+    bool newServer = false; // a host and port the user has not used
+    QStringList channels;   // the channels it would join (those the user has not used there)
+
+    // "A link from outside Kivo ...", what it would do, one item a line, and the question.
+    // Lines separated by CR LF.
+    QString PromptText() const;
 };
 
 // The questions a server window puts to the user and the dialogs it opens: the certificate,
@@ -72,6 +89,9 @@ public:
     {
         answer(false);
     }
+    // A link from outside: answer(true) follows it.
+    using LinkAnswer = std::function<void(bool follow)>;
+    virtual void askLink(const LinkQuestion &question, LinkAnswer answer) { answer(false); }
     // The "Server Parameters" dialog.
     virtual void showServerParams(TservWin &server) {}
     // The channel list window of a LIST reply, and closing this window's lists (its

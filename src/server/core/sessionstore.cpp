@@ -2,6 +2,8 @@
 
 #include "base/inifile.h"
 
+#include <algorithm>
+
 namespace kivo::server::SessionStore {
 
 namespace {
@@ -61,6 +63,15 @@ QStringList Restore(const IniFile &ini, int sessionmanager, const Question &ask)
     for (int i = 0; i < objects; ++i)
         commands.append(QStringLiteral("/URLCONNECT irc://") + ini.readString(kSection, entryKey(i)));
     return commands;
+}
+
+QStringList StoredEntries(const IniFile &ini)
+{
+    const int objects = std::min(ini.readInteger(kSection, kObjects, 0), kMaxEntries);
+    QStringList entries;
+    for (int i = 0; i < objects && ini.hasKey(kSection, entryKey(i)); ++i)
+        entries.append(ini.readString(kSection, entryKey(i)));
+    return entries;
 }
 
 } // namespace kivo::server::SessionStore

@@ -35,6 +35,11 @@ bool Store(IniFile &ini, int sessionmanager, const QStringList &entries, const Q
 // sessions are off, nothing is stored or the user says no.
 QStringList Restore(const IniFile &ini, int sessionmanager, const Question &ask);
 
+// The stored entries as they are (host ":" ["+"] port "/" channels), whatever sessionmanager
+// says; at most kMaxEntries, up to the first missing one.
+constexpr int kMaxEntries = 1000;
+QStringList StoredEntries(const IniFile &ini);
+
 } // namespace SessionStore
 
 } // namespace kivo::server

@@ -102,6 +102,17 @@ std::unique_ptr<QMessageBox> ServerPromptDialogs::inviteQuestion(QWidget *parent
                                          QMessageBox::Yes | QMessageBox::No, parent);
 }
 
+std::unique_ptr<QMessageBox> ServerPromptDialogs::linkQuestion(QWidget *parent, const LinkQuestion &question)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, QStringLiteral("Follow IRC link?"),
+                                             labelText(question.PromptText()),
+                                             QMessageBox::Yes | QMessageBox::No, parent);
+    box->setTextFormat(Qt::PlainText);
+    box->setDefaultButton(QMessageBox::No);
+    box->setEscapeButton(QMessageBox::No);
+    return box;
+}
+
 std::unique_ptr<QInputDialog> ServerPromptDialogs::newNickDialog(QWidget *parent, const QString &nick)
 {
     auto dialog = std::make_unique<QInputDialog>(parent);
@@ -235,6 +246,17 @@ void ServerPromptDialogs::askNetworkUpdate(TservWin &server, const NetworkUpdate
         answer(result == QDialog::Accepted);
     });
     Open(*dialog);
+}
+
+void ServerPromptDialogs::askLink(const LinkQuestion &question, LinkAnswer answer)
+{
+    QMessageBox *box = linkQuestion(m_parent, question).release();
+    QObject::connect(box, &QDialog::finished, box, [box, answer = std::move(answer)](int) {
+        const bool yes = answeredYes(*box);
+        box->deleteLater();
+        answer(yes);
+    });
+    Open(*box);
 }
 
 void ServerPromptDialogs::showServerParams(TservWin &server)

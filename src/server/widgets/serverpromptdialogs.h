@@ -52,6 +52,8 @@ public:
     // "New host configuration detected!": answer(true) on OK.
     void askNetworkUpdate(TservWin &server, const NetworkUpdateQuestion &question,
                           NetworkUpdateAnswer answer) override;
+    // "Follow IRC link?": answer(true) on Yes; No is the default.
+    void askLink(const LinkQuestion &question, LinkAnswer answer) override;
     // "Server Parameters": the window's 005 names and values.
     void showServerParams(TservWin &server) override;
     void openChannelList(TservWin &server, const QString &caption,
@@ -65,6 +67,7 @@ public:
                                                             const CertificateQuestion &question);
     static std::unique_ptr<QMessageBox> certificateBox(QWidget *parent, const CertificateInfo &certificate);
     static std::unique_ptr<QMessageBox> inviteQuestion(QWidget *parent, const QString &channel);
+    static std::unique_ptr<QMessageBox> linkQuestion(QWidget *parent, const LinkQuestion &question);
     static std::unique_ptr<QInputDialog> newNickDialog(QWidget *parent, const QString &nick);
     static std::unique_ptr<QDialog> networkUpdateDialog(QWidget *parent, bool isNew, const QString &network,
                                                         const QString &serverHost);

@@ -4,6 +4,7 @@
 #include "app/core/serverconnections.h"
 
 #include "mainformfixture.h"
+#include "server/core/serverprompts.h"
 #include "support/ngircdserver.h"
 #include "support/rawircclient.h"
 #include "support/wait.h"
@@ -125,6 +126,60 @@ TEST_F(ServerConnectionsTest, AFavoriteOfTheCurrentChannelIsStoredAndConnects)
     auto restarted = makeForm();
     ASSERT_TRUE(restarted->Create());
     EXPECT_TRUE(restarted->Favorites().isEmpty());
+}
+
+// Questions about links from outside, answered when the test says.
+struct LinkPrompts : server::ServerPrompts
+{
+    void askLink(const server::LinkQuestion &question, LinkAnswer answer) override
+    {
+        asked << question.host + u':' + QString::number(question.port) +
+                     (question.newServer ? QStringLiteral(" new ") : QStringLiteral(" known ")) +
+                     question.channels.join(u',');
+        answers.append(std::move(answer));
+    }
+    QStringList asked;
+    QList<LinkAnswer> answers;
+};
+
+// A link from outside (an argument, or one handed over) goes to a server the user has not used:
+// it waits for the user's yes; later links there ask only for channels the user has not used,
+// and a favorite needs no question at all.
+TEST_F(ServerConnectionsTest, ALinkFromOutsideIsFollowedOnceTheUserAgrees)
+{
+    auto form = startForm();
+    auto sessions = std::make_unique<ServerConnections>(*form);
+    LinkPrompts prompts;
+    sessions->servers().setPrompts(&prompts);
+    Watcher watcher(server.port());
+    ASSERT_TRUE(watcher.waitFor(" 366 "));
+    const QString port = QString::number(server.port());
+
+    form->RunArgument(url());
+    ASSERT_EQ(prompts.asked, QStringList{QStringLiteral("127.0.0.1:") + port + QStringLiteral(" new #test")});
+    EXPECT_TRUE(sessions->servers().windows().empty());
+    prompts.answers.takeFirst()(true);
+    ASSERT_TRUE(watcher.waitFor(":kivotest!"));
+
+    // The open connection: a channel the user has not used there is asked about; no keeps out.
+    form->RunArgument(QStringLiteral("irc://127.0.0.1:") + port + QStringLiteral("/elsewhere"));
+    ASSERT_EQ(prompts.asked.size(), 2);
+    EXPECT_EQ(prompts.asked[1], QStringLiteral("127.0.0.1:") + port + QStringLiteral(" known #elsewhere"));
+    prompts.answers.takeFirst()(false);
+    EXPECT_TRUE(form->Console().Lines().contains(QStringLiteral("Link not followed: irc://127.0.0.1:") +
+                                                 port + QStringLiteral("/elsewhere")));
+
+    // A favorite's channel: no question.
+    form->SetFavorites(FavoritesList(
+        {Favorite{QStringLiteral("Fav"), QStringLiteral("127.0.0.1:") + port + QStringLiteral("/favchan")}
+             .toText()}));
+    test::RawIrcClient other(server.port());
+    ASSERT_TRUE(other.registerAs("other", "#favchan"));
+    ASSERT_TRUE(other.waitFor(" 366 "));
+    form->RunArgument(QStringLiteral("irc://127.0.0.1:") + port + QStringLiteral("/favchan"));
+    EXPECT_EQ(prompts.asked.size(), 2);
+    ASSERT_TRUE(other.waitFor(":kivotest!"));
+    sessions->servers().setPrompts(nullptr);
 }
 
 TEST_F(ServerConnectionsTest, TheStoredSessionIsRestoredAtTheFirstShowing)

@@ -158,6 +158,10 @@ TEST_F(ProcessTest, AnIrcLinkGivenToASecondStartConnectsAndJoinsInTheRunningOne)
         GTEST_SKIP() << "ngircd is not installed";
     test::NgircdServer server;
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    // The server and its channel are one of the user's favorites: a link from outside to them is
+    // followed without a question (a headless instance answers every question no).
+    data.writeFile(QStringLiteral("Kivo.ini"), "[favorites]\ncount=1\ni1=Test,127.0.0.1:" +
+                                                   QByteArray::number(server.port()) + "/kivo\n");
     auto running = startRunningInstance();
     // As the desktop starts the link handler: the link as an argument of its own.
     KivoProcess second(
@@ -166,6 +170,20 @@ TEST_F(ProcessTest, AnIrcLinkGivenToASecondStartConnectsAndJoinsInTheRunningOne)
     EXPECT_TRUE(running->waitForOutput(QStringLiteral("[#kivo] * You are communicating in channel #kivo")))
         << running->output().toStdString();
     EXPECT_EQ(stopRunningInstance(*running), 0) << running->errors().toStdString();
+}
+
+// A link from outside to a server the user has not used is not followed without a yes, and a
+// headless instance has nobody to ask.
+TEST_F(ProcessTest, AnIrcLinkToAServerNotUsedBeforeIsNotFollowedWithoutAYes)
+{
+    auto running = startRunningInstance();
+    KivoProcess second({QStringLiteral("irc://irc.elsewhere.invalid:6697/join-me")});
+    EXPECT_EQ(second.finish(), 0) << second.errors().toStdString();
+    EXPECT_TRUE(running->waitForOutput(QStringLiteral(
+        "Link not followed (there is nobody to ask): irc://irc.elsewhere.invalid:6697/join-me")))
+        << running->output().toStdString();
+    EXPECT_EQ(stopRunningInstance(*running), 0) << running->errors().toStdString();
+    EXPECT_THAT(running->output().toStdString(), ::testing::Not(HasSubstr("Spawning server window")));
 }
 
 } // namespace

@@ -102,6 +102,141 @@ TEST_F(ConnectionCommandsTest, UrlConnectToAKnownNetworkJoinsThere)
     EXPECT_THAT(console(), ElementsAre("URL-connect: irc://H.Example:+7000/more", "using SSL connectivity"));
 }
 
+// A link from outside asks before it connects to a server the user has not used or joins
+// channels the user has not used there; what the user has used needs no question.
+TEST_F(ConnectionCommandsTest, ALinkFromOutsideAsksFirst)
+{
+    const struct
+    {
+        const char *name;
+        const char *link;
+        ConnectionCommands::UsedServer used;
+        bool openWindow;   // a window on h.example is connected and in #dev
+        const char *asked; // the question, empty: none
+        bool follow;
+        QByteArrayList sent; // what the connection sends after the welcome or the answer
+    } cases[] = {
+        {"new_server",
+         "irc://new.example:+6697/chat",
+         {},
+         false,
+         "ask-link new.example:6697 new #chat",
+         true,
+         {"JOIN #chat"}},
+        {"new_server_refused",
+         "irc://new.example:+6697/chat",
+         {},
+         false,
+         "ask-link new.example:6697 new #chat",
+         false,
+         {}},
+        {"new_server_without_channels",
+         "irc://new.example:7000",
+         {},
+         false,
+         "ask-link new.example:7000 new ",
+         true,
+         {}},
+        {"used_server_no_channels", "irc://h.example", {true, {}}, false, "", true, {}},
+        {"used_server_used_channel",
+         "irc://h.example/Chat",
+         {true, {"#chat"}},
+         false,
+         "",
+         true,
+         {"JOIN #Chat"}},
+        {"used_server_new_channel",
+         "irc://h.example/chat,#other",
+         {true, {"#chat"}},
+         false,
+         "ask-link h.example:6667 known #other",
+         true,
+         {"JOIN #chat,#other"}},
+        {"open_window_new_channel",
+         "irc://h.example/dev,#new",
+         {},
+         true,
+         "ask-link h.example:6667 known #new",
+         true,
+         {"JOIN #dev,#new"}},
+        {"open_window_refused",
+         "irc://h.example/new",
+         {},
+         true,
+         "ask-link h.example:6667 known #new",
+         false,
+         {}},
+        {"open_window_open_channel", "irc://h.example/dev", {}, true, "", true, {"JOIN #dev"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerWindows servers{session.environment()};
+        ConnectionCommands commands{servers};
+        commands.UsedBefore = [&c](const QString &, quint16) { return c.used; };
+        if (c.openWindow) {
+            commands.server(QStringLiteral("h.example"));
+            welcome(*servers.windows().back(), {"#dev"});
+            session.transports.back()->takeSent();
+        }
+        const size_t windows = servers.windows().size();
+        session.host.events.clear();
+        session.host.openLinkQuestions.clear();
+        console();
+        commands.linkConnect(QString::fromUtf8(c.link));
+        if (*c.asked) {
+            EXPECT_THAT(session.host.events, ElementsAre(c.asked));
+            EXPECT_EQ(servers.windows().size(), windows) << "nothing happens before the answer";
+            EXPECT_THAT(console(), ElementsAre("Link from outside: " + QByteArray(c.link) +
+                                               " (waiting for your answer)"));
+            ASSERT_EQ(session.host.openLinkQuestions.size(), 1);
+            session.host.openLinkQuestions.takeFirst()(c.follow);
+        } else {
+            EXPECT_EQ(session.host.countStarting("ask-link"), 0);
+        }
+        if (!c.follow) {
+            EXPECT_THAT(console(), ElementsAre("Link not followed: " + QByteArray(c.link)));
+        }
+        EXPECT_EQ(servers.windows().size(), windows + (c.follow && !c.openWindow ? 1 : 0));
+        if (c.follow && !c.openWindow) {
+            welcome(*servers.windows().back());
+            session.clock->advance(1000);
+        }
+        QByteArrayList joins;
+        if (c.follow || c.openWindow) {
+            for (const QByteArray &line : session.transports.back()->sent()) {
+                if (line.startsWith("JOIN "))
+                    joins << line;
+            }
+        }
+        EXPECT_EQ(joins, c.sent);
+    }
+}
+
+TEST_F(ConnectionCommandsTest, ALinkIsNotFollowedWhenNobodyCanBeAsked)
+{
+    servers.setPrompts(nullptr);
+    commands.linkConnect(QStringLiteral("irc://new.example/chat"));
+    EXPECT_THAT(servers.windows(), IsEmpty());
+    EXPECT_THAT(console(), ElementsAre("Link not followed (there is nobody to ask): irc://new.example/chat"));
+}
+
+TEST_F(ConnectionCommandsTest, TheLinkQuestionSaysWhatTheLinkWouldDo)
+{
+    kivo::server::LinkQuestion q;
+    q.link = QStringLiteral("irc://new.example:+6697/a,b");
+    q.host = QStringLiteral("new.example");
+    q.port = 6697;
+    q.ssl = true;
+    q.newServer = true;
+    q.channels = {QStringLiteral("#a"), QStringLiteral("#b")};
+    EXPECT_EQ(q.PromptText(),
+              QStringLiteral("A link from outside Kivo (a web page or another program) asks to:\r\n"
+                             "- connect to new.example:6697 (SSL), a server you have not used\r\n"
+                             "- join #a, #b\r\n\r\n"
+                             "Link: irc://new.example:+6697/a,b\r\n\r\n"
+                             "Follow this link?"));
+}
+
 TEST_F(ConnectionCommandsTest, ServerAndSslServer)
 {
     EXPECT_EQ(commands.server(QString()), Handled);

@@ -162,6 +162,14 @@ void RecordingHost::askNetworkUpdate(TservWin &, const NetworkUpdateQuestion &qu
         answer(networkUpdateAnswer);
 }
 
+void RecordingHost::askLink(const LinkQuestion &question, LinkAnswer answer)
+{
+    events << "ask-link " + b(question.host) + ':' + QByteArray::number(question.port) +
+                  (question.newServer ? " new " : " known ") + b(question.channels.join(u','));
+    lastLinkQuestion = question;
+    openLinkQuestions.append(std::move(answer));
+}
+
 void RecordingHost::resolveHost(const QString &host, std::function<void(const ResolveResult &)> done)
 {
     events << "resolve " + b(host);

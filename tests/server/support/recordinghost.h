@@ -34,6 +34,9 @@ public:
     QList<kivo::server::ServerPrompts::NickAnswer> openNickQuestions;
     QList<kivo::server::ServerPrompts::CertificateAnswer> openCertificateQuestions;
     QList<kivo::server::ServerPrompts::NetworkUpdateAnswer> openNetworkQuestions;
+    // Link questions always wait here for the test's answer.
+    QList<kivo::server::ServerPrompts::LinkAnswer> openLinkQuestions;
+    kivo::server::LinkQuestion lastLinkQuestion;
     bool networkUpdateAnswer = false;
     bool consoleHandles = false; // ExecuteConsoleCommand's result
     bool minimized = false;
@@ -76,6 +79,7 @@ public:
     void askNewNick(kivo::server::TservWin &, const QByteArray &nick, NickAnswer answer) override;
     void askNetworkUpdate(kivo::server::TservWin &, const kivo::server::NetworkUpdateQuestion &question,
                           NetworkUpdateAnswer answer) override;
+    void askLink(const kivo::server::LinkQuestion &question, LinkAnswer answer) override;
     void showServerParams(kivo::server::TservWin &) override { events << "server-params"; }
     void resolveHost(const QString &host, std::function<void(const kivo::ResolveResult &)> done) override;
     void resolveAddress(const QString &address, std::function<void(const QString &name)> done) override;

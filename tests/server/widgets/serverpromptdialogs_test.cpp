@@ -245,6 +245,40 @@ TEST_F(Prompts, InviteAndNetworkUpdateTexts)
     EXPECT_EQ(answer, true);
 }
 
+TEST_F(Prompts, LinkQuestionDefaultsToNo)
+{
+    kivo::server::LinkQuestion q;
+    q.link = QStringLiteral("irc://irc.elsewhere.example:+6697/help,#offtopic");
+    q.host = QStringLiteral("irc.elsewhere.example");
+    q.port = 6697;
+    q.ssl = true;
+    q.newServer = true;
+    q.channels = {QStringLiteral("#help"), QStringLiteral("#offtopic")};
+    const auto box = ServerPromptDialogs::linkQuestion(nullptr, q);
+    EXPECT_EQ(box->windowTitle(), "Follow IRC link?");
+    EXPECT_EQ(box->text(), q.PromptText().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+    box->show();
+    grab(*box, QStringLiteral("link_question"));
+
+    const struct
+    {
+        const char *name;
+        std::function<void(QDialog &)> open;
+        bool follow;
+    } cases[] = {
+        {"enter_takes_the_default", pressKey(Qt::Key_Return), false},
+        {"escape_is_no", pressKey(Qt::Key_Escape), false},
+        {"yes", [](QDialog &d) { static_cast<QMessageBox &>(d).button(QMessageBox::Yes)->click(); }, true},
+    };
+    for (const auto &c : cases) {
+        prompts.Open = c.open;
+        std::optional<bool> answer;
+        prompts.askLink(q, [&answer](bool follow) { answer = follow; });
+        EXPECT_EQ(answer, c.follow) << c.name;
+    }
+}
+
 TEST_F(Prompts, ServerParamsListsTheEntriesInOrder)
 {
     session.connect();
