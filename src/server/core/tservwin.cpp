@@ -255,13 +255,20 @@ void TservWin::onCertificateProblems(const QSslCertificate &peer, const QList<QS
 {
     const QString host = IRC.Host;
     const quint16 port = IRC.Port;
+    const QByteArray where = encode(host) + ':' + QByteArray::number(port);
+    // A server that asks for TLS (STS) gets a certificate that checks out, or no connection.
+    if (m_sts.PortFor(m_stsHost.isEmpty() ? host : m_stsHost, IRC.Now().toSecsSinceEpoch())) {
+        AddLine("[CONNECTION]: The certificate of " + where +
+                " is not trusted, and the server asks for TLS connections (STS): not connecting.");
+        answer(false);
+        return;
+    }
     const QByteArray seen = KnownCertificates::Digest(peer);
     const QByteArray accepted = m_certificates.find(host, port);
     if (!seen.isEmpty() && seen == accepted) {
         answer(true);
         return;
     }
-    const QByteArray where = encode(host) + ':' + QByteArray::number(port);
     if (m_connection.Restoring()) {
         const QByteArray line = "[CONNECTION]: The certificate of " + where +
                                 (accepted.isEmpty() ? QByteArray(" was never accepted")
