@@ -414,5 +414,63 @@ TEST_F(DccQuestionWidgets, ClosingTheQuestionAnswersNo)
     EXPECT_FALSE(sender.connected);
 }
 
+TEST_F(DccQuestionWidgets, AFloodOfOffersOpensNoMoreThanAFewQuestions)
+{
+    s.dccaccept = 0;
+    for (int i = 0; i < 20; ++i)
+        dcc->RequestReceived(link, send("f" + QByteArray::number(i) + ".txt", 5000 + i, 100));
+    EXPECT_EQ(dialogs->OpenQuestions(), DccQuestionDialogs::MaxOpen);
+    EXPECT_EQ(parent.findChildren<DccQuestionDialog *>().size(), DccQuestionDialogs::MaxOpen);
+    // Once one is answered, the next offer is asked again.
+    answer(openQuestion(), QDialogButtonBox::No);
+    EXPECT_EQ(dialogs->OpenQuestions(), DccQuestionDialogs::MaxOpen - 1);
+    dcc->RequestReceived(link, send("late.txt", 6000, 100));
+    EXPECT_EQ(dialogs->OpenQuestions(), DccQuestionDialogs::MaxOpen);
+}
+
+TEST(DccQuestionDialogs, LongNamesAreShortenedInTheMiddleAndClosingAnswersByTheButtons)
+{
+    const QString name = QString(200, u'x') + QStringLiteral(".tar.gz");
+    DccQuestionDialog yesNo(QStringLiteral("DCC File Request"),
+                            QStringLiteral("Do you wish to receive file:\r\n") + name +
+                                QStringLiteral("\r\nfrom: bob (1.2.3.4:5000)?"),
+                            false, DccQuestionDialog::Buttons::YesNo);
+    ASSERT_EQ(yesNo.Lines.size(), 3);
+    QLabel *line = yesNo.Lines[1];
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), DccQuestionDialog::MaxLineWidth);
+    EXPECT_TRUE(line->text().endsWith(u".tar.gz")) << line->text().toStdString();
+    EXPECT_EQ(line->toolTip(), name);
+    EXPECT_EQ(yesNo.WarningText, nullptr);
+
+    struct Case
+    {
+        const char *name;
+        DccQuestionDialog::Buttons buttons;
+        std::function<void(DccQuestionDialog &)> act;
+        DccPrompts::Answer answer;
+    } cases[] = {
+        {"closed yes/no", DccQuestionDialog::Buttons::YesNo, [](DccQuestionDialog &d) { d.reject(); },
+         DccPrompts::Answer::No},
+        {"closed resume", DccQuestionDialog::Buttons::YesNoCancel, [](DccQuestionDialog &d) { d.reject(); },
+         DccPrompts::Answer::Cancel},
+        {"resume: no", DccQuestionDialog::Buttons::YesNoCancel,
+         [](DccQuestionDialog &d) { d.ButtonBox->button(QDialogButtonBox::No)->click(); },
+         DccPrompts::Answer::No},
+        {"yes", DccQuestionDialog::Buttons::YesNo,
+         [](DccQuestionDialog &d) { d.ButtonBox->button(QDialogButtonBox::Yes)->click(); },
+         DccPrompts::Answer::Yes},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DccQuestionDialog dialog(QStringLiteral("t"), QStringLiteral("q"), false, c.buttons);
+        QList<DccPrompts::Answer> answers;
+        QObject::connect(&dialog, &DccQuestionDialog::answered, [&](DccPrompts::Answer a) { answers << a; });
+        dialog.open();
+        c.act(dialog);
+        ASSERT_EQ(answers.size(), 1);
+        EXPECT_EQ(int(answers[0]), int(c.answer));
+    }
+}
+
 } // namespace
 } // namespace kivo::dcc::test
