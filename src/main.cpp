@@ -11,6 +11,7 @@
 #include "app/core/startoptions.h"
 #include "app/core/timerlatenessprobe.h"
 #include "app/core/tmainform.h"
+#include "app/widgets/addonwindows.h"
 #include "app/widgets/connectionviews.h"
 #include "app/widgets/dialoghooks.h"
 #include "app/widgets/kivoapplication.h"
@@ -175,6 +176,7 @@ int runWindowed(int argc, char **argv)
     view.InfoBar->AudioTab->Backdrop = [&form] { return form.BackgroundPicture(); };
     ConnectionViews sessionViews(view, sessions);
     installUserListWindows(view, sessions);
+    installAddonWindows(view);
     installScriptDebugWindows(view, sessions);
     installScriptDialogs(view, sessions);
     installScriptUserViews(view, sessions);

@@ -5,6 +5,7 @@
 #include "app/core/serverconnections.h"
 #include "app/core/tmainform.h"
 #include "app/widgets/aboutbox.h"
+#include "app/widgets/addonwindows.h"
 #include "app/widgets/backgroundpicturedialog.h"
 #include "app/widgets/connectionviews.h"
 #include "app/widgets/errorreportdialog.h"
@@ -20,11 +21,15 @@
 #include "conversation/widgets/tadvchanmodes.h"
 #include "conversation/widgets/tchanmodes.h"
 #include "features/core/aliasstore.h"
+#include "features/core/experiencedownloader.h"
 #include "features/core/ignorelist.h"
+#include "features/core/scriptstore.h"
 #include "features/core/urlcatcher.h"
+#include "features/widgets/texpwin.h"
 #include "features/widgets/tfrmalias.h"
 #include "features/widgets/tfrmignore.h"
 #include "features/widgets/tfrmurls.h"
+#include "features/widgets/twinss.h"
 #include "options/widgets/managefavoritesdialog.h"
 #include "options/widgets/newfavoritedialog.h"
 #include "options/widgets/toptionwin.h"
@@ -44,6 +49,7 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -257,6 +263,42 @@ TEST_F(LanguageTest, LabelsShowTranslatedTextAsPlainText)
     options->reject();
 }
 
+// The add-on windows of the menus (here for the main-window fixture): both items come alive, the
+// store browser opens, and a settings file it restores is loaded into the running record.
+TEST_F(LanguageTest, TheAddonMenuItemsOpenTheirWindowsAndARestoredSettingsFileIsLoaded)
+{
+    start();
+    QAction *experience = view->Action(TMainFormView::Command::Experience);
+    QAction *storeItem = view->Action(TMainFormView::Command::ShowScriptStore);
+    EXPECT_FALSE(experience->isEnabled());
+    installAddonWindows(*view);
+    EXPECT_TRUE(experience->isEnabled());
+    EXPECT_TRUE(storeItem->isEnabled());
+    experience->trigger();
+    auto *center = view->findChild<TExpWin *>();
+    ASSERT_NE(center, nullptr);
+    EXPECT_TRUE(center->isVisible());
+    EXPECT_EQ(center->SourceEdit->text(), TExpWin::DefaultSource());
+    center->reject();
+
+    form->Settings().nick = QStringLiteral("jane");
+    ASSERT_TRUE(form->Store().SaveSettings());
+    storeItem->trigger();
+    auto *browser = view->findChild<TWinSS *>();
+    ASSERT_NE(browser, nullptr);
+    browser->AskItemName = [] { return std::optional(QStringLiteral("jane")); };
+    browser->AskBackupItem = [](const QStringList &) { return std::optional(QStringLiteral("jane.ini")); };
+    browser->ShowMessage = [](const QString &, const QString &) {};
+    ASSERT_TRUE(browser->SelectFile(ScriptStore::Group::MainFiles, QStringLiteral("Kivo.ini")));
+    browser->CopyToBackupStore();
+    form->Settings().nick = QStringLiteral("bob");
+    ASSERT_TRUE(form->Store().SaveSettings());
+    ASSERT_TRUE(browser->SelectFile(ScriptStore::Group::MainFiles, QStringLiteral("Kivo.ini")));
+    browser->RestoreFromBackupStore();
+    EXPECT_EQ(form->Settings().nick, QStringLiteral("jane")) << "the record follows the restored file";
+    browser->close();
+}
+
 TEST_F(LanguageTest, EveryWindowAndDialogNamesItsTranslatableControls)
 {
     start();
@@ -270,6 +312,8 @@ TEST_F(LanguageTest, EveryWindowAndDialogNamesItsTranslatableControls)
     Tchatwin *channel = session->channel("#c");
     ASSERT_NE(channel, nullptr);
     ChanModesModel modes(*channel);
+    ExperienceDownloader downloader(AddonTargets{data.dataFolder(), programFolder()}, data.dataFolder());
+    ScriptStore store(data.dataFolder());
 
     using Make = std::function<std::unique_ptr<QWidget>()>;
     const auto none = [] { return std::unique_ptr<QWidget>(); };
@@ -313,6 +357,8 @@ TEST_F(LanguageTest, EveryWindowAndDialogNamesItsTranslatableControls)
         {"advanced channel modes", nullptr, [&] { return std::make_unique<TAdvChanModes>(modes); }},
         {"script confirm", nullptr,
          [] { return std::make_unique<script::TWinConfirm>(0x1234u, QStringLiteral("TForm")); }},
+        {"experience center", nullptr, [&] { return std::make_unique<TExpWin>(downloader); }},
+        {"script store", nullptr, [&] { return std::make_unique<TWinSS>(store); }},
     };
     // Every text is collected from a module that has none, and the shipped module must hold
     // them all. KIVO_LANGUAGE_DUMP=<file> writes the collected module there.
