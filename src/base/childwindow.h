@@ -16,7 +16,18 @@ namespace kivo {
 class ChildWindow
 {
 public:
-    enum class Kind { Server, Channel, Query, Console, DccChat, ScriptUser, ScriptEditor, Transfer, Other };
+    enum class Kind {
+        Server,
+        Channel,
+        Query,
+        Console,
+        DccChat,
+        ScriptUser,
+        ScriptEditor,
+        StoreBrowser,
+        Transfer,
+        Other
+    };
 
     virtual ~ChildWindow() = default;
     virtual Kind WindowKind() const = 0;

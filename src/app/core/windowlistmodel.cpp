@@ -76,6 +76,7 @@ void WindowListModel::Place(ChildWindow *window)
     }
     case ChildWindow::Kind::ScriptUser:
     case ChildWindow::Kind::ScriptEditor:
+    case ChildWindow::Kind::StoreBrowser:
         addNode(*m_roots[MiscRoot], window);
         break;
     case ChildWindow::Kind::Transfer:

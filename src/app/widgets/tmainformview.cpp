@@ -196,9 +196,7 @@ void TMainFormView::installLayout()
     m_form.Layout.ChildWindowWidget = [this](const ChildWindow *window) -> QObject * {
         return SubWindowFor(window);
     };
-    m_form.Layout.ApplyLanguage = [this](const LanguageModule &module) {
-        language::ApplyModule(this, module);
-    };
+    m_form.Layout.ApplyLanguage = [this](const LanguageModule &module) { applyLanguage(module); };
 }
 
 void TMainFormView::ArrangeView()
@@ -297,13 +295,37 @@ void TMainFormView::addChildView(ChildWindow *window)
     if (!view)
         return;
     if (std::optional<LanguageModule> module = m_form.CurrentLanguageModule())
-        language::ApplyModule(view, *module);
+        applyLanguage(window, view, *module);
+    else if (!m_languageApplied)
+        m_beforeLanguage.append(window);
     QMdiSubWindow *sub = MdiArea->addSubWindow(view);
     sub->setWindowTitle(window->Caption());
     sub->installEventFilter(this);
     m_subWindows.insert(window, sub);
     sub->show();
     placeSubWindow(sub);
+}
+
+void TMainFormView::applyLanguage(const LanguageModule &module)
+{
+    language::ApplyModule(this, module);
+    m_languageApplied = true;
+    for (ChildWindow *window : std::exchange(m_beforeLanguage, {})) {
+        if (QMdiSubWindow *sub = m_subWindows.value(window))
+            applyLanguage(window, sub->widget(), module);
+    }
+}
+
+void TMainFormView::applyLanguage(ChildWindow *window, QWidget *view, const LanguageModule &module)
+{
+    const QString title = view->windowTitle();
+    language::ApplyModule(view, module);
+    // A translated caption becomes the window's own (the frame shows the window's caption).
+    if (view->windowTitle() != title) {
+        window->SetCaption(view->windowTitle());
+        if (QMdiSubWindow *sub = m_subWindows.value(window))
+            sub->setWindowTitle(window->Caption());
+    }
 }
 
 void TMainFormView::placeSubWindow(QMdiSubWindow *sub)
@@ -323,6 +345,7 @@ void TMainFormView::placeSubWindow(QMdiSubWindow *sub)
 
 void TMainFormView::removeChildView(ChildWindow *window)
 {
+    m_beforeLanguage.removeAll(window);
     QMdiSubWindow *sub = m_subWindows.take(window);
     if (!sub)
         return;
@@ -385,6 +408,8 @@ void TMainFormView::showEvent(QShowEvent *event)
     if (m_firstShown)
         return;
     m_firstShown = true;
+    m_languageApplied = true;
+    m_beforeLanguage.clear();
     // Once the frame has its size: the windows made before it was shown.
     QTimer::singleShot(0, this, [this] {
         const QList<QPointer<QMdiSubWindow>> unplaced = std::exchange(m_unplaced, {});

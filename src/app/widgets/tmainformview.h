@@ -20,6 +20,7 @@ class QToolBar;
 
 namespace kivo {
 
+class LanguageModule;
 class CommandLineEdit;
 class TConView;
 class TInfoBar;
@@ -151,6 +152,8 @@ private:
     void installLayout();
     void rebuildLanguageMenu();
     void addChildView(ChildWindow *window);
+    void applyLanguage(const LanguageModule &module);
+    void applyLanguage(ChildWindow *window, QWidget *view, const LanguageModule &module);
     void removeChildView(ChildWindow *window);
     void placeSubWindow(QMdiSubWindow *sub);
     void updateCaptions();
@@ -162,6 +165,10 @@ private:
     QHash<const ChildWindow *, QMdiSubWindow *> m_subWindows;
     QSystemTrayIcon *m_tray = nullptr;
     bool m_firstShown = false;
+    // Child windows made before the main window applied its language module the first time
+    // (the console): they take the module with it, as if made after it.
+    QList<ChildWindow *> m_beforeLanguage;
+    bool m_languageApplied = false;
     bool m_dockSizesPending = false;
     QList<QPointer<QMdiSubWindow>> m_unplaced;
     bool m_closed = false;

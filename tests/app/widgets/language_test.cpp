@@ -157,6 +157,7 @@ TEST_F(LanguageTest, TheShippedModuleTranslatesTheMainWindowAServerWindowAndTheO
         {"TMainForm.Options1=&Options", "TMainForm.Options1=&Einstellungen"},
         {"TservWin.SrvChannelList=Channel List", "TservWin.SrvChannelList=Kanalliste"},
         {"TOptionWin.caption=Options", "TOptionWin.caption=Einstellungen"},
+        {"TCon.caption=Console", "TCon.caption=Konsole"},
         {"TOptionWin.OkButton=&OK", "TOptionWin.OkButton=&Gut"},
         {"TOptionWin.nickLabel=&Nickname:", "TOptionWin.nickLabel=&Spitzname:"},
     };
@@ -248,6 +249,19 @@ TEST_F(LanguageTest, TheLanguageMenuEnablesSelectsAndLocksAModule)
     EXPECT_EQ(view->HelpMenu->title(), QStringLiteral("&Hilfe"));
 }
 
+TEST_F(LanguageTest, ALockedModuleTranslatesFromTheStart)
+{
+    writeProgramFile(QStringLiteral("deutsch.lng"), "[langobjects]\r\nTMainForm.Help1=&Hilfe\r\n"
+                                                    "TCon.caption=Konsole\r\nTCon.CompMsg=Meldungen\r\n");
+    data.writeFile(QStringLiteral("Kivo.ini"), "[language]\r\nmodule=deutsch\r\nenabled=1\r\n");
+    start();
+    EXPECT_EQ(view->HelpMenu->title(), QStringLiteral("&Hilfe"));
+    EXPECT_EQ(form->Console().Caption(), QStringLiteral("Konsole"));
+    EXPECT_EQ(view->SubWindowFor(&form->Console())->windowTitle(), QStringLiteral("Konsole"));
+    EXPECT_EQ(viewOf(&form->Console())->findChild<QLabel *>(QStringLiteral("CompMsg"))->text(),
+              QStringLiteral("Meldungen"));
+}
+
 TEST_F(LanguageTest, LabelsShowTranslatedTextAsPlainText)
 {
     writeProgramFile(QStringLiteral("english.lng"),
@@ -286,6 +300,18 @@ TEST_F(LanguageTest, TheAddonMenuItemsOpenTheirWindowsAndARestoredSettingsFileIs
     storeItem->trigger();
     auto *browser = view->findChild<TWinSS *>();
     ASSERT_NE(browser, nullptr);
+    // A child window, listed under "Miscellaneous windows".
+    ChildWindow *storeWindow = nullptr;
+    for (ChildWindow *window : form->Windows().windows()) {
+        if (window->WindowKind() == ChildWindow::Kind::StoreBrowser)
+            storeWindow = window;
+    }
+    ASSERT_NE(storeWindow, nullptr);
+    EXPECT_EQ(viewOf(storeWindow), browser);
+    form->RefreshTimerTick();
+    const QModelIndex node = form->WindowList().IndexOf(storeWindow);
+    EXPECT_EQ(form->WindowList().NodeText(node), QStringLiteral("Kivo Store Browser"));
+    EXPECT_EQ(node.parent(), form->WindowList().RootIndex(WindowListModel::MiscRoot));
     browser->AskItemName = [] { return std::optional(QStringLiteral("jane")); };
     browser->AskBackupItem = [](const QStringList &) { return std::optional(QStringLiteral("jane.ini")); };
     browser->ShowMessage = [](const QString &, const QString &) {};
@@ -296,7 +322,16 @@ TEST_F(LanguageTest, TheAddonMenuItemsOpenTheirWindowsAndARestoredSettingsFileIs
     ASSERT_TRUE(browser->SelectFile(ScriptStore::Group::MainFiles, QStringLiteral("Kivo.ini")));
     browser->RestoreFromBackupStore();
     EXPECT_EQ(form->Settings().nick, QStringLiteral("jane")) << "the record follows the restored file";
+    if (const QString folder = test::grabFolder(); !folder.isEmpty())
+        test::saveGrab(*view, folder, QStringLiteral("script_store_in_main_window"));
     browser->close();
+    EXPECT_TRUE(test::waitUntil([&] {
+        for (ChildWindow *window : form->Windows().windows()) {
+            if (window->WindowKind() == ChildWindow::Kind::StoreBrowser)
+                return false;
+        }
+        return true;
+    }));
 }
 
 TEST_F(LanguageTest, EveryWindowAndDialogNamesItsTranslatableControls)
