@@ -160,6 +160,49 @@ TEST_F(Ircv3Server, AwayNotifyEchoesAndInviteNotify)
     EXPECT_FALSE(events.has("OnInvite bob #a")) << "an invitation of carol is none of ours";
 }
 
+// InspIRCd's channel history (mode +H) replays what was said before our join as a history
+// batch, each line with the time it was said.
+TEST(Ircv3History, TheReplayOnJoiningComesAsAHistoryBatch)
+{
+    if (!InspircdServer::isAvailable())
+        GTEST_SKIP() << "inspircd is not installed";
+    InspircdServer server;
+    InspircdServer::Options options;
+    options.extraConfig =
+        "<module name=\"chanhistory\">\n<chanhistory maxlines=\"20\" prefixmsg=\"no\" bots=\"yes\">\n";
+    ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+    RawIrcClient bob(server.port());
+    ASSERT_TRUE(bob.registerAs("bob", "#h"));
+    bob.send("MODE #h +H 10:1h");
+    bob.send("PRIVMSG #h :said before");
+    bob.send("PRIVMSG #h :said later");
+    ASSERT_TRUE(bob.waitFor("MODE #h +H"));
+
+    TIdIRC irc;
+    IrcEventRecorder events(irc, {"OnReceive", "OnRaw"});
+    irc.Host = QStringLiteral("127.0.0.1");
+    irc.Port = server.port();
+    irc.SetNick("kivo");
+    irc.CapNegotiation = true;
+    QByteArrayList replayed;
+    irc.OnMessage = [&](TIdIRC *s, TIdIRCUser *u, TIdIRCChannel *, const QByteArray &text) {
+        replayed.append(u->Nick + ' ' + text + ' ' + s->CurrentBatchType() + ' ' +
+                        (s->Tags().Has("time") ? "timed" : "untimed"));
+    };
+    irc.Connect();
+    ASSERT_TRUE(waitUntil([&] { return irc.State() == irsOnline; })) << events.dump().toStdString();
+    irc.SendJoin("#h");
+    ASSERT_TRUE(waitUntil([&] { return replayed.size() >= 2; }))
+        << events.dump().toStdString() << server.output().toStdString();
+    EXPECT_EQ(replayed,
+              (QByteArrayList{"bob said before chathistory timed", "bob said later chathistory timed"}));
+    const QByteArrayList batches = events.of("OnBatch");
+    ASSERT_EQ(batches.size(), 2) << events.dump().toStdString();
+    EXPECT_TRUE(batches[0].startsWith('+') && batches[0].endsWith(" chathistory #h"))
+        << batches[0].toStdString();
+    EXPECT_TRUE(batches[1].startsWith('-')) << batches[1].toStdString();
+}
+
 // ngircd offers multi-prefix; the registration with negotiation ends with the same welcome.
 TEST(Ircv3Ngircd, NegotiatesMultiPrefixAndRegisters)
 {
