@@ -80,6 +80,18 @@ bool InspircdServer::writeConfig()
             "/ircd.log\">\n";
     for (const char *module : kModules)
         conf += "<module name=\"" + QByteArray(module) + "\">\n";
+    if (m_options.tls) {
+        conf += "<module name=\"ssl_gnutls\">\n";
+        conf += "<sslprofile name=\"Clients\" provider=\"gnutls\" certfile=\"" + dir +
+                "/cert.pem\" keyfile=\"" + dir + "/key.pem\" hash=\"sha256\" requestclientcert=\"yes\">\n";
+        conf += "<bind address=\"127.0.0.1\" port=\"" + QByteArray::number(m_tlsPort) +
+                "\" type=\"clients\" sslprofile=\"Clients\">\n";
+        if (!m_options.stsDuration.isEmpty()) {
+            conf += "<module name=\"ircv3_sts\">\n";
+            conf += "<sts host=\"localhost\" port=\"" + QByteArray::number(m_tlsPort) + "\" duration=\"" +
+                    m_options.stsDuration + "\">\n";
+        }
+    }
     conf += m_options.extraConfig;
     QFile motd(m_dir.filePath(QStringLiteral("motd.txt")));
     QFile f(m_dir.filePath(QStringLiteral("inspircd.conf")));
@@ -88,6 +100,31 @@ bool InspircdServer::writeConfig()
         m_error = QStringLiteral("could not write the configuration");
         return false;
     }
+    return true;
+}
+
+bool InspircdServer::makeCertificate()
+{
+    const QString key = m_dir.filePath(QStringLiteral("key.pem"));
+    const QString cert = m_dir.filePath(QStringLiteral("cert.pem"));
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+                   QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
+                   QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
+    if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) {
+        m_error = QStringLiteral("openssl failed: ") + QString::fromLocal8Bit(openssl.readAll());
+        return false;
+    }
+    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(cert);
+    if (certificates.isEmpty()) {
+        m_error = QStringLiteral("could not read the certificate openssl made");
+        return false;
+    }
+    m_certificate = certificates.first();
     return true;
 }
 
@@ -101,9 +138,12 @@ bool InspircdServer::start(const Options &options)
         m_error = QStringLiteral("inspircd is not installed, or no temporary folder");
         return false;
     }
+    if (m_options.tls && !makeCertificate())
+        return false;
     for (int attempt = 0; attempt < 5; ++attempt) {
         m_port = NgircdServer::freePort();
-        if (m_port == 0 || !writeConfig())
+        m_tlsPort = m_options.tls ? NgircdServer::freePort() : 0;
+        if (m_port == 0 || (m_options.tls && (m_tlsPort == 0 || m_tlsPort == m_port)) || !writeConfig())
             continue;
         m_process = std::make_unique<QProcess>();
         m_process->setProcessChannelMode(QProcess::MergedChannels);

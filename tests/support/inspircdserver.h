@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QSslCertificate>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -25,6 +26,12 @@ public:
         QByteArray operName = "root"; // an operator who may use CHGHOST
         QByteArray operPassword = "rootpw";
         QByteArray extraConfig; // further tags, appended to the configuration
+        // Also listen with TLS on tlsPort() (a self-signed certificate for 127.0.0.1 made with
+        // openssl); with stsDuration set, plain connections are offered that port as an STS
+        // policy, and TLS connections to the name "localhost" (InspIRCd reads the name from
+        // the TLS handshake) a policy of that many seconds.
+        bool tls = false;
+        QByteArray stsDuration;
     };
 
     InspircdServer();
@@ -38,6 +45,8 @@ public:
     bool isRunning() const;
 
     quint16 port() const { return m_port; }
+    quint16 tlsPort() const { return m_tlsPort; }
+    QSslCertificate certificate() const { return m_certificate; } // of the TLS port
     QByteArray serverName() const { return m_options.serverName; }
     QString errorString() const { return m_error; }
     QByteArray output() const;
@@ -46,11 +55,14 @@ public:
 
 private:
     bool writeConfig();
+    bool makeCertificate();
 
     Options m_options;
     QTemporaryDir m_dir;
     std::unique_ptr<QProcess> m_process;
     quint16 m_port = 0;
+    quint16 m_tlsPort = 0;
+    QSslCertificate m_certificate;
     QString m_error;
 };
 

@@ -11,8 +11,10 @@
 #include "conversation/core/chanmodesmodel.h"
 #include "conversation/core/tchatwin.h"
 #include "conversation/core/tquerywin.h"
+#include "support/inspircdserver.h"
 #include "support/ngircdserver.h"
 #include "support/rawircclient.h"
+#include "support/tempdatadir.h"
 #include "support/wait.h"
 #include "textview/core/formatcodes.h"
 
@@ -390,6 +392,35 @@ TEST_F(SessionIntegration, ACertificateAcceptedOnceIsRememberedAndAChangeIsCaugh
     session.clock->advance(ConnectionManager::kMaxRetryGapMs);
     EXPECT_FALSE(serverShows("attempt 2 of 5"));
     EXPECT_FALSE(w->IRC.Connected());
+}
+
+// STS against a real InspIRCd: a plain connection is offered the TLS port and goes there,
+// and the policy given over TLS is remembered in the data folder.
+TEST_F(SessionIntegration, ARealServersStsPolicyUpgradesToTlsAndIsRemembered)
+{
+    if (!InspircdServer::isAvailable())
+        GTEST_SKIP() << "inspircd is not installed";
+    InspircdServer ircd;
+    InspircdServer::Options options;
+    options.tls = true;
+    options.stsDuration = "300";
+    ASSERT_TRUE(ircd.start(options)) << ircd.errorString().toStdString();
+    TempDataDir data;
+    session.dataFolder = data.dataFolder();
+    session.host.certificateAnswer = true; // the self-signed certificate
+    TservWin::Environment env = session.environment();
+    env.Transports = nullptr;
+    session.server = std::make_unique<TservWin>(env, QStringLiteral("localhost")); // a name, for SNI
+    TservWin &w = *session.server;
+    w.IRC.Port = ircd.port();
+    w.Connection().ConnectClick();
+    ASSERT_TRUE(until([&] { return w.IRC.State() == kivo::irc::irsOnline && w.UseSsl; }))
+        << session.dump().toStdString() << ircd.output().toStdString();
+    EXPECT_EQ(w.IRC.Port, ircd.tlsPort());
+    EXPECT_TRUE(serverShows("reconnecting with TLS to port " + QByteArray::number(ircd.tlsPort())));
+    EXPECT_TRUE(until([&] { return !data.readFile(QStringLiteral("sts.txt")).isEmpty(); }));
+    EXPECT_TRUE(data.readFile(QStringLiteral("sts.txt"))
+                    .startsWith("localhost " + QByteArray::number(ircd.tlsPort()) + ' '));
 }
 
 TEST_F(SessionIntegration, ARawClientsQueryAndActionsShowWithTheirTemplates)
