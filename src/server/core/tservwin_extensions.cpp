@@ -1,4 +1,5 @@
-// What the capability extensions show: away members greyed, invitations of others, watched
+// What the capability extensions show: away members greyed, typing in the status bar,
+// invitations of others, watched
 // nicks (MONITOR: the nicks of the open query windows), own messages from the server's echo,
 // netsplits and netjoins as one line, fetched history (chathistory) without duplicates, and
 // the TLS policy of a server (STS).
@@ -51,6 +52,14 @@ void TservWin::bindExtensionEvents()
         if (TQueryWin *query = FindQueryWindow(nick, {}))
             query->AddLine(line);
     };
+    IRC.OnTagMessage = [this](TIdIRC *, TIdIRCUser *u, irc::TIdIRCChannel *, B target) {
+        // Typing notifications ("+typing": active, paused, done) in the status bar.
+        const QByteArray typing = IRC.Tags().Value("+typing");
+        if (typing == "active" && !ignored(u->Nick, u->Address))
+            m_services->statusText(decode(u->Nick) + QStringLiteral(" is typing in ") + decode(target));
+        else if (typing == "paused" || typing == "done")
+            m_services->statusText(QString());
+    };
     IRC.OnOwnEcho = [this](TIdIRC *, B target, B text, bool action) { onOwnEcho(target, text, action); };
     IRC.OnBatch = [this](TIdIRC *, B ref, bool start) { onBatch(ref, start); };
     IRC.OnStsPolicy = [this](TIdIRC *, int port, qint64 duration, bool &upgrade) {
@@ -63,6 +72,7 @@ void TservWin::unbindExtensionEvents()
     IRC.OnAwayChanged = nullptr;
     IRC.OnInviteNotify = nullptr;
     IRC.OnMonitor = nullptr;
+    IRC.OnTagMessage = nullptr;
     IRC.OnOwnEcho = nullptr;
     IRC.OnBatch = nullptr;
     IRC.OnStsPolicy = nullptr;

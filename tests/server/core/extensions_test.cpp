@@ -99,6 +99,17 @@ TEST_F(Extensions, AnInvitationOfAnotherMemberIsALineAndJoinsNothing)
     CHECK_SENT("JOIN #d");
 }
 
+TEST_F(Extensions, TypingIsShownInTheStatusBar)
+{
+    negotiate("message-tags");
+    joinC();
+    session.host.events.clear();
+    RECV("@+typing=active :bob!b@h TAGMSG #c");
+    RECV("@+typing=done :bob!b@h TAGMSG #c");
+    RECV("@+draft/react=x :bob!b@h TAGMSG #c");
+    EXPECT_EQ(session.host.events, (QByteArrayList{"status bob is typing in #c", "status "}));
+}
+
 TEST_F(Extensions, TheQueryPartnersAreWatchedWithMonitor)
 {
     negotiate("multi-prefix", "MONITOR=10");
