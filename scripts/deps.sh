@@ -8,6 +8,8 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-5compat-dev libqt6opengl6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   ngircd inspircd openssl
+  # The services InspIRCd hands SASL logins to, linked on loopback by the login tests.
+  atheme-services
   # Proxies the proxy tests start on loopback: SOCKS 5, SOCKS 4/5, HTTP CONNECT.
   microsocks dante-server tinyproxy
   # DCC peers the DCC tests run inside a loopback-only network namespace (WeeChat driven

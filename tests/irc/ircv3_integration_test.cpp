@@ -1,6 +1,8 @@
 // The engine against a real InspIRCd 3 on 127.0.0.1 with its IRCv3 modules: capability
-// negotiation, server-time, multi-prefix and userhost-in-names, chghost and setname; and
-// against ngircd, which offers multi-prefix only.
+// negotiation, server-time, multi-prefix and userhost-in-names, chghost and setname,
+// away-notify, echoes and invite-notify, the history replay as a batch, and SASL EXTERNAL and
+// PLAIN with Atheme's services linked to it; and against ngircd, which offers multi-prefix
+// only.
 #include "irc/support/irceventrecorder.h"
 #include "irc/tidirc.h"
 #include "support/inspircdserver.h"
@@ -11,6 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -201,6 +208,181 @@ TEST(Ircv3History, TheReplayOnJoiningComesAsAHistoryBatch)
     EXPECT_TRUE(batches[0].startsWith('+') && batches[0].endsWith(" chathistory #h"))
         << batches[0].toStdString();
     EXPECT_TRUE(batches[1].startsWith('-')) << batches[1].toStdString();
+}
+
+// Atheme's services linked to an InspIRCd, on loopback: InspIRCd hands SASL to the services,
+// which know accounts and their certificate fingerprints. Run in the foreground, ended with
+// the test.
+class AthemeServices
+{
+public:
+    ~AthemeServices()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    static QString binary() { return QStandardPaths::findExecutable(QStringLiteral("atheme-services")); }
+    bool start(quint16 linkPort)
+    {
+        const QByteArray dir = QFile::encodeName(m_dir.path());
+        QByteArray conf;
+        for (const char *module :
+             {"protocol/inspircd", "backend/opensex", "crypto/pbkdf2v2", "nickserv/main", "nickserv/register",
+              "nickserv/identify", "nickserv/cert", "saslserv/main", "saslserv/plain", "saslserv/external"})
+            conf += "loadmodule \"modules/" + QByteArray(module) + "\";\n";
+        conf +=
+            "serverinfo { name = \"services.kivo.test\"; desc = \"Kivo test services\"; numeric = \"00A\";\n"
+            "  recontime = 1; netname = \"KivoNet\"; hidehostsuffix = \"users.kivo.test\";\n"
+            "  adminname = \"admin\"; adminemail = \"admin@kivo.test\"; registeremail = "
+            "\"noreply@kivo.test\";\n"
+            "  loglevel = { error; info; admin; network; }; maxlogins = 5; maxusers = 5; mdlimit = 30;\n"
+            "  emaillimit = 10; emailtime = 300; auth = none; casemapping = rfc1459; };\n";
+        conf += "uplink \"irc.kivo.test\" { host = \"127.0.0.1\"; password = \"linkpw\"; port = " +
+                QByteArray::number(linkPort) + "; };\n";
+        conf += "nickserv { nick = \"NickServ\"; user = \"NickServ\"; host = \"services.kivo.test\";\n"
+                "  real = \"Nickname Services\"; maxnicks = 5; expire = 30; };\n";
+        conf += "saslserv { nick = \"SaslServ\"; user = \"SaslServ\"; host = \"services.kivo.test\";\n"
+                "  real = \"SASL Authentication Agent\"; };\n";
+        conf += "general { commit_interval = 5; flood_msgs = 0; ratelimit_uses = 0; ratelimit_period = 0;\n"
+                "  uplink_sendq_limit = 1048576; language = \"en\"; };\n";
+        conf += "logfile \"" + dir + "/atheme.log\" { error; info; admin; network; };\n";
+        QFile f(m_dir.filePath(QStringLiteral("atheme.conf")));
+        if (!f.open(QIODevice::WriteOnly) || f.write(conf) != conf.size())
+            return false;
+        f.close();
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(binary(),
+                        {QStringLiteral("-n"), QStringLiteral("-c"), f.fileName(), QStringLiteral("-D"),
+                         m_dir.path(), QStringLiteral("-l"), m_dir.filePath(QStringLiteral("run.log")),
+                         QStringLiteral("-p"), m_dir.filePath(QStringLiteral("atheme.pid"))});
+        return m_process.waitForStarted(10000);
+    }
+    QByteArray output() { return m_process.readAll(); }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+};
+
+// SASL against the real thing: an account registered with NickServ, the client certificate's
+// fingerprint added to it, then a TLS connection showing that certificate logs in to the
+// account (EXTERNAL) before the registration ends; PLAIN with the right and a wrong password.
+TEST(Ircv3Sasl, ExternalWithTheClientCertificateAndPlainLogIn)
+{
+    if (!InspircdServer::isAvailable() || AthemeServices::binary().isEmpty())
+        GTEST_SKIP() << "inspircd or atheme-services is not installed";
+    QTemporaryDir keys;
+    const QString pem = keys.filePath(QStringLiteral("client.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+                   QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=kivo"),
+                   QStringLiteral("-keyout"), pem, QStringLiteral("-out"),
+                   keys.filePath(QStringLiteral("cert.pem"))});
+    ASSERT_TRUE(openssl.waitForFinished(60000) && openssl.exitCode() == 0);
+    {
+        QFile key(pem), cert(keys.filePath(QStringLiteral("cert.pem")));
+        ASSERT_TRUE(key.open(QIODevice::Append) && cert.open(QIODevice::ReadOnly));
+        key.write(cert.readAll());
+    }
+
+    const quint16 linkPort = kivo::test::NgircdServer::freePort();
+    InspircdServer server;
+    InspircdServer::Options options;
+    options.tls = true;
+    options.extraConfig =
+        "<module name=\"spanningtree\">\n<module name=\"services_account\">\n<module name=\"sasl\">\n"
+        "<module name=\"sslinfo\">\n<bind address=\"127.0.0.1\" port=\"" +
+        QByteArray::number(linkPort) +
+        "\" type=\"servers\">\n<link name=\"services.kivo.test\" ipaddr=\"127.0.0.1\" port=\"" +
+        QByteArray::number(linkPort) +
+        "\" allowmask=\"127.0.0.1\" sendpass=\"linkpw\" recvpass=\"linkpw\">\n"
+        "<uline server=\"services.kivo.test\" silent=\"yes\">\n<sasl target=\"services.kivo.test\">\n";
+    ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+    AthemeServices services;
+    ASSERT_TRUE(services.start(linkPort));
+
+    const auto client = [&](TIdIRC &irc) {
+        irc.Host = QStringLiteral("127.0.0.1");
+        irc.Port = server.tlsPort();
+        irc.UseSSL = true;
+        irc.SetNick("kivo");
+        irc.CapNegotiation = true;
+        irc.OnSslErrors = [](TIdIRC *, const QSslCertificate &, const QList<QSslError> &, bool &go) {
+            go = true;
+        };
+        QString error;
+        QSslCertificate certificate;
+        QSslKey key;
+        EXPECT_TRUE(TIdIRC::ReadClientCertificate(pem, certificate, key, error)) << error.toStdString();
+        irc.ClientCertificate = certificate;
+        irc.ClientKey = key;
+    };
+    {
+        TIdIRC irc;
+        client(irc);
+        QByteArrayList notices;
+        irc.OnNotice = [&](TIdIRC *, TIdIRCUser *u, TIdIRCChannel *, const QByteArray &text) {
+            if (u->Nick == "NickServ")
+                notices.append(text);
+        };
+        irc.Connect();
+        ASSERT_TRUE(waitUntil([&] { return irc.State() == irsOnline; }));
+        // The services link up a moment after the server starts: ask until NickServ answers.
+        QElapsedTimer asked;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (notices.isEmpty() && (!asked.isValid() || asked.elapsed() > 500)) {
+                    irc.SendPrivmsg("NickServ", "REGISTER s3cretpw kivo@kivo.test");
+                    asked.start();
+                }
+                return notices.join('\n').contains("registered");
+            },
+            20000))
+            << notices.join('\n').toStdString() << services.output().toStdString();
+        irc.SendPrivmsg("NickServ", "CERT ADD");
+        ASSERT_TRUE(waitUntil([&] { return notices.join('\n').contains("fingerprint"); }))
+            << notices.join('\n').toStdString();
+        irc.SendQuit("registered");
+    }
+    TIdIRC irc;
+    IrcEventRecorder events(irc, {"OnReceive", "OnRaw"});
+    client(irc);
+    irc.SaslMechanism = "EXTERNAL";
+    irc.Connect();
+    ASSERT_TRUE(waitUntil([&] { return irc.State() == irsOnline; })) << events.dump().toStdString();
+    EXPECT_EQ(irc.Account(), "kivo") << events.dump().toStdString();
+    const QByteArrayList sent = events.of("OnSend");
+    const qsizetype end = sent.indexOf("CAP END");
+    ASSERT_GE(end, 0);
+    EXPECT_TRUE(sent.mid(0, end).contains("AUTHENTICATE EXTERNAL"));
+    EXPECT_TRUE(sent.mid(0, end).contains("AUTHENTICATE +"));
+    irc.SendQuit("done");
+
+    // PLAIN with the account's password, and with a wrong one: said once, and the registration
+    // goes on without an account.
+    for (const auto &[password, account] : {std::pair<QByteArray, QByteArray>{"s3cretpw", "kivo"},
+                                            std::pair<QByteArray, QByteArray>{"wrong", ""}}) {
+        TIdIRC plain;
+        IrcEventRecorder plainEvents(plain, {"OnReceive", "OnRaw"});
+        client(plain);
+        plain.ClientCertificate.reset();
+        plain.ClientKey.reset();
+        plain.SaslMechanism = "PLAIN";
+        plain.SaslAccount = "kivo";
+        plain.SaslPassword = password;
+        plain.Connect();
+        ASSERT_TRUE(waitUntil([&] { return plain.State() == irsOnline; }))
+            << plainEvents.dump().toStdString();
+        EXPECT_EQ(plain.Account(), account) << plainEvents.dump().toStdString();
+        EXPECT_EQ(plainEvents.linesStartingWith("OnNegotiationNote SASL authentication failed").size(),
+                  account.isEmpty() ? 1 : 0)
+            << plainEvents.dump().toStdString();
+        plain.SendQuit("done");
+    }
 }
 
 // ngircd offers multi-prefix; the registration with negotiation ends with the same welcome.
