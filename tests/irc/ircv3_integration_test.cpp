@@ -311,9 +311,8 @@ TEST(Ircv3Sasl, ExternalWithTheClientCertificateAndPlainLogIn)
         irc.UseSSL = true;
         irc.SetNick("kivo");
         irc.CapNegotiation = true;
-        irc.OnSslErrors = [](TIdIRC *, const QSslCertificate &, const QList<QSslError> &, bool &go) {
-            go = true;
-        };
+        irc.OnSslErrors = [](TIdIRC *, const QSslCertificate &, const QList<QSslError> &,
+                             IrcTransport::SslAnswer answer) { answer(true); };
         QString error;
         QSslCertificate certificate;
         QSslKey key;
