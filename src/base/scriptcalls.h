@@ -27,6 +27,9 @@ public:
     virtual bool LoadScript(const QString &name) { return false; }
     // Runs the main block of the compiled script; true when it ran to its end.
     virtual bool RunUserInit() { return false; }
+    // The last LoadScript waits for the script's remote includes (it returned false): it
+    // compiles once they have arrived, and a RunUserInit asked for meanwhile runs then.
+    virtual bool LoadWaits() const { return false; }
 };
 
 } // namespace kivo

@@ -36,8 +36,8 @@ ScriptRuntime::ScriptRuntime(TMainForm &form) : m_form(form)
     commands.StartScriptHost = [this] {
         m_host->Modules().SetChosenLibraries(ChosenLibraries());
         m_host->InitModules(); // the plug-in modules' routines are there for the boot script
-        if (m_host->LoadScript(QStringLiteral("boot")))
-            m_host->RunUserInit();
+        if (m_host->LoadScript(QStringLiteral("boot")) || m_host->LoadWaits())
+            m_host->RunUserInit(); // (once the remote includes have arrived, when it waits for them)
     };
     commands.LoadScript = [this](const QString &name) { return m_host->LoadScript(name); };
     commands.RunUserInit = [this] { return m_host->RunUserInit(); };
@@ -292,17 +292,22 @@ bool ScriptRuntime::ConfirmObjectConversion(std::uint32_t address, const QString
            m_form.Prompts.ConfirmObjectConversion(address, typeName, makeDefault);
 }
 
-std::optional<QByteArray> ScriptRuntime::FetchHttp(const QString &url, QString *error)
+void ScriptRuntime::FetchHttp(const QString &url, FetchDone done)
 {
-    // A remote include: fetched as the main window's own HTTP client does.
+    // A remote include: fetched as the main window's own HTTP client does, without waiting.
     script::HttpRequest request;
     request.Url = url;
     request.UserAgent = "Mozilla/3.0 (compatible; Indy Library)";
     request.TimeoutMs = 3000;
-    std::optional<script::HttpResponse> response = script::ScriptHttp::Run(request, error);
-    if (!response)
-        return std::nullopt;
-    return std::move(response->Body);
+    request.DeadlineMs = RemoteIncludeDeadlineMs;
+    request.MaxBodyBytes = RemoteIncludeMaxBytes;
+    script::ScriptHttp::Start(request, [done = std::move(done)](std::optional<script::HttpResponse> response,
+                                                                const QString &error) {
+        if (response)
+            done(std::move(response->Body), QString());
+        else
+            done(std::nullopt, error);
+    });
 }
 
 std::optional<script::HttpResponse> ScriptRuntime::Http(const script::HttpRequest &request, QString *error)

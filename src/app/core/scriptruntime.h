@@ -73,7 +73,7 @@ public:
     void SetHintWait(int msec) override;
     void SetHintHideWait(int msec) override;
     bool ConfirmObjectConversion(std::uint32_t address, const QString &typeName, bool *makeDefault) override;
-    std::optional<QByteArray> FetchHttp(const QString &url, QString *error) override;
+    void FetchHttp(const QString &url, FetchDone done) override;
     std::optional<script::HttpResponse> Http(const script::HttpRequest &request, QString *error) override;
     DccOffer SendDCC(ChildWindow &server, const QByteArray &nick, const QString &path) override;
     bool DCCPending() override;

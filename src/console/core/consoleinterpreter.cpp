@@ -172,7 +172,8 @@ CommandResult ConsoleInterpreter::clearCon(const QString &)
 // main block, only load it, or only run it. Without a host they do nothing.
 CommandResult ConsoleInterpreter::runScript(const QString &arguments)
 {
-    if (m_scripts && m_scripts->LoadScript(scriptName(arguments)))
+    // A load that waits for remote includes runs the main block once it has compiled.
+    if (m_scripts && (m_scripts->LoadScript(scriptName(arguments)) || m_scripts->LoadWaits()))
         m_scripts->RunUserInit();
     return CommandResult::Handled;
 }

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include <functional>
+
 #include <optional>
 #include <vector>
 
@@ -156,9 +158,17 @@ public:
     {
         return false;
     }
-    // An HTTP GET (redirects followed, read time-out 3000 ms); nothing with the reason in `error`
-    // when it failed.
-    virtual std::optional<QByteArray> FetchHttp(const QString &url, QString *error) { return std::nullopt; }
+    // A remote include: an HTTP or HTTPS GET (redirects followed, never from https to http;
+    // read time-out 3000 ms; at most RemoteIncludeMaxBytes within RemoteIncludeDeadlineMs) that
+    // does not wait: `done` gets the body, or nothing with the reason, later (or at once, when
+    // the answer is known at once).
+    static constexpr qint64 RemoteIncludeMaxBytes = 1 << 20;
+    static constexpr int RemoteIncludeDeadlineMs = 15'000;
+    using FetchDone = std::function<void(std::optional<QByteArray> body, const QString &error)>;
+    virtual void FetchHttp(const QString &url, FetchDone done)
+    {
+        done(std::nullopt, QStringLiteral("no client"));
+    }
     // A script's own HTTP request; nothing with the reason in `error` when it failed.
     virtual std::optional<HttpResponse> Http(const HttpRequest &request, QString *error)
     {

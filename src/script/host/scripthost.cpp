@@ -3,6 +3,7 @@
 #include "base/codepage.h"
 #include "base/consolesink.h"
 #include "base/delimitedtext.h"
+#include "script/engine/lexer.h"
 #include "script/host/crc32job.h"
 #include "script/host/esimodules.h"
 #include "script/host/scriptapi.h"
@@ -31,6 +32,13 @@ QByteArrayList splitLines(QByteArray text)
             line.chop(1);
     }
     return lines;
+}
+
+// An include named by an http:// or https:// address.
+bool isRemoteInclude(const QString &name)
+{
+    return name.startsWith(u"http://", Qt::CaseInsensitive) ||
+           name.startsWith(u"https://", Qt::CaseInsensitive);
 }
 
 bool isEnciphered(const QString &name)
@@ -291,6 +299,14 @@ bool ScriptHost::LoadScript(const QString &name)
     // runs ends first.
     if (m_engineThread)
         m_engineThread->DropQueued();
+    if (!m_reloading) {
+        // A new load: fetches of an earlier one that still run are forgotten.
+        m_remote.clear();
+        m_fetching = 0;
+        ++m_fetchTicket;
+        m_waitingLoad.clear();
+        m_runWhenLoaded = false;
+    }
     SyncGate gate(*this);
     m_loading = true;
     struct Loaded
@@ -336,9 +352,22 @@ bool ScriptHost::LoadScript(const QString &name)
         WriteLine(QStringLiteral("script source is ciphered."));
     WriteLine(QStringLiteral("Script loaded [") + QString::number(m_lines.size()) +
               QStringLiteral(" lines]"));
+    const QString mainName = QFileInfo(file).fileName();
+    // The remote includes come first, each asked about and fetched; the load goes on when the
+    // last one has arrived (at once when every answer is known at once).
+    for (QStringList missing = remoteIncludesMissing(mainName); !missing.isEmpty();
+         missing = remoteIncludesMissing(mainName)) {
+        fetchRemote(missing);
+        if (m_fetching > 0) {
+            m_waitingLoad = name;
+            WriteLine(QStringLiteral("waiting for ") + QString::number(m_fetching) +
+                      QStringLiteral(" remote include(s): the script is compiled when they have arrived"));
+            status(1, QStringLiteral("Compiler: waiting for remote includes.."));
+            return false;
+        }
+    }
     WriteLine(QStringLiteral("compiling"));
 
-    const QString mainName = QFileInfo(file).fileName();
     m_sources.insert(mainName, m_lines);
     m_engine.setScript(m_lines.join('\n').toStdString(), mainName.toStdString());
     status(1, QStringLiteral("Compiler: compiling.."));
@@ -390,6 +419,110 @@ void ScriptHost::compileReport()
         m_client->ShowCompilerMessages(rows);
 }
 
+std::optional<QByteArrayList> ScriptHost::localIncludeLines(const QString &include) const
+{
+    QFile in(scriptPath(include));
+    if (!in.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return splitLines(in.readAll());
+}
+
+// The remote includes the script names (through its includes too, as the compiler reads them:
+// comments and conditional parts left out) that this load has not asked about yet.
+QStringList ScriptHost::remoteIncludesMissing(const QString &mainName) const
+{
+    QStringList missing;
+    LexInput in;
+    in.text = m_lines.join('\n').toStdString();
+    in.mainFile = mainName.toStdString();
+    in.defines = {"KIVO", "PS"};
+    in.include = [&](const std::string &name) -> std::optional<std::string> {
+        const QString include = QString::fromStdString(name);
+        QByteArrayList lines;
+        if (isRemoteInclude(include)) {
+            const auto it = m_remote.constFind(include);
+            if (it == m_remote.cend()) {
+                if (!missing.contains(include))
+                    missing.append(include);
+                return std::string();
+            }
+            if (!it->has_value())
+                return std::string();
+            lines = splitLines(**it);
+        } else {
+            std::optional<QByteArrayList> local = localIncludeLines(include);
+            if (!local)
+                return std::string();
+            lines = std::move(*local);
+        }
+        if (isEnciphered(include))
+            lines = decipherLines(lines);
+        return lines.join('\n').toStdString();
+    };
+    (void)lex(in);
+    return missing;
+}
+
+void ScriptHost::fetchRemote(const QStringList &addresses)
+{
+    for (const QString &address : addresses) {
+        if (m_remote.size() >= MaxRemoteIncludes) {
+            m_remote.insert(address, std::nullopt);
+            WriteLine(QStringLiteral("too many remote includes (at most ") +
+                      QString::number(MaxRemoteIncludes) + QStringLiteral("): ") + address);
+            continue;
+        }
+        m_remote.insert(address, std::nullopt);
+        // Script text from the network runs only after the user agreed to this address.
+        const bool plain = address.left(7).toUpper() == u"HTTP://";
+        const QString warning =
+            plain
+                ? QStringLiteral("\r\n\r\nThe address is not protected (http): anyone on the way can change "
+                                 "what arrives. An https:// address is safer.")
+                : QString();
+        const bool agreed = m_client->AskYesNo(
+            QStringLiteral("Remote include"),
+            QStringLiteral("The script includes a remote file:\r\n\r\n") + address + warning +
+                QStringLiteral("\r\n\r\nDownload it and compile it into the script?"));
+        if (!agreed)
+            continue;
+        WriteLine((plain ? QStringLiteral("downloading remote script from http source: ")
+                         : QStringLiteral("downloading remote script from https source: ")) +
+                  address);
+        ++m_fetching;
+        const std::weak_ptr<int> life = m_life;
+        const std::uint64_t ticket = m_fetchTicket;
+        m_client->FetchHttp(address, [this, life, ticket, address](std::optional<QByteArray> body,
+                                                                   const QString &error) {
+            if (life.expired() || ticket != m_fetchTicket)
+                return; // the host went, or a new load started
+            if (!body)
+                WriteLine(QStringLiteral("remote include failed: ") + address + QStringLiteral(": ") + error);
+            m_remote.insert(address, std::move(body));
+            if (--m_fetching == 0 && !m_waitingLoad.isEmpty()) {
+                // From the event loop: the client may still be inside its own call.
+                QTimer::singleShot(0, &m_heartbeat, [this, life, ticket] {
+                    if (!life.expired() && ticket == m_fetchTicket)
+                        remoteIncludesArrived();
+                });
+            }
+        });
+    }
+}
+
+void ScriptHost::remoteIncludesArrived()
+{
+    const QString name = std::exchange(m_waitingLoad, QString());
+    const bool run = std::exchange(m_runWhenLoaded, false);
+    if (name.isEmpty())
+        return;
+    m_reloading = true;
+    const bool ok = LoadScript(name);
+    m_reloading = false;
+    if (ok && run)
+        RunUserInit();
+}
+
 // The include callback. A missing, refused or failed include compiles as empty text, with a
 // console line saying so.
 std::string ScriptHost::IncludeText(const std::string &name)
@@ -397,24 +530,14 @@ std::string ScriptHost::IncludeText(const std::string &name)
     const QString include = QString::fromStdString(name);
     const bool enciphered = isEnciphered(include);
     QByteArrayList lines;
-    if (include.left(7).toUpper() == u"HTTP://") {
-        // Script text from the network runs only after the user agreed to this address.
-        const bool agreed =
-            m_client->AskYesNo(QStringLiteral("Remote include"),
-                               QStringLiteral("The script includes a remote file:\r\n\r\n") + include +
-                                   QStringLiteral("\r\n\r\nDownload it and compile it into the script?"));
-        if (!agreed) {
+    if (isRemoteInclude(include)) {
+        // Fetched (or refused) before the compile.
+        const auto it = m_remote.constFind(include);
+        if (it == m_remote.cend() || !it->has_value()) {
             WriteLine(QStringLiteral("remote script for inclusion not found: ") + include);
             return {};
         }
-        WriteLine(QStringLiteral("downloading remote script from http source: ") + include);
-        QString error;
-        const std::optional<QByteArray> text = m_client->FetchHttp(include, &error);
-        if (!text) {
-            WriteLine(QStringLiteral("remote script for inclusion not found: ") + include);
-            return {};
-        }
-        lines = splitLines(*text);
+        lines = splitLines(**it);
         if (enciphered)
             lines = decipherLines(lines);
         WriteLine(QStringLiteral("Remotely loaded ") + QString::number(lines.size()) +
@@ -439,6 +562,11 @@ std::string ScriptHost::IncludeText(const std::string &name)
 
 bool ScriptHost::RunUserInit()
 {
+    if (!m_waitingLoad.isEmpty()) {
+        // Once the remote includes have arrived and the script compiled.
+        m_runWhenLoaded = true;
+        return false;
+    }
     if (m_depth > 0 || inHandOver()) {
         ExecuteError(QStringLiteral("a script cannot start a script while it runs"));
         return false;

@@ -116,6 +116,7 @@ public:
     bool LoadScript(const QString &name) override;
     // Runs the main block of the compiled script; true when it ran to its end.
     bool RunUserInit() override;
+    bool LoadWaits() const override { return !m_waitingLoad.isEmpty(); }
     bool CallScript(const QString &name, const QStringList &arguments, bool mayRunThreaded) override;
     void RaiseScriptEvent(const QString &name, const QStringList &arguments, bool mayRunThreaded) override;
     // False when the compiled script has no routine of that name (and procedure debugging is
@@ -242,7 +243,10 @@ public:
     Engine &ScriptEngine() { return m_engine; }
 
     // The include callback: the include's text (empty when it is missing, refused or failed).
+    // A remote include's text was fetched before the compile.
     std::string IncludeText(const std::string &name);
+    // Remote includes (http:// or https://) fetched for one load, at most this many.
+    static constexpr int MaxRemoteIncludes = 16;
 
 private:
     struct ProfileRecord
@@ -328,7 +332,22 @@ private:
     Dispatcher m_dispatcher{*this};
     bool m_gateHeld = false;
     bool m_gateForQueue = false;
-    bool m_loading = false;  // LoadScript runs
+    bool m_loading = false; // LoadScript runs
+    // Remote includes are fetched before the compile, without waiting: the load asks for every
+    // address the script (with its includes) names, fetches the agreed ones, returns, and
+    // loads again once they have arrived. The text of each address, or nothing (refused,
+    // failed, too many).
+    QHash<QString, std::optional<QByteArray>> m_remote;
+    int m_fetching = 0;              // fetches under way
+    std::uint64_t m_fetchTicket = 0; // the load the fetches belong to (a new load forgets them)
+    QString m_waitingLoad;           // the script whose compile waits for them
+    bool m_runWhenLoaded = false;    // RunUserInit was asked for meanwhile
+    bool m_reloading = false;        // the load after the fetches
+    std::shared_ptr<int> m_life = std::make_shared<int>(0); // fetch answers check it
+    QStringList remoteIncludesMissing(const QString &mainName) const;
+    void fetchRemote(const QStringList &addresses);
+    void remoteIncludesArrived();
+    std::optional<QByteArrayList> localIncludeLines(const QString &include) const;
     bool m_stopping = false; // the host is being destroyed: a stopped threaded call is not reported
     std::unique_ptr<TScriptEngineThread> m_engineThread;
     bool m_queueFullReported = false;

@@ -14,11 +14,8 @@ namespace kivo::script {
 
 namespace {
 
-// The request itself, on the calling thread (the worker's): its own event loop runs until the
-// reply ends, the deadline passes or the body grows past the cap.
-std::optional<HttpResponse> runHere(const HttpRequest &request, const QUrl &url, QString *error)
+QNetworkRequest makeRequest(const HttpRequest &request, const QUrl &url)
 {
-    QNetworkAccessManager manager;
     QNetworkRequest r{url};
     r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     r.setTransferTimeout(request.TimeoutMs);
@@ -32,6 +29,20 @@ std::optional<HttpResponse> runHere(const HttpRequest &request, const QUrl &url,
     header("Content-Type", request.ContentType);
     header("Accept-Language", request.AcceptLanguage);
     header("Referer", request.Referer);
+    return r;
+}
+
+bool knownScheme(const QUrl &url)
+{
+    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+}
+
+// The request itself, on the calling thread (the worker's): its own event loop runs until the
+// reply ends, the deadline passes or the body grows past the cap.
+std::optional<HttpResponse> runHere(const HttpRequest &request, const QUrl &url, QString *error)
+{
+    QNetworkAccessManager manager;
+    const QNetworkRequest r = makeRequest(request, url);
     std::unique_ptr<QNetworkReply> reply(request.Post ? manager.post(r, request.Body) : manager.get(r));
     QString stopped; // why the request was ended here
     QEventLoop loop;
@@ -68,10 +79,51 @@ std::optional<HttpResponse> runHere(const HttpRequest &request, const QUrl &url,
 
 } // namespace
 
+void ScriptHttp::Start(const HttpRequest &request, Done done)
+{
+    const QUrl url(request.Url);
+    if (!knownScheme(url)) {
+        QTimer::singleShot(
+            0, [done = std::move(done)] { done(std::nullopt, QStringLiteral("Unknown protocol")); });
+        return;
+    }
+    // The manager owns the reply and the deadline; it goes once the answer is handed over.
+    auto *manager = new QNetworkAccessManager;
+    const QNetworkRequest r = makeRequest(request, url);
+    QNetworkReply *reply = request.Post ? manager->post(r, request.Body) : manager->get(r);
+    auto *deadline = new QTimer(manager);
+    deadline->setSingleShot(true);
+    auto stopped = std::make_shared<QString>(); // why the request was ended here
+    const qint64 cap = request.MaxBodyBytes;
+    QObject::connect(reply, &QNetworkReply::downloadProgress, manager,
+                     [reply, stopped, cap](qint64 got, qint64 total) {
+                         if (stopped->isEmpty() && (got > cap || total > cap)) {
+                             *stopped = QStringLiteral("The response is larger than %1 bytes").arg(cap);
+                             reply->abort();
+                         }
+                     });
+    QObject::connect(deadline, &QTimer::timeout, manager, [reply, stopped, ms = request.DeadlineMs] {
+        if (stopped->isEmpty())
+            *stopped = QStringLiteral("The request took longer than %1 ms").arg(ms);
+        reply->abort();
+    });
+    QObject::connect(
+        reply, &QNetworkReply::finished, manager, [manager, reply, stopped, done = std::move(done)] {
+            manager->deleteLater();
+            if (!stopped->isEmpty())
+                return done(std::nullopt, *stopped);
+            if (reply->error() != QNetworkReply::NoError)
+                return done(std::nullopt, reply->errorString());
+            done(HttpResponse{reply->readAll(), reply->rawHeader("Content-Encoding").trimmed().toLower()},
+                 QString());
+        });
+    deadline->start(request.DeadlineMs);
+}
+
 std::optional<HttpResponse> ScriptHttp::Run(const HttpRequest &request, QString *error)
 {
     const QUrl url(request.Url);
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+    if (!knownScheme(url)) {
         if (error)
             *error = QStringLiteral("Unknown protocol");
         return std::nullopt;

@@ -5,6 +5,7 @@
 #include <QByteArrayList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace kivo::script {
@@ -19,6 +20,11 @@ class ScriptHttp
 {
 public:
     static std::optional<HttpResponse> Run(const HttpRequest &request, QString *error);
+    // The same request without waiting: it runs on the calling thread's event loop, and `done`
+    // gets the response (nothing, with the reason, on failure) once it has ended, from the event
+    // loop, never from inside Start. The deadline and the body cap hold as for Run.
+    using Done = std::function<void(std::optional<HttpResponse> response, const QString &error)>;
+    static void Start(const HttpRequest &request, Done done);
     // A post body from name=value items: each name and value URL-encoded (blanks as "+"), the
     // pairs joined by "&".
     static QByteArray FormBody(const QByteArrayList &items);

@@ -87,10 +87,38 @@ TEST_F(ScriptRuntimeWebTest, RemoteIncludeAfterConsentAndGetHttp)
 
     answer = true;
     form->ExecuteConsoleCommand(QStringLiteral("/RUNSCRIPT"));
+    // The include is fetched without waiting; the script compiles and runs once it has arrived.
+    EXPECT_TRUE(form->Console().Lines().contains(
+        QStringLiteral("waiting for 1 remote include(s): the script is compiled when they have arrived")));
+    KIVO_TRY_VERIFY(form->Console().Lines().contains(QStringLiteral("remote code ran")));
     EXPECT_EQ(web.requests().size(), 2) << form->Console().Text().toStdString();
     EXPECT_TRUE(form->Console().Lines().contains(QStringLiteral("remote code ran")));
     EXPECT_TRUE(form->Console().Lines().contains(
         QStringLiteral("procedure remote; begin writecon('remote code ran'); end;")));
+    form->Shutdown();
+}
+
+// A remote include larger than the cap is not compiled in; the lines keep flowing meanwhile.
+TEST_F(ScriptRuntimeWebTest, ARemoteIncludeOverTheCapFails)
+{
+    test::LoopbackWebServer web(test::LoopbackWebServer::okResponse(
+        QByteArray(script::ScriptClient::RemoteIncludeMaxBytes + 1, ' ')));
+    auto form = makeForm();
+    ASSERT_TRUE(form->Create());
+    form->Prompts.AskYesNo = [](const QString &, const QString &) { return true; };
+    QFile boot(form->Folders().scripts + QStringLiteral("/boot.ps"));
+    ASSERT_TRUE(boot.open(QIODevice::WriteOnly));
+    boot.write("{$I " + web.url("/big.inc").toUtf8() + "}\nbegin writecon('main block ran'); end.\n");
+    boot.close();
+    ServerConnections sessions(*form);
+    form->FirstShown();
+    KIVO_TRY_VERIFY(form->Console().Lines().contains(QStringLiteral("main block ran")));
+    EXPECT_TRUE(
+        form->Console().Lines().contains(QStringLiteral("remote include failed: ") + web.url("/big.inc") +
+                                         QStringLiteral(": The response is larger than 1048576 bytes")))
+        << form->Console().Text().toStdString();
+    EXPECT_TRUE(form->Console().Lines().contains(QStringLiteral("remote script for inclusion not found: ") +
+                                                 web.url("/big.inc")));
     form->Shutdown();
 }
 

@@ -259,6 +259,72 @@ TEST_F(Host, RemoteIncludesNeedTheUsersConsent)
                 Contains(s("remote script for inclusion not found: http://127.0.0.1:1/lib.inc")));
 }
 
+// The remote includes are asked about and fetched before the compile, without waiting: the
+// load returns, and the script compiles (and its main block runs, when that was asked for) once
+// the last one has arrived. An include the compiler would not read (in a comment, in a part
+// left out) is not asked about; one named inside a local include is.
+TEST_F(Host, RemoteIncludesArriveWithoutHoldingTheLoad)
+{
+    f.writeScript(s("lib.inc"), "{$I http://127.0.0.1:1/b.inc}");
+    f.writeScript(s("boot.ps"), "{$I https://127.0.0.1:1/a.inc}\n{$I lib.inc}\n"
+                                "// {$I https://127.0.0.1:1/commented.inc}\n"
+                                "{$IFDEF NOTDEFINED}{$I https://127.0.0.1:1/leftout.inc}{$ENDIF}\n"
+                                "begin remote; end.");
+    f.client.answerYes = true;
+    f.client.deferFetches = true;
+    f.client.httpBody = QByteArray("procedure remote; begin writecon('from the net') end;");
+    EXPECT_FALSE(f.host->LoadScript(s("boot")));
+    EXPECT_TRUE(f.host->LoadWaits());
+    ASSERT_EQ(f.client.asked.size(), 2);
+    EXPECT_THAT(f.client.asked[0].toStdString(), HasSubstr("https://127.0.0.1:1/a.inc"));
+    EXPECT_THAT(f.client.asked[0].toStdString(), Not(HasSubstr("not protected")));
+    EXPECT_THAT(f.client.asked[1].toStdString(), HasSubstr("http://127.0.0.1:1/b.inc"));
+    EXPECT_THAT(f.client.asked[1].toStdString(), HasSubstr("The address is not protected (http)"));
+    EXPECT_THAT(f.consoleText(),
+                Contains(s("downloading remote script from https source: https://127.0.0.1:1/a.inc")));
+    EXPECT_THAT(
+        f.consoleText(),
+        Contains(s("waiting for 2 remote include(s): the script is compiled when they have arrived")));
+    EXPECT_THAT(f.consoleText(), Not(Contains(s("compiling"))));
+    EXPECT_FALSE(f.host->RunUserInit()); // runs once the script has compiled
+    ASSERT_EQ(f.client.openFetches.size(), 2);
+    f.client.openFetches.takeFirst()();
+    f.client.httpBody.reset(); // the second one fails
+    f.client.openFetches.takeFirst()();
+    KIVO_TRY_VERIFY(!f.host->LoadWaits());
+    EXPECT_THAT(f.consoleText(), Contains(s("compilation successfull")));
+    EXPECT_THAT(f.consoleText(), Contains(s("from the net")));
+    EXPECT_THAT(f.consoleText(),
+                Contains(s("remote include failed: http://127.0.0.1:1/b.inc: Connection refused")));
+    EXPECT_THAT(f.consoleText(),
+                Contains(s("remote script for inclusion not found: http://127.0.0.1:1/b.inc")));
+    EXPECT_EQ(f.client.asked.size(), 2) << "asked once each";
+}
+
+// A new load forgets the fetches of the one that waited; at most MaxRemoteIncludes are fetched.
+TEST_F(Host, RemoteIncludesAreBounded)
+{
+    QByteArray text;
+    for (int i = 0; i <= ScriptHost::MaxRemoteIncludes; ++i)
+        text += "{$I https://127.0.0.1:1/" + QByteArray::number(i) + ".inc}\n";
+    f.writeScript(s("boot.ps"), text + "begin end.");
+    f.client.answerYes = true;
+    f.client.deferFetches = true;
+    f.client.httpBody = QByteArray("");
+    EXPECT_FALSE(f.host->LoadScript(s("boot")));
+    EXPECT_EQ(f.client.openFetches.size(), ScriptHost::MaxRemoteIncludes);
+    EXPECT_THAT(f.consoleText(),
+                Contains(s("too many remote includes (at most 16): https://127.0.0.1:1/16.inc")));
+
+    f.client.deferFetches = false;
+    f.writeScript(s("boot.ps"), "begin end.");
+    EXPECT_TRUE(f.host->LoadScript(s("boot")));
+    for (const auto &fetch : std::exchange(f.client.openFetches, {}))
+        fetch(); // answers for the load that was replaced: nothing happens
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.host->LoadWaits());
+}
+
 TEST_F(Host, MissingProcedureIsQuiet)
 {
     ASSERT_TRUE(f.load("begin end."));

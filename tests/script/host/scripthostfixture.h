@@ -108,13 +108,20 @@ public:
         asked.append(text);
         return answerYes;
     }
-    std::optional<QByteArray> FetchHttp(const QString &url, QString *error) override
+    void FetchHttp(const QString &url, FetchDone done) override
     {
         record(u"FetchHttp", {url});
-        if (!httpBody && error)
-            *error = QStringLiteral("Connection refused");
-        return httpBody;
+        const auto answer = [this, done = std::move(done)] {
+            done(httpBody, httpBody ? QString() : QStringLiteral("Connection refused"));
+        };
+        if (deferFetches)
+            openFetches.append(answer);
+        else
+            answer();
     }
+    // Leave the fetches open: each waits in openFetches until the test runs it.
+    bool deferFetches = false;
+    QList<std::function<void()>> openFetches;
 
     // DCC: the offer's answer and the send monitor's rows.
     DccOffer dccOffer = DccOffer::Sent;

@@ -169,10 +169,55 @@ TEST(ScriptHttp, TheDeadlineAndTheBodyCapEndARequest)
         QString error;
         EXPECT_FALSE(ScriptHttp::Run(request, &error));
         EXPECT_EQ(error, QString::fromLatin1(c.error));
+
+        // Started without waiting, the same bounds hold, and the event loop runs meanwhile.
+        bool ended = false;
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+        tick.start(10);
+        ScriptHttp::Start(request, [&](std::optional<HttpResponse> response, const QString &why) {
+            ended = true;
+            EXPECT_FALSE(response);
+            error = why;
+        });
+        EXPECT_FALSE(ended) << "never from inside Start";
+        ASSERT_TRUE(kivo::test::waitUntil([&] { return ended; }));
+        EXPECT_EQ(error, QString::fromLatin1(c.error));
+        if (c.deadlineMs < 1000) {
+            EXPECT_GT(ticks, 0) << "the event loop ran while the request waited";
+        }
     }
     HttpRequest request; // the defaults
     EXPECT_EQ(request.DeadlineMs, 30'000);
     EXPECT_EQ(request.MaxBodyBytes, 1 << 20);
+}
+
+TEST(ScriptHttp, AStartedRequestHandsOverTheBody)
+{
+    kivo::test::LoopbackWebServer web(kivo::test::LoopbackWebServer::okResponse("procedure p; begin end;"));
+    HttpRequest request;
+    request.Url = web.url("/lib.inc");
+    std::optional<HttpResponse> got;
+    bool ended = false;
+    ScriptHttp::Start(request, [&](std::optional<HttpResponse> response, const QString &) {
+        ended = true;
+        got = std::move(response);
+    });
+    ASSERT_TRUE(kivo::test::waitUntil([&] { return ended; }));
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->Body, "procedure p; begin end;");
+    // Other schemes are refused, from the event loop too.
+    request.Url = s("ftp://127.0.0.1/x");
+    QString error;
+    ended = false;
+    ScriptHttp::Start(request, [&](std::optional<HttpResponse> response, const QString &why) {
+        ended = !response;
+        error = why;
+    });
+    EXPECT_FALSE(ended);
+    ASSERT_TRUE(kivo::test::waitUntil([&] { return ended; }));
+    EXPECT_EQ(error, s("Unknown protocol"));
 }
 
 TEST(ScriptHttp, FormBodyEncodesNamesAndValues)
