@@ -8,6 +8,11 @@
 #   kivo>irssi  kivo sends with one block in flight (plain)
 #   kivof>irssi kivo sends with fast send
 #   1blk>irssi  a minimal sender with one 32 KiB block in flight (the bound of the plain window)
+#   fast>kivo   kivo receives from a minimal sender that never waits (sendfile, 1 MiB blocks)
+#   kivof>sink  kivo sends with fast send to a minimal receiver (1 MiB reads into a file)
+#
+# The last two take the peers out of the picture: they show what kivo's own data path moves
+# beside raw loopback when the other side costs next to nothing.
 #
 # Each case is timed at the receiving file, from its first bytes to its last, and its sha256 is
 # compared with the source's. The two kivo processes run with the 10 ms timer probe; its worst
@@ -232,6 +237,76 @@ EOF
 cpu() { awk '{print $14 + $15 + $16 + $17}' "/proc/$1/stat" 2>/dev/null || echo 0; }
 TICKS=$(getconf CLK_TCK)
 
+# ---- a minimal sender that never waits for acknowledgements ----
+fast_send() { # path nick
+  python3 - "$1" "$2" <<'EOF'
+import os, socket, sys, threading
+path, nick = sys.argv[1], sys.argv[2]
+size = os.path.getsize(path)
+irc = socket.create_connection(('127.0.0.1', 16667))
+irc.sendall(b'NICK fastsnd\r\nUSER f 0 * :f\r\n')
+buf = b''
+while b' 001 ' not in buf:
+    buf += irc.recv(4096)
+ls = socket.socket()
+ls.bind(('127.0.0.1', 0))
+ls.listen(1)
+irc.sendall(b'PRIVMSG %s :\x01DCC SEND %s 2130706433 %d %d\x01\r\n' % (nick.encode(), os.path.basename(path).encode(), ls.getsockname()[1], size))
+c, _ = ls.accept()
+def drain():
+    got = b''
+    while True:
+        d = c.recv(65536)
+        if not d:
+            break
+        got = (got + d)[-4:]
+        if len(got) == 4 and int.from_bytes(got, 'big') == size % 2**32:
+            break
+t = threading.Thread(target=drain)
+t.start()
+with open(path, 'rb') as f:
+    sent = 0
+    while sent < size:
+        sent += os.sendfile(c.fileno(), f.fileno(), sent, min(1 << 20, size - sent))
+t.join(60)
+c.close()
+EOF
+}
+
+# ---- a minimal receiver: takes kivo's offer, reads 1 MiB at a time into a file, acknowledges ----
+sink_receive() { # folder
+  python3 - "$1" <<'EOF'
+import os, re, socket, sys
+folder = sys.argv[1]
+irc = socket.create_connection(('127.0.0.1', 16667))
+irc.sendall(b'NICK sink\r\nUSER s 0 * :s\r\n')
+buf = b''
+while True:
+    buf += irc.recv(4096)
+    if b'PING' in buf:
+        irc.sendall(b'PONG :x\r\n')
+    m = re.search(rb'\x01DCC SEND "?([^" ]+)"? (\d+) (\d+) (\d+)\x01', buf)
+    if m:
+        break
+    if b' 001 ' in buf and not os.path.exists(folder + '/.ready'):
+        open(folder + '/.ready', 'w').close()
+name, port, size = m.group(1).decode(), int(m.group(3)), int(m.group(4))
+c = socket.create_connection(('127.0.0.1', port))
+block = bytearray(1 << 20)
+view = memoryview(block)
+got = 0
+with open(os.path.join(folder, name), 'wb', buffering=0) as f:
+    while got < size:
+        n = c.recv_into(block)
+        if n == 0:
+            break
+        f.write(view[:n])
+        got += n
+        c.sendall((got % 2**32).to_bytes(4, 'big'))
+c.close()
+EOF
+}
+
 declare -A RESULT LATE LOAD
 run_case() { # name round
   local name=$1 r=$2 dst secs before after helpers=()
@@ -240,7 +315,10 @@ run_case() { # name round
   ln "$T/source.bin" "$T/src/$file"
   case $name in
     raw) dst=$T/raw-dl/$file ;;
-    'wee>kivo') dst=$T/kivo/dl/$file ;;
+    'wee>kivo'|'fast>kivo') dst=$T/kivo/dl/$file ;;
+    'kivof>sink') dst=$T/sink-dl/$file; mkdir -p "$T/sink-dl"; rm -f "$T/sink-dl/.ready"
+      sink_receive "$T/sink-dl" & helpers+=($!)
+      until_true 20 test -e "$T/sink-dl/.ready" ;;
     *) dst=$T/irssi-dl/$file ;;
   esac
   rm -f "$T/watching"
@@ -253,11 +331,13 @@ run_case() { # name round
     'wee>kivo') send_pid=$WEE_PID recv_pid=$(cat "$T/kivo/pid") ;;
     'kivo>irssi') send_pid=$(cat "$T/kivo/pid") recv_pid=$IRSSI_PID ;;
     'kivof>irssi') send_pid=$(cat "$T/kivof/pid") recv_pid=$IRSSI_PID ;;
+    'fast>kivo') send_pid='' recv_pid=$(cat "$T/kivo/pid") ;;
+    'kivof>sink') send_pid=$(cat "$T/kivof/pid") recv_pid='' ;;
     *) send_pid='' recv_pid=$IRSSI_PID ;;
   esac
   local send0 recv0
   send0=$([ -n "$send_pid" ] && cpu "$send_pid" || echo 0)
-  recv0=$(cpu "$recv_pid")
+  recv0=$([ -n "$recv_pid" ] && cpu "$recv_pid" || echo 0)
   case $name in
     raw)
       mkdir -p "$T/raw-dl"
@@ -273,6 +353,8 @@ run_case() { # name round
     'kivo>irssi') before=$(probe kivo); echo "/KSEND irssi $T/src/$file" >> "$T/kivo/ctl" ;;
     'kivof>irssi') before=$(probe kivof); echo "/KSEND irssi $T/src/$file" >> "$T/kivof/ctl" ;;
     '1blk>irssi') one_block "$T/src/$file" irssi & helpers+=($!) ;;
+    'fast>kivo') before=$(probe kivo); fast_send "$T/src/$file" kivo & helpers+=($!) ;;
+    'kivof>sink') before=$(probe kivof); echo "/KSEND sink $T/src/$file" >> "$T/kivof/ctl" ;;
   esac
   if ! wait "$watcher"; then
     echo "FAIL: $name round $r did not complete"; exit 1
@@ -285,13 +367,13 @@ run_case() { # name round
   if [ "$name" != raw ]; then
     local ss rs
     ss=$([ -n "$send_pid" ] && echo $(( $(cpu "$send_pid") - send0 )) || echo -)
-    rs=$(( $(cpu "$recv_pid") - recv0 ))
+    rs=$([ -n "$recv_pid" ] && echo $(( $(cpu "$recv_pid") - recv0 )) || echo -)
     LOAD[$name]="${LOAD[$name]:-} $(awk -v a="$ss" -v b="$rs" -v s="$secs" -v t="$TICKS" \
-      'BEGIN { if (a == "-") printf "-/%.2f", b / t / s; else printf "%.2f/%.2f", a / t / s, b / t / s }')"
+      'function f(x) { return x == "-" ? "-" : sprintf("%.2f", x / t / s) } BEGIN { printf "%s/%s", f(a), f(b) }')"
   fi
   case $name in
-    'wee>kivo'|'kivo>irssi') after=$(probe kivo) ;;
-    'kivof>irssi') after=$(probe kivof) ;;
+    'wee>kivo'|'kivo>irssi'|'fast>kivo') after=$(probe kivo) ;;
+    'kivof>irssi'|'kivof>sink') after=$(probe kivof) ;;
   esac
   if [ -n "${after:-}" ]; then
     # The probe keeps the worst so far: a case owns it when it grew during the case.
@@ -304,7 +386,7 @@ run_case() { # name round
   sleep 1 # each peer closes its transfer before the next one starts
 }
 
-CASES=(raw 'wee>irssi' 'wee>kivo' 'kivo>irssi' 'kivof>irssi' '1blk>irssi')
+CASES=(raw 'wee>irssi' 'wee>kivo' 'kivo>irssi' 'kivof>irssi' '1blk>irssi' 'fast>kivo' 'kivof>sink')
 for ((r = 1; r <= ROUNDS; r++)); do
   for c in "${CASES[@]}"; do run_case "$c" "$r"; done
 done
