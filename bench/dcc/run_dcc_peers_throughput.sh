@@ -22,7 +22,10 @@
 #   bench/dcc/run_dcc_peers_throughput.sh <build folder>     (the folder with the kivo binary)
 #
 # Needs root (a network namespace), irssi, weechat-headless, ngircd, socat and python3; files
-# live in KIVO_DCC_TMP (default /dev/shm), about 2 GiB at a time. KIVO_BENCH_MIB: size in MiB.
+# live in KIVO_DCC_TMP (default /dev/shm), about 2 GiB at a time. KIVO_BENCH_MIB: size in MiB;
+# KIVO_BENCH_CASES: the cases to run (names as above, blank-separated; default all);
+# KIVO_BENCH_PERF=<folder>: each kivo case is also recorded with perf into that folder (the
+# receiving side of every case instead with KIVO_BENCH_PERF_RECEIVER=1).
 set -u
 BUILD=$(readlink -f "${1:-build/release}")
 KIVO=$BUILD/kivo
@@ -335,6 +338,15 @@ run_case() { # name round
     'kivof>sink') send_pid=$(cat "$T/kivof/pid") recv_pid='' ;;
     *) send_pid='' recv_pid=$IRSSI_PID ;;
   esac
+  local perf_pid=
+  if [ -n "${KIVO_BENCH_PERF:-}" ] && [[ "$name" == *kivo* || -n "${KIVO_BENCH_PERF_RECEIVER:-}" ]]; then
+    mkdir -p "$KIVO_BENCH_PERF"
+    local kpid=$recv_pid
+    [[ "$name" == kivo* && -z "${KIVO_BENCH_PERF_RECEIVER:-}" ]] && kpid=$send_pid
+    perf record -q -F 1999 -g -o "$KIVO_BENCH_PERF/$file.perf" -p "$kpid" 2>/dev/null &
+    perf_pid=$!
+    sleep 0.5
+  fi
   local send0 recv0
   send0=$([ -n "$send_pid" ] && cpu "$send_pid" || echo 0)
   recv0=$([ -n "$recv_pid" ] && cpu "$recv_pid" || echo 0)
@@ -360,6 +372,7 @@ run_case() { # name round
     echo "FAIL: $name round $r did not complete"; exit 1
   fi
   secs=$(cat "$T/secs")
+  if [ -n "$perf_pid" ]; then kill -INT "$perf_pid"; wait "$perf_pid" 2>/dev/null; fi
   until_true 30 bash -c "[ \$(stat -c %s '$dst') -eq $SIZE ]"
   [ "$(sha "$dst")" = "$SRC_SHA" ] || { echo "FAIL: $name round $r: sha256 differs"; exit 1; }
   # How busy each side was: CPU seconds per second of the transfer (1.00: one core all
@@ -387,6 +400,7 @@ run_case() { # name round
 }
 
 CASES=(raw 'wee>irssi' 'wee>kivo' 'kivo>irssi' 'kivof>irssi' '1blk>irssi' 'fast>kivo' 'kivof>sink')
+[ -n "${KIVO_BENCH_CASES:-}" ] && read -r -a CASES <<< "$KIVO_BENCH_CASES"
 for ((r = 1; r <= ROUNDS; r++)); do
   for c in "${CASES[@]}"; do run_case "$c" "$r"; done
 done
@@ -394,12 +408,13 @@ done
 median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 echo "DCC throughput, $MIB MiB over loopback, median of $ROUNDS rounds, sha256 equal every time"
 echo "worst timer lateness over the whole run: $(probe kivo) ms (kivo), $(probe kivof) ms (kivof)"
-ref_wee=$(echo "${RESULT['wee>irssi']}" | median)
-ref_raw=$(echo "${RESULT[raw]}" | median)
+ref_wee=$(echo "${RESULT['wee>irssi']:-}" | median)
+ref_raw=$(echo "${RESULT[raw]:-}" | median)
 printf '%-12s %8s %6s %12s %7s  %-16s %s\n' case seconds MB/s 'vs-wee>irssi' vs-raw "cpu send/recv" "kivo timer lateness ms"
 for c in "${CASES[@]}"; do
   s=$(echo "${RESULT[$c]}" | median)
   load=$(echo "${LOAD[$c]:-}" | tr ' ' '\n' | grep -v '^$' | tail -1)
   awk -v n="$c" -v s="$s" -v w="$ref_wee" -v r="$ref_raw" -v b="$SIZE" -v l="${LATE[$c]:-}" -v u="$load" \
-    'BEGIN { printf "%-12s %8.3f %6.0f %11.2fx %6.2fx  %-16s %s\n", n, s, b / s / 1e6, w / s, r / s, u, l }'
+    'function x(ref, w) { return ref > 0 ? sprintf("%*.2fx", w, ref / s) : sprintf("%*s", w + 1, "-") }
+     BEGIN { printf "%-12s %8.3f %6.0f %s %s  %-16s %s\n", n, s, b / s / 1e6, x(w, 11), x(r, 6), u, l }'
 done
