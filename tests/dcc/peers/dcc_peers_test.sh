@@ -138,6 +138,8 @@ use strict;
 use Irssi;
 my $file = $ENV{IRSSI_CONTROL};
 my $pos = -s $file || 0;
+# Lines written from now on are taken: the test waits for this mark before it writes any.
+open(my $mark, '>', "$file.loaded"); close $mark;
 Irssi::timeout_add(100, sub {
   open(my $fh, '<', $file) or return;
   seek($fh, $pos, 0);
@@ -157,11 +159,15 @@ settings = {
 };
 EOF
   touch "$T/irssi.ctl"
+  rm -f "$T/irssi.ctl.loaded"
   IRSSI_CONTROL=$T/irssi.ctl TERM=xterm script -qfec \
       "irssi --home=$T/irssi -c 127.0.0.1 -p 16667 -n irssi" /dev/null > "$T/irssi.out" 2>&1 &
   IRSSI_PID=$!
   PIDS+=($IRSSI_PID)
   until_true 20 grep -aq 'End of MOTD' "$T/irssi.out" || return 1
+  # irssi may connect before its scripts are loaded (a busy machine): the control script
+  # skips what the file held when it was loaded.
+  until_true 20 test -e "$T/irssi.ctl.loaded" || return 1
 }
 irssi() { echo "$*" >> "$T/irssi.ctl"; }
 start_irssi || { echo "irssi did not connect"; exit 1; }
