@@ -57,21 +57,24 @@ private:
 
 } // namespace
 
+void openExperienceCenter(TMainForm &form, QWidget *parent)
+{
+    const AppFolders &folders = form.Folders();
+    auto *downloader = new ExperienceDownloader(AddonTargets{folders.data, folders.program}, folders.data);
+    downloader->WriteLine = [&form](const QString &line) { form.Console().WriteLine(line); };
+    auto *window = new TExpWin(*downloader, parent);
+    downloader->setParent(window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->open();
+}
+
 void installAddonWindows(TMainFormView &view)
 {
     TMainForm &form = view.Form();
     QAction *experience = view.Action(TMainFormView::Command::Experience);
     experience->setEnabled(true);
-    QObject::connect(experience, &QAction::triggered, &view, [&view, &form] {
-        const AppFolders &folders = form.Folders();
-        auto *downloader =
-            new ExperienceDownloader(AddonTargets{folders.data, folders.program}, folders.data);
-        downloader->WriteLine = [&form](const QString &line) { form.Console().WriteLine(line); };
-        auto *window = new TExpWin(*downloader, &view);
-        downloader->setParent(window);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->open();
-    });
+    QObject::connect(experience, &QAction::triggered, &view,
+                     [&view, &form] { openExperienceCenter(form, &view); });
 
     view.SetViewFactory(ChildWindow::Kind::StoreBrowser, [](ChildWindow *window) -> QWidget * {
         auto *browser = dynamic_cast<StoreBrowserWindow *>(window);

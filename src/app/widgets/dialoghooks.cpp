@@ -1,6 +1,7 @@
 #include "app/widgets/dialoghooks.h"
 
 #include "app/core/tmainform.h"
+#include "app/widgets/addonwindows.h"
 #include "app/widgets/backgroundpicturedialog.h"
 #include "app/widgets/errorreportdialog.h"
 #include "app/widgets/firstrunwizard.h"
@@ -67,6 +68,7 @@ void installDialogHooks(TMainForm &form, QWidget *parent)
     };
     form.Prompts.ShowWizard = [&form, owner] {
         FirstRunWizard wizard(form.Store(), owner);
+        wizard.OpenExperience = [&form, &wizard] { openExperienceCenter(form, &wizard); };
         return wizard.exec() == QDialog::Accepted;
     };
     form.Prompts.ShowErrorReport = [owner](const QStringList &messages) {

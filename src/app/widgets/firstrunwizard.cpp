@@ -135,8 +135,12 @@ FirstRunWizard::FirstRunWizard(SettingsStore &store, QWidget *parent) : QWizard(
         SetupHighlighting = new QPushButton(QStringLiteral("Setup &Highlighting"), display);
         SetupHighlighting->setObjectName(QStringLiteral("SetupHighlighting"));
         SetupHighlighting->setAutoDefault(false);
+        ExperienceCenter = new QPushButton(QStringLiteral("Kivo &Experience Center"), display);
+        ExperienceCenter->setObjectName(QStringLiteral("ExperienceCenter"));
+        ExperienceCenter->setAutoDefault(false);
         auto *highlighting = new QHBoxLayout;
         highlighting->addWidget(SetupHighlighting);
+        highlighting->addWidget(ExperienceCenter);
         highlighting->addStretch();
         box->addLayout(highlighting);
         box->addStretch();
@@ -145,6 +149,10 @@ FirstRunWizard::FirstRunWizard(SettingsStore &store, QWidget *parent) : QWizard(
     connect(SetupHighlighting, &QPushButton::clicked, this, [this] {
         if (OpenHighlighting)
             OpenHighlighting();
+    });
+    connect(ExperienceCenter, &QPushButton::clicked, this, [this] {
+        if (OpenExperience)
+            OpenExperience();
     });
 
     // Logging

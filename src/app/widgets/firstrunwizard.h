@@ -57,6 +57,9 @@ public:
     // switches and the rules at once. Tests replace what it opens.
     QPushButton *SetupHighlighting = nullptr;
     std::function<void()> OpenHighlighting;
+    // "Kivo &Experience Center": the add-on downloader over the wizard (nothing while unset).
+    QPushButton *ExperienceCenter = nullptr;
+    std::function<void()> OpenExperience;
     // Logging
     QCheckBox *LogMessages = nullptr;
     QCheckBox *LogDccChats = nullptr;

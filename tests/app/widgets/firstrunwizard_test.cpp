@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 
@@ -126,6 +127,19 @@ TEST_F(FirstRunWizardTest, SwitchedOffServicesGreyTheirDetails)
     EXPECT_FALSE(wizard.DccServerEmulation->isEnabled());
     wizard.DccEnabled->setChecked(true);
     EXPECT_TRUE(wizard.DccDeny->isEnabled());
+}
+
+TEST_F(FirstRunWizardTest, TheExperienceCenterOpensFromTheDisplayPage)
+{
+    int opened = 0;
+    wizard.OpenExperience = [&opened] { ++opened; };
+    while (wizard.currentId() != FirstRunWizard::PageId(WizardPage::Display))
+        wizard.next();
+    EXPECT_EQ(wizard.ExperienceCenter->text(), QStringLiteral("Kivo &Experience Center"));
+    wizard.ExperienceCenter->click();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(wizard.currentId(), FirstRunWizard::PageId(WizardPage::Display))
+        << "the wizard stays where it was";
 }
 
 } // namespace
