@@ -26,6 +26,7 @@
 #include "conversation/core/tquerywin.h"
 #include "features/core/audiodevice.h"
 #include "settings/appfolders.h"
+#include "textview/core/textdecoding.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -76,13 +77,13 @@ std::optional<int> handOver(const StartOptions &options, const QString &socketNa
 }
 
 // How a headless run labels a window's lines: the channel, the query partner, or the server
-// window's caption.
-QString windowLabel(ChildWindow &window)
+// window's caption. Names and lines are decoded as every window decodes them (leniently).
+QString windowLabel(ChildWindow &window, bool useUtf8)
 {
     if (auto *channel = dynamic_cast<Tchatwin *>(&window))
-        return QString::fromUtf8(channel->ChannelName);
+        return DecodeDisplayText(channel->ChannelName, useUtf8);
     if (auto *query = dynamic_cast<TQueryWin *>(&window))
-        return QString::fromUtf8(query->Nick);
+        return DecodeDisplayText(query->Nick, useUtf8);
     return window.Caption();
 }
 
@@ -118,9 +119,11 @@ int runHeadless(int argc, char **argv)
     sessions.setAudio(&audio);
     // Remote console, ident server, firewall proxy, IRC through the proxy.
     LocalServicesLink services(form, sessions);
-    sessions.echoLine = [](ChildWindow &window, const QByteArray &text) {
+    sessions.echoLine = [&form](ChildWindow &window, const QByteArray &text) {
+        const bool useUtf8 = form.Settings().parseutf8;
         if (!text.isEmpty())
-            writeTo(stdout, u'[' + windowLabel(window) + QStringLiteral("] ") + QString::fromUtf8(text));
+            writeTo(stdout, u'[' + windowLabel(window, useUtf8) + QStringLiteral("] ") +
+                                DecodeDisplayText(text, useUtf8));
     };
     HeadlessRunner runner(
         form, [](const QString &line) { writeTo(stdout, line); },

@@ -57,7 +57,10 @@ MigrationResult prepareDataFolder(const AppFolders &folders)
         if (!QFileInfo::exists(target) && QFileInfo(source).isFile() && QFile::copy(source, target)) {
             QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             result.copied.append(target);
-            result.migrated = true;
+            // The program ships servers.ini as the serverbook every new user starts with: a
+            // copy of it is no settings of an older install.
+            if (name != u"servers.ini")
+                result.migrated = true;
         }
     }
 
@@ -70,10 +73,10 @@ MigrationResult prepareDataFolder(const AppFolders &folders)
                     if (!QFileInfo::exists(target) && QFile::copy(program.filePath(file), target)) {
                         QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
                         result.copied.append(target);
+                        result.migrated = true;
                     }
                 }
             }
-            result.migrated = true;
         }
     }
     return result;

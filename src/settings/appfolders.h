@@ -33,14 +33,16 @@ struct AppFolders
 struct MigrationResult
 {
     bool dataFolderReady = false; // the data folder exists (created with its parents if needed)
-    bool migrated = false;        // at least one file or the scripts folder came from the program folder
+    bool migrated = false;        // Kivo.ini, colors.ini or a script came from the program folder
     QStringList copied;           // data-folder paths of the files copied
 };
 
 // Creates the data folder, then copies Kivo.ini, servers.ini and colors.ini, each only when it
 // is missing from the data folder and present in the program folder; when the scripts folder
 // does not exist, creates it and copies every *.ps and then every *.cps file of the program
-// folder into it. Never overwrites a file of the data folder.
+// folder into it. Never overwrites a file of the data folder. The shipped servers.ini
+// template and an empty new scripts folder are what every first start gets: they alone do
+// not count as migrated settings.
 MigrationResult prepareDataFolder(const AppFolders &folders);
 
 } // namespace kivo

@@ -42,7 +42,7 @@ struct settings
     bool advancedscript = false;
     bool confirmadvanced = true;
     bool threadedScripts = false; // runtime
-    bool parseutf8 = false;
+    bool parseutf8 = true;        // the system code page of Linux is UTF-8
     bool parseiso2022jp = false;
     bool profiling = true; // key enableprofiling: written, never read
     bool keepwindowstate = false;

@@ -64,6 +64,40 @@ ServerList SettingsStore::openServerList() const
     return ServerList(serversPath(), std::move(secrets), m_consoleLine, keyProblem);
 }
 
+QString SettingsStore::ownNickHighlight(const QString &nick)
+{
+    // Trigger 2: "Message only"; colour entry 5: IRC colour 4, red.
+    return joinDelimited({nick, QStringLiteral("2"), QStringLiteral("5")});
+}
+
+bool SettingsStore::startNewDataFolder()
+{
+    m_settings.highlights_enable = true;
+    m_kept.highlights = {ownNickHighlight(m_settings.nick)};
+    m_ownNickRuleFor = m_settings.nick;
+    if (m_loadHooks.reloadHighlights)
+        m_loadHooks.reloadHighlights();
+    return IniFile(iniPath()).update([&](IniDocument &doc) {
+        doc.writeBool(u"highlights", u"enable", true);
+        writeHighlights(doc, m_kept.highlights);
+    });
+}
+
+void SettingsStore::followOwnNick(const QString &nick)
+{
+    if (m_ownNickRuleFor.isEmpty() || nick.isEmpty() || nick == m_ownNickRuleFor)
+        return;
+    if (m_kept.highlights != QStringList{ownNickHighlight(m_ownNickRuleFor)}) {
+        m_ownNickRuleFor.clear();
+        return;
+    }
+    if (saveHighlights({ownNickHighlight(nick)})) {
+        m_ownNickRuleFor = nick;
+        if (m_loadHooks.reloadHighlights)
+            m_loadHooks.reloadHighlights();
+    }
+}
+
 bool SettingsStore::LoadSettings()
 {
     IniFile file(iniPath());
@@ -80,6 +114,8 @@ bool SettingsStore::LoadSettings()
     m_loadedTransparencyLevel = m_settings.transparency_level;
     m_loadedTransparencyEnabled = m_settings.transparency_enabled;
     m_kept = readKeptValues(doc);
+    m_ownNickRuleFor =
+        m_kept.highlights == QStringList{ownNickHighlight(m_settings.nick)} ? m_settings.nick : QString();
 
     kivo::applyPolicy(m_policy, m_settings);
     if (m_loadHooks.applyLanguage)
@@ -97,6 +133,7 @@ bool SettingsStore::LoadSettings()
 
 bool SettingsStore::SaveSettings()
 {
+    followOwnNick(m_settings.nick);
     IniFile file(iniPath());
     const bool transparencyChanged = m_settings.transparency_level != m_loadedTransparencyLevel ||
                                      m_settings.transparency_enabled != m_loadedTransparencyEnabled;

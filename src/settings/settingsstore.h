@@ -134,6 +134,17 @@ public:
     bool saveTransparency(int level, bool enabled);
     bool saveFavorites(const QStringList &favorites);
     bool saveHighlights(const QStringList &highlights);
+
+    // After the first LoadSettings of a data folder without Kivo.ini: the highlight engine on
+    // with the own-nick rule (ownNickHighlight), both written to Kivo.ini at once.
+    bool startNewDataFolder();
+    // The highlight rule a new data folder starts with: the user's own nick mentioned in a
+    // message, coloured red (stored as word,trigger,colour).
+    static QString ownNickHighlight(const QString &nick);
+    // While the rules are that one rule for the nick they were made for, the rule follows the
+    // nick: to `nick` now (the first-time wizard, before the nick reaches the record), and to
+    // the record's nick at every SaveSettings. Rules the user has edited are never touched.
+    void followOwnNick(const QString &nick);
     bool saveSession(const QStringList &session);
     bool saveScriptLibraries(const QStringList &libraries);
     // The language module in use, changed by "/LANGMODULE" for this run only (LoadSettings
@@ -157,6 +168,7 @@ private:
     QString m_policyFile;
     std::function<void(const QString &, const QString &)> m_policyError;
     std::function<void(const QString &)> m_consoleLine;
+    QString m_ownNickRuleFor; // the nick of the own-nick rule while it is the only rule, else empty
     int m_loadedTransparencyLevel = 0;
     bool m_loadedTransparencyEnabled = false;
     std::optional<SecretBox> m_secrets; // opened at the first protected value

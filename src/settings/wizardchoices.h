@@ -27,7 +27,7 @@ struct WizardChoices
     bool advancedScripting = false;
     bool leaveChannelWindowsOpen = false;
     bool autoRejoin = false;
-    bool parseUtf8 = false;
+    bool parseUtf8 = true;
     bool showStatusMessages = true; // join, part and quit lines
     // Logging
     bool logMessages = false; // channel, query and server windows

@@ -88,4 +88,23 @@ TEST(AppFolders, FirstStartMigration)
     EXPECT_EQ(readFile(folders.dataFile(u"Kivo.ini")), QByteArray("[general]\nnick=mine\n"));
 }
 
+// The shipped servers.ini template and a new, empty scripts folder are every first start's:
+// they are copied and made without counting as migrated settings.
+TEST(AppFolders, TheServersTemplateAloneIsNoMigration)
+{
+    QTemporaryDir dir;
+    kivo::AppFolders folders;
+    folders.program = dir.filePath(s("program"));
+    folders.data = dir.filePath(s("Kivo"));
+    folders.scripts = folders.data + s("/scripts");
+    QDir().mkpath(folders.program);
+    writeFile(folders.program + s("/servers.ini"), "[SERVERS]\n0=a b 1 c\n");
+
+    const kivo::MigrationResult result = kivo::prepareDataFolder(folders);
+    EXPECT_TRUE(result.dataFolderReady);
+    EXPECT_FALSE(result.migrated);
+    EXPECT_EQ(result.copied, QStringList{folders.dataFile(u"servers.ini")});
+    EXPECT_TRUE(QDir(folders.scripts).exists());
+}
+
 } // namespace

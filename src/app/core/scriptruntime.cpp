@@ -36,7 +36,10 @@ ScriptRuntime::ScriptRuntime(TMainForm &form) : m_form(form)
     commands.StartScriptHost = [this] {
         m_host->Modules().SetChosenLibraries(ChosenLibraries());
         m_host->InitModules(); // the plug-in modules' routines are there for the boot script
-        if (m_host->LoadScript(QStringLiteral("boot")) || m_host->LoadWaits())
+        // A boot script is the user's choice: without one (every new data folder) the start is
+        // quiet, with no "error: no such file".
+        if (m_host->ScriptExists(QStringLiteral("boot")) &&
+            (m_host->LoadScript(QStringLiteral("boot")) || m_host->LoadWaits()))
             m_host->RunUserInit(); // (once the remote includes have arrived, when it waits for them)
     };
     commands.LoadScript = [this](const QString &name) { return m_host->LoadScript(name); };

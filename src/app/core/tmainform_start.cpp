@@ -6,6 +6,7 @@
 #include "app/core/urlhandlerregistration.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace kivo {
 
@@ -29,7 +30,9 @@ bool TMainForm::Create()
     // 8. Files named without a folder are looked up in the data folder from now on.
     if (m_migration.dataFolderReady)
         QDir::setCurrent(m_folders.data);
-    // 9. Policy, then the settings.
+    // 9. Policy, then the settings. A data folder without Kivo.ini is a new user's: it starts
+    // with the highlight rule for the own nick.
+    const bool newDataFolder = m_migration.dataFolderReady && !QFileInfo::exists(m_store->iniPath());
     m_store->readPolicy();
     m_store->LoadSettings();
     // 10. Background picture.
@@ -44,6 +47,8 @@ bool TMainForm::Create()
         message(policyProhibitedTitle.toString(), policyProhibitedText, MessageIcon::Error);
         return false;
     }
+    if (newDataFolder)
+        m_store->startNewDataFolder();
     // 13. Application events (hints, minimizing, unhandled errors) are the view's and the
     // application object's.
     // 14. Services (DCC server, ident, proxy; each says when it cannot start).

@@ -51,7 +51,9 @@ FirstRunWizard::FirstRunWizard(SettingsStore &store, QWidget *parent) : QWizard(
     };
     OpenHighlighting = [this] {
         // The options dialog's highlight page alone: the rules are written as they are edited,
-        // OK takes over the engine and beep boxes and saves the settings.
+        // OK takes over the engine and beep boxes and saves the settings. The rule a new data
+        // folder starts with shows the nickname typed on the first page.
+        m_store.followOwnNick(Nick->text().trimmed());
         TOptionWin::Sources sources;
         sources.highlights = readKeptValues(IniFile(m_store.iniPath()).document()).highlights;
         sources.saveHighlights = [this](const QStringList &texts) { return m_store.saveHighlights(texts); };

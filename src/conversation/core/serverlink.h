@@ -58,10 +58,12 @@ public:
     // The own nick: the engine's current nick.
     virtual QByteArray OwnNick();
 
-    // The server's host name (the kept channel text is stored by it and the channel name)
-    // and the data folder.
+    // The server's host name and the data folder.
     virtual QString ServerHost() const = 0;
     virtual QString dataFolder() const = 0;
+    // The name the kept channel text is stored by (with the channel name): one that network
+    // detection does not change while the window lives.
+    virtual QString KeptTextHost() const { return ServerHost(); }
 
     // The loaded script, the user lists (with the log files and the kept text) and the
     // console; a null pointer where there is none.

@@ -220,14 +220,14 @@ bool Tchatwin::SaveKeptText() const
 {
     KeptTextStore *store = ServerWindow().checks().keptText;
     return store &&
-           store->SaveKeptText(ServerWindow().ServerHost(), decodeText(ChannelName), Lines().Lines());
+           store->SaveKeptText(ServerWindow().KeptTextHost(), decodeText(ChannelName), Lines().Lines());
 }
 
 bool Tchatwin::LoadKeptText()
 {
     KeptTextStore *store = ServerWindow().checks().keptText;
     QList<QByteArray> lines;
-    if (!store || !store->LoadKeptText(ServerWindow().ServerHost(), decodeText(ChannelName), lines))
+    if (!store || !store->LoadKeptText(ServerWindow().KeptTextHost(), decodeText(ChannelName), lines))
         return false;
     const int limit = Lines().BufferLimit;
     if (limit > 0 && lines.size() > limit)

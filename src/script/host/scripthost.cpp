@@ -288,6 +288,13 @@ QString ScriptHost::scriptPath(const QString &name) const
     return m_env.ScriptsFolder + u'/' + name;
 }
 
+bool ScriptHost::ScriptExists(const QString &name) const
+{
+    const QString base = scriptPath(name);
+    return QFileInfo(base + QStringLiteral(".ps")).isFile() ||
+           QFileInfo(base + QStringLiteral(".cps")).isFile();
+}
+
 // LoadScript: reset the script state, read the .ps (or else the .cps) file, compile, report.
 bool ScriptHost::LoadScript(const QString &name)
 {

@@ -114,6 +114,8 @@ public:
     // Loads and compiles a script by name ("boot", "my", or an absolute path), without its
     // extension; true when it compiled.
     bool LoadScript(const QString &name) override;
+    // Whether the script of that name (as LoadScript finds it: .ps, else .cps) exists.
+    bool ScriptExists(const QString &name) const;
     // Runs the main block of the compiled script; true when it ran to its end.
     bool RunUserInit() override;
     bool LoadWaits() const override { return !m_waitingLoad.isEmpty(); }

@@ -146,6 +146,8 @@ public:
     // Paced output of scripts: one line per DelayBuf tick.
     void QueueSend(SendKind kind, const QByteArray &target, const QByteArray &text);
     const QList<OutputEntry> &OutputQueue() const { return m_outputQueue; }
+    // The host the window was opened with (every connection and restore goes there).
+    const QString &ConnectHost() const { return m_connectHost; }
     // Whether `host` (any case) is the engine's host or a host learned for its network.
     bool KnowsHost(const QString &host) const;
     // The gap (jitter included) before the restore attempt that waits, or -1 when none waits.

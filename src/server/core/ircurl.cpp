@@ -17,6 +17,12 @@ bool isChannelText(const QString &name)
     return true;
 }
 
+// The channel types of RFC 2811; a server's CHANTYPES is not known before connecting.
+bool hasChannelType(const QString &name)
+{
+    return !name.isEmpty() && QStringView(u"#&+!").contains(name.front());
+}
+
 } // namespace
 
 QString IrcUrl::joinCommand() const
@@ -66,7 +72,7 @@ IrcUrl parseIrcUrl(const QString &url)
     result.portText = port;
     for (const QString &name : channels.split(u',', Qt::SkipEmptyParts)) {
         if (isChannelText(name))
-            result.channels.append(name.startsWith(u'#') ? name : QStringLiteral("#") + name);
+            result.channels.append(hasChannelType(name) ? name : QStringLiteral("#") + name);
     }
 
     bool ok = false;
@@ -82,12 +88,8 @@ IrcUrl parseIrcUrl(const QString &url)
 
 QString sessionEntry(const QString &host, quint16 port, bool ssl, const QStringList &channelNames)
 {
-    QStringList channels;
-    channels.reserve(channelNames.size());
-    for (const QString &name : channelNames)
-        channels.append(name.mid(1));
     return host + (ssl ? QStringLiteral(":+") : QStringLiteral(":")) + QString::number(port) + u'/' +
-           channels.join(u',');
+           channelNames.join(u',');
 }
 
 } // namespace kivo::server

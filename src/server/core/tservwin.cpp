@@ -178,7 +178,9 @@ QString TservWin::SessionEntry() const
     QStringList names;
     for (const QByteArray &name : channelWindowNames())
         names.append(decode(name));
-    return sessionEntry(IRC.Host, IRC.Port, UseSsl, names);
+    // The host the user chose, not the name a server gave itself: that one may not resolve
+    // from here, and round-robin names give another server each time.
+    return sessionEntry(m_connection.ConnectHost(), IRC.Port, UseSsl, names);
 }
 
 void TservWin::Close(const QByteArray &quitMessage)

@@ -155,6 +155,9 @@ public:
     DisplaySettings viewSettings() const override { return m_env.Display; }
     QByteArray PrefixSymbolFor(char letter) const override { return Prefixes.SymbolFor(letter); }
     QString ServerHost() const override { return IRC.Host; }
+    // The host the window was opened with: detection renames the engine's host to the
+    // server's own name, which differs from connection to connection on most networks.
+    QString KeptTextHost() const override { return m_connection.ConnectHost().toLower(); }
     QString dataFolder() const override { return m_env.DataFolder; }
     ScriptCalls *scripts() override { return m_env.Scripts; }
     UserListChecks checks() override { return m_env.Checks; }

@@ -15,7 +15,7 @@ struct DisplaySettings
     bool font_italic = false;
     bool font_underline = false;
     bool smoothScrolling = false;
-    bool parseutf8 = false;
+    bool parseutf8 = true;
     int cWinBack = 0;
     int cMsg = 1;
     int backgroundOrientation = -1; // background/orientation; 0..3 draw the shared picture

@@ -67,7 +67,7 @@ QString Utf8ToWide(QByteArrayView bytes)
             }
             i += 4;
         } else {
-            o[k++] = b;
+            o[k++] = b < 0x80 ? char16_t(b) : StrayByteChar(b);
             ++i;
         }
     }

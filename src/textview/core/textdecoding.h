@@ -11,9 +11,17 @@
 namespace kivo {
 
 // Lenient UTF-8: well-formed 2-, 3- and 4-byte forms decode to their bits (overlong forms and
-// encoded surrogates included); every other byte of 0x80 or more stands for U+0080..U+00FF of
-// the same value, so Latin text still shows its accented letters.
+// encoded surrogates included); every other byte of 0x80 or more stands for its character in
+// the system code page (StrayByteChar), so a line a peer wrote in Windows-1252 or Latin-1
+// still shows its accented letters, quotes and euro signs.
 QString Utf8ToWide(QByteArrayView bytes);
+
+// The character a byte of 0x80 or more stands for where it is not part of a UTF-8 form. Every
+// reader of UTF-8 display bytes (the decoder, the text box's measuring and shaping) uses it.
+inline char16_t StrayByteChar(unsigned char byte)
+{
+    return SystemCodePageChar(byte).unicode();
+}
 
 // UTF-8 of each UTF-16 unit; a surrogate pair becomes the four-byte form of its code point,
 // a lone surrogate the three-byte form of its unit.

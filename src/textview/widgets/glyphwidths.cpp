@@ -74,7 +74,7 @@ qreal GlyphWidths::width(QByteArrayView bytes, bool utf8) const
     return acc.width();
 }
 
-void Utf8WidthAccumulator::commitPendingAsLatin()
+void Utf8WidthAccumulator::commitPendingAsStray()
 {
     m_committed += m_pendingWidth;
     m_pendingWidth = 0;
@@ -105,11 +105,11 @@ void Utf8WidthAccumulator::push(unsigned char b)
                 m_pendingNeed = 0;
                 m_committed += m_widths.advance(cp);
             } else {
-                m_pendingWidth += m_widths.advance(b);
+                m_pendingWidth += m_widths.advance(StrayByteChar(b));
             }
             return;
         }
-        commitPendingAsLatin();
+        commitPendingAsStray();
     }
     if (b < 0x80) {
         m_committed += m_widths.advance(b);
@@ -123,13 +123,13 @@ void Utf8WidthAccumulator::push(unsigned char b)
     else if (b >= 0xF0 && b <= 0xF7)
         need = 3;
     if (need == 0) {
-        m_committed += m_widths.advance(b);
+        m_committed += m_widths.advance(StrayByteChar(b));
         return;
     }
     m_pending[0] = b;
     m_pendingCount = 1;
     m_pendingNeed = need;
-    m_pendingWidth = m_widths.advance(b);
+    m_pendingWidth = m_widths.advance(StrayByteChar(b));
 }
 
 namespace {

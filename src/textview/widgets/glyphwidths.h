@@ -42,7 +42,7 @@ private:
 };
 
 // Width of a growing UTF-8 byte text, exactly as the lenient decoder would read the text so far:
-// an unfinished sequence counts as its bytes' Latin characters until it completes.
+// an unfinished sequence counts as its bytes' system code page characters until it completes.
 class Utf8WidthAccumulator
 {
 public:
@@ -51,7 +51,7 @@ public:
     qreal width() const { return m_committed + m_pendingWidth; }
 
 private:
-    void commitPendingAsLatin();
+    void commitPendingAsStray();
     const GlyphWidths &m_widths;
     qreal m_committed = 0;
     qreal m_pendingWidth = 0;

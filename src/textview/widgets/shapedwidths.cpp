@@ -1,6 +1,7 @@
 #include "textview/widgets/shapedwidths.h"
 
 #include "textview/core/formatcodes.h"
+#include "textview/core/textdecoding.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -39,6 +40,8 @@ void MappedText::appendUtf8(QByteArrayView bytes, int base)
             if (cp > 0x10FFFF)
                 cp = 0x10000 + ((cp - 0x10000) & 0xFFFFF);
             len = 4;
+        } else if (b >= 0x80) {
+            cp = StrayByteChar(b);
         }
         const int s = base + int(i);
         const int e = base + int(i + len);

@@ -4,6 +4,7 @@
 #include "app/core/scriptruntime.h"
 #include "app/core/serverconnections.h"
 #include "conversation/core/tchatwin.h"
+#include "features/core/highlightrules.h"
 #include "mainformfixture.h"
 #include "script/host/esimodules.h"
 #include "support/qtprinters.h"
@@ -19,6 +20,73 @@ namespace {
 using ::testing::Contains;
 
 using ScriptRuntimeHeadlessTest = test::MainFormFixture;
+
+// A brand-new user: an empty data folder beside a program folder that holds only the shipped
+// servers.ini. The template is copied without a word, the missing boot script is no error,
+// UTF-8 is on, and the highlight engine starts with one rule for the user's own nick, which
+// follows the nick the user sets.
+TEST_F(ScriptRuntimeHeadlessTest, AFirstStartIsQuietWithUtf8AndTheOwnNickHighlighted)
+{
+    writeProgramFile(QStringLiteral("servers.ini"), "[SERVERS]\n0=Example,irc.example.net,6667,Example\n");
+    auto form = makeForm();
+    QStringList out;
+    QStringList err;
+    HeadlessRunner runner(
+        *form, [&](const QString &line) { out.append(line); },
+        [&](const QString &line) { err.append(line); });
+    ServerConnections sessions(*form);
+    ASSERT_TRUE(runner.Start());
+    EXPECT_TRUE(QFile::exists(form->Folders().dataFile(u"servers.ini")));
+    EXPECT_THAT(err, ::testing::IsEmpty());
+    const QString console = out.join(u'\n');
+    EXPECT_FALSE(console.contains(QStringLiteral("error"))) << console.toStdString();
+    EXPECT_FALSE(console.contains(QStringLiteral("Loading script file"))) << console.toStdString();
+    EXPECT_TRUE(form->Settings().parseutf8);
+    EXPECT_TRUE(form->Settings().highlights_enable);
+    EXPECT_EQ(form->Store().kept().highlights, QStringList{QStringLiteral("johndoe,2,5")});
+    EXPECT_TRUE(sessions.highlights().MatchHighlight("bob", "hi JohnDoe").found);
+
+    runner.Input(QStringLiteral("/OPTION NICKANAME alice"));
+    EXPECT_EQ(form->Store().kept().highlights, QStringList{QStringLiteral("alice,2,5")});
+    EXPECT_TRUE(sessions.highlights().MatchHighlight("bob", "alice: look").found);
+    EXPECT_FALSE(sessions.highlights().MatchHighlight("bob", "hi johndoe").found);
+    runner.EndOfInput();
+
+    // The next start reads them back; rules the user changed are left alone.
+    auto again = makeForm();
+    ASSERT_TRUE(again->Create());
+    EXPECT_TRUE(again->Settings().highlights_enable);
+    EXPECT_EQ(again->Store().kept().highlights, QStringList{QStringLiteral("alice,2,5")});
+    ASSERT_TRUE(again->Store().saveHighlights({QStringLiteral("alice,0,3")}));
+    again->Settings().nick = QStringLiteral("carol");
+    ASSERT_TRUE(again->Store().SaveSettings());
+    EXPECT_EQ(again->Store().kept().highlights, QStringList{QStringLiteral("alice,0,3")});
+}
+
+// Kivo.ini without the parseutf8 key reads it as on; a file that says 0 keeps 0.
+TEST_F(ScriptRuntimeHeadlessTest, Utf8IsOnUnlessKivoIniSaysOff)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray ini;
+        bool utf8;
+    } rows[] = {
+        {"NoKey", "[general]\nnick=bob\n", true},
+        {"SaysOn", "[general]\nparseutf8=1\n", true},
+        {"SaysOff", "[general]\nparseutf8=0\n", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        data.writeFile(QStringLiteral("Kivo.ini"), row.ini);
+        auto form = makeForm();
+        ASSERT_TRUE(form->Create());
+        EXPECT_EQ(form->Settings().parseutf8, row.utf8);
+        EXPECT_EQ(form->CurrentDisplaySettings().parseutf8, row.utf8);
+        // An existing file gets no highlight rule of its own.
+        EXPECT_THAT(form->Store().kept().highlights, ::testing::IsEmpty());
+    }
+}
 
 TEST_F(ScriptRuntimeHeadlessTest, BootScriptRunsAndAnswersConsoleWords)
 {

@@ -66,20 +66,22 @@ TEST_F(ServerConnectionsTest, AUrlJoinsTalksQuitsWithTheProgramsReasonAndIsStore
     Watcher watcher(server.port());
     ASSERT_TRUE(watcher.waitFor(" 366 "));
 
-    form->ExecuteConsoleCommand(QStringLiteral("/URLCONNECT ") + url());
+    form->ExecuteConsoleCommand(QStringLiteral("/URLCONNECT ") + url() + QStringLiteral(",##linux,&local"));
     ASSERT_TRUE(watcher.waitFor(":kivotest!"));
     watcher.send("PRIVMSG #test :hello kivo");
     KIVO_TRY_VERIFY(echoed(QStringLiteral("<watcher> hello kivo")));
     ASSERT_EQ(sessions->servers().windows().size(), 1u);
-    EXPECT_EQ(sessions->servers().windows().front()->ChannelWindows().size(), 1u);
+    KIVO_TRY_VERIFY(sessions->servers().windows().front()->ChannelWindows().size() == 3u);
 
     form->Shutdown();
     EXPECT_TRUE(watcher.waitFor("Kivo! https://kivo.example/download"))
         << watcher.lines.join('\n').toStdString();
     IniFile ini(form->Store().iniPath());
     EXPECT_EQ(ini.document().readInteger(u"sessiondata", u"objects", -1), 1);
+    // Every channel name whole, whatever its type.
     EXPECT_EQ(ini.document().readString(u"sessiondata", u"session0"),
-              QStringLiteral("127.0.0.1:") + QString::number(server.port()) + QStringLiteral("/test"));
+              QStringLiteral("127.0.0.1:") + QString::number(server.port()) +
+                  QStringLiteral("/#test,##linux,&local"));
     sessions.reset();
 }
 
@@ -182,26 +184,52 @@ TEST_F(ServerConnectionsTest, ALinkFromOutsideIsFollowedOnceTheUserAgrees)
     sessions->servers().setPrompts(nullptr);
 }
 
+// Entries as older versions wrote them (every channel without its first character) and as
+// they are written now (whole names) come back as the channels they name.
 TEST_F(ServerConnectionsTest, TheStoredSessionIsRestoredAtTheFirstShowing)
 {
+    const struct
     {
-        auto form = startForm();
-        form->Store().SaveSettings();
-        IniFile(form->Store().iniPath()).update([&](IniDocument &doc) {
-            doc.writeInteger(u"sessiondata", u"objects", 1);
-            doc.writeString(u"sessiondata", u"session0",
-                            QStringLiteral("127.0.0.1:") + QString::number(server.port()) +
-                                QStringLiteral("/test"));
-        });
+        const char *name;
+        const char *channels; // as stored
+        QStringList restored;
+    } rows[] = {
+        {"OldEntryWithoutTheHash", "test", {QStringLiteral("#test")}},
+        {"WholeNamesOfEveryType",
+         "#test,##linux,&local",
+         {QStringLiteral("#test"), QStringLiteral("##linux"), QStringLiteral("&local")}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        {
+            auto form = startForm();
+            form->Store().SaveSettings();
+            IniFile(form->Store().iniPath()).update([&](IniDocument &doc) {
+                doc.writeInteger(u"sessiondata", u"objects", 1);
+                doc.writeString(u"sessiondata", u"session0",
+                                QStringLiteral("127.0.0.1:") + QString::number(server.port()) + u'/' +
+                                    QString::fromUtf8(row.channels));
+            });
+        }
+        Watcher watcher(server.port(), QByteArray("watcher") + row.name);
+        ASSERT_TRUE(watcher.waitFor(" 366 "));
+        auto form = makeForm();
+        ASSERT_TRUE(form->Create());
+        EXPECT_EQ(form->Settings().sessionmanager, 2);
+        ServerConnections sessions(*form);
+        form->FirstShown();
+        EXPECT_TRUE(watcher.waitFor(" JOIN :#test"));
+        const auto names = [&] {
+            QStringList out;
+            for (const auto *w : sessions.servers().windows())
+                for (const Tchatwin *c : w->ChannelWindows())
+                    out << QString::fromUtf8(c->ChannelName);
+            return out;
+        };
+        KIVO_TRY_VERIFY(names().size() == row.restored.size());
+        EXPECT_EQ(names(), row.restored);
+        form->Shutdown();
     }
-    Watcher watcher(server.port());
-    ASSERT_TRUE(watcher.waitFor(" 366 "));
-    auto form = makeForm();
-    ASSERT_TRUE(form->Create());
-    EXPECT_EQ(form->Settings().sessionmanager, 2);
-    ServerConnections sessions(*form);
-    form->FirstShown();
-    EXPECT_TRUE(watcher.waitFor(" JOIN :#test"));
 }
 
 TEST_F(ServerConnectionsTest, TheWindowsConsultTheUserLists)

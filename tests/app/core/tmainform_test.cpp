@@ -281,8 +281,7 @@ TEST_F(TMainFormTest, ACancelledWizardOpensTheOptions)
 {
     wizardFinishes = false;
     auto form = startedForm();
-    EXPECT_THAT(events, ElementsAre(QStringLiteral("wizard"), QStringLiteral("options"),
-                                    QStringLiteral("message:Settings migrated")));
+    EXPECT_THAT(events, ElementsAre(QStringLiteral("wizard"), QStringLiteral("options")));
     EXPECT_TRUE(form->Settings().WIZARD_executed);
 }
 
@@ -331,6 +330,7 @@ TEST_F(TMainFormTest, LanguageModulesBesideTheProgramBecomeMenuItems)
 
 TEST_F(TMainFormTest, HeadlessRunnerPrintsConsoleLinesAndShutsDownAtTheEndOfInput)
 {
+    writeProgramFile(QStringLiteral("Kivo.ini"), "[general]\nnick=johndoe\n");
     auto form = makeForm();
     QStringList out;
     QStringList err;

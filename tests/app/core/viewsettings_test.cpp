@@ -26,6 +26,7 @@ TEST(ViewSettings, EveryFieldComesFromTheRecordOrTheScheme)
     s.font_italic = true;
     s.font_underline = true;
     s.smoothScrolling = true;
+    s.parseutf8 = false;
     s.background_orientation = 2;
     ColorRoles roles = defaultColorRoles();
     roles[cWinBack] = 1;

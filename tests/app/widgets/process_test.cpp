@@ -4,6 +4,7 @@
 #include "support/fakedesktop.h"
 #include "support/ngircdserver.h"
 #include "support/qtprinters.h"
+#include "support/rawircclient.h"
 #include "support/tempdatadir.h"
 #include "support/wait.h"
 
@@ -184,6 +185,38 @@ TEST_F(ProcessTest, AnIrcLinkToAServerNotUsedBeforeIsNotFollowedWithoutAYes)
         << running->output().toStdString();
     EXPECT_EQ(stopRunningInstance(*running), 0) << running->errors().toStdString();
     EXPECT_THAT(running->output().toStdString(), ::testing::Not(HasSubstr("Spawning server window")));
+}
+
+// A brand-new user's headless start: an empty data folder beside the built program (which
+// ships servers.ini). Nothing is said about migrated settings or a missing boot script, and a
+// peer's lines show as text: UTF-8 as UTF-8, a line in Windows-1252 as Windows-1252.
+TEST_F(ProcessTest, AFirstHeadlessStartIsQuietAndShowsEveryPeersText)
+{
+    if (!test::NgircdServer::isAvailable())
+        GTEST_SKIP() << "ngircd is not installed";
+    test::NgircdServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    test::RawIrcClient peer(server.port());
+    ASSERT_TRUE(peer.registerAs("peer", "#kivo"));
+    KivoProcess headless({QStringLiteral("--headless")});
+    headless.process().write("/URLCONNECT irc://127.0.0.1:" + QByteArray::number(server.port()) + "/kivo\n");
+    ASSERT_TRUE(peer.waitFor(":johndoe!", 60000)) << headless.output().toStdString();
+    peer.send("PRIVMSG #kivo :utf8 caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80");
+    peer.send("PRIVMSG #kivo :cp1252 na\xefve \x93quoted\x94 \x80");
+    peer.send("PRIVMSG #kivo :hello johndoe");
+    EXPECT_TRUE(headless.waitForOutput(QStringLiteral("hello johndoe"))) << headless.output().toStdString();
+    headless.process().closeWriteChannel();
+    EXPECT_EQ(headless.finish(), 0);
+    const QString out = headless.output();
+    const QString errors = headless.errors();
+    EXPECT_THAT(out.toStdString(), HasSubstr("utf8 caf\u00e9 \u20ac \U0001F600"));
+    EXPECT_THAT(out.toStdString(),
+                HasSubstr(QStringLiteral("cp1252 na\u00efve \u201cquoted\u201d \u20ac").toStdString()));
+    EXPECT_FALSE(out.contains(QChar::ReplacementCharacter)) << out.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("migrated"))) << errors.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("error"), Qt::CaseInsensitive)) << out.toStdString();
+    EXPECT_TRUE(QFile::exists(data.path() + QStringLiteral("/Kivo/servers.ini")));
+    EXPECT_THAT(data.readFile(QStringLiteral("Kivo.ini")).toStdString(), HasSubstr("h1=johndoe,2,5"));
 }
 
 } // namespace

@@ -88,6 +88,7 @@ TEST_F(Console, TextLinesAreEncodedAsDisplayBytes)
 {
     config.LOGGING_Enable = true;
     config.LOGGING_Console = true;
+    config.parseutf8 = false;
     console->WriteLine(s("café €"));
     config.parseutf8 = true;
     console->WriteLine(s("café €"));

@@ -146,6 +146,7 @@ TEST_F(ChatInput, OwnLinesUseTemplatesAndOwnColours)
 
 TEST_F(ChatInput, TextEncoding)
 {
+    link.prefs.parseutf8 = false;
     auto win = channelWindow();
     type(*win, QStringLiteral("caf\u00E9 \u20AC"));
     EXPECT_THAT(fake->takeSent(), ElementsAre(QByteArray("PRIVMSG #chat :caf\xE9 \x80")));

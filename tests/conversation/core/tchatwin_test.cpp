@@ -297,7 +297,8 @@ TEST_F(ChatWindow, NickMenuCommands)
     }
     EXPECT_EQ(asked.first(), QStringLiteral("Reason why to kick|Reason"));
 
-    // A reason the user typed is sent as typed.
+    // A reason the user typed is sent as typed (here in the system code page).
+    link.prefs.parseutf8 = false;
     win->AskText = [](const QString &, const QString &, QString &value) {
         value = QStringLiteral("bye \u00E9");
         return true;

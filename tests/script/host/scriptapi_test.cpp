@@ -301,7 +301,7 @@ TEST_F(Api, Utf8DecodeIsLenientAndUtf8EncodeWritesUtf8)
         {"lead byte at the end",
          "w := UTF8Decode('a' + #$C3); writecon(IntToStr(Length(w)) + ' ' + IntToStr(Ord(w[2])));", "2 195"},
         {"stray continuation",
-         "w := UTF8Decode(#$80 + 'b'); writecon(IntToStr(Length(w)) + ' ' + IntToStr(Ord(w[1])));", "2 128"},
+         "w := UTF8Decode(#$80 + 'b'); writecon(IntToStr(Length(w)) + ' ' + IntToStr(Ord(w[1])));", "2 8364"},
         {"encoded back",
          "t := UTF8Encode(UTF8Decode('caf' + #233)); writecon(IntToStr(Length(t)) + ' ' + "
          "IntToStr(Ord(t[4])) + ' ' + IntToStr(Ord(t[5])));",

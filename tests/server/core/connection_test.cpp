@@ -917,3 +917,20 @@ TEST_F(NetworkDetection, NothingWrittenWhenUpdatesAreOff)
 }
 
 } // namespace
+
+namespace {
+
+// A session entry names the host the window was opened with and every channel whole, also
+// after network detection has given the engine the server's own name.
+TEST_F(Connection, TheSessionEntryKeepsTheTypedHostAndWholeChannelNames)
+{
+    session.connect();
+    session.recv(":zinc.example.net 005 me NETWORK=Example :are supported by this server");
+    session.clock->advance(2500);
+    ASSERT_EQ(session.win().IRC.Host, QStringLiteral("zinc.example.net"));
+    for (const QByteArray channel : {"##linux", "&local", "#chat"})
+        session.join(channel);
+    EXPECT_EQ(session.win().SessionEntry(), QStringLiteral("irc.example.net:6667/##linux,&local,#chat"));
+}
+
+} // namespace

@@ -313,7 +313,7 @@ TEST_F(ConnectionCommandsTest, SessionEntriesOfTheOpenWindows)
     commands.server(QStringLiteral("irc.a.example"));
     welcome(*servers.windows().at(0), {"#chat", "&dev"});
     commands.sslServer(QStringLiteral("irc.b.example:6697"));
-    EXPECT_EQ(servers.sessionEntries(), (QStringList{QStringLiteral("irc.a.example:6667/chat,dev"),
+    EXPECT_EQ(servers.sessionEntries(), (QStringList{QStringLiteral("irc.a.example:6667/#chat,&dev"),
                                                      QStringLiteral("irc.b.example:+6697/")}));
 }
 

@@ -60,15 +60,22 @@ INSTANTIATE_TEST_SUITE_P(
         UrlRow{"EmptyPort", "irc://h:", Status::Incomplete, "", "", false, ""},
         UrlRow{"EmptyHost", "irc://:6667", Status::Incomplete, "", "", false, ""},
         UrlRow{"EmptyChannelNamesSkipped", "irc://h/a,,b", Status::Ok, "h", "6667", false, "JOIN #a,#b"},
-        UrlRow{"AmpersandChannelGetsHash", "irc://h/&local", Status::Ok, "h", "6667", false, "JOIN #&local"},
+        UrlRow{"AmpersandChannelIsTakenWhole", "irc://h/&local", Status::Ok, "h", "6667", false,
+               "JOIN &local"},
+        UrlRow{"DoubleHashChannelIsTakenWhole", "irc://h/##linux", Status::Ok, "h", "6667", false,
+               "JOIN ##linux"},
+        UrlRow{"PlusAndBangChannelsAreTakenWhole", "irc://h/+modeless,!12345ops", Status::Ok, "h", "6667",
+               false, "JOIN +modeless,!12345ops"},
+        UrlRow{"OldSessionEntryWithoutTheHashGetsIt", "irc://h:6667/linux,local", Status::Ok, "h", "6667",
+               false, "JOIN #linux,#local"},
         UrlRow{"FurtherPartsIgnored", "irc://h:6667/a/b", Status::Ok, "h", "6667", false, "JOIN #a"}),
     [](const ::testing::TestParamInfo<UrlRow> &info) { return std::string(info.param.name); });
 
-TEST(SessionEntry, DropsTheFirstCharacterOfEveryChannel)
+TEST(SessionEntry, KeepsEveryChannelWhole)
 {
     EXPECT_EQ(sessionEntry(QStringLiteral("h.example"), 6697, true,
                            {QStringLiteral("#chat"), QStringLiteral("&dev")}),
-              QStringLiteral("h.example:+6697/chat,dev"));
+              QStringLiteral("h.example:+6697/#chat,&dev"));
     EXPECT_EQ(sessionEntry(QStringLiteral("h"), 6667, false, {}), QStringLiteral("h:6667/"));
 }
 
@@ -82,6 +89,13 @@ TEST(SessionEntry, ReadsBackAsTheSameConnection)
     EXPECT_EQ(url.port, 6697);
     EXPECT_TRUE(url.ssl);
     EXPECT_EQ(url.joinCommand(), QStringLiteral("JOIN #a,#b"));
+
+    const IrcUrl kinds = parseIrcUrl(
+        QStringLiteral("irc://") +
+        sessionEntry(QStringLiteral("h"), 6667, false,
+                     {QStringLiteral("##linux"), QStringLiteral("&local"), QStringLiteral("#chat")}));
+    EXPECT_EQ(kinds.channels,
+              (QStringList{QStringLiteral("##linux"), QStringLiteral("&local"), QStringLiteral("#chat")}));
 }
 
 } // namespace

@@ -306,6 +306,7 @@ struct KeptRow
     const char *name;
     bool keep;
     const char *rejoinHost; // the host of the connection that joins again
+    const char *renamedTo;  // the server's own name network detection gives the first window
     bool textBack;
     bool stateloadLine;
 };
@@ -321,6 +322,12 @@ TEST_P(KeptText, AcrossClosingAndJoiningAgain)
     FakeSession first;
     folder.setUp(first, false, false, false);
     first.settings.keepwindowstate = row.keep;
+    first.connect();
+    if (*row.renamedTo) {
+        first.recv(":" + QByteArray(row.renamedTo) + " 005 me NETWORK=Example :are supported by this server");
+        first.clock->advance(2500);
+        ASSERT_EQ(first.win().IRC.Host, QString::fromUtf8(row.renamedTo));
+    }
     first.join("#chat", "me bob");
     first.recv(":bob!b@h PRIVMSG #chat :remember me");
     first.recv(":me!user@host.example PART #chat");
@@ -347,9 +354,14 @@ TEST_P(KeptText, AcrossClosingAndJoiningAgain)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeptText,
-    ::testing::Values(KeptRow{"SameServerShowsTheText", true, "irc.example.net", true, false},
-                      KeptRow{"OtherServerFindsNone", true, "irc.other.net", false, true},
-                      KeptRow{"OffKeepsNothing", false, "irc.example.net", false, false}),
+    ::testing::Values(KeptRow{"SameServerShowsTheText", true, "irc.example.net", "", true, false},
+                      KeptRow{"OtherServerFindsNone", true, "irc.other.net", "", false, true},
+                      KeptRow{"OffKeepsNothing", false, "irc.example.net", "", false, false},
+                      // Saved after detection named the server, found again under the host
+                      // typed before any detection.
+                      KeptRow{"ServersOwnNameDoesNotMoveTheText", true, "irc.example.net", "zinc.example.net",
+                              true, false},
+                      KeptRow{"HostLetterCaseDoesNotMoveTheText", true, "IRC.Example.NET", "", true, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Logging, KeptTextStaysBelowStateDataWhateverTheNames)
