@@ -87,6 +87,8 @@ bool NgircdServer::writeConfig()
     conf += "[Limits]\n";
     conf += "MaxConnectionsIP = 0\nMaxJoins = 0\nMaxNickLength = 30\n";
     conf += "PingTimeout = 120\nPongTimeout = 60\n";
+    if (!m_options.penalties)
+        conf += "MaxPenaltyTime = 0\n";
     conf += "[Options]\n";
     conf += "PAM = no\nIdent = no\nDNS = no\n";
     conf += "IncludeDir = " + QFile::encodeName(m_dir.path()) + "/conf.d\n";

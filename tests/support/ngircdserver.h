@@ -29,6 +29,9 @@ public:
         QByteArray operName; // an [Operator] block when non-empty
         QByteArray operPassword;
         QByteArray serverName = "irc.kivo.test";
+        // False: no penalty time ([Limits] MaxPenaltyTime = 0), so the server passes on a
+        // client's burst of commands as fast as it comes instead of pacing it.
+        bool penalties = true;
     };
 
     NgircdServer();

@@ -9,6 +9,8 @@ CtcpReplyLimit::Verdict CtcpReplyLimit::Reply(QByteArrayView nick, qint64 nowMs)
     // A clock set back forgets what was sent, rather than holding every reply back.
     if (!m_sent.empty() && m_sent.back().at > nowMs)
         m_sent.clear();
+    if (m_reportedAt && *m_reportedAt > nowMs)
+        m_reportedAt.reset();
     while (!m_sent.empty() && nowMs - m_sent.front().at >= windowMs)
         m_sent.pop_front();
     int toSender = 0;
@@ -17,11 +19,11 @@ CtcpReplyLimit::Verdict CtcpReplyLimit::Reply(QByteArrayView nick, qint64 nowMs)
             ++toSender;
     }
     if (int(m_sent.size()) >= overall || toSender >= perSender) {
-        const bool first = !m_dropping;
-        m_dropping = true;
-        return first ? Verdict::DropFirstOfBurst : Verdict::Drop;
+        if (m_reportedAt && nowMs - *m_reportedAt < windowMs)
+            return Verdict::Drop;
+        m_reportedAt = nowMs;
+        return Verdict::DropFirstOfBurst;
     }
-    m_dropping = false;
     m_sent.push_back({nowMs, nick.toByteArray()});
     return Verdict::Send;
 }
@@ -29,7 +31,7 @@ CtcpReplyLimit::Verdict CtcpReplyLimit::Reply(QByteArrayView nick, qint64 nowMs)
 void CtcpReplyLimit::Clear()
 {
     m_sent.clear();
-    m_dropping = false;
+    m_reportedAt.reset();
 }
 
 } // namespace kivo::server

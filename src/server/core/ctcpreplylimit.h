@@ -5,13 +5,15 @@
 #include <QtGlobal>
 
 #include <deque>
+#include <optional>
 
 namespace kivo::server {
 
 // How many CTCP replies a connection sends: at most `perSender` to one nick and `overall` in
 // all within any `windowMs`, so a channel-wide CTCP flood cannot make the client flood itself
-// off the server. Replies beyond the limit are dropped; the first drop of a burst is reported
-// once (a burst ends with the next reply that may go out).
+// off the server. Replies beyond the limit are dropped; the first drop of a burst is reported,
+// and a burst lasts a window from that report, so a flood from many senders, whose replies
+// to new senders still go out between the drops, is reported once.
 class CtcpReplyLimit
 {
 public:
@@ -32,8 +34,8 @@ private:
         qint64 at;
         QByteArray nick; // folded
     };
-    std::deque<Sent> m_sent; // the replies within the window, oldest first (at most `overall`)
-    bool m_dropping = false;
+    std::deque<Sent> m_sent;            // the replies within the window, oldest first (at most `overall`)
+    std::optional<qint64> m_reportedAt; // when the last burst was reported
 };
 
 } // namespace kivo::server

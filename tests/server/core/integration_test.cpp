@@ -583,6 +583,68 @@ TEST_F(SessionIntegration, ALongUtf8MessageWithColoursArrivesWholeInSeveralLines
     }
 }
 
+// A channel-wide CTCP flood: 1,000 VERSION queries from 50 senders, all sent at once and
+// passed on by the server within about a second. The client answers at most the limit (the
+// engine's clock stands still, so every reply falls into one window: 8 in all, 4 to one
+// sender), says so once on the console, and stays on the server.
+TEST_F(SessionIntegration, AChannelCtcpFloodGetsAtMostTheLimitOfRepliesAndTheClientStays)
+{
+    NgircdServer::Options options;
+    options.penalties = false;
+    ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+    RawIrcClient bob(server.port());
+    TservWin *w = inChannelWithBob(bob);
+    ASSERT_NE(w, nullptr);
+    const QDateTime frozen = QDateTime::currentDateTime();
+    w->IRC.Now = [frozen] { return frozen; };
+    int queries = 0;
+    auto previous = w->IRC.OnReceive;
+    w->IRC.OnReceive = [&queries, previous](kivo::irc::TIdIRC *irc, const QByteArray &line) {
+        if (line.contains("\x01VERSION\x01"))
+            ++queries;
+        if (previous)
+            previous(irc, line);
+    };
+    constexpr int kSenders = 50;
+    constexpr int kQueriesEach = 20;
+    std::vector<std::unique_ptr<RawIrcClient>> senders;
+    for (int i = 0; i < kSenders; ++i) {
+        senders.push_back(std::make_unique<RawIrcClient>(server.port()));
+        ASSERT_TRUE(senders.back()->registerAs("flood" + QByteArray::number(i), "#kivo"));
+    }
+    TRY(w->FindChannelWindow("#kivo")->UserCount == 2 + kSenders);
+    for (auto &sender : senders) {
+        for (int k = 0; k < kQueriesEach; ++k)
+            sender->send("PRIVMSG #kivo :\x01VERSION\x01");
+    }
+    TRY(queries == kSenders * kQueriesEach);
+
+    QHash<QByteArray, int> repliesTo;
+    int replies = 0;
+    for (const QByteArray &line : written) {
+        if (line.startsWith("NOTICE ") && line.contains("\x01VERSION ")) {
+            ++replies;
+            ++repliesTo[line.split(' ').value(1)];
+        }
+    }
+    EXPECT_GE(replies, 1);
+    EXPECT_LE(replies, 8);
+    for (auto it = repliesTo.cbegin(); it != repliesTo.cend(); ++it)
+        EXPECT_LE(it.value(), 4) << it.key().toStdString();
+    const auto floodLines = std::count_if(session.console.lines.begin(), session.console.lines.end(),
+                                          [](const QByteArray &l) { return l.contains("CTCP flood"); });
+    EXPECT_EQ(floodLines, 1) << session.console.lines.join('\n').toStdString();
+
+    // Still on the server: a member's line after the flood arrives, and so do the replies.
+    bob.send("PRIVMSG #kivo :after the flood");
+    TRY(w->FindChannelWindow("#kivo")->Lines().Lines().join('\n').contains("after the flood"));
+    EXPECT_EQ(w->IRC.State(), kivo::irc::irsOnline);
+    int answered = 0;
+    for (const auto &sender : senders)
+        answered += int(sender->count("\x01VERSION "));
+    EXPECT_EQ(answered, replies);
+}
+
 TEST_F(SessionIntegration, AServerGoneForGoodGetsFiveAttemptsAndTheGiveUpLine)
 {
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();

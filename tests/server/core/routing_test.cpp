@@ -605,6 +605,11 @@ const CtcpLimitRow kCtcpLimits[] = {
      false,
      8,
      2},
+    {"OneLineForAFloodFromManySenders",
+     {"0 a", "0 a", "0 a", "0 a", "0 a", "0 b", "0 b", "0 b", "0 b", "0 b", "0 c"},
+     false,
+     8,
+     1},
     {"ScriptRepliesCountToo", {"0 bob", "0 bob", "0 bob", "0 bob", "0 bob"}, true, 4, 1},
 };
 
