@@ -24,8 +24,9 @@ PACKAGES=(
   # core), colour emoji, and CJK (Droid Sans Fallback, a far smaller CJK face than Noto CJK).
   fonts-noto-core fonts-noto-color-emoji fonts-droid-fallback
   clang clang-format-14 libclang-rt-14-dev
-  # A virtual X server for first-start runs and window grabs of the real program.
-  xvfb xauth x11-utils
+  # A virtual X server for first-start runs and window grabs of the real program: xwd
+  # (x11-apps) grabs the screen, xdotool types and clicks.
+  xvfb xauth x11-utils x11-apps xdotool
 )
 
 missing=()

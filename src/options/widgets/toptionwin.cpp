@@ -50,7 +50,7 @@ TOptionWin::TOptionWin(const settings &record, Sources sources, Mode mode, QWidg
     // The serverbook and the highlight editor are this dialog under another caption.
     if (mode != Mode::Options)
         setProperty("languageData", true);
-    setWindowTitle(mode == Mode::Options ? QStringLiteral("Options") : QStringLiteral("Serverbook"));
+    setWindowTitle(mode == Mode::Serverbook ? QStringLiteral("Serverbook") : QStringLiteral("Options"));
     m_model.SetAudioDevices(sources.audioDevices);
     m_model.SetSmileyPacks(SmileyPackInfo::packNames(m_programFolder));
     m_model.AskYesNo = [this](const QString &title, const QString &question) { return ask(title, question); };

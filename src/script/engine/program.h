@@ -291,7 +291,7 @@ std::string valueToString(const Value &v);
 std::u16string utf8ToUtf16(const std::string &s);
 // UTF8Decode's reading, the one the client's text display uses: well-formed 2-, 3- and 4-byte
 // forms decode to their bits (overlong forms and encoded surrogates included); every other byte
-// of 0x80 or more stands for U+0080..U+00FF of its value, so Latin text keeps its letters.
+// of 0x80 or more stands for its Windows-1252 character, so Latin text keeps its letters.
 std::u16string utf8ToUtf16Lenient(const std::string &s);
 std::string utf16ToUtf8(const std::u16string &s);
 std::string unitToUtf8(int64_t unit); // one WideChar as UTF-8

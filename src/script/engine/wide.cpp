@@ -10,7 +10,14 @@ namespace kivo::script {
 
 namespace {
 const std::u16string emptyWide;
-}
+
+// Windows-1252 for 0x80..0x9F (the rest of its upper half is Latin-1); its five undefined
+// bytes stand for the C1 controls of their value, as the client's system code page has it.
+constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+} // namespace
 
 const std::u16string &Value::wstr() const
 {
@@ -64,7 +71,7 @@ std::u16string utf8ToUtf16Lenient(const std::string &s)
             }
             i += 4;
         } else {
-            out.push_back(b);
+            out.push_back(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b));
             ++i;
         }
     }

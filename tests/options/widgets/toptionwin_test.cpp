@@ -328,6 +328,7 @@ TEST_F(OptionWinTest, HighlightPageAloneTakesOverOnlyEngineAndBeep)
 {
     auto win = dialog(TOptionWin::Mode::Highlight);
     ASSERT_NE(win->HighlightsPage, nullptr);
+    EXPECT_EQ(win->windowTitle(), QStringLiteral("Options")); // a page of the options, not the serverbook
     EXPECT_EQ(win->Control(control("nick")), nullptr);
     EXPECT_TRUE(win->SetControlValue(control("highlights_enable"), true));
     EXPECT_TRUE(win->SetControlValue(control("highlights_beep"), true));

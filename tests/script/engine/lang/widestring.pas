@@ -40,14 +40,15 @@ begin
   writeln(Length(w));                        { expect: 2 }
   writeln(Ord(w[1]) = $D83D);                { expect: True }
   writeln(UTF8Encode(w) = #$F0#$9F#$98#$80); { expect: True }
-  // UTF8Decode is lenient: a byte that is no part of a UTF-8 form stands for the Latin letter
-  // of its value (Latin-1 text keeps its accents), an overlong form decodes to its bits
+  // UTF8Decode is lenient: a byte that is no part of a UTF-8 form stands for its Windows-1252
+  // character (Latin text keeps its accents, quotes and euro signs), an overlong form decodes
+  // to its bits
   w := UTF8Decode('a' + #$FF + 'b');
   writeln(Length(w));                        { expect: 3 }
   writeln(Ord(w[2]));                        { expect: 255 }
   w := UTF8Decode('caf' + #$E9 + ' ' + #$80 + #$C0#$80 + #$E9#$FF);
   writeln(Length(w));                        { expect: 9 }
-  writeln(Ord(w[4]), ' ', Ord(w[6]), ' ', Ord(w[7]), ' ', Ord(w[8]), ' ', Ord(w[9])); { expect: 233 128 0 233 255 }
+  writeln(Ord(w[4]), ' ', Ord(w[6]), ' ', Ord(w[7]), ' ', Ord(w[8]), ' ', Ord(w[9])); { expect: 233 8364 0 233 255 }
   w := UTF8Decode(#$F4#$90#$80#$80);
   writeln(Length(w), ' ', Ord(w[1]) = $D800); { expect: 2 True }
   // a lone surrogate written back becomes U+FFFD
