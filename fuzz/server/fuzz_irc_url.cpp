@@ -3,8 +3,9 @@
 // pairs, the welcome's network name).
 //
 // Checks: a URL read as valid has a host, a port from 1 to 65535 and channel names that
-// start with "#" and hold no control character, blank, comma or colon; its JOIN command is one
-// line; and a session entry written for a plain host reads back as the same connection.
+// start with a channel type ("#", "&", "+", "!") and hold no control character, blank, comma
+// or colon; its JOIN command is one line; and a session entry written for a plain host reads
+// back as the same connection with the same channels.
 #include "server/core/ircurl.h"
 #include "server/core/serverparams.h"
 
@@ -54,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         check(!join.contains(u'\r') && !join.contains(u'\n') && !join.contains(QChar(0)));
         bool plainChannels = true;
         for (const QString &channel : parsed.channels) {
-            check(channel.startsWith(u'#'));
+            check(!channel.isEmpty() && QStringView(u"#&+!").contains(channel.front()));
             for (QChar c : channel)
                 check(c.unicode() >= 0x20 && c != u' ' && c != u',' && c != u':');
             plainChannels = plainChannels && !channel.contains(u'"') && !channel.contains(u'/');
@@ -64,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const IrcUrl again = parseIrcUrl(QStringLiteral("irc://") + entry);
             check(again.status == IrcUrl::Status::Ok);
             check(again.host == parsed.host && again.port == parsed.port && again.ssl == parsed.ssl);
+            check(again.channels == parsed.channels);
         }
     }
 
