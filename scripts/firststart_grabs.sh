@@ -111,6 +111,13 @@ window() { # waits for a window whose name matches, prints its id
 }
 settle() { sleep "${1:-0.7}"; }
 
+# A link from outside to a server not used before waits for a yes.
+if link=$(window "Follow IRC link"); then
+  settle
+  grab 0-link-question "$link"
+  xdotool windowfocus "$link" 2>/dev/null || true
+  xdotool key alt+y && settle
+fi
 wizard=$(window "first-time wizard")
 xdotool windowactivate --sync "$wizard" 2>/dev/null || xdotool windowfocus "$wizard"
 settle 1.5
