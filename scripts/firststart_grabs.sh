@@ -111,23 +111,13 @@ window() { # waits for a window whose name matches, prints its id
 }
 settle() { sleep "${1:-0.7}"; }
 
-# A link from outside to a server not used before waits for a yes.
-if link=$(window "Follow IRC link"); then
-  settle
-  grab 0-link-question "$link"
-  xdotool windowfocus "$link" 2>/dev/null || true
-  xdotool key alt+y && settle
-fi
+# A link from outside to a server not used before waits for a yes (answered after the wizard).
+link=$(window "Follow IRC link") || link=
+
 wizard=$(window "first-time wizard")
 xdotool windowactivate --sync "$wizard" 2>/dev/null || xdotool windowfocus "$wizard"
 settle 1.5
 grab 1-wizard-identity "$wizard"
-# Network detection asks whether to keep the new server in the serverbook, over the wizard.
-if question=$(window "New host configuration"); then
-  settle
-  grab 1b-network-question "$question"
-  xdotool key Escape && settle
-fi
 xdotool type --delay 20 "Jan Novak"
 xdotool key Tab && xdotool type --delay 20 "jan@example.org"
 xdotool key Tab && xdotool type --delay 20 "jan"
@@ -145,6 +135,20 @@ xdotool windowactivate --sync "$wizard" 2>/dev/null || true
 xdotool key Return && settle && xdotool key Return && settle
 grab 5-wizard-last-page "$wizard"
 xdotool key Return
+settle
+# The modal wizard kept the link question waiting: now it can be answered.
+if [ -n "$link" ]; then
+  grab 5a-link-question "$link"
+  xdotool windowfocus "$link" 2>/dev/null || true
+  xdotool key alt+y
+  for _ in $(seq 100); do grep -v "^:erin!" "$work/peer.log" | grep -q " JOIN " && break; sleep 0.1; done
+fi
+if question=$(window "New host configuration"); then
+  settle
+  grab 5b-network-question "$question"
+  xdotool windowfocus "$question" 2>/dev/null || true
+  xdotool key Escape
+fi
 settle 2.5
 grab 6-main-window
 echo "--- peer"
