@@ -203,12 +203,23 @@ void IniDocument::keepEncodingStable()
     if (m_encoding == Encoding::Utf8)
         return;
     // Line ends are ASCII, so the file is valid UTF-8 when every line is.
-    for (const Section &s : m_sections) {
-        if (s.hasHeader && !IsValidUtf8(s.header.text))
-            return;
-        for (const Line &l : s.lines) {
-            if (!IsValidUtf8(l.text))
+    const auto foreign = [this](int section, qsizetype line) {
+        if (section < 0 || section >= int(m_sections.size()))
+            return false;
+        const Section &s = m_sections[size_t(section)];
+        if (line < 0)
+            return s.hasHeader && !IsValidUtf8(s.header.text);
+        return line < qsizetype(s.lines.size()) && !IsValidUtf8(s.lines[size_t(line)].text);
+    };
+    if (foreign(m_foreignSection, m_foreignLine))
+        return;
+    for (int i = 0; i < int(m_sections.size()); ++i) {
+        for (qsizetype l = -1; l < qsizetype(m_sections[size_t(i)].lines.size()); ++l) {
+            if (foreign(i, l)) {
+                m_foreignSection = i;
+                m_foreignLine = l;
                 return;
+            }
         }
     }
     convertToUtf8();
@@ -345,6 +356,18 @@ void IniDocument::writeString(QStringView section, QStringView key, QStringView 
     writeRaw(section, key, value);
 }
 
+void IniDocument::writeText(QStringView section, QStringView key, QStringView value)
+{
+    const auto blank = [](QChar c) { return c.unicode() < 0x80 && isBlank(char(c.unicode())); };
+    const bool enclose =
+        !value.isEmpty() && (blank(value.front()) || blank(value.back()) ||
+                             (value.size() >= 2 && value.front() == u'"' && value.back() == u'"'));
+    if (enclose)
+        writeRaw(section, key, QString(u'"' + value + u'"'));
+    else
+        writeRaw(section, key, value);
+}
+
 void IniDocument::writeInteger(QStringView section, QStringView key, int value)
 {
     writeRaw(section, key, QString::number(value));
@@ -395,13 +418,12 @@ void IniDocument::writeLine(QStringView section, QStringView key, QStringView va
             line.equals = spelling.size();
             return;
         }
-        // A new key goes after the last key of the first section of that name.
+        // A new key goes after the last key of the first section of that name. Only lines
+        // that are no keys (blanks, comments) come after it, so no key moves.
         Section &s = m_sections[it->front()];
-        qsizetype at = 0;
-        for (qsizetype i = 0; i < qsizetype(s.lines.size()); ++i) {
-            if (s.lines[i].equals >= 0)
-                at = i + 1;
-        }
+        qsizetype at = qsizetype(s.lines.size());
+        while (at > 0 && s.lines[at - 1].equals < 0)
+            --at;
         Line line;
         line.text = keyBytes + '=' + value;
         line.eol = lineEnd();
@@ -413,7 +435,7 @@ void IniDocument::writeLine(QStringView section, QStringView key, QStringView va
         else if (at == 0 && s.header.eol.isEmpty())
             s.header.eol = lineEnd();
         s.lines.insert(s.lines.begin() + at, std::move(line));
-        s.reindex();
+        s.keys.insert(foldedKey, at);
         return;
     }
 

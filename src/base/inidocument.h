@@ -74,6 +74,10 @@ public:
     // Stores the text as it is (a caller that needs leading or trailing blanks to survive
     // encloses the value in double quotes itself).
     void writeString(QStringView section, QStringView key, QStringView value);
+    // Stores the text so that readString gives it back as it is: enclosed in double quotes
+    // when reading would otherwise drop its outer blanks or a pair of quotes around it. Line
+    // breaks still become blanks.
+    void writeText(QStringView section, QStringView key, QStringView value);
     void writeInteger(QStringView section, QStringView key, int value);
     void writeBool(QStringView section, QStringView key, bool value);
     // Removes every line of the key in the section.
@@ -118,6 +122,10 @@ private:
 
     Encoding m_encoding = Encoding::Utf8;
     bool m_byteOrderMark = false;
+    // Where keepEncodingStable last found a line that is not UTF-8 (section, line; -1 for the
+    // header): looked at first, since it mostly still is one, so many writes stay linear.
+    int m_foreignSection = -1;
+    qsizetype m_foreignLine = -1;
     std::vector<Section> m_sections;                    // [0] holds the lines before the first section header
     QHash<QByteArray, std::vector<int>> m_sectionIndex; // folded name -> sections in order
 };

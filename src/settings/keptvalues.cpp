@@ -22,7 +22,7 @@ void writeIndexedList(IniDocument &file, QStringView section, QStringView countK
 {
     file.writeInteger(section, countKey, int(items.size()));
     for (int i = 0; i < items.size(); ++i)
-        file.writeString(section, QString(prefix + QString::number(firstIndex + i)), items[i]);
+        file.writeText(section, QString(prefix + QString::number(firstIndex + i)), items[i]);
     for (int i = int(items.size());; ++i) {
         const QString key = prefix + QString::number(firstIndex + i);
         if (!file.hasKey(section, key))

@@ -100,8 +100,8 @@ void ServerList::protectClearPasswords(const QList<int> &keys)
         for (int key : keys) {
             const std::optional<QString> previous = doc.value(section, QString::number(key));
             if (previous && *previous != deletedMarker)
-                doc.writeString(section, QString::number(key),
-                                formatEntry(parseEntry(key, *previous), previous, refused));
+                doc.writeText(section, QString::number(key),
+                              formatEntry(parseEntry(key, *previous), previous, refused));
         }
     });
     if (m_console) {
@@ -246,7 +246,7 @@ int ServerList::add(const ServerEntry &entry)
     bool refused = false;
     const bool ok = file.update([&](IniDocument &doc) {
         key = freeKey(doc);
-        doc.writeString(section, QString::number(key), formatEntry(entry, std::nullopt, refused));
+        doc.writeText(section, QString::number(key), formatEntry(entry, std::nullopt, refused));
     });
     if (refused)
         reportRefused(entry, false);
@@ -267,7 +267,7 @@ bool ServerList::update(int key, const ServerEntry &entry)
             const QString item = splitDelimited(*previous, u' ', u'|').value(4);
             hadPassword = !item.isEmpty() && item != QString(emptyPasswordPlaceholder);
         }
-        doc.writeString(section, QString::number(key), formatEntry(entry, previous, refused));
+        doc.writeText(section, QString::number(key), formatEntry(entry, previous, refused));
     });
     if (refused)
         reportRefused(entry, hadPassword);
@@ -314,7 +314,7 @@ bool ServerList::setEntryNetwork(int key, const QString &network)
         if (!value || *value == deletedMarker)
             return;
         found = true;
-        doc.writeString(section, QString::number(key), withNetwork(*value, network));
+        doc.writeText(section, QString::number(key), withNetwork(*value, network));
     });
     reload();
     return ok && found;
@@ -326,7 +326,7 @@ int ServerList::addDetectedHost(const QString &description, const QString &host,
     int key = -1;
     const bool ok = file.update([&](IniDocument &doc) {
         key = freeKey(doc);
-        doc.writeString(section, QString::number(key), detectedEntry(description, host, network));
+        doc.writeText(section, QString::number(key), detectedEntry(description, host, network));
     });
     reload();
     return ok ? key : -1;
@@ -350,13 +350,13 @@ bool ServerList::learnNetwork(const QString &host, const QString &network, const
                 continue;
             listed = true;
             if (e.group.compare(network, Qt::CaseInsensitive) != 0) {
-                doc.writeString(section, QString::number(key), withNetwork(*value, network));
+                doc.writeText(section, QString::number(key), withNetwork(*value, network));
                 changed = true;
             }
         }
         if (!listed) {
             const QString description = name.isEmpty() ? host : name + u" - " + host;
-            doc.writeString(section, QString::number(key), detectedEntry(description, host, network));
+            doc.writeText(section, QString::number(key), detectedEntry(description, host, network));
             changed = true;
         }
     });

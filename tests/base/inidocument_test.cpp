@@ -137,6 +137,54 @@ TEST(IniDocument, QuotedValuesKeepBlanks)
     EXPECT_EQ(again.readString(u"advanced", u"plain"), s("trimmed"));
 }
 
+TEST(IniDocument, WrittenTextReadsBackAsItIs)
+{
+    struct Case
+    {
+        const char *name;
+        const char *value;
+        const char *line; // as stored
+    };
+    const Case cases[] = {
+        {"plain", "a b", "k=a b"},
+        {"quoted both ends", "\"My Net\",\"h:1/#a,#b\"", "k=\"\"My Net\",\"h:1/#a,#b\"\""},
+        {"one quote", "\"", "k=\""},
+        {"quote at the start only", "\"x y", "k=\"x y"},
+        {"leading blank", " x", "k=\" x\""},
+        {"trailing tab", "x\t", "k=\"x\t\""},
+        {"empty", "", "k="},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        IniDocument doc;
+        doc.writeText(u"s", u"k", s(c.value));
+        EXPECT_EQ(doc.toBytes(), "[s]\n" + QByteArray(c.line) + "\n");
+        EXPECT_EQ(IniDocument::parse(doc.toBytes()).readString(u"s", u"k"), s(c.value));
+    }
+}
+
+TEST(IniDocument, ManyNewKeysKeepTheirOrderBeforeTrailingLines)
+{
+    // Keys are added one after another in front of the blank and comment lines that end the
+    // section, also in a file that stays Windows-1252.
+    for (const QByteArray &foreign : {QByteArray("x=1"), QByteArray("x=\xE9")}) {
+        IniDocument doc = IniDocument::parse("[list]\n" + foreign + "\n\n; next\n[other]\nk=v\n");
+        for (int i = 0; i < 3000; ++i)
+            doc.writeString(u"list", QString(u'i' + QString::number(i)), QString::number(i));
+        doc.writeString(u"list", u"i7", u"seven");
+        const IniDocument again = IniDocument::parse(doc.toBytes());
+        QStringList expected{s("x")};
+        for (int i = 0; i < 3000; ++i)
+            expected.append(u'i' + QString::number(i));
+        EXPECT_EQ(again.keyNames(u"list"), expected);
+        EXPECT_EQ(again.readString(u"list", u"i2999"), s("2999"));
+        EXPECT_EQ(again.readString(u"list", u"i7"), s("seven"));
+        EXPECT_TRUE(doc.toBytes().endsWith("i2999=2999\n\n; next\n[other]\nk=v\n"));
+        EXPECT_EQ(doc.encoding(), foreign.contains('\xE9') ? IniDocument::Encoding::Windows1252
+                                                           : IniDocument::Encoding::Utf8);
+    }
+}
+
 TEST(IniDocument, LineBreaksInValuesCannotInjectKeys)
 {
     IniDocument doc;

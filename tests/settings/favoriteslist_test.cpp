@@ -64,6 +64,23 @@ TEST(FavoritesListTest, ChoosingConnectsThroughTheUrlCommand)
     EXPECT_EQ(favorites.connectCommand(1), QString());
 }
 
+// A description and a target that both need quotes make a stored form that starts and ends
+// with a quote, which Kivo.ini would take for quotes around the value.
+TEST(FavoritesListTest, FavoriteQuotedAtBothEndsSurvivesARestart)
+{
+    const test::TempSettingsFolders temp;
+    const Favorite favorite{QStringLiteral("My Net"), QStringLiteral("h.example:6667/#a,#b")};
+    ASSERT_TRUE(favorite.toText().startsWith(u'"') && favorite.toText().endsWith(u'"'));
+    {
+        const auto store = temp.loadedStore();
+        FavoritesList favorites;
+        favorites.append(favorite);
+        ASSERT_TRUE(store->saveFavorites(favorites.texts()));
+    }
+    const auto restarted = temp.loadedStore();
+    EXPECT_EQ(FavoritesList(restarted->kept().favorites).at(0), favorite);
+}
+
 TEST(FavoritesListTest, DeletingEveryFavoriteLeavesNoneAfterARestart)
 {
     const test::TempSettingsFolders temp;

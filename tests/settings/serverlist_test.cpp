@@ -124,6 +124,25 @@ TEST_F(ServerListTest, DeleteWritesMarkerAndKeyIsReused)
     EXPECT_TRUE(read().contains("1=|New one| n.example +7000 Servers \xc2\xa0 ||\n"));
 }
 
+// Items that start and end the stored value with a double quote: Kivo.ini-style reading would
+// take them for quotes around the value.
+TEST_F(ServerListTest, EntryQuotedAtBothEndsReadsBackTheSame)
+{
+    kivo::ServerList list(path());
+    const auto entry = kivo::ServerList::fromEditor(s("\"quoted"), s("q.example"), s("6667"), s("Net"),
+                                                    QString(), s("bob\""));
+    ASSERT_TRUE(entry);
+    ASSERT_EQ(list.add(*entry), 0);
+    ASSERT_TRUE(read().contains("0=\"\"quoted q.example 6667 Net \xc2\xa0 bob\"\"\n"));
+    ASSERT_TRUE(list.setEntryNetwork(0, s("Other")));
+    const auto again = kivo::ServerList(path()).entry(0);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->description, s("\"quoted"));
+    EXPECT_EQ(again->host, s("q.example"));
+    EXPECT_EQ(again->group, s("Other"));
+    EXPECT_EQ(again->nick, s("bob\""));
+}
+
 TEST_F(ServerListTest, EditorRefusesEmptyFields)
 {
     EXPECT_FALSE(kivo::ServerList::fromEditor(s("d"), s("h"), QString(), s("g"), QString(), QString()));

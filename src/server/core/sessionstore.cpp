@@ -1,6 +1,7 @@
 #include "server/core/sessionstore.h"
 
 #include "base/inifile.h"
+#include "settings/keptvalues.h"
 
 #include <algorithm>
 
@@ -48,20 +49,25 @@ bool Store(IniFile &ini, int sessionmanager, const QStringList &entries, const Q
     return ini.update([&](IniDocument &doc) {
         doc.writeInteger(kSection, kObjects, static_cast<int>(entries.size()));
         for (qsizetype i = 0; i < entries.size(); ++i)
-            doc.writeString(kSection, entryKey(static_cast<int>(i)), entries[i]);
+            doc.writeText(kSection, entryKey(static_cast<int>(i)), entries[i]);
     });
 }
 
 QStringList Restore(const IniFile &ini, int sessionmanager, const Question &ask)
 {
-    const int objects = ini.readInteger(kSection, kObjects, 0);
-    if (sessionmanager == 0 || objects <= 0)
+    return Restore(ini.document(), sessionmanager, ask);
+}
+
+QStringList Restore(const IniDocument &ini, int sessionmanager, const Question &ask)
+{
+    if (sessionmanager == 0 || ini.readInteger(kSection, kObjects, 0) <= 0)
         return {};
     if (sessionmanager == 1 && !(ask && ask(RestoreTitle(), RestoreText())))
         return {};
-    QStringList commands;
-    for (int i = 0; i < objects; ++i)
-        commands.append(QStringLiteral("/URLCONNECT irc://") + ini.readString(kSection, entryKey(i)));
+    // The count is the file's word: the list reading keeps it within bounds.
+    QStringList commands = readIndexedList(ini, kSection, kObjects, u"session", 0);
+    for (QString &entry : commands)
+        entry.prepend(QStringLiteral("/URLCONNECT irc://"));
     return commands;
 }
 

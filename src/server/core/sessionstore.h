@@ -6,8 +6,9 @@
 #include <functional>
 
 namespace kivo {
+class IniDocument;
 class IniFile;
-}
+} // namespace kivo
 
 namespace kivo::server {
 
@@ -32,8 +33,10 @@ QString RestoreText();
 bool Store(IniFile &ini, int sessionmanager, const QStringList &entries, const Question &ask);
 
 // At start-up: the console commands that restore the stored session, in order; none when
-// sessions are off, nothing is stored or the user says no.
+// sessions are off, nothing is stored or the user says no. At most maxIndexedItems entries
+// are read, whatever count the file claims.
 QStringList Restore(const IniFile &ini, int sessionmanager, const Question &ask);
+QStringList Restore(const IniDocument &ini, int sessionmanager, const Question &ask);
 
 // The stored entries as they are (host ":" ["+"] port "/" channels), whatever sessionmanager
 // says; at most kMaxEntries, up to the first missing one.

@@ -2,6 +2,7 @@
 #include "server/core/sessionstore.h"
 
 #include "base/inifile.h"
+#include "settings/keptvalues.h"
 #include "support/qtprinters.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,18 @@ TEST_F(SessionStoreTest, NothingStoredAsksNothing)
     IniFile ini(path());
     EXPECT_TRUE(SessionStore::Restore(ini, 1, answer(true)).isEmpty());
     EXPECT_EQ(asked, 0);
+}
+
+TEST_F(SessionStoreTest, ACountBeyondReasonReadsABoundedSession)
+{
+    IniFile ini(path());
+    ini.update([](IniDocument &doc) {
+        doc.writeString(u"sessiondata", u"objects", u"2147483647");
+        doc.writeString(u"sessiondata", u"session0", u"irc.a.example:6667/chat");
+    });
+    const QStringList commands = SessionStore::Restore(IniFile(path()), 2, {});
+    ASSERT_EQ(commands.size(), maxIndexedItems);
+    EXPECT_EQ(commands[0], QStringLiteral("/URLCONNECT irc://irc.a.example:6667/chat"));
 }
 
 TEST_F(SessionStoreTest, KeepsOtherSectionsOfTheFile)
