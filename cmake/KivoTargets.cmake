@@ -23,7 +23,10 @@
 #   EXCLUDE folders) is not part of the build: a library folder that nobody listed.
 #
 # kivo_add_bench(NAME SOURCES ... [DEPS ...])   Google Benchmark program (never run by ctest)
-# kivo_add_fuzz(NAME SOURCES ... [DEPS ...])    libFuzzer target (only with KIVO_FUZZ=ON)
+# kivo_add_fuzz(NAME SOURCES ... [DEPS ...] [SEEDS <dir> ...])
+#   libFuzzer target (only with KIVO_FUZZ=ON). SEEDS are its seed corpus folders (relative to
+#   the calling folder); fuzz/run-all.sh finds every target with its seeds in the build
+#   folder's fuzz-targets.txt.
 
 set_property(GLOBAL PROPERTY KIVO_LIBRARIES "")
 
@@ -168,11 +171,27 @@ function(kivo_add_bench name)
 endfunction()
 
 function(kivo_add_fuzz name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;SEEDS" ${ARGN})
   if(NOT KIVO_FUZZ)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(line "${name} $<TARGET_FILE:${name}>")
+  foreach(seed IN LISTS ARG_SEEDS)
+    get_filename_component(seed ${seed} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT IS_DIRECTORY ${seed})
+      message(FATAL_ERROR "${name}: no seed folder ${seed}")
+    endif()
+    string(APPEND line " ${seed}")
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY KIVO_FUZZ_TARGETS "${line}")
+endfunction()
+
+# Writes <build>/fuzz-targets.txt: one line per fuzz target, its name, program and seed folders.
+function(kivo_write_fuzz_list)
+  get_property(lines GLOBAL PROPERTY KIVO_FUZZ_TARGETS)
+  list(JOIN lines "\n" content)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz-targets.txt CONTENT "${content}\n")
 endfunction()

@@ -1,7 +1,8 @@
 // INI reading: parse any bytes, query what was found, write keys back and check that the
-// text survives a round trip, that written keys read back and that every other key keeps its
-// value (also when a Windows-1252 file has to become UTF-8). Seeds: fuzz/base/corpus/ini
-// (plain, byte-order mark, Windows-1252 servers.ini).
+// text survives a round trip, that written keys read back (a text written to read back
+// exactly among them) and that every other key keeps its value (also when a Windows-1252
+// file has to become UTF-8). Seeds: fuzz/base/corpus/ini (plain, byte-order mark,
+// Windows-1252 servers.ini).
 #include "base/colorroles.h"
 #include "base/inidocument.h"
 
@@ -38,7 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     doc.writeInteger(u"DCC", u"dcc_port", 12000);
     doc.writeString(u"advanced", u"_quitmsg", u"\" quit \"");
     doc.writeString(u"general", u"font", u"文泉驿等宽微米黑"); // no Windows-1252 byte for these
+    // A text that must read back as it is: a value found, in quotes and with blanks around.
+    const QString text =
+        before.empty() ? QString() : QStringLiteral(" \"") + before.front().second + QStringLiteral("\" ");
+    doc.writeText(u"advanced", u"kept", text);
     const kivo::IniDocument again = kivo::IniDocument::parse(doc.toBytes());
+    if (again.readString(u"advanced", u"kept") != text)
+        std::abort();
     if (again.readString(section, u"nick") != QStringLiteral("bob") ||
         again.readInteger(u"dcc", u"DCC_PORT", 0) != 12000 ||
         again.readString(u"advanced", u"_quitmsg") != QStringLiteral(" quit "))
@@ -54,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             return a.compare(b, Qt::CaseInsensitive) == 0;
         };
         return (s == section && is(k, u"nick")) || (is(s, u"dcc") && is(k, u"dcc_port")) ||
-               (is(s, u"advanced") && is(k, u"_quitmsg")) || (is(s, u"general") && is(k, u"font"));
+               (is(s, u"advanced") && (is(k, u"_quitmsg") || is(k, u"kept"))) ||
+               (is(s, u"general") && is(k, u"font"));
     };
     for (const auto &[name, value] : before) {
         if (!written(name.first, name.second) && again.readString(name.first, name.second) != value)

@@ -15,13 +15,7 @@ HandOverResult handOverArguments(const QString &socketName, const QStringList &a
     if (!socket.waitForConnected(connectTimeoutMs) || !peerIsSameUser(socket.socketDescriptor()))
         return HandOverResult::NoInstance;
     for (const QString &argument : arguments) {
-        QByteArray bytes = argument.toUtf8();
-        // An argument cannot hold a zero byte: it ends the argument, as it ends a C string.
-        const qsizetype zero = bytes.indexOf('\0');
-        if (zero >= 0)
-            bytes.truncate(zero);
-        bytes.append('\0');
-        socket.write(bytes);
+        socket.write(InstanceArgumentFraming::Encode(argument));
         if (!socket.waitForBytesWritten(-1) && socket.bytesToWrite() > 0)
             return HandOverResult::Broken;
         QByteArray reply;

@@ -9,12 +9,36 @@
 
 namespace kivo {
 
+QByteArray InstanceArgumentFraming::Encode(const QString &argument)
+{
+    QByteArray bytes = argument.toUtf8();
+    // An argument cannot hold a zero byte: it ends the argument, as it ends a C string.
+    const qsizetype zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    bytes.append('\0');
+    return bytes;
+}
+
+QList<QByteArray> InstanceArgumentFraming::Feed(QByteArrayView bytes)
+{
+    QList<QByteArray> complete;
+    for (char c : bytes) {
+        if (c == '\0') {
+            complete.append(m_partial);
+            m_partial.clear();
+        } else if (m_partial.size() < maxBytes) {
+            m_partial.append(c);
+        }
+    }
+    return complete;
+}
+
 // One sending instance: the argument being received and the complete ones waiting to run.
 struct InstanceServer::Connection
 {
     QLocalSocket *socket = nullptr;
-    QByteArray partial;
-    bool overlong = false; // bytes past maxArgumentBytes are skipped up to the zero byte
+    InstanceArgumentFraming framing;
     std::deque<QByteArray> complete;
 };
 
@@ -93,18 +117,8 @@ void InstanceServer::accept()
 
 void InstanceServer::read(Connection &connection)
 {
-    const QByteArray data = connection.socket->readAll();
-    for (char c : data) {
-        if (c == '\0') {
-            connection.complete.push_back(connection.partial);
-            connection.partial.clear();
-            connection.overlong = false;
-        } else if (connection.partial.size() < maxArgumentBytes) {
-            connection.partial.append(c);
-        } else {
-            connection.overlong = true;
-        }
-    }
+    for (QByteArray &argument : connection.framing.Feed(connection.socket->readAll()))
+        connection.complete.push_back(std::move(argument));
     runPending();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -13,6 +15,25 @@ class QLocalSocket;
 
 namespace kivo {
 
+// The bytes of the hand-over: each argument as its UTF-8 bytes up to a first zero byte, then a
+// zero byte. The receiver keeps the first maxBytes bytes of an argument and drops the rest up
+// to its zero byte.
+class InstanceArgumentFraming
+{
+public:
+    static constexpr int maxBytes = 256;
+
+    // What the sender writes for one argument.
+    static QByteArray Encode(const QString &argument);
+    // Takes received bytes; returns the arguments they complete, in order.
+    QList<QByteArray> Feed(QByteArrayView bytes);
+    // Bytes of an argument not yet ended (at most maxBytes).
+    qsizetype Pending() const { return m_partial.size(); }
+
+private:
+    QByteArray m_partial;
+};
+
 // The running instance's end of the hand-over: later starts of the same user and data folder
 // connect to the instance socket and send their command-line arguments, each as its bytes and
 // a terminating zero byte. Each argument is cut to its first maxArgumentBytes bytes, decoded
@@ -24,7 +45,7 @@ class InstanceServer : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int maxArgumentBytes = 256;
+    static constexpr int maxArgumentBytes = InstanceArgumentFraming::maxBytes;
     static constexpr char acknowledgement = '\n';
 
     explicit InstanceServer(QObject *parent = nullptr);

@@ -32,8 +32,15 @@ bool AliasStore::load()
             save();
         return file.whole;
     }
-    bool whole = file.whole;
-    for (const QByteArray &bytes : file.lines) {
+    const bool linesWhole = loadLines(file.lines);
+    return linesWhole && file.whole;
+}
+
+bool AliasStore::loadLines(const QList<QByteArray> &lines)
+{
+    m_aliases.clear();
+    bool whole = true;
+    for (const QByteArray &bytes : lines) {
         const QString line = IsValidUtf8(bytes) ? QString::fromUtf8(bytes) : SystemCodePageToWide(bytes);
         QStringList items = splitDelimited(line);
         if (items.isEmpty() || items.first().isEmpty()) {

@@ -38,6 +38,8 @@ public:
     QString filePath() const { return m_path; }
     // Reads the file (see above); false when it could not be read whole.
     bool load();
+    // Takes the aliases from the lines of a file (see above); false when some line was damage.
+    bool loadLines(const QList<QByteArray> &lines);
 
     const QList<Alias> &aliases() const { return m_aliases; }
     static QList<Alias> defaultAliases();

@@ -25,10 +25,16 @@ IgnoreList::IgnoreList(QString dataFolder) : m_path(QDir(dataFolder).filePath(QS
 bool IgnoreList::load()
 {
     const ListFileLines file = readListFile(m_path);
-    bool whole = file.whole && file.lines.size() % 2 == 0;
+    const bool linesWhole = loadLines(file.lines);
+    return linesWhole && file.whole;
+}
+
+bool IgnoreList::loadLines(const QList<QByteArray> &lines)
+{
+    bool whole = lines.size() % 2 == 0;
     m_rules.clear();
-    for (qsizetype i = 0; i + 1 < file.lines.size(); i += 2) {
-        IgnoreRule rule{file.lines[i], file.lines[i + 1]};
+    for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
+        IgnoreRule rule{lines[i], lines[i + 1]};
         if (!isListWord(rule.nick) || !isListWord(rule.mask)) {
             whole = false;
             continue;

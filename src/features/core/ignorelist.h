@@ -43,6 +43,9 @@ public:
     // Reads the file. A missing file gives no rules; false when the file could not be read
     // whole or held damaged rules (the rules that could be read are kept).
     bool load();
+    // Takes the rules from the lines of a file; false when the lines held damaged rules (or an
+    // odd line at the end).
+    bool loadLines(const QList<QByteArray> &lines);
 
     const QList<IgnoreRule> &rules() const { return m_rules; }
     // Each writes the file; false when it could not be written (the list holds the change).

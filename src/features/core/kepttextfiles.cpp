@@ -32,14 +32,20 @@ bool KeptTextFiles::LoadKeptText(const QString &host, const QString &channel, QL
     QByteArray data;
     if (readWholeFile(PathFor(host, channel), MaxSize, data) != ReadResult::Ok)
         return false;
-    lines = data.split('\n');
+    lines = SplitLines(data);
+    return true;
+}
+
+QList<QByteArray> KeptTextFiles::SplitLines(const QByteArray &data)
+{
+    QList<QByteArray> lines = data.split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     for (QByteArray &line : lines) {
         if (line.endsWith('\r'))
             line.chop(1);
     }
-    return true;
+    return lines;
 }
 
 } // namespace kivo

@@ -21,6 +21,9 @@ public:
     explicit KeptTextFiles(const QString &dataFolder) : m_dataFolder(dataFolder) {}
 
     QString PathFor(const QString &host, const QString &channel) const;
+    // The lines of a file's text: ended by LF, a CR before it dropped; a last line without an
+    // end counts.
+    static QList<QByteArray> SplitLines(const QByteArray &data);
 
     bool SaveKeptText(const QString &host, const QString &channel, const QList<QByteArray> &lines) override;
     bool LoadKeptText(const QString &host, const QString &channel, QList<QByteArray> &lines) override;

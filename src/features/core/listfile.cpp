@@ -9,20 +9,28 @@ namespace kivo {
 
 ListFileLines readListFile(const QString &path)
 {
-    ListFileLines file;
     QByteArray data;
-    file.result = readWholeFile(path, maxListFileSize, data);
-    if (file.result != ReadResult::Ok) {
-        file.whole = file.result == ReadResult::Missing;
+    const ReadResult result = readWholeFile(path, maxListFileSize, data);
+    if (result != ReadResult::Ok) {
+        ListFileLines file;
+        file.result = result;
+        file.whole = result == ReadResult::Missing;
         return file;
     }
+    return splitListFile(data);
+}
+
+ListFileLines splitListFile(QByteArrayView data)
+{
+    ListFileLines file;
+    file.result = ReadResult::Ok;
     qsizetype start = 0;
     const qsizetype size = data.size();
     while (start < size) {
         qsizetype end = start;
         while (end < size && data[end] != '\r' && data[end] != '\n')
             ++end;
-        QByteArray line = data.mid(start, end - start);
+        QByteArray line = data.sliced(start, end - start).toByteArray();
         if (line.contains('\0')) {
             // Kept as an empty line, so the lines after it keep their places in pairs.
             file.whole = false;

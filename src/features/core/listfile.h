@@ -26,6 +26,8 @@ struct ListFileLines
 };
 
 ListFileLines readListFile(const QString &path);
+// The lines of a file's bytes, as readListFile reads them (`result` is Ok).
+ListFileLines splitListFile(QByteArrayView data);
 
 // Creates the folder when needed and replaces the file in one step; false when the file could
 // not be replaced (it is then as it was).

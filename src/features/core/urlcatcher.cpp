@@ -16,16 +16,7 @@ UrlCatcher::UrlCatcher(QString dataFolder)
 bool UrlCatcher::load()
 {
     const ListFileLines file = readListFile(m_path);
-    bool whole = file.whole && file.lines.size() % 2 == 0;
-    m_entries.clear();
-    for (qsizetype i = 0; i + 1 < file.lines.size(); i += 2) {
-        CaughtUrl entry{file.lines[i], file.lines[i + 1]};
-        if (!isListWord(entry.nick) || !isListWord(entry.address)) {
-            whole = false;
-            continue;
-        }
-        m_entries.append(std::move(entry));
-    }
+    const bool whole = loadLines(file.lines) && file.whole;
     m_setAside.clear();
     m_keepFile = false;
     if (!whole && file.result != ReadResult::Missing) {
@@ -34,6 +25,21 @@ bool UrlCatcher::load()
         m_setAside = setAside();
         if (m_setAside.isEmpty() || !save())
             m_keepFile = true;
+    }
+    return whole;
+}
+
+bool UrlCatcher::loadLines(const QList<QByteArray> &lines)
+{
+    bool whole = lines.size() % 2 == 0;
+    m_entries.clear();
+    for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
+        CaughtUrl entry{lines[i], lines[i + 1]};
+        if (!isListWord(entry.nick) || !isListWord(entry.address)) {
+            whole = false;
+            continue;
+        }
+        m_entries.append(std::move(entry));
     }
     return whole;
 }

@@ -42,6 +42,9 @@ public:
     // Reads the file; a missing file gives no entries. False when the file could not be read
     // whole or held damaged entries (the entries that could be read are kept).
     bool load();
+    // Takes the entries from the lines of a file, without touching the file; false when the
+    // lines held damaged entries (or an odd line at the end).
+    bool loadLines(const QList<QByteArray> &lines);
     // Where the last load set a damaged file aside; empty when it did not.
     const QString &setAsidePath() const { return m_setAside; }
 

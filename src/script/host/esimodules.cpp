@@ -1,5 +1,6 @@
 #include "script/host/esimodules.h"
 
+#include "base/atomicfile.h"
 #include "base/delimitedtext.h"
 #include "script/host/esiplugin.h"
 
@@ -100,11 +101,17 @@ QString EsiModules::ModulesFile() const
 
 QStringList EsiModules::ReadEnabled() const
 {
-    QFile in(ModulesFile());
-    if (!in.open(QIODevice::ReadOnly))
+    // A few names: anything larger is no list of modules.
+    QByteArray text;
+    if (readWholeFile(ModulesFile(), 1024 * 1024, text) != ReadResult::Ok)
         return {};
+    return ParseEnabled(text);
+}
+
+QStringList EsiModules::ParseEnabled(const QByteArray &text)
+{
     QStringList names;
-    for (QByteArray line : in.readAll().split('\n')) {
+    for (QByteArray line : text.split('\n')) {
         line = line.trimmed();
         if (!line.isEmpty())
             names.append(QString::fromLocal8Bit(line).toUpper());

@@ -65,8 +65,12 @@ public:
     int LoadedCount() const;
 
     QString ModulesFile() const;
-    // The enabled file names (upper-cased); empty when the file is missing or unreadable.
+    // The enabled file names (upper-cased); empty when the file is missing, unreadable
+    // or larger than 1 MiB.
     QStringList ReadEnabled() const;
+    // The enabled names in a text of ESIMODS.DAT: one a line, blanks around it and empty lines
+    // left out, upper-cased.
+    static QStringList ParseEnabled(const QByteArray &text);
     // Replaces ESIMODS.DAT with these names, upper-cased, one per line (CR LF).
     bool WriteEnabled(const QStringList &fileNames) const;
     // Every *.esi of the program folder, loaded just long enough to ask its name and exports.
