@@ -1,7 +1,9 @@
 // LoadSettings + SaveSettings of a full Kivo.ini (every key, 20 highlight rules, 20
 // favorites), each save replacing the file. Reference in the same run: QSettings reading
-// every key of the same file and writing it back.
+// every key of the same file and writing it back. And a long numbered list written, against
+// reading it.
 #include "base/inifile.h"
+#include "settings/keptvalues.h"
 #include "settings/settingsstore.h"
 
 #include <QDir>
@@ -99,6 +101,45 @@ void BM_QSettingsReference(benchmark::State &state)
     }
 }
 BENCHMARK(BM_QSettingsReference)->Unit(benchmark::kMicrosecond);
+
+// A numbered list of n entries written into a Kivo.ini whose list section ends in a blank
+// line before the next section (as saved files do); reference in the same run: reading the
+// written file. Writing grows as reading does, about linearly in n.
+QByteArray listFile()
+{
+    return "[general]\nnick=bob\n\n[favorites]\ncount=0\n\n[highlights]\ncount=0\n";
+}
+
+QStringList listEntries(int n)
+{
+    QStringList entries;
+    for (int i = 0; i < n; ++i)
+        entries << QStringLiteral("\"Channel %1\",irc.example%1.net:+6697/chan%1").arg(i);
+    return entries;
+}
+
+void BM_WriteNumberedList(benchmark::State &state)
+{
+    const QStringList entries = listEntries(int(state.range(0)));
+    for (auto _ : state) {
+        kivo::IniDocument doc = kivo::IniDocument::parse(listFile());
+        kivo::writeFavorites(doc, entries);
+        benchmark::DoNotOptimize(doc);
+    }
+}
+BENCHMARK(BM_WriteNumberedList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadNumberedListReference(benchmark::State &state)
+{
+    kivo::IniDocument written = kivo::IniDocument::parse(listFile());
+    kivo::writeFavorites(written, listEntries(int(state.range(0))));
+    const QByteArray bytes = written.toBytes();
+    for (auto _ : state) {
+        const kivo::IniDocument doc = kivo::IniDocument::parse(bytes);
+        benchmark::DoNotOptimize(kivo::readKeptValues(doc).favorites.size());
+    }
+}
+BENCHMARK(BM_ReadNumberedListReference)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
