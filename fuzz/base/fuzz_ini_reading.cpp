@@ -44,7 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         before.empty() ? QString() : QStringLiteral(" \"") + before.front().second + QStringLiteral("\" ");
     doc.writeText(u"advanced", u"kept", text);
     const kivo::IniDocument again = kivo::IniDocument::parse(doc.toBytes());
-    if (again.readString(u"advanced", u"kept") != text)
+    QString kept = text; // line breaks become blanks
+    kept.replace(u'\r', u' ').replace(u'\n', u' ');
+    if (again.readString(u"advanced", u"kept") != kept)
         std::abort();
     if (again.readString(section, u"nick") != QStringLiteral("bob") ||
         again.readInteger(u"dcc", u"DCC_PORT", 0) != 12000 ||

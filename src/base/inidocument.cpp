@@ -358,7 +358,10 @@ void IniDocument::writeString(QStringView section, QStringView key, QStringView 
 
 void IniDocument::writeText(QStringView section, QStringView key, QStringView value)
 {
-    const auto blank = [](QChar c) { return c.unicode() < 0x80 && isBlank(char(c.unicode())); };
+    // Line breaks become blanks when written, so they count as blanks here too.
+    const auto blank = [](QChar c) {
+        return c == u'\n' || (c.unicode() < 0x80 && isBlank(char(c.unicode())));
+    };
     const bool enclose =
         !value.isEmpty() && (blank(value.front()) || blank(value.back()) ||
                              (value.size() >= 2 && value.front() == u'"' && value.back() == u'"'));

@@ -152,6 +152,7 @@ TEST(IniDocument, WrittenTextReadsBackAsItIs)
         {"quote at the start only", "\"x y", "k=\"x y"},
         {"leading blank", " x", "k=\" x\""},
         {"trailing tab", "x\t", "k=\"x\t\""},
+        {"trailing line break", "x\n", "k=\"x \""},
         {"empty", "", "k="},
     };
     for (const Case &c : cases) {
@@ -159,7 +160,9 @@ TEST(IniDocument, WrittenTextReadsBackAsItIs)
         IniDocument doc;
         doc.writeText(u"s", u"k", s(c.value));
         EXPECT_EQ(doc.toBytes(), "[s]\n" + QByteArray(c.line) + "\n");
-        EXPECT_EQ(IniDocument::parse(doc.toBytes()).readString(u"s", u"k"), s(c.value));
+        QString read = s(c.value); // a line break reads back as a blank
+        read.replace(u'\n', u' ');
+        EXPECT_EQ(IniDocument::parse(doc.toBytes()).readString(u"s", u"k"), read);
     }
 }
 

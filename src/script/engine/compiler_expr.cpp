@@ -561,6 +561,14 @@ Expr *Compiler::identifierExpr(const Token &at, bool allowAssignTarget)
                 return coerce(x, t, at);
             if (t->k == TK::Variant)
                 return coerce(x, t, at);
+            // A cast to a class the value may not be of is checked: the fields and methods of
+            // an object of another class must never be reached.
+            if (t->k == TK::Class && t->cls &&
+                (f->k == TK::Variant || (f->k == TK::Class && !(f->cls && f->cls->inheritsFrom(t->cls))))) {
+                auto *n2 = mk<CastObj>(at, f->k == TK::Variant ? coerce(x, t, at) : x, t->cls);
+                n2->type = t;
+                return n2;
+            }
             if ((t->k == TK::Class && (f->k == TK::Class || f->k == TK::Nil || f->k == TK::Variant)) ||
                 (t->k == TK::Proc && f->k == TK::Proc)) {
                 Expr *y = f->k == TK::Variant ? coerce(x, t, at) : x;
@@ -1023,7 +1031,7 @@ Expr *Compiler::memberAccess(Expr *obj, const Token &at)
     }
     for (size_t i = 0; i < ci->fields.size(); ++i)
         if (ci->fields[i].name == n) {
-            auto *e = mk<ObjField>(mt, obj, static_cast<int>(i));
+            auto *e = mk<ObjField>(mt, obj, static_cast<int>(i), ci);
             e->type = ci->fields[i].type;
             return e;
         }

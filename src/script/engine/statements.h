@@ -108,23 +108,34 @@ inline ObjObj *liveObject(const Value &v, const Expr *at)
     return o;
 }
 
+// A field of a script class: the object must be of that class (a checked cast makes it so, but
+// an object can also come through a var parameter seen as another class).
 struct ObjField : Expr
 {
     Expr *obj;
     int index;
-    ObjField(Expr *o, int i) : obj(o), index(i) {}
+    const ClassInfo *cls;
+    ObjField(Expr *o, int i, const ClassInfo *k) : obj(o), index(i), cls(k) {}
+    Value &field(ObjObj *x)
+    {
+        if (!x->cls || !x->cls->inheritsFrom(cls) || static_cast<size_t>(index) >= x->fields.size())
+            [[unlikely]]
+            fail("Invalid class typecast", "EInvalidCast");
+        return x->fields[static_cast<size_t>(index)];
+    }
     Value eval(Ctx &c) override
     {
         Value o = obj->eval(c);
-        return liveObject(o, this)->fields[static_cast<size_t>(index)];
+        return field(liveObject(o, this));
     }
     Value *ref(Ctx &c, Value *owner) override
     {
         Value o = obj->eval(c);
         ObjObj *x = liveObject(o, this);
+        Value *s = &field(x);
         if (owner)
             *owner = o;
-        return &x->fields[static_cast<size_t>(index)];
+        return s;
     }
     bool isLvalue() const override { return true; }
 };
@@ -384,6 +395,39 @@ struct AsObj : Expr
         }
         return v;
     }
+};
+
+// A cast to a class: a script object knows its class, which must be the one cast to or descend
+// from it; a host object's handle may know less than the object is, so a cast to a host class
+// is left to the host's own checks, but a host object is never of a script class.
+struct CastObj : Expr
+{
+    Expr *e;
+    const ClassInfo *cls;
+    CastObj(Expr *x, const ClassInfo *k) : e(x), cls(k) {}
+    void check(const Value &v) const
+    {
+        if (v.tag == Tag::Obj && v.p) {
+            const auto *o = static_cast<const ObjObj *>(v.p);
+            const bool scriptObject = o->cls && !o->cls->native;
+            if (scriptObject ? !o->cls->inheritsFrom(cls) : !cls->native)
+                fail("Invalid class typecast", "EInvalidCast");
+        }
+    }
+    Value eval(Ctx &c) override
+    {
+        Value v = e->eval(c);
+        check(v);
+        return v;
+    }
+    // A variable cast to a class may be passed for a var parameter, as before.
+    Value *ref(Ctx &c, Value *owner) override
+    {
+        Value *v = e->ref(c, owner);
+        check(*v);
+        return v;
+    }
+    bool isLvalue() const override { return e->isLvalue(); }
 };
 
 // Whether two object values are the same object: one script object, or two script handles of one

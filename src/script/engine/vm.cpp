@@ -714,8 +714,11 @@ Value PropGet::eval(Ctx &c)
     return withPosition(c, this, [&]() -> Value {
         Value self = obj->eval(c);
         ObjObj *o = liveObject(self, this);
-        if (prop->readField >= 0)
+        if (prop->readField >= 0) {
+            if (static_cast<size_t>(prop->readField) >= o->fields.size())
+                fail("Invalid class typecast", "EInvalidCast");
             return o->fields[static_cast<size_t>(prop->readField)];
+        }
         if (prop->readFn) {
             std::vector<Value> args;
             for (Expr *e : index)
@@ -742,6 +745,8 @@ Flow PropSet::exec(Ctx &c)
     Value self = obj->eval(c);
     ObjObj *o = liveObject(self, obj);
     if (prop->writeField >= 0) {
+        if (static_cast<size_t>(prop->writeField) >= o->fields.size())
+            obj->fail("Invalid class typecast", "EInvalidCast");
         o->fields[static_cast<size_t>(prop->writeField)] = std::move(v);
         return Flow::Normal;
     }
