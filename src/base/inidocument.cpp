@@ -2,6 +2,8 @@
 
 #include "base/codepage.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 
 namespace kivo {
@@ -76,7 +78,12 @@ constexpr QByteArrayView byteOrderMark = "\xEF\xBB\xBF";
 
 QString IniDocument::decode(QByteArrayView bytes) const
 {
-    return m_encoding == Encoding::Utf8 ? QString::fromUtf8(bytes) : SystemCodePageToWide(bytes);
+    if (m_encoding != Encoding::Utf8)
+        return SystemCodePageToWide(bytes);
+    // A value may start with U+FEFF (the file's own byte-order mark is gone by now): kept, as
+    // QString::fromUtf8 would drop it.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return utf8(bytes);
 }
 
 QByteArray IniDocument::encode(QStringView text) const

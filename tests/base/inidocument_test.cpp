@@ -166,6 +166,16 @@ TEST(IniDocument, WrittenTextReadsBackAsItIs)
     }
 }
 
+// U+FEFF at the start of a value is part of it; only the file's own byte-order mark is not.
+TEST(IniDocument, AValueMayStartWithAZeroWidthNoBreakSpace)
+{
+    const QString value = QChar(0xFEFF) + s("x");
+    IniDocument doc = IniDocument::parse("\xEF\xBB\xBF[s]\nk=\xEF\xBB\xBFx\n");
+    EXPECT_EQ(doc.readString(u"s", u"k"), value);
+    doc.writeText(u"s", u"other", value);
+    EXPECT_EQ(IniDocument::parse(doc.toBytes()).readString(u"s", u"other"), value);
+}
+
 TEST(IniDocument, ManyNewKeysKeepTheirOrderBeforeTrailingLines)
 {
     // Keys are added one after another in front of the blank and comment lines that end the
