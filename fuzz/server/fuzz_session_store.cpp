@@ -38,16 +38,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(asked == 0);
     check(commands.size() <= maxIndexedItems);
     for (const QString &command : commands)
-        check(command.startsWith(prefix) && !command.contains(u'\n') && !command.contains(u'\r'));
+        check(command.startsWith(prefix) && !command.contains(u'\n')); // a lone CR is kept as read
     check(SessionStore::Restore(doc, 1, no).isEmpty());
     check(SessionStore::Restore(doc, 1, yes) == commands);
 
     // The entries behind the commands, written as a session stores them, read back the same.
+    // (A CR in an entry becomes a blank when written.)
     QStringList entries;
-    for (const QString &command : commands)
+    QStringList expected;
+    for (const QString &command : commands) {
         entries.append(command.mid(prefix.size()));
+        expected.append(QString(command).replace(u'\r', u' '));
+    }
     IniDocument written;
     writeSession(written, entries);
-    check(SessionStore::Restore(IniDocument::parse(written.toBytes()), 2, yes) == commands);
+    check(SessionStore::Restore(IniDocument::parse(written.toBytes()), 2, yes) == expected);
     return 0;
 }

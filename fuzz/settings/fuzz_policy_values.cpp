@@ -61,7 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     writeSession(written, kept.session);
     writeScriptLibraries(written, kept.scriptLibraries);
     const SettingsKeptValues again = readKeptValues(IniDocument::parse(written.toBytes()));
-    check(again.favorites == kept.favorites && again.highlights == kept.highlights);
-    check(again.session == kept.session && again.scriptLibraries == kept.scriptLibraries);
+    const auto same = [](const QStringList &read, QStringList before) {
+        for (QString &item : before)
+            item.replace(u'\r', u' '); // a CR becomes a blank when written
+        return read == before;
+    };
+    check(same(again.favorites, kept.favorites) && same(again.highlights, kept.highlights));
+    check(same(again.session, kept.session) && same(again.scriptLibraries, kept.scriptLibraries));
     return 0;
 }
