@@ -6,6 +6,9 @@
 //   BM_TokenizeDispatchTagged  the same transcript with server-time, msgid and account tags on
 //                          every message, as a server with those capabilities sends it;
 //                          compare its lines/s with BM_TokenizeDispatch
+//   BM_TokenizeDispatchTaggedNegotiated  the tagged transcript on a connection that enabled
+//                          the capabilities (account-tag read on every line, labels and
+//                          batches looked for); compare with BM_TokenizeDispatchTagged
 //   BM_NamesBurst          one names burst of 50,000 members into a joined channel, with
 //                          the memory the registry keeps per member
 //   BM_NamesBurstCold      the same burst on pages the process gets fresh from the system
@@ -140,13 +143,21 @@ struct Engine
 {
     TIdIRC irc;
     FakeIrcTransport *fake;
-    Engine()
+    explicit Engine(bool negotiated = false)
     {
         auto t = std::make_unique<FakeIrcTransport>();
         fake = t.get();
         irc.SetTransport(std::move(t));
         irc.SetNick("me");
+        irc.CapNegotiation = negotiated;
+        irc.CapTimeout = 0; // no timer: no event loop runs here
         irc.Connect();
+        if (negotiated) {
+            const QByteArray caps = "server-time message-tags account-tag account-notify away-notify batch "
+                                    "echo-message labeled-response extended-join multi-prefix";
+            fake->feed(":irc.example.net CAP * LS :" + caps);
+            fake->feed(":irc.example.net CAP me ACK :" + caps);
+        }
         fake->takeSent();
     }
     void feed(const QByteArray &bytes)
@@ -170,13 +181,13 @@ void BM_SplitLinesOnly(benchmark::State &state)
         benchmark::Counter(double(state.iterations() * lines), benchmark::Counter::kIsRate);
 }
 
-void tokenizeDispatch(benchmark::State &state, const QByteArray &t)
+void tokenizeDispatch(benchmark::State &state, const QByteArray &t, bool negotiated = false)
 {
     const qsizetype lines = countLines(t);
     std::uint64_t sink = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto engine = std::make_unique<Engine>();
+        auto engine = std::make_unique<Engine>(negotiated);
         assignEveryEvent(engine->irc, sink);
         state.ResumeTiming();
         engine->feed(t);
@@ -204,6 +215,11 @@ void BM_TokenizeDispatch(benchmark::State &state)
 void BM_TokenizeDispatchTagged(benchmark::State &state)
 {
     tokenizeDispatch(state, taggedTranscript());
+}
+
+void BM_TokenizeDispatchTaggedNegotiated(benchmark::State &state)
+{
+    tokenizeDispatch(state, taggedTranscript(), true);
 }
 
 constexpr int kBurst = 50000;
@@ -273,6 +289,7 @@ void BM_NamesBurstCold(benchmark::State &state)
 BENCHMARK(BM_SplitLinesOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TokenizeDispatch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TokenizeDispatchTagged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TokenizeDispatchTaggedNegotiated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NamesBurst)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NamesBurstCold)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         for (const auto &[key, value] : tags.Items()) {
             QByteArray written = value;
             written.removeIf([](char c) { return c == '\0'; }); // a NUL is no character of a tag value
-            if (again.Value(key) != written || IrcTags::Unescape(IrcTags::Escape(value)) != written)
+            if (again.Value(key) != written || IrcTags::Unescape(IrcTags::Escape(value)) != written ||
+                !again.ValueIs(key, written))
                 __builtin_trap();
         }
         return 0;

@@ -144,6 +144,19 @@ QByteArray IrcTags::Value(QByteArrayView key) const
     return i < 0 ? QByteArray() : m_tags[i].second;
 }
 
+bool IrcTags::ValueIs(QByteArrayView key, QByteArrayView expected) const
+{
+    bool found = false;
+    QByteArrayView value;
+    if (!m_parsed && scan(key, found, value)) {
+        if (!found)
+            return expected.isEmpty();
+        return value.contains('\\') ? Unescape(value) == expected : value == expected;
+    }
+    const int i = find(key);
+    return i < 0 ? expected.isEmpty() : m_tags[i].second == expected;
+}
+
 void IrcTags::Clear()
 {
     m_text.clear();

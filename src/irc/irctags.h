@@ -37,6 +37,8 @@ public:
     bool Has(QByteArrayView key) const;
     // The value of `key`; empty when the tag has no value or is missing.
     QByteArray Value(QByteArrayView key) const;
+    // Whether Value(key) would be `expected`, without making a copy of the value.
+    bool ValueIs(QByteArrayView key, QByteArrayView expected) const;
     const QList<std::pair<QByteArray, QByteArray>> &Items() const { return items(); }
     void Set(const QByteArray &key, const QByteArray &value);
     void Clear();

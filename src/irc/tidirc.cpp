@@ -188,6 +188,7 @@ void TIdIRC::Connect()
     m_capState = CapState::Off;
     m_capsOffered.clear();
     m_capsEnabled.clear();
+    m_accountTagEnabled = false;
     m_batches.clear();
     m_labels.clear();
     m_monitorLimit = -1;

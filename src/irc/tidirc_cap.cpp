@@ -43,6 +43,7 @@ void TIdIRC::startCapNegotiation()
 {
     m_capsOffered.clear();
     m_capsEnabled.clear();
+    m_accountTagEnabled = false;
     m_capLsBuffer.clear();
     m_capRequested = 0;
     m_sasl = SaslState::None;
@@ -188,6 +189,7 @@ void TIdIRC::cmdCap(TIdIRCUser *)
         }
         if (m_capRequested > 0)
             --m_capRequested;
+        m_accountTagEnabled = CapEnabled("account-tag");
         if (OnCapsChanged)
             OnCapsChanged(this);
         if (saslAcked && m_state == irsLoggingOn && m_capState == CapState::Requested)
@@ -199,6 +201,7 @@ void TIdIRC::cmdCap(TIdIRCUser *)
             m_capsOffered.remove(word);
             m_capsEnabled.removeAll(word);
         }
+        m_accountTagEnabled = CapEnabled("account-tag");
         if (OnCapsChanged)
             OnCapsChanged(this);
     }

@@ -24,12 +24,11 @@ QByteArray accountOf(const QByteArray &word)
 
 void TIdIRC::readAccountTag(TIdIRCUser *u)
 {
-    if (!u || m_line.SenderNick.isEmpty() || !CapEnabled("account-tag"))
+    if (!m_accountTagEnabled || !u || m_line.SenderNick.isEmpty())
         return;
-    const QByteArray account = m_line.Tags.Value("account");
-    if (account == u->Account)
-        return;
-    u->Account = account;
+    if (m_line.Tags.ValueIs("account", u->Account))
+        return; // the usual case: nothing to copy
+    u->Account = m_line.Tags.Value("account");
     if (OnAccountChanged)
         OnAccountChanged(this, u);
 }

@@ -97,3 +97,21 @@ TEST(MessageTags, EscapeIsTheInverseOfUnescape)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MessageTags, ValueIsComparesWithoutCopying)
+{
+    const kivo::irc::IrcTags tags = kivo::irc::IrcTags::Parse("account=bob;note=a\\sb;flag");
+    EXPECT_TRUE(tags.ValueIs("account", "bob"));
+    EXPECT_FALSE(tags.ValueIs("account", "bo"));
+    EXPECT_TRUE(tags.ValueIs("note", "a b")) << "unescaped first";
+    EXPECT_TRUE(tags.ValueIs("flag", ""));
+    EXPECT_TRUE(tags.ValueIs("missing", ""));
+    EXPECT_FALSE(tags.ValueIs("missing", "x"));
+    kivo::irc::IrcTags changed = tags;
+    changed.Set("account", "carol");
+    EXPECT_TRUE(changed.ValueIs("account", "carol")) << "after a change the list answers";
+}
+
+} // namespace
