@@ -469,8 +469,8 @@ private:
     QMap<QByteArray, QByteArray> m_capsOffered;
     QByteArrayList m_capsEnabled;
     bool m_accountTagEnabled = false; // CapEnabled("account-tag"), read for every tagged line
-    QByteArrayList m_capLsBuffer; // names of a multi-line LS until its last line
-    int m_capRequested = 0;       // REQ lines not yet answered
+    QByteArrayList m_capLsBuffer;     // names of a multi-line LS until its last line
+    int m_capRequested = 0;           // REQ lines not yet answered
     QTimer m_capTimer;
     SaslState m_sasl = SaslState::None;
     int m_saslStep = 0;
