@@ -1,11 +1,11 @@
 #include "features/core/audiodevice.h"
 
 #include "base/consolesink.h"
+#include "features/core/audiolibraries.h"
 #include "features/core/audiostream.h"
 #include "features/core/tagformat.h"
 #include "settings/settings.h"
 
-#include <SDL.h>
 #include <kiss_fftr.h>
 
 #include <algorithm>
@@ -18,6 +18,12 @@ namespace {
 
 constexpr char deviceFailedLine[] = "[BASS]: Unable to play stream. BASS device failed or not initailized.";
 constexpr char streamFailedLine[] = "[BASS]: Unable to play the stream.";
+
+// The sound library's calls, once it is loaded (m_sdlAudio is set).
+const SdlAudioCalls &sdl()
+{
+    return *sdlAudioCalls();
+}
 
 std::int64_t steadyNs()
 {
@@ -68,16 +74,19 @@ AudioDevice::~AudioDevice()
     FreeDevice();
     reapRetired(true);
     if (m_sdlAudio)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl().QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void AudioDevice::ensureSdlAudio()
 {
     if (m_sdlAudio)
         return;
+    const SdlAudioCalls *calls = sdlAudioCalls();
+    if (!calls)
+        return;
     // Signals belong to the application, not to the sound library.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    m_sdlAudio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    calls->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    m_sdlAudio = calls->InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 
 void AudioDevice::writeConsole(const char *line)
@@ -115,7 +124,7 @@ bool AudioDevice::InitDevice(int device, bool report)
         const char *name = nullptr;
         bool known = true;
         if (device >= 1) {
-            name = SDL_GetAudioDeviceName(device - 1, 0);
+            name = sdl().GetAudioDeviceName(device - 1, 0);
             known = name != nullptr;
         }
         if (known) {
@@ -127,9 +136,9 @@ bool AudioDevice::InitDevice(int device, bool report)
             want.callback = &AudioDevice::mixCallback;
             want.userdata = this;
             SDL_AudioSpec have{};
-            m_deviceId = SDL_OpenAudioDevice(name, 0, &want, &have, 0);
+            m_deviceId = sdl().OpenAudioDevice(name, 0, &want, &have, 0);
             if (m_deviceId != 0)
-                SDL_PauseAudioDevice(m_deviceId, 0);
+                sdl().PauseAudioDevice(m_deviceId, 0);
         }
     }
     if (m_deviceId == 0 && report)
@@ -143,7 +152,7 @@ void AudioDevice::FreeDevice()
     if (m_deviceId == 0)
         return;
     // Closing waits for a running mix to end; after it the audio thread is gone.
-    SDL_CloseAudioDevice(m_deviceId);
+    sdl().CloseAudioDevice(m_deviceId);
     m_deviceId = 0;
     for (int slot = 1; slot <= slotCount; ++slot)
         freeSlot(slot);
@@ -155,9 +164,9 @@ QStringList AudioDevice::DeviceDescriptions()
     QStringList names;
     if (!m_sdlAudio)
         return names;
-    const int count = SDL_GetNumAudioDevices(0);
+    const int count = sdl().GetNumAudioDevices(0);
     for (int i = 0; i < count; ++i) {
-        const char *name = SDL_GetAudioDeviceName(i, 0);
+        const char *name = sdl().GetAudioDeviceName(i, 0);
         names << QString::fromUtf8(name ? name : "");
     }
     return names;

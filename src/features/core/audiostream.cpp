@@ -1,9 +1,9 @@
 #include "features/core/audiostream.h"
 
+#include "features/core/audiolibraries.h"
+
 #include <QFile>
 
-#include <SDL_audio.h>
-#include <sndfile.h>
 #include <taglib/fileref.h>
 #include <taglib/tfile.h>
 #include <taglib/tpropertymap.h>
@@ -81,9 +81,9 @@ struct AudioStream::Decoder
     ~Decoder()
     {
         if (converter)
-            SDL_FreeAudioStream(converter);
+            sdlAudioCalls()->FreeAudioStream(converter);
         if (file)
-            sf_close(file);
+            sndfileCalls()->close(file);
     }
 };
 
@@ -212,9 +212,13 @@ bool AudioStream::open()
     };
     if (path.isEmpty() || ::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
+    const SdlAudioCalls *sdl = sdlAudioCalls();
+    const SndfileCalls *sndfile = sndfileCalls();
+    if (!sdl || !sndfile)
+        return false;
     m_decoder = std::make_unique<Decoder>();
     Decoder &d = *m_decoder;
-    d.file = sf_open(path.constData(), SFM_READ, &info);
+    d.file = sndfile->open(path.constData(), SFM_READ, &info);
     if (!d.file || info.channels < 1 || info.channels > 256 || info.samplerate < 1 ||
         info.samplerate > 768000)
         return false;
@@ -223,7 +227,7 @@ bool AudioStream::open()
     // Files with more than two channels play their first two (front left and right).
     d.inChannels = (m_flags & flagMono) ? 1 : std::min(info.channels, 2);
     d.raw.resize(size_t(readFrames) * size_t(info.channels));
-    d.converter = SDL_NewAudioStream(AUDIO_F32SYS, Uint8(d.inChannels), d.rate, AUDIO_F32SYS, 2, outputRate);
+    d.converter = sdl->NewAudioStream(AUDIO_F32SYS, Uint8(d.inChannels), d.rate, AUDIO_F32SYS, 2, outputRate);
     if (!d.converter)
         return false;
     if (info.frames > 0 && info.frames < SF_COUNT_MAX)
@@ -247,15 +251,17 @@ void AudioStream::pushOutput(const float *stereo, int frames)
 
 void AudioStream::decodeAhead()
 {
+    const SdlAudioCalls &sdl = *sdlAudioCalls(); // loaded: the stream opened
+    const SndfileCalls &sndfile = *sndfileCalls();
     Decoder &d = *m_decoder;
     while (!m_quit.load()) {
         const std::int64_t room = ringFrames - (m_written.load() - m_read.load(std::memory_order_acquire));
         if (room <= 0)
             return;
-        const int available = SDL_AudioStreamAvailable(d.converter) / int(2 * sizeof(float));
+        const int available = sdl.AudioStreamAvailable(d.converter) / int(2 * sizeof(float));
         if (available > 0) {
             const int want = int(std::min<std::int64_t>({room, available, readFrames}));
-            const int got = SDL_AudioStreamGet(d.converter, d.out.data(), want * int(2 * sizeof(float)));
+            const int got = sdl.AudioStreamGet(d.converter, d.out.data(), want * int(2 * sizeof(float)));
             if (got <= 0)
                 return;
             pushOutput(d.out.data(), got / int(2 * sizeof(float)));
@@ -276,7 +282,7 @@ void AudioStream::decodeAhead()
             m_decodeEnded.store(true, std::memory_order_release);
             return;
         }
-        const sf_count_t n = sf_readf_float(d.file, d.raw.data(), readFrames);
+        const sf_count_t n = sndfile.readf_float(d.file, d.raw.data(), readFrames);
         if (n > 0) {
             d.readAny = true;
             if (m_loopFrames.load() == 0)
@@ -293,12 +299,12 @@ void AudioStream::decodeAhead()
                     d.in[size_t(2 * f + 1)] = d.channels > 1 ? frame[1] : frame[0];
                 }
             }
-            SDL_AudioStreamPut(d.converter, d.in.data(), int(n) * d.inChannels * int(sizeof(float)));
-        } else if ((m_flags & flagLoop) && d.readAny && sf_seek(d.file, 0, SEEK_SET) == 0) {
+            sdl.AudioStreamPut(d.converter, d.in.data(), int(n) * d.inChannels * int(sizeof(float)));
+        } else if ((m_flags & flagLoop) && d.readAny && sndfile.seek(d.file, 0, SEEK_SET) == 0) {
             if (m_loopFrames.load() == 0)
                 m_loopFrames.store(std::max<std::int64_t>(1, d.passFrames * outputRate / d.rate));
         } else {
-            SDL_AudioStreamFlush(d.converter);
+            sdl.AudioStreamFlush(d.converter);
             d.inputEnded = true;
         }
     }
