@@ -2,7 +2,7 @@
 # Builds the optimised benchmarks and runs them (all, or those named as arguments).
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/deps.sh
+./scripts/deps.sh --bench
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 # paths inside the tree are hashed relative to it, so clones and worktrees share the cache
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"

@@ -28,6 +28,10 @@ PACKAGES=(
   # (x11-apps) grabs the screen, xdotool types and clicks.
   xvfb xauth x11-utils x11-apps xdotool
 )
+# Only for the benchmarks (./bench.sh runs `deps.sh --bench`): the other clients the end-to-end
+# comparison measures beside ours (irssi and WeeChat are above, for the tests).
+BENCH_PACKAGES=(hexchat)
+[ "${1:-}" = --bench ] && PACKAGES+=("${BENCH_PACKAGES[@]}")
 
 missing=()
 for p in "${PACKAGES[@]}"; do
