@@ -3,13 +3,15 @@
 #include <QByteArrayView>
 #include <QStringView>
 
+#include <iterator>
+
 namespace kivo {
 namespace {
 
 template<typename String, typename View, typename Char, typename Pairs>
 String expand(const String &text, const Pairs &values, Char percent)
 {
-    if (values.empty())
+    if (std::empty(values))
         return text;
     String out;
     out.reserve(text.size());
@@ -28,7 +30,7 @@ String expand(const String &text, const Pairs &values, Char percent)
             break;
         }
         const View name = View(text).sliced(open + 1, close - open - 1);
-        const String *value = nullptr;
+        decltype(&std::begin(values)->second) value = nullptr;
         for (const auto &pair : values) {
             if (View(pair.first) == name) {
                 value = &pair.second;
@@ -57,6 +59,12 @@ QString expandTemplate(const QString &text, const TemplateValues &values)
 
 QByteArray expandTemplate(const QByteArray &text, const TemplateBytes &values)
 {
+    return expand<QByteArray, QByteArrayView>(text, values, '%');
+}
+
+QByteArray expandTemplate(const QByteArray &text, QByteArrayView name, QByteArrayView value)
+{
+    const std::pair<QByteArrayView, QByteArrayView> values[] = {{name, value}};
     return expand<QByteArray, QByteArrayView>(text, values, '%');
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <utility>
@@ -21,5 +22,7 @@ using TemplateBytes = std::vector<std::pair<QByteArray, QByteArray>>;
 
 QString expandTemplate(const QString &text, const TemplateValues &values);
 QByteArray expandTemplate(const QByteArray &text, const TemplateBytes &values);
+// The same with one placeholder, without building a list (every shown message uses it).
+QByteArray expandTemplate(const QByteArray &text, QByteArrayView name, QByteArrayView value);
 
 } // namespace kivo

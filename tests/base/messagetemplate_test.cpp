@@ -49,6 +49,11 @@ TEST(MessageTemplate, Bytes)
 {
     EXPECT_EQ(expandTemplate(QByteArray("<%nick%> \xe9"), {{"nick", "\xc3\xa9"}}),
               QByteArray("<\xc3\xa9> \xe9"));
+    // One placeholder given alone expands as in a list.
+    for (const char *text : {"<%nick%> \xe9", "%nick%%nick% 50%%nick%", "%NICK% %reason%", "hi %nick", ""})
+        EXPECT_EQ(expandTemplate(QByteArray(text), "nick", "\xc3\xa9"),
+                  expandTemplate(QByteArray(text), {{"nick", "\xc3\xa9"}}))
+            << text;
 }
 
 } // namespace

@@ -140,14 +140,14 @@ QByteArray ConversationWindow::FormBytes(const QString &text) const
 QByteArray ConversationWindow::MessageLineFor(const QByteArray &nick, const QByteArray &text, bool own) const
 {
     const ColorRoles &c = m_server.colors();
-    const QByteArray form = expandTemplate(FormBytes(Settings()._nickform), {{"nick", nick}});
+    const QByteArray form = expandTemplate(FormBytes(Settings()._nickform), "nick", nick);
     return MessageLine(c[own ? cOwnNick : cOthNick], form, c[own ? cOwnMsg : cMsg], text);
 }
 
 QByteArray ConversationWindow::ActionLineFor(const QByteArray &nick, const QByteArray &text) const
 {
     QByteArray line = ColourPrefix(m_server.colors()[cAction]);
-    line += expandTemplate(FormBytes(Settings()._actform), {{"nick", nick}});
+    line += expandTemplate(FormBytes(Settings()._actform), "nick", nick);
     line += ' ';
     line += text;
     return line;

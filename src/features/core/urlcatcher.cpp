@@ -56,9 +56,29 @@ QString UrlCatcher::setAside() const
     return {};
 }
 
+namespace {
+
+// False when the text cannot hold an address: each one found holds "//" or "www." (in any
+// case). Most lines hold neither, and this look needs no lower-cased copy.
+bool mayHoldUrl(QByteArrayView text)
+{
+    if (text.indexOf(QByteArrayView("//")) >= 0)
+        return true;
+    for (qsizetype i = 0; i + 4 <= text.size(); ++i) {
+        if ((text[i] | 0x20) == 'w' && (text[i + 1] | 0x20) == 'w' && (text[i + 2] | 0x20) == 'w' &&
+            text[i + 3] == '.')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QList<QByteArray> UrlCatcher::findUrls(const QByteArray &plainText)
 {
     QList<QByteArray> found;
+    if (!mayHoldUrl(plainText))
+        return found;
     // ASCII lower-casing keeps every byte where it was, so positions carry over.
     const QByteArray lower = plainText.toLower();
     qsizetype from = 0;

@@ -106,6 +106,7 @@ void TservWin::changed()
 
 void TservWin::SetCaption(const QString &caption)
 {
+    m_captionSource.reset(); // the next received line makes the connection's caption again
     if (caption == m_caption)
         return;
     m_caption = caption;
@@ -114,8 +115,12 @@ void TservWin::SetCaption(const QString &caption)
 
 void TservWin::setCaptionFromConnection()
 {
+    CaptionSource source{IRC.GetNick(), IRC.Host, IRC.Port, Settings().parseutf8};
+    if (source == m_captionSource)
+        return;
     const QString caption =
-        decode(IRC.GetNick()) + QStringLiteral(" on ") + IRC.Host + u':' + QString::number(IRC.Port);
+        decode(source.nick) + QStringLiteral(" on ") + source.host + u':' + QString::number(source.port);
+    m_captionSource = std::move(source);
     if (caption == m_caption)
         return;
     m_caption = caption;

@@ -372,6 +372,16 @@ private:
     Tircrtfview m_mainIRC;
     std::unique_ptr<ServerTimer> m_rndropti;
     QString m_caption = QStringLiteral("..");
+    // What m_caption was made of: every received line asks for the caption again.
+    struct CaptionSource
+    {
+        QByteArray nick;
+        QString host;
+        quint16 port = 0;
+        bool utf8 = false;
+        bool operator==(const CaptionSource &) const = default;
+    };
+    std::optional<CaptionSource> m_captionSource;
     // After IRC and m_env: it uses both, and goes (with its timers) before them.
     ConnectionManager m_connection;
     bool m_passwordFromEntry = false; // IRC.Password is the serverbook entry's

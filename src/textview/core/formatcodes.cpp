@@ -1,5 +1,8 @@
 #include "textview/core/formatcodes.h"
 
+#include <charconv>
+#include <limits>
+
 namespace kivo {
 
 namespace {
@@ -49,31 +52,51 @@ ColourCode ReadColourCode(QByteArrayView p)
 
 QByteArray StripCodes(QByteArrayView line)
 {
-    QByteArray out;
-    out.reserve(line.size());
+    // Written through a pointer into a buffer of the line's size, cut to length at the end:
+    // every received line passes here, and appending byte by byte costs a check each.
     const qsizetype n = line.size();
+    QByteArray out(n, Qt::Uninitialized);
+    char *to = out.data();
     for (qsizetype i = 0; i < n; ++i) {
         const char c = line[i];
         if (static_cast<unsigned char>(c) >= 0x20) {
-            out.append(c);
+            *to++ = c;
         } else if (c == IrcCode::Colour) {
             while (i + 1 < n && (IsDigitByte(line[i + 1]) || line[i + 1] == ','))
                 ++i;
         }
     }
+    out.truncate(to - out.constData());
     return out;
 }
 
+namespace {
+
+// The colour code and the palette index in decimal, appended without a temporary array.
+void appendColour(QByteArray &out, int paletteIndex)
+{
+    char text[1 + std::numeric_limits<int>::digits10 + 2];
+    text[0] = IrcCode::Colour;
+    const auto end = std::to_chars(text + 1, text + sizeof text, paletteIndex).ptr;
+    out.append(text, end - text);
+}
+
+constexpr qsizetype colourRoom = 1 + std::numeric_limits<int>::digits10 + 2;
+
+} // namespace
+
 QByteArray ColourPrefix(int paletteIndex)
 {
-    QByteArray out(1, IrcCode::Colour);
-    out.append(QByteArray::number(paletteIndex));
+    QByteArray out;
+    appendColour(out, paletteIndex);
     return out;
 }
 
 QByteArray TimeStampPrefix(int timeStampColour, QByteArrayView formattedTime)
 {
-    QByteArray out = ColourPrefix(timeStampColour);
+    QByteArray out;
+    out.reserve(colourRoom + formattedTime.size() + 2);
+    appendColour(out, timeStampColour);
     out.append(formattedTime);
     out.append(IrcCode::Colour);
     out.append(' ');
@@ -82,9 +105,12 @@ QByteArray TimeStampPrefix(int timeStampColour, QByteArrayView formattedTime)
 
 QByteArray MessageLine(int nickColour, QByteArrayView nickText, int messageColour, QByteArrayView message)
 {
-    QByteArray out = ColourPrefix(nickColour);
+    // Every shown message is built here: one allocation of the final size.
+    QByteArray out;
+    out.reserve(2 * colourRoom + nickText.size() + 1 + message.size());
+    appendColour(out, nickColour);
     out.append(nickText);
-    out.append(ColourPrefix(messageColour));
+    appendColour(out, messageColour);
     out.append(' ');
     out.append(message);
     return out;

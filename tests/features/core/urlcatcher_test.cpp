@@ -44,6 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"EndsOnlyAtABlank", "(http://x.com), ok", {"http://x.com),"}},
         FindCase{"PrefixAlone", "just www.", {"www."}},
         FindCase{"NotAWebPrefix", "httpx://no ftp://no www.yes.com", {"www.yes.com"}},
+        FindCase{"WwwInCapitals", "go to WwW.Mixed.org now", {"WwW.Mixed.org"}},
+        FindCase{"SlashesWithoutAPrefix", "a // comment and ww.w.", {}},
         FindCase{"Nothing", "no address here", {}}, FindCase{"Empty", "", {}}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -650,6 +650,11 @@ TEST_F(Routing, OwnNickChangeRenamesEverywhereAndTheCaption)
     EXPECT_TRUE(session.channel("#c")->NameList().Contains("newme"));
     EXPECT_EQ(session.win().Caption(), QStringLiteral("newme on irc.example.net:6667"));
     EXPECT_TRUE(session.scripts.has(QStringLiteral("onNickChange me|newme")));
+    // A caption set from elsewhere lasts until the next received line.
+    session.win().SetCaption(QStringLiteral("elsewhere"));
+    EXPECT_EQ(session.win().Caption(), QStringLiteral("elsewhere"));
+    RECV(":bob!b@host.example PRIVMSG #c :hi");
+    EXPECT_EQ(session.win().Caption(), QStringLiteral("newme on irc.example.net:6667"));
 }
 
 TEST_F(Routing, KillRemovesTheVictimEverywhere)

@@ -158,6 +158,8 @@ TEST(StripCodes, Table)
          B("abc")},
         {B("caf\xc3\xa9"), B("caf\xc3\xa9")},
         {B("\003"), B("")},
+        {B("no codes at all"), B("no codes at all")},
+        {B(""), B("")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(StripCodes(c.in), c.out) << c.in.toStdString();
