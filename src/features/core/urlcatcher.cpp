@@ -64,9 +64,9 @@ bool mayHoldUrl(QByteArrayView text)
 {
     if (text.indexOf(QByteArrayView("//")) >= 0)
         return true;
-    for (qsizetype i = 0; i + 4 <= text.size(); ++i) {
-        if ((text[i] | 0x20) == 'w' && (text[i + 1] | 0x20) == 'w' && (text[i + 2] | 0x20) == 'w' &&
-            text[i + 3] == '.')
+    // From each dot (rarer than a w), the three bytes before it.
+    for (qsizetype dot = text.indexOf('.', 3); dot >= 0; dot = text.indexOf('.', dot + 1)) {
+        if ((text[dot - 3] | 0x20) == 'w' && (text[dot - 2] | 0x20) == 'w' && (text[dot - 1] | 0x20) == 'w')
             return true;
     }
     return false;

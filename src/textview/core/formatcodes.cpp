@@ -1,6 +1,7 @@
 #include "textview/core/formatcodes.h"
 
 #include <charconv>
+#include <cstring>
 #include <limits>
 
 namespace kivo {
@@ -55,9 +56,15 @@ QByteArray StripCodes(QByteArrayView line)
     // Written through a pointer into a buffer of the line's size, cut to length at the end:
     // every received line passes here, and appending byte by byte costs a check each.
     const qsizetype n = line.size();
+    qsizetype first = 0; // most lines hold no code at all: one copy
+    while (first < n && static_cast<unsigned char>(line[first]) >= 0x20)
+        ++first;
+    if (first == n)
+        return line.toByteArray();
     QByteArray out(n, Qt::Uninitialized);
-    char *to = out.data();
-    for (qsizetype i = 0; i < n; ++i) {
+    std::memcpy(out.data(), line.data(), size_t(first));
+    char *to = out.data() + first;
+    for (qsizetype i = first; i < n; ++i) {
         const char c = line[i];
         if (static_cast<unsigned char>(c) >= 0x20) {
             *to++ = c;
