@@ -29,6 +29,7 @@
 #include "textview/core/textdecoding.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 
 #include <cstdio>
@@ -220,6 +221,10 @@ int runWindowed(int argc, char **argv)
 
 int main(int argc, char *argv[])
 {
+    // Local times are made for every received line (its stamp, the history's bounds). With TZ
+    // unset the C library looks at /etc/localtime again each time; naming it once saves that.
+    if (qEnvironmentVariableIsEmpty("TZ") && QFile::exists(QStringLiteral("/etc/localtime")))
+        qputenv("TZ", ":/etc/localtime");
     // Without widgets there is no platform plug-in to load: headless runs anywhere.
     if (hasHeadlessOption(argc, argv))
         return runHeadless(argc, argv);

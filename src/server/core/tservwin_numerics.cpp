@@ -47,7 +47,7 @@ using NumericHandler = void (TservWin::*)(const QByteArray &);
 
 struct RawRow
 {
-    const char *command; // compared upper-cased
+    QByteArrayView command; // compared without case
     RawHandler handler;
 };
 
@@ -91,16 +91,20 @@ struct ServerNumericTable
 void TservWin::onRaw(irc::TIdIRCUser *user, const QByteArray &command, const QByteArray &content,
                      bool &suppress)
 {
-    const QByteArray tag = "\00303[" + (user ? user->Address : QByteArray()) + ']';
-    if (ShowRaw)
-        AddLine("\00314[RAW]" + tag + "\00312[" + command + "] \00314" + content);
+    // Every received line passes here: nothing is built unless it is shown or handled.
     const QString rawEvent = QStringLiteral("onRaw");
-    if (scripted(rawEvent))
-        raise(rawEvent, {decode(tag), decode(command), decode(content)});
-    const QByteArray upper = command.toUpper();
+    const bool toScript = scripted(rawEvent);
+    if (ShowRaw || toScript) {
+        const QByteArray tag = "\00303[" + (user ? user->Address : QByteArray()) + ']';
+        if (ShowRaw)
+            AddLine("\00314[RAW]" + tag + "\00312[" + command + "] \00314" + content);
+        if (toScript)
+            raise(rawEvent, {decode(tag), decode(command), decode(content)});
+    }
     for (const RawRow &row : ServerNumericTable::raw) {
-        if (upper == row.command) {
-            (this->*row.handler)(user, upper, content, suppress);
+        if (command.size() == row.command.size() &&
+            QByteArrayView(command).compare(row.command, Qt::CaseInsensitive) == 0) {
+            (this->*row.handler)(user, command.toUpper(), content, suppress);
             return;
         }
     }
