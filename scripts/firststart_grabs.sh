@@ -27,9 +27,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-display=:77
+# A display number nobody else holds (other runs may have their own virtual X servers).
+n=90
+while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+display=:$n
 Xvfb "$display" -screen 0 1280x860x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
 port=16667
 mkdir -p "$work/ngircd.d"
 cat >"$work/ngircd.conf" <<EOF
