@@ -635,7 +635,8 @@ bool ScriptHost::call(const QString &name, const ScriptCallable *handler,
         record.startTick = Ticks();
     }
     const qsizetype writtenBefore = m_written.size();
-    const bool showStatus = m_env.Client != nullptr;
+    // With no script compiled nothing runs, and the status bar keeps what it says.
+    const bool showStatus = m_env.Client != nullptr && m_engine.isCompiled();
     CallStatus outerStatus = std::exchange(m_callStatus, CallStatus{name, showStatus, false, QString()});
     if (ProcDebug)
         WriteLine(QStringLiteral("debugproc: executing function ") + name);

@@ -67,5 +67,15 @@ TEST(ScriptCallStatus, ShownOnlyWhenTheCallCanRepaint)
                      QStringLiteral("4: hint"), QStringLiteral("1: Compiler: Running events..")}));
 }
 
+// Without a script (a new user has no boot script) the client's events change nothing there.
+TEST(ScriptCallStatus, NoScriptLeavesTheStatusBarAlone)
+{
+    HostFixture f;
+    f.client.statusChanges.clear();
+    f.host->RaiseScriptEvent(QStringLiteral("onConnect"), {QStringLiteral("y")}, true);
+    EXPECT_FALSE(f.host->Call(QStringLiteral("OnServerLine"), {}));
+    EXPECT_TRUE(f.client.statusChanges.isEmpty()) << f.client.statusChanges.join(u'|').toStdString();
+}
+
 } // namespace
 } // namespace kivo::script::test
