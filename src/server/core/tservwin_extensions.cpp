@@ -196,6 +196,10 @@ TservWin::NetBatch *TservWin::currentNetBatch(bool join)
 // history line without one from within the time already seen).
 bool TservWin::noteSeen(const QByteArray &channel)
 {
+    // A server that offers no history sends every line once: nothing to tell apart, and no
+    // per-line bookkeeping on a busy channel.
+    if (!historyOffered() && IRC.CurrentBatch().isEmpty())
+        return true;
     ChannelHistory &h = m_history[channel.toLower()];
     const QByteArray ref = IRC.CurrentBatch();
     const bool history = isHistoryType(IRC.CurrentBatchType());
