@@ -62,10 +62,10 @@ void TIdIRC::cmdJoin(TIdIRCUser *u)
     const QByteArray &name = m_line.Params[2];
     if (CapEnabled("extended-join") && !m_line.Params[3].isEmpty()) {
         // JOIN <channel> <account|*> :<real name>
-        u->RealName = m_line.Params[4];
+        u->SetRealName(m_line.Params[4]);
         const QByteArray account = m_line.Params[3] == "*" ? QByteArray() : m_line.Params[3];
-        if (account != u->Account) {
-            u->Account = account;
+        if (account != u->Account()) {
+            u->SetAccount(account);
             if (OnAccountChanged)
                 OnAccountChanged(this, u);
         }
@@ -274,7 +274,7 @@ void TIdIRC::cmdChghost(TIdIRCUser *u)
 // SETNAME <real name>
 void TIdIRC::cmdSetname(TIdIRCUser *u)
 {
-    u->RealName = m_line.Params[2];
+    u->SetRealName(m_line.Params[2]);
     if (OnRealNameChanged)
         OnRealNameChanged(this, u);
 }

@@ -26,9 +26,9 @@ void TIdIRC::readAccountTag(TIdIRCUser *u)
 {
     if (!m_accountTagEnabled || !u || m_line.SenderNick.isEmpty())
         return;
-    if (m_line.Tags.ValueIs("account", u->Account))
+    if (m_line.Tags.ValueIs("account", u->Account()))
         return; // the usual case: nothing to copy
-    u->Account = m_line.Tags.Value("account");
+    u->SetAccount(m_line.Tags.Value("account"));
     if (OnAccountChanged)
         OnAccountChanged(this, u);
 }
@@ -48,9 +48,9 @@ void TIdIRC::cmdAway(TIdIRCUser *u)
 void TIdIRC::cmdAccount(TIdIRCUser *u)
 {
     const QByteArray account = accountOf(m_line.Params[2]);
-    if (account == u->Account)
+    if (account == u->Account())
         return;
-    u->Account = account;
+    u->SetAccount(account);
     if (OnAccountChanged)
         OnAccountChanged(this, u);
 }
@@ -66,7 +66,7 @@ void TIdIRC::numWhoReply(TIdIRCUser *)
         return;
     const QByteArray &trailing = m_line.Params[9];
     const qsizetype blank = trailing.indexOf(' ');
-    member->RealName = blank < 0 ? QByteArray() : trailing.mid(blank + 1);
+    member->SetRealName(blank < 0 ? QByteArray() : trailing.mid(blank + 1));
     const bool away = m_line.Params[8].startsWith('G');
     if (away == member->IsAway)
         return;

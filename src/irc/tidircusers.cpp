@@ -148,3 +148,32 @@ void TIdIRCUsers::Rename(TIdIRCUser *user, const QByteArray &newNick)
 }
 
 } // namespace kivo::irc
+
+namespace kivo::irc {
+
+const QByteArray &TIdIRCUser::emptyText()
+{
+    static const QByteArray empty;
+    return empty;
+}
+
+TIdIRCUser::Identity &TIdIRCUser::identity()
+{
+    if (!m_identity)
+        m_identity = std::make_unique<Identity>();
+    return *m_identity;
+}
+
+void TIdIRCUser::SetAccount(const QByteArray &account)
+{
+    if (m_identity || !account.isEmpty())
+        identity().account = account;
+}
+
+void TIdIRCUser::SetRealName(const QByteArray &realName)
+{
+    if (m_identity || !realName.isEmpty())
+        identity().realName = realName;
+}
+
+} // namespace kivo::irc

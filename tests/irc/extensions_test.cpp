@@ -51,7 +51,7 @@ TEST_P(Identity, LinesUpdateTheUserAndRaiseTheirEvent)
     EXPECT_EQ(recorder.take(), row.events);
     TIdIRCUser *bob = irc.Users().Find("bob");
     ASSERT_NE(bob, nullptr);
-    EXPECT_EQ(bob->Account + '|' + bob->RealName + '|' + (bob->IsAway ? '1' : '0') + '|' + bob->Address,
+    EXPECT_EQ(bob->Account() + '|' + bob->RealName() + '|' + (bob->IsAway ? '1' : '0') + '|' + bob->Address,
               row.bobAfter);
 }
 
@@ -88,7 +88,7 @@ TEST_F(Extensions, ExtendedJoinCarriesAccountAndRealName)
     auto &recorder = recordEvents({"OnSend", "OnRaw", "OnReceive", "OnChannelUpdate", "OnJoin"});
     QByteArrayList joined;
     irc.OnJoin = [&](TIdIRC *, TIdIRCUser *u, TIdIRCChannel *) {
-        joined.append(u->Nick + '|' + u->Account + '|' + u->RealName);
+        joined.append(u->Nick + '|' + u->Account() + '|' + u->RealName());
     };
     fake->feed(":carol!c@h JOIN #c carolacct :Carol C");
     fake->feed(":dave!d@h JOIN #c * :Dave D");

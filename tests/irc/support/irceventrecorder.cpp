@@ -300,13 +300,13 @@ IrcEventRecorder::IrcEventRecorder(TIdIRC &irc, const QByteArrayList &leaveOut)
         log->add({"OnAwayChanged", userText(u), u && u->IsAway ? "1" : "0", bracketed(reasonOf(u))});
     });
     attach(irc.OnAccountChanged, "OnAccountChanged", [log](TIdIRC *, U u) {
-        log->add({"OnAccountChanged", userText(u), bracketed(u ? u->Account : QByteArray())});
+        log->add({"OnAccountChanged", userText(u), bracketed(u ? u->Account() : QByteArray())});
     });
     attach(irc.OnHostChanged, "OnHostChanged", [log](TIdIRC *, U u, B old) {
         log->add({"OnHostChanged", userText(u), old, u ? u->Address : QByteArray()});
     });
     attach(irc.OnRealNameChanged, "OnRealNameChanged", [log](TIdIRC *, U u) {
-        log->add({"OnRealNameChanged", userText(u), bracketed(u ? u->RealName : QByteArray())});
+        log->add({"OnRealNameChanged", userText(u), bracketed(u ? u->RealName() : QByteArray())});
     });
     attach(irc.OnInviteNotify, "OnInviteNotify", [log](TIdIRC *, U u, B nick, B channel) {
         log->add({"OnInviteNotify", userText(u), nick, channel});
