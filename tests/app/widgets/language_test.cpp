@@ -1,7 +1,6 @@
 // Language modules on the real windows: the shipped english.lng applied to the main window, a
 // server window and the options dialog, texts collected into the data folder, LOCK written, the
 // "&Language" menu, and every window and dialog naming the controls a module keys on.
-#include "../core/mainformfixture.h"
 #include "app/core/serverconnections.h"
 #include "app/core/tmainform.h"
 #include "app/widgets/aboutbox.h"
@@ -39,6 +38,7 @@
 #include "server/core/tservwin.h"
 #include "server/support/fakesession.h"
 #include "settings/favoriteslist.h"
+#include "shownmainwindow.h"
 #include "textview/widgets/tcolorwin.h"
 
 #include "support/grab.h"
@@ -70,49 +70,9 @@ QByteArray shippedModule()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class LanguageTest : public test::MainFormFixture
+class LanguageTest : public test::ShownMainWindow
 {
 protected:
-    void start()
-    {
-        form = makeForm();
-        view = std::make_unique<TMainFormView>(*form);
-        sessions = std::make_unique<ServerConnections>(*form);
-        sessionViews = std::make_unique<ConnectionViews>(*view, *sessions);
-        ASSERT_TRUE(form->Create());
-        bool shown = false;
-        QObject::connect(form.get(), &TMainForm::firstShowFinished, [&shown] { shown = true; });
-        view->resize(900, 560);
-        view->show();
-        ASSERT_TRUE(test::waitUntil([&] { return shown; }));
-        form->Settings().nick = QStringLiteral("me");
-    }
-    void openServer()
-    {
-        session = std::make_unique<test::FakeSession>();
-        auto env = session->environment();
-        env.Services = sessions->servers().environment().Services;
-        env.Prompts = sessions->servers().environment().Prompts;
-        env.Settings = &form->Settings();
-        env.Windows = &form->Windows();
-        env.Console = &form->Console();
-        env.Display = form->CurrentDisplaySettings();
-        session->server = std::make_unique<server::TservWin>(env, QStringLiteral("irc.example.net"));
-    }
-    void TearDown() override
-    {
-        if (HasFailure() && form)
-            std::cout << form->Console().Text().toStdString() << '\n';
-        if (session && session->server)
-            session->server->services().windowClosing(*session->server);
-        session.reset();
-        if (view)
-            view->close();
-        sessionViews.reset();
-        sessions.reset();
-        view.reset();
-        form.reset();
-    }
     QWidget *viewOf(const ChildWindow *window) const
     {
         QMdiSubWindow *sub = view->SubWindowFor(window);
@@ -125,18 +85,11 @@ protected:
         sources.programFolder = programFolder();
         return std::make_unique<TOptionWin>(form->Settings(), std::move(sources), mode, view.get());
     }
-    bool consoleHas(const QString &line) const { return form->Console().Lines().contains(line); }
     QString collected(QStringView section, QStringView key) const
     {
         return IniFile(data.filePath(QStringLiteral("english.lng")))
             .readString(section, key, QStringLiteral("<none>"));
     }
-
-    std::unique_ptr<TMainForm> form;
-    std::unique_ptr<TMainFormView> view;
-    std::unique_ptr<ServerConnections> sessions;
-    std::unique_ptr<ConnectionViews> sessionViews;
-    std::unique_ptr<test::FakeSession> session;
 };
 
 QAction *actionNamed(QWidget *root, const char *name)

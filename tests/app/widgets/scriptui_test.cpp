@@ -1,7 +1,6 @@
 // What scripts show in the main window: the channel windows' "&Script" submenus, the About box's
 // script line, "Debugger" › "Execute function", captions a script sets, script editors among the
 // listed windows, and user windows taking new display settings.
-#include "../core/mainformfixture.h"
 #include "app/core/scriptruntime.h"
 #include "app/core/serverconnections.h"
 #include "app/core/tmainform.h"
@@ -17,6 +16,7 @@
 #include "script/host/tusrform.h"
 #include "script/widgets/tusrformview.h"
 #include "server/support/fakesession.h"
+#include "shownmainwindow.h"
 #include "textview/core/ircpalette.h"
 #include "textview/widgets/conversationframe.h"
 
@@ -71,56 +71,25 @@ begin
 end.
 )";
 
-class ScriptUiTest : public test::MainFormFixture
+class ScriptUiTest : public test::ShownMainWindow
 {
 protected:
     void SetUp() override
     {
-        form = makeForm();
-        view = std::make_unique<TMainFormView>(*form);
-        sessions = std::make_unique<ServerConnections>(*form);
-        sessionViews = std::make_unique<ConnectionViews>(*view, *sessions);
+        makeViews();
         installScriptUserViews(*view, *sessions);
         installScriptHooks(*form, *view);
         ASSERT_TRUE(form->Create());
         writeScript(QStringLiteral("boot.ps"), bootScript);
         writeScript(QStringLiteral("plain.ps"), "begin end.\n");
-        bool shown = false;
-        QObject::connect(form.get(), &TMainForm::firstShowFinished, [&shown] { shown = true; });
-        view->show();
-        ASSERT_TRUE(test::waitUntil([&] { return shown; }));
+        ASSERT_NO_FATAL_FAILURE(showCreated());
         ASSERT_TRUE(host().IsCompiled()) << form->Console().Text().toStdString();
 
         form->Settings().nick = QStringLiteral("me");
-        session = std::make_unique<test::FakeSession>();
-        auto env = session->environment();
-        env.Services = sessions->servers().Environment().Services; // the view's, as its windows have
-        env.Prompts = sessions->servers().Environment().Prompts;
-        env.Settings = &form->Settings();
-        env.Windows = &form->Windows();
-        env.Console = &form->Console();
-        env.Scripts = &host();
-        env.Display = form->CurrentDisplaySettings();
-        session->server = std::make_unique<server::TservWin>(env, QStringLiteral("irc.example.net"));
-    }
-    void TearDown() override
-    {
-        if (HasFailure() && form)
-            std::cout << form->Console().Text().toStdString() << '\n';
-        // The server window goes as the sessions would close it: its view lets go first.
-        if (session && session->server)
-            session->server->services().windowClosing(*session->server);
-        session.reset();
-        if (view)
-            view->close();
-        sessionViews.reset();
-        sessions.reset();
-        view.reset();
-        form.reset();
+        openServer(&host());
     }
 
     script::ScriptHost &host() { return sessions->scripts().Host(); }
-    bool consoleHas(const QString &line) const { return form->Console().Lines().contains(line); }
     template<typename View> View *viewOf(const ChildWindow *window) const
     {
         QMdiSubWindow *sub = view->SubWindowFor(window);
@@ -148,12 +117,6 @@ protected:
         const QList<AboutBox *> boxes = view->findChildren<AboutBox *>();
         return boxes.isEmpty() ? nullptr : boxes.last();
     }
-
-    std::unique_ptr<TMainForm> form;
-    std::unique_ptr<TMainFormView> view;
-    std::unique_ptr<ServerConnections> sessions;
-    std::unique_ptr<ConnectionViews> sessionViews;
-    std::unique_ptr<test::FakeSession> session;
 };
 
 TEST_F(ScriptUiTest, TheChannelsScriptSubmenuShowsTheScriptsEntriesAndClicksReachIt)

@@ -1,7 +1,6 @@
 // Smileys in the main window: the shipped pack loaded by applying the settings, drawn in a
 // channel window (also at device pixel ratio 2, where the pack's larger pictures are used), and
 // offered by the channel's "Smileys" button.
-#include "../core/mainformfixture.h"
 #include "app/core/serverconnections.h"
 #include "app/core/tmainform.h"
 #include "app/widgets/connectionviews.h"
@@ -10,6 +9,7 @@
 #include "conversation/widgets/tchatwinview.h"
 #include "features/core/smileypack.h"
 #include "server/support/fakesession.h"
+#include "shownmainwindow.h"
 #include "textview/widgets/conversationframe.h"
 #include "textview/widgets/tirctextbox.h"
 
@@ -32,7 +32,7 @@ namespace {
 
 const QString packName = QStringLiteral("Kivo.psm");
 
-class SmileysTest : public test::MainFormFixture
+class SmileysTest : public test::ShownMainWindow
 {
 protected:
     void SetUp() override
@@ -43,43 +43,7 @@ protected:
         QDir().mkpath(programFolder() + u'/' + packName);
         for (const QString &file : QDir(source).entryList(QDir::Files))
             ASSERT_TRUE(QFile::copy(source + u'/' + file, programFolder() + u'/' + packName + u'/' + file));
-        form = makeForm();
-        view = std::make_unique<TMainFormView>(*form);
-        sessions = std::make_unique<ServerConnections>(*form);
-        sessionViews = std::make_unique<ConnectionViews>(*view, *sessions);
-        ASSERT_TRUE(form->Create());
-        bool shown = false;
-        QObject::connect(form.get(), &TMainForm::firstShowFinished, [&shown] { shown = true; });
-        view->resize(900, 560);
-        view->show();
-        ASSERT_TRUE(test::waitUntil([&] { return shown; }));
-        form->Settings().nick = QStringLiteral("me");
-    }
-    void openServer()
-    {
-        session = std::make_unique<test::FakeSession>();
-        auto env = session->environment();
-        env.Services = sessions->servers().environment().Services;
-        env.Prompts = sessions->servers().environment().Prompts;
-        env.Settings = &form->Settings();
-        env.Windows = &form->Windows();
-        env.Console = &form->Console();
-        env.Display = form->CurrentDisplaySettings();
-        session->server = std::make_unique<server::TservWin>(env, QStringLiteral("irc.example.net"));
-    }
-    void TearDown() override
-    {
-        if (HasFailure() && form)
-            std::cout << form->Console().Text().toStdString() << '\n';
-        if (session && session->server)
-            session->server->services().windowClosing(*session->server);
-        session.reset();
-        if (view)
-            view->close();
-        sessionViews.reset();
-        sessions.reset();
-        view.reset();
-        form.reset();
+        ASSERT_NO_FATAL_FAILURE(start());
     }
     void enableSmileys(const QString &pack)
     {
@@ -92,13 +56,6 @@ protected:
         QMdiSubWindow *sub = view->SubWindowFor(session->channel(name));
         return sub ? qobject_cast<TchatwinView *>(sub->widget()) : nullptr;
     }
-    bool consoleHas(const QString &line) const { return form->Console().Lines().contains(line); }
-
-    std::unique_ptr<TMainForm> form;
-    std::unique_ptr<TMainFormView> view;
-    std::unique_ptr<ServerConnections> sessions;
-    std::unique_ptr<ConnectionViews> sessionViews;
-    std::unique_ptr<test::FakeSession> session;
 };
 
 // Pixels of the faces' yellow in a picture.
