@@ -8,6 +8,7 @@
 #include "support/inspircdserver.h"
 #include "support/ngircdserver.h"
 #include "support/rawircclient.h"
+#include "support/selfsigned.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
@@ -274,20 +275,8 @@ TEST(Ircv3Sasl, ExternalWithTheClientCertificateAndPlainLogIn)
     if (!InspircdServer::isAvailable() || AthemeServices::binary().isEmpty())
         GTEST_SKIP() << "inspircd or atheme-services is not installed";
     QTemporaryDir keys;
-    const QString pem = keys.filePath(QStringLiteral("client.pem"));
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
-                   QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=kivo"),
-                   QStringLiteral("-keyout"), pem, QStringLiteral("-out"),
-                   keys.filePath(QStringLiteral("cert.pem"))});
-    ASSERT_TRUE(openssl.waitForFinished(60000) && openssl.exitCode() == 0);
-    {
-        QFile key(pem), cert(keys.filePath(QStringLiteral("cert.pem")));
-        ASSERT_TRUE(key.open(QIODevice::Append) && cert.open(QIODevice::ReadOnly));
-        key.write(cert.readAll());
-    }
+    const QString pem = kivo::test::MakeClientPem(keys.path(), QStringLiteral("kivo"));
+    ASSERT_FALSE(pem.isEmpty());
 
     const quint16 linkPort = kivo::test::NgircdServer::freePort();
     InspircdServer server;

@@ -1,4 +1,5 @@
 #include "support/inspircdserver.h"
+#include "support/selfsigned.h"
 
 #include "support/ngircdserver.h"
 
@@ -105,27 +106,11 @@ bool InspircdServer::writeConfig()
 
 bool InspircdServer::makeCertificate()
 {
-    const QString key = m_dir.filePath(QStringLiteral("key.pem"));
-    const QString cert = m_dir.filePath(QStringLiteral("cert.pem"));
-    QProcess openssl;
-    openssl.setProcessChannelMode(QProcess::MergedChannels);
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
-                   QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
-                   QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
-    if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) {
-        m_error = QStringLiteral("openssl failed: ") + QString::fromLocal8Bit(openssl.readAll());
-        return false;
-    }
-    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(cert);
-    if (certificates.isEmpty()) {
-        m_error = QStringLiteral("could not read the certificate openssl made");
-        return false;
-    }
-    m_certificate = certificates.first();
-    return true;
+    const SelfSigned made =
+        MakeSelfSigned(m_dir.path(), QStringLiteral("127.0.0.1"), QStringLiteral("IP:127.0.0.1"));
+    m_error = made.error;
+    m_certificate = made.certificate;
+    return made.error.isEmpty();
 }
 
 bool InspircdServer::start(const Options &options)

@@ -1,4 +1,5 @@
 #include "support/loopbackhttpsserver.h"
+#include "support/selfsigned.h"
 
 #include <QFile>
 #include <QProcess>
@@ -16,27 +17,14 @@ LoopbackHttpsServer::~LoopbackHttpsServer()
 
 bool LoopbackHttpsServer::start()
 {
-    const QString key = m_dir.filePath(QStringLiteral("key.pem"));
-    const QString cert = m_dir.filePath(QStringLiteral("cert.pem"));
-    QProcess openssl;
-    openssl.setProcessChannelMode(QProcess::MergedChannels);
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
-                   QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost"),
-                   QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
-    if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) {
-        m_error = QStringLiteral("openssl failed: ") + QString::fromLocal8Bit(openssl.readAll());
+    const SelfSigned made = MakeSelfSigned(m_dir.path(), QStringLiteral("127.0.0.1"),
+                                           QStringLiteral("IP:127.0.0.1,DNS:localhost"));
+    QFile keyFile(made.keyFile);
+    if (!made.error.isEmpty() || !keyFile.open(QIODevice::ReadOnly)) {
+        m_error = made.error.isEmpty() ? QStringLiteral("could not read what openssl made") : made.error;
         return false;
     }
-    const auto certs = QSslCertificate::fromPath(cert);
-    QFile keyFile(key);
-    if (certs.isEmpty() || !keyFile.open(QIODevice::ReadOnly)) {
-        m_error = QStringLiteral("could not read what openssl made");
-        return false;
-    }
-    m_certificate = certs.first();
+    m_certificate = made.certificate;
     m_key = QSslKey(keyFile.readAll(), QSsl::Rsa);
     if (!listen(QHostAddress::LocalHost, 0)) {
         m_error = QTcpServer::errorString();

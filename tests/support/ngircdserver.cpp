@@ -1,4 +1,5 @@
 #include "support/ngircdserver.h"
+#include "support/selfsigned.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -48,27 +49,11 @@ quint16 NgircdServer::freePort(bool ipv6)
 
 bool NgircdServer::makeCertificate()
 {
-    const QString key = m_dir.filePath(QStringLiteral("key.pem"));
-    const QString cert = m_dir.filePath(QStringLiteral("cert.pem"));
-    QProcess openssl;
-    openssl.setProcessChannelMode(QProcess::MergedChannels);
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
-                   QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost"),
-                   QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
-    if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) {
-        m_error = QStringLiteral("openssl failed: ") + QString::fromLocal8Bit(openssl.readAll());
-        return false;
-    }
-    const auto certs = QSslCertificate::fromPath(cert);
-    if (certs.isEmpty()) {
-        m_error = QStringLiteral("could not read the certificate openssl made");
-        return false;
-    }
-    m_certificate = certs.first();
-    return true;
+    const SelfSigned made = MakeSelfSigned(m_dir.path(), QStringLiteral("127.0.0.1"),
+                                           QStringLiteral("IP:127.0.0.1,DNS:localhost"));
+    m_error = made.error;
+    m_certificate = made.certificate;
+    return made.error.isEmpty();
 }
 
 bool NgircdServer::writeConfig()

@@ -3,6 +3,7 @@
 // when no nick is left), the ping check and the liveness poll on a clock moved by hand, pacing
 // of queued lines, what follows the welcome, network detection with servers.ini, closing.
 #include "server/support/servertest.h"
+#include "support/selfsigned.h"
 
 #include "conversation/core/tchatwin.h"
 #include "textview/core/timeformat.h"
@@ -56,20 +57,8 @@ TEST_F(Connection, ConnectShowsItsStepsAndRegisters)
 TEST_F(Connection, TheServerbookEntryOfTheHostAndPortGivesTheLogin)
 {
     QTemporaryDir dir;
-    const QString pem = dir.filePath(QStringLiteral("client.pem"));
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
-                   QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=kivo"),
-                   QStringLiteral("-keyout"), pem, QStringLiteral("-out"),
-                   dir.filePath(QStringLiteral("cert.pem"))});
-    ASSERT_TRUE(openssl.waitForFinished(60000) && openssl.exitCode() == 0);
-    QFile cert(dir.filePath(QStringLiteral("cert.pem")));
-    QFile key(pem);
-    ASSERT_TRUE(cert.open(QIODevice::ReadOnly) && key.open(QIODevice::Append));
-    key.write(cert.readAll());
-    key.close();
+    const QString pem = kivo::test::MakeClientPem(dir.path(), QStringLiteral("kivo"));
+    ASSERT_FALSE(pem.isEmpty());
 
     kivo::ServerEntry entry;
     entry.host = QStringLiteral("irc.example.net");
