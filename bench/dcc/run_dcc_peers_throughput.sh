@@ -44,18 +44,7 @@ SIZE=$((MIB * 1048576))
 ROUNDS=${KIVO_BENCH_ROUNDS:-3}
 T=$(mktemp -d "${KIVO_DCC_TMP:-/dev/shm}/kivo-dcc-bench.XXXXXX")
 PIDS=()
-cleanup() {
-  for p in "${PIDS[@]}"; do pkill -9 -P "$p" 2>/dev/null; kill -9 "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  [ "${KEEP:-}" ] || rm -rf "$T"
-}
-trap cleanup EXIT
-until_true() {
-  local limit=$(( $1 * 20 )); shift
-  for ((i = 0; i < limit; i++)); do "$@" && return 0; sleep 0.05; done
-  return 1
-}
-sha() { sha256sum "$1" | cut -d' ' -f1; }
+. "$(dirname "$(readlink -f "$0")")/../../tests/dcc/peers/peerlib.sh"
 
 # wait_file <path> <size> <seconds> <ready file>: prints the seconds from the first bytes to
 # the last; touches the ready file once it watches.
@@ -85,25 +74,8 @@ EOF
 # ---- the source, and the server ----
 head -c "$SIZE" /dev/urandom > "$T/source.bin"
 SRC_SHA=$(sha "$T/source.bin")
-mkdir -p "$T/src" "$T/ng"
-cat > "$T/ng/ngircd.conf" <<EOF
-[Global]
-Name = irc.test
-Listen = 127.0.0.1
-Ports = 16667
-ServerUID = nobody
-ServerGID = nogroup
-[Limits]
-MaxConnectionsIP = 0
-MaxJoins = 0
-[Options]
-PAM = no
-Ident = no
-DNS = no
-EOF
-ngircd -n -p -f "$T/ng/ngircd.conf" > "$T/ng.log" 2>&1 &
-PIDS+=($!)
-until_true 10 bash -c "exec 3<>/dev/tcp/127.0.0.1/16667" 2>/dev/null || { echo "ngircd did not start"; exit 1; }
+mkdir -p "$T/src"
+start_ngircd
 
 # ---- two kivo processes: one plain, one with fast send ----
 start_kivo() { # nick port fastsend
@@ -155,35 +127,7 @@ start_kivo kivof 12001 1
 probe() { cat "$T/$1/probe" 2>/dev/null || echo -1; }
 
 # ---- irssi, driven through a file its script reads ----
-mkdir -p "$T/irssi/scripts/autorun" "$T/irssi-dl"
-cat > "$T/irssi/scripts/autorun/control.pl" <<'EOF'
-use strict;
-use Irssi;
-my $file = $ENV{IRSSI_CONTROL};
-my $pos = -s $file || 0;
-Irssi::timeout_add(50, sub {
-  open(my $fh, '<', $file) or return;
-  seek($fh, $pos, 0);
-  while (my $line = <$fh>) {
-    chomp $line;
-    $pos = tell($fh);
-    my @servers = Irssi::servers();
-    if (@servers) { $servers[0]->command($line); } else { Irssi::command($line); }
-  }
-  close $fh;
-}, undef);
-EOF
-cat > "$T/irssi/config" <<EOF
-settings = {
-  core = { real_name = "irssi"; user_name = "irssi"; nick = "irssi"; };
-  "irc/dcc" = { dcc_autoget = "yes"; dcc_download_path = "$T/irssi-dl"; dcc_autoresume = "no"; dcc_timeout = "60"; };
-};
-EOF
-touch "$T/irssi.ctl"
-IRSSI_CONTROL=$T/irssi.ctl TERM=xterm script -qfec \
-    "irssi --home=$T/irssi -c 127.0.0.1 -p 16667 -n irssi" /dev/null > "$T/irssi.out" 2>&1 &
-PIDS+=($!)
-until_true 20 grep -aq 'End of MOTD' "$T/irssi.out" || { echo "irssi did not connect"; exit 1; }
+start_irssi || { echo "irssi did not connect"; exit 1; }
 IRSSI_PID=$(pgrep -P "${PIDS[-1]}" -x irssi)
 
 # ---- WeeChat, driven through its FIFO ----
